@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs a command inside a new network namespace that has only loopback, so no
+# packet of a test, a peer or the application can leave this machine.
+# Broadcasts (255.255.255.255) and multicasts (224.0.0.0/4) are routed to lo
+# with source 127.0.0.1, so discovery traffic stays inside the namespace too.
+#
+#   scripts/netns-run.sh CMD [ARG...]
+set -euo pipefail
+[[ $# -gt 0 ]] || { echo "usage: $0 CMD [ARG...]" >&2; exit 2; }
+
+if [[ "${QUORLANE_IN_NETNS:-}" != 1 ]]; then
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo --preserve-env)
+  exec "${sudo_cmd[@]}" unshare --net -- env QUORLANE_IN_NETNS=1 "$0" "$@"
+fi
+
+ip link set lo up
+ip link set lo multicast on
+ip route add 224.0.0.0/4 dev lo src 127.0.0.1
+ip route add 255.255.255.255/32 dev lo src 127.0.0.1
+# Nothing but loopback may exist here; refuse to run otherwise.
+others=$(ip -o link show | awk -F': ' '{print $2}' | grep -v '^lo$' || true)
+if [[ -n "$others" ]]; then
+  echo "netns-run: unexpected interfaces in the namespace: $others" >&2
+  exit 1
+fi
+exec "$@"

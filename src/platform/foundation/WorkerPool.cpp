@@ -1,0 +1,55 @@
+#include "platform/foundation/WorkerPool.h"
+
+#include <algorithm>
+
+namespace quorlane {
+
+WorkerPool::WorkerPool(unsigned threads) {
+  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (auto& t : threads_) t.join();
+}
+
+WorkerPool& WorkerPool::shared() {
+  // Never destroyed: tasks may still run while static objects go away.
+  static auto* pool = new WorkerPool(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+  return *pool;
+}
+
+void WorkerPool::submit(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  wake_.notify_one();
+}
+
+void WorkerPool::waitIdle() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return tasks_.empty() && busy_ == 0; });
+}
+
+void WorkerPool::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+    if (tasks_.empty()) return;
+    auto task = std::move(tasks_.front());
+    tasks_.pop_front();
+    ++busy_;
+    lock.unlock();
+    task();
+    lock.lock();
+    --busy_;
+    if (tasks_.empty() && busy_ == 0) idle_.notify_all();
+  }
+}
+
+}  // namespace quorlane

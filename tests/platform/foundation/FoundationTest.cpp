@@ -1,0 +1,119 @@
+// Values, paths and the string table.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/StartupCheck.h"
+#include "platform/foundation/Value.h"
+#include "support/TempDir.h"
+
+namespace quorlane {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+
+TEST(ValueTest, TypedAccessAnswersNoneOnMismatch) {
+  Value text("abc"), number(int64_t{7}), flag(true), dict(ValueDict{{"k", Value(1.5)}});
+  EXPECT_EQ(*text.string(), "abc");
+  EXPECT_FALSE(text.integer());
+  EXPECT_FALSE(text.boolean());
+  EXPECT_EQ(number.real(), 7.0);
+  EXPECT_EQ(flag.integer(), 1);
+  EXPECT_EQ(number.string(), nullptr);
+  EXPECT_EQ(dict.find("k")->real(), 1.5);
+  EXPECT_EQ(dict.find("missing"), nullptr);
+  EXPECT_EQ(text.find("k"), nullptr);
+  EXPECT_TRUE(Value().isNull());
+}
+
+TEST(ValueTest, DatesCountFromTheReferenceDate) {
+  EXPECT_DOUBLE_EQ(Date::fromUnixTime(978307200.0).secondsSinceReferenceDate, 0.0);
+  EXPECT_DOUBLE_EQ(Date{10}.unixTime(), 978307210.0);
+}
+
+TEST(PathsTest, EveryLocationFollowsTheEnvironment) {
+  TempDir dir;
+  ScopedEnv docs("QUORLANE_DOCUMENTS", (dir / "docs").string());
+  EXPECT_EQ(Paths::documents(), dir / "docs");
+  EXPECT_EQ(Paths::temp(), dir / "docs" / "Temp");
+  EXPECT_EQ(Paths::inbox(), dir / "docs" / "Inbox");
+  {
+    ScopedEnv temp("QUORLANE_TEMP", (dir / "t").string());
+    EXPECT_EQ(Paths::temp(), dir / "t");
+  }
+  ScopedEnv group("QUORLANE_GROUP", (dir / "g").string());
+  EXPECT_EQ(Paths::sharedContainer(), dir / "g");
+  ScopedEnv res("QUORLANE_RESOURCES", (dir / "res").string());
+  EXPECT_EQ(Paths::resource("strings/en.json"), dir / "res" / "strings/en.json");
+}
+
+TEST(PathsTest, DefaultsLiveUnderTheDataHome) {
+  TempDir dir;
+  ScopedEnv data("XDG_DATA_HOME", dir.path().string());
+  ScopedEnv docs("QUORLANE_DOCUMENTS", "");
+  ScopedEnv group("QUORLANE_GROUP", "");
+  EXPECT_EQ(Paths::documents(), dir / "quorlane" / "Documents");
+  EXPECT_EQ(Paths::sharedContainer(), dir / "quorlane" / "group");
+}
+
+class LocalizationTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Localization::shared().reset(); }
+  TempDir dir_;
+};
+
+TEST_F(LocalizationTest, KnownKeysAnswerTextsAndUnknownKeysThemselves) {
+  test::writeFile(dir_ / "strings" / "en.json", R"({"status.printing": "Printing…", "n": 3})");
+  ScopedEnv res("QUORLANE_RESOURCES", dir_.path().string());
+  Localization::shared().reset();
+  EXPECT_EQ(localized("status.printing"), "Printing…");
+  EXPECT_EQ(localized("options.nopages"), "options.nopages");
+  EXPECT_EQ(localized("n"), "n");
+}
+
+TEST_F(LocalizationTest, BrokenOrMissingTableIsReportedAndAnswersKeys) {
+  ScopedEnv res("QUORLANE_RESOURCES", dir_.path().string());
+  Localization::shared().reset();
+  EXPECT_TRUE(Localization::shared().load().has_value());
+  EXPECT_EQ(localized("button.print"), "button.print");
+
+  test::writeFile(dir_ / "strings" / "en.json", "{not json");
+  Localization::shared().reset();
+  auto problem = Localization::shared().load();
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find("not a JSON object"), std::string::npos);
+}
+
+TEST_F(LocalizationTest, StartupCheckNamesWhatIsWrong) {
+  EXPECT_FALSE(checkStartup()) << "the bundled resources must pass";
+
+  {
+    ScopedEnv res("QUORLANE_RESOURCES", (dir_ / "nowhere").string());
+    Localization::shared().reset();
+    auto problem = checkStartup();
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find("resource folder"), std::string::npos);
+  }
+
+  Localization::shared().reset();
+  if (geteuid() != 0) {  // root writes anywhere
+    test::writeFile(dir_ / "locked" / "x", "");
+    chmod((dir_ / "locked").c_str(), 0500);
+    ScopedEnv docs("QUORLANE_DOCUMENTS", (dir_ / "locked" / "Documents").string());
+    auto problem = checkStartup();
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find("Documents"), std::string::npos);
+    chmod((dir_ / "locked").c_str(), 0700);
+  }
+  test::writeFile(dir_ / "file", "");
+  ScopedEnv docs("QUORLANE_DOCUMENTS", (dir_ / "file" / "Documents").string());
+  auto problem = checkStartup();
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find("Documents"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,117 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <glib.h>
+#include <thread>
+#include <vector>
+
+namespace quorlane {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RunLoopTest, PostedTasksRunInOrderOnTheMainThread) {
+  std::vector<int> order;
+  bool onMain = true;
+  for (int i = 0; i < 5; ++i) {
+    RunLoop::main().post([&, i] {
+      order.push_back(i);
+      onMain = onMain && isMainThread();
+    });
+  }
+  RunLoop::main().runUntil([&] { return order.size() == 5; }, 5s);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(onMain);
+}
+
+TEST(RunLoopTest, DispatchMainFromAWorkerReachesTheMainThread) {
+  std::atomic<bool> workerWasMain{true};
+  bool ranOnMain = false;
+  dispatch::global([&] {
+    workerWasMain = isMainThread();
+    dispatch::main([&] { ranOnMain = isMainThread(); });
+  });
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return ranOnMain; }, 5s));
+  EXPECT_FALSE(workerWasMain);
+}
+
+TEST(RunLoopTest, VirtualClockFiresA32SecondTimerWithoutWaiting) {
+  ScopedVirtualClock clock;
+  auto wallStart = std::chrono::steady_clock::now();
+  bool fired = false;
+  Timer timer(32s, [&] { fired = true; });
+  RunLoop::main().advanceClock(31s);
+  EXPECT_FALSE(fired);
+  RunLoop::main().advanceClock(1s);
+  EXPECT_TRUE(fired);
+  EXPECT_LT(std::chrono::steady_clock::now() - wallStart, 1s);
+}
+
+TEST(RunLoopTest, TimersFireInDeadlineOrderAtTheirOwnTime) {
+  ScopedVirtualClock clock;
+  auto start = clock.clock().now();
+  std::vector<std::pair<int, Clock::Duration>> fired;
+  auto record = [&](int id) { fired.emplace_back(id, clock.clock().now() - start); };
+  Timer late(3s, [&] { record(3); });
+  Timer early(1s, [&] { record(1); });
+  Timer repeating(2s, [&] { record(2); }, true);
+  RunLoop::main().advanceClock(5s);
+  ASSERT_EQ(fired.size(), 4u);
+  EXPECT_EQ(fired[0], std::make_pair(1, Clock::Duration(1s)));
+  EXPECT_EQ(fired[1], std::make_pair(2, Clock::Duration(2s)));
+  EXPECT_EQ(fired[2], std::make_pair(3, Clock::Duration(3s)));
+  EXPECT_EQ(fired[3], std::make_pair(2, Clock::Duration(4s)));
+}
+
+TEST(RunLoopTest, CancelledAndDestroyedTimersNeverFire) {
+  ScopedVirtualClock clock;
+  int fired = 0;
+  {
+    Timer scoped(1s, [&] { ++fired; });
+  }
+  TimerId id = dispatch::after(1s, [&] { ++fired; });
+  RunLoop::main().cancel(id);
+  Timer moved;
+  moved = Timer(1s, [&] { ++fired; });
+  moved.cancel();
+  RunLoop::main().advanceClock(2s);
+  EXPECT_EQ(fired, 0);
+}
+
+TEST(RunLoopTest, RealClockTimerAndRunUntilTimeout) {
+  bool fired = false;
+  Timer timer(20ms, [&] { fired = true; });
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return fired; }, 5s));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(RunLoop::main().runUntil([] { return false; }, 50ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+}
+
+TEST(RunLoopTest, FdWatchReportsReadableData) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string received;
+  auto watch = RunLoop::main().watchFd(fds[0], G_IO_IN, [&](unsigned) {
+    char buf[16];
+    auto n = read(fds[0], buf, sizeof buf);
+    if (n > 0) received.append(buf, static_cast<size_t>(n));
+  });
+  ASSERT_EQ(write(fds[1], "ping", 4), 4);
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return received == "ping"; }, 5s));
+  watch.reset();
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(RunLoopTest, QuitEndsRun) {
+  dispatch::main([] { RunLoop::main().quit(); });
+  RunLoop::main().run();
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace quorlane
