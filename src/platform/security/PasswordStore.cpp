@@ -104,8 +104,8 @@ std::vector<std::string> PasswordStore::accountsForService(const std::string& se
         g_hash_table_unref(attributes);
       }
       g_list_free_full(found, g_object_unref);
-      std::stable_sort(accounts.begin(), accounts.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      // The keyring keeps whole seconds; within one, the account name decides.
+      std::sort(accounts.begin(), accounts.end());
       std::vector<std::string> out;
       for (auto& [created, account] : accounts) out.push_back(std::move(account));
       return out;

@@ -16,7 +16,8 @@ class PasswordStore {
  public:
   static PasswordStore& shared();
 
-  // The accounts stored for the service, oldest first.
+  // The accounts stored for the service, oldest first (in memory: in the
+  // order stored; in the keyring: by creation second, then by name).
   std::vector<std::string> accountsForService(const std::string& service);
   std::optional<std::string> passwordForService(const std::string& service, const std::string& account);
   // Replaces an item of the same service and account. When the Secret Service
