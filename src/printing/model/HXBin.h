@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,10 +8,14 @@
 
 namespace quorlane {
 
+class XmlElement;
+
 // One paper tray of a printer.
 class HXBin {
  public:
   HXBin() = default;
+  // A tray of the online service: a "bin" element.
+  static std::shared_ptr<HXBin> initWithXml(const XmlElement& element);
 
   std::optional<std::string> serverId() const { return serverId_.get(); }
   void setServerId(std::optional<std::string> value) { serverId_.set(std::move(value)); }

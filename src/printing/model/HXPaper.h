@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,10 +9,14 @@
 
 namespace quorlane {
 
+class XmlElement;
+
 // One paper size a printer offers. Sizes are whole tenths of a millimetre.
 class HXPaper {
  public:
   HXPaper() = default;
+  // A paper of the online service: a "paper-format" or "paper" element.
+  static std::shared_ptr<HXPaper> initWithXml(const XmlElement& element);
 
   std::optional<std::string> serverId() const { return serverId_.get(); }
   void setServerId(std::optional<std::string> value) { serverId_.set(std::move(value)); }

@@ -8,6 +8,8 @@
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXProfile.h"
+#include "printing/util/StringUtils.h"
+#include "printing/util/XmlElement.h"
 
 namespace quorlane {
 
@@ -60,15 +62,35 @@ std::optional<std::string> hostOfAddress(const std::optional<std::string>& addre
   return parts[0];
 }
 
-int32_t intValue(const std::string& text) {
-  try {
-    return int32_t(std::stol(text));
-  } catch (...) {
-    return 0;
-  }
-}
-
 }  // namespace
+
+std::shared_ptr<HXPrinter> HXPrinter::initWithXml(const XmlElement& element) {
+  auto printer = std::make_shared<HXPrinter>();
+  printer->type_ = kTypeInet;
+  printer->online_ = boolValue(element.getAttribute("online").value_or(""));
+  printer->title_ = element.childText("title");
+  printer->description_ = element.childText("location");
+  printer->publicId_ = element.childText("public-id");
+  const auto details = element.getChild("details");
+  if (!details) return printer;
+  printer->hasLandscape_ = intValue(details->childText("landscape").value_or("")) > 0;
+  if (auto capabilities = details->getChild("capabilities")) {
+    printer->hasColor_ = boolValue(capabilities->getAttribute("color").value_or(""));
+  }
+  if (auto formats = details->getChild("paper-formats")) {
+    for (const auto& child : formats->children()) {
+      if (child->name() == "paper-format" || child->name() == "paper") {
+        printer->papers_.push_back(HXPaper::initWithXml(*child));
+      }
+    }
+  }
+  if (auto bins = details->getChild("bins")) {
+    for (const auto& child : bins->children()) {
+      if (child->name() == "bin") printer->bins_.push_back(HXBin::initWithXml(*child));
+    }
+  }
+  return printer;
+}
 
 std::shared_ptr<const HXPrinter> HXPrinter::snapshot() const {
   auto copy = std::make_shared<HXPrinter>();

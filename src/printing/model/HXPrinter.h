@@ -12,6 +12,7 @@ namespace quorlane {
 class HXBin;
 class HXPaper;
 class HXProfile;
+class XmlElement;
 
 // One printer the application knows: how it is reached, what it is called,
 // which driver renders for it, what it can do and, once used, the user's
@@ -49,6 +50,9 @@ class HXPrinter {
   using Qualities = std::map<std::string, std::string>;
 
   HXPrinter() = default;
+  // A printer of the online service from its "printer" element; never fails,
+  // missing children leave their fields unset.
+  static std::shared_ptr<HXPrinter> initWithXml(const XmlElement& element);
   HXPrinter(const HXPrinter&) = delete;
   HXPrinter& operator=(const HXPrinter&) = delete;
 
