@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/Device.h"
 
 namespace quorlane::ui {
@@ -22,27 +23,6 @@ constexpr Size kPlaceholderSize{24, 24};
 std::map<std::string, std::shared_ptr<const Image>>& cache() {
   static auto* images = new std::map<std::string, std::shared_ptr<const Image>>;
   return *images;
-}
-
-gfx::Image loadPng(const std::filesystem::path& path) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return {};
-  }
-  if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32) return gfx::Image::adopt(s);
-  // Opaque or grey PNGs come back in other formats: draw them into ARGB32.
-  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  gfx::Image out = gfx::Image::create(w, h);
-  if (out) {
-    cairo_t* cr = cairo_create(out.surface());
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    out.markDirty();
-  }
-  cairo_surface_destroy(s);
-  return out;
 }
 
 // Draws an SVG at `scale` pixels per point; its intrinsic size is its size in points.
@@ -110,8 +90,12 @@ std::shared_ptr<const Image> Image::imageWithContentsOfFile(const std::filesyste
   // "name@2x.png" holds two pixels per point.
   std::string stem = path.stem().string();
   double scale = stem.ends_with("@3x") ? 3 : stem.ends_with("@2x") ? 2 : 1;
-  gfx::Image pixels = loadPng(path);
-  if (!pixels) return nullptr;
+  std::string error;
+  gfx::Image pixels = gfx::ImageDecoder::load(path, &error);
+  if (!pixels) {
+    QLOG_WARN("cannot read image {}: {}", path.string(), error);
+    return nullptr;
+  }
   return std::make_shared<Image>(std::move(pixels), scale);
 }
 

@@ -26,11 +26,20 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   view->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
   insertContentView(view, nullptr);
   sendSubviewToBack(view.get());
+  if (key_) {
+    rootViewController_->viewWillAppear(false);
+    rootViewController_->viewDidAppear(false);
+  }
 }
 
 void Window::makeKeyAndVisible() {
+  bool wasKey = key_;
   key_ = true;
   markDirty();
+  if (!wasKey && rootViewController_) {
+    rootViewController_->viewWillAppear(false);
+    rootViewController_->viewDidAppear(false);
+  }
 }
 
 ViewController* Window::topMostController() const {
