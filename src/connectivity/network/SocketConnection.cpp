@@ -62,12 +62,14 @@ void SocketConnection::recordFailure(const std::string& text) {
   if (!failure_) failure_ = text;
 }
 
+void SocketConnection::clearFailure() {
+  std::lock_guard lock(mutex_);
+  failure_.reset();
+}
+
 std::shared_ptr<net::TcpSocket> SocketConnection::prepareSocket(const std::string& address, sockaddr_in& target) {
   close();
-  {
-    std::lock_guard lock(mutex_);
-    failure_.reset();
-  }
+  clearFailure();
   auto resolved = addressFromText(address);
   if (!resolved) {
     finishConnect("no IPv4 address for " + address);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "printing/drivers/DriverConnection.h"
 
 namespace quorlane {
 
@@ -26,7 +27,7 @@ namespace net {
 class TcpSocket;
 }
 
-class SocketConnection : public std::enable_shared_from_this<SocketConnection> {
+class SocketConnection : public DriverConnection, public std::enable_shared_from_this<SocketConnection> {
  public:
   static constexpr size_t kBufferCapacity = 1024;
   static constexpr Clock::Duration kConnectLimit = std::chrono::seconds(10);
@@ -51,10 +52,11 @@ class SocketConnection : public std::enable_shared_from_this<SocketConnection> {
   bool write(std::span<const uint8_t> bytes);
   // Queues bytes behind earlier ones, sending the queue first when the new
   // bytes would take it past 1024 bytes.
-  virtual void writeBuffered(std::span<const uint8_t> bytes);
+  void writeBuffered(std::span<const uint8_t> bytes) override;
+  using DriverConnection::writeBuffered;
   // Sends the queue; NO for an empty queue or a failed send. The queue is
   // emptied either way.
-  virtual bool flush();
+  bool flush() override;
   // Waits up to 5 seconds for bytes: what arrived, empty bytes when the
   // printer closed the connection, none when nothing came or the socket is
   // not usable.
@@ -66,11 +68,14 @@ class SocketConnection : public std::enable_shared_from_this<SocketConnection> {
 
   // The first connect, send or peer failure since the last connect.
   std::optional<std::string> failure() const;
+  // What a job that failed here tells the user.
+  virtual std::string failureTitle() const { return "Connection error"; }
   // Whether this is the most recently created connection.
   bool isLive() const;
 
  protected:
   void recordFailure(const std::string& text);
+  void clearFailure();
 
  private:
   std::shared_ptr<net::TcpSocket> socket() const;
