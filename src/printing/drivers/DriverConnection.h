@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace quorlane {
+
+// Told how far a progress-reporting write has come.
+class DriverWriteProgressDelegate {
+ public:
+  virtual ~DriverWriteProgressDelegate() = default;
+  virtual void bytesSended(int64_t sent, int32_t totalSize) = 0;
+};
+
+// Where a driver adapter writes printer-language bytes. Socket connections
+// serve it; the adapters call it on the page thread while `print` runs.
+class DriverConnection {
+ public:
+  virtual ~DriverConnection() = default;
+
+  // Queues the bytes after everything queued before; no result. A failed
+  // write is kept by the connection so the sender can fail the page.
+  virtual void writeBuffered(std::span<const uint8_t> bytes) = 0;
+  // Sends everything queued; false when that failed.
+  virtual bool flush() = 0;
+
+  // Whether writeBuffered with a progress delegate reports progress.
+  virtual bool respondsToWriteBufferedWithProgress() const { return false; }
+  // Queues the bytes and reports progress to the delegate; without progress
+  // support it is a plain writeBuffered.
+  virtual void writeBuffered(std::span<const uint8_t> bytes, std::weak_ptr<DriverWriteProgressDelegate> delegate) {
+    (void)delegate;
+    writeBuffered(bytes);
+  }
+};
+
+}  // namespace quorlane

@@ -1,0 +1,257 @@
+#include "printing/model/HXPrinter.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "printing/model/HXBin.h"
+#include "printing/model/HXPaper.h"
+#include "printing/model/HXProfile.h"
+#include "printing/util/StringUtils.h"
+#include "printing/util/XmlElement.h"
+
+namespace quorlane {
+
+namespace {
+
+std::string lowercased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> splitAt(const std::string& text, char separator) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t comma; (comma = text.find(separator, start)) != std::string::npos; start = comma + 1) {
+    fields.push_back(text.substr(start, comma - start));
+  }
+  fields.push_back(text.substr(start));
+  return fields;
+}
+
+std::string withoutCommas(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+  return text;
+}
+
+// The three fields of a well-formed driver string.
+std::optional<std::vector<std::string>> driverFields(const std::optional<std::string>& driver) {
+  if (!driver) return std::nullopt;
+  auto fields = splitAt(*driver, ',');
+  if (fields.size() != 3) return std::nullopt;
+  return fields;
+}
+
+// Stand-ins for the shared text helpers until they land.
+std::optional<std::string> hostOfAddress(const std::optional<std::string>& address) {
+  if (!address) return std::nullopt;
+  std::string text = *address;
+  if (contains(text, "http://")) {
+    std::vector<std::string> components;
+    for (auto& part : splitAt(text, '/')) {
+      if (!part.empty()) components.push_back(part);
+    }
+    if (components.size() < 2) return std::nullopt;
+    text = components[1];
+  }
+  auto parts = splitAt(text, ':');
+  if (parts.size() != 2) return std::nullopt;
+  return parts[0];
+}
+
+}  // namespace
+
+std::shared_ptr<HXPrinter> HXPrinter::initWithXml(const XmlElement& element) {
+  auto printer = std::make_shared<HXPrinter>();
+  printer->type_ = kTypeInet;
+  printer->online_ = boolValue(element.getAttribute("online").value_or(""));
+  printer->title_ = element.childText("title");
+  printer->description_ = element.childText("location");
+  printer->publicId_ = element.childText("public-id");
+  const auto details = element.getChild("details");
+  if (!details) return printer;
+  printer->hasLandscape_ = intValue(details->childText("landscape").value_or("")) > 0;
+  if (auto capabilities = details->getChild("capabilities")) {
+    printer->hasColor_ = boolValue(capabilities->getAttribute("color").value_or(""));
+  }
+  if (auto formats = details->getChild("paper-formats")) {
+    for (const auto& child : formats->children()) {
+      if (child->name() == "paper-format" || child->name() == "paper") {
+        printer->papers_.push_back(HXPaper::initWithXml(*child));
+      }
+    }
+  }
+  if (auto bins = details->getChild("bins")) {
+    for (const auto& child : bins->children()) {
+      if (child->name() == "bin") printer->bins_.push_back(HXBin::initWithXml(*child));
+    }
+  }
+  return printer;
+}
+
+std::shared_ptr<const HXPrinter> HXPrinter::snapshot() const {
+  auto copy = std::make_shared<HXPrinter>();
+  copy->online_ = online_;
+  copy->hasLandscape_ = hasLandscape_;
+  copy->hasColor_ = hasColor_;
+  copy->type_ = type_;
+  copy->dpi_ = dpi_;
+  copy->discovery_ = discovery_;
+  copy->publicId_ = publicId_;
+  copy->title_ = title_;
+  copy->description_ = description_;
+  copy->driver_ = driver_;
+  copy->resourcePath_ = resourcePath_;
+  copy->address_ = address_;
+  copy->model_ = model_;
+  copy->host_ = host_;
+  copy->protocol_ = protocol_;
+  copy->defaultPaperId_ = defaultPaperId_;
+  copy->qualities_ = qualities_;
+  // The profile's paper and tray stay members of the copied lists.
+  std::map<const HXPaper*, std::shared_ptr<HXPaper>> paperCopies;
+  for (const auto& paper : papers_) {
+    auto paperCopy = paper ? std::make_shared<HXPaper>(*paper) : nullptr;
+    paperCopies[paper.get()] = paperCopy;
+    copy->papers_.push_back(paperCopy);
+  }
+  std::map<const HXBin*, std::shared_ptr<HXBin>> binCopies;
+  for (const auto& bin : bins_) {
+    auto binCopy = bin ? std::make_shared<HXBin>(*bin) : nullptr;
+    binCopies[bin.get()] = binCopy;
+    copy->bins_.push_back(binCopy);
+  }
+  if (profile_) {
+    auto profile = std::make_shared<HXProfile>(*profile_);
+    if (auto paper = profile_->paper()) {
+      auto found = paperCopies.find(paper.get());
+      profile->setPaper(found != paperCopies.end() ? found->second : std::make_shared<HXPaper>(*paper));
+    }
+    if (auto bin = profile_->bin()) {
+      auto found = binCopies.find(bin.get());
+      profile->setBin(found != binCopies.end() ? found->second : std::make_shared<HXBin>(*bin));
+    }
+    copy->profile_ = std::move(profile);
+  }
+  return copy;
+}
+
+std::optional<std::string> HXPrinter::description() const {
+  if (description_ || type_ != kTypeWiFi) return description_;
+  auto host = hostOfAddress(address_);
+  return host ? fmt::format("WiFi printer at {}", *host) : std::string("WiFi printer");
+}
+
+bool HXPrinter::isEqual(const HXPrinter& other) const {
+  if (this == &other) return true;
+  return type_ == other.type_ && publicId_ && publicId_ == other.publicId_;
+}
+
+bool HXPrinter::groupsWith(const HXPrinter& other) const {
+  if (this == &other) return true;
+  if (type_ != kTypeWiFi || other.type_ != kTypeWiFi) return false;
+  auto host = hostOfAddress(address_);
+  if (!host || host != hostOfAddress(other.address_)) return false;
+  if (protocol_ != other.protocol_) return true;
+  return resourcePath_ && resourcePath_ == other.resourcePath_;
+}
+
+std::optional<std::string> HXPrinter::selectedDriver() const { return profile_ ? profile_->driver() : driver_; }
+
+int32_t HXPrinter::technology() const {
+  const auto lower = lowercased(title_.value_or(""));
+  if (contains(lower, "laser")) return 2;
+  if (contains(lower, "ink")) return 1;
+  return 0;
+}
+
+std::string HXPrinter::analyticsType() const {
+  switch (type_) {
+    case kTypeNone: return "None";
+    case kTypeWiFi: return "WIFI";
+    case kTypeDesktopClient: return "PTP";
+    case kTypeInet: return "INET";
+    case kTypeSmb: return "SMB";
+    case kTypeGoogle: return "GOOGLE";
+    case kTypeAirPrint: return "AIRPRINT";
+    case kTypeBluetooth: return "BT";
+    default: return "Unknown";
+  }
+}
+
+std::string HXPrinter::analyticsTransport() const {
+  if (!protocol_) return "None";
+  static const std::map<std::string, std::string> words = {
+      {"_printer._tcp.", "LPD"}, {"_pdl-datastream._tcp.", "PDL_RAW"}, {"_ipp._tcp.", "IPP"},
+      {"BJNP", "BJNP"},          {"WSD/WPRT", "WSD"},                  {"StarPrint", "STARPRINT"},
+      {"AIRPRINT", "AIRPRINT"},
+  };
+  auto found = words.find(*protocol_);
+  return found != words.end() ? found->second : *protocol_;
+}
+
+std::string HXPrinter::analyticsDiscovery() const {
+  switch (discovery_) {
+    case kDiscoveryNone: return "None";
+    case kDiscoveryBonjour: return "BONJOUR";
+    case kDiscoverySnmp: return "SNMP";
+    case kDiscoveryManual: return "MANUAL";
+    case kDiscoveryBjnp: return "BJNP";
+    case kDiscoveryWsd: return "WSD";
+    case kDiscoveryBluetooth: return "BT";
+    default: return "Other";
+  }
+}
+
+std::string HXPrinter::analyticsDriverLibrary() const {
+  if (type_ == kTypeBluetooth) {
+    if (!title_) return "bt-unknown";
+    return contains(lowercased(*title_), "able") ? "able" : "star-micron";
+  }
+  const auto driver = selectedDriver();
+  if (!driver) return "None";
+  switch (driverLibrary(driver)) {
+    case kLibraryGutenprint: return "gutenprint";
+    case kLibraryHplip: return "hplip";
+    case kLibraryEpson: return "epson";
+    case kLibraryCanon: return "canon";
+    default: return "unknown";
+  }
+}
+
+std::string HXPrinter::composeDriver(int32_t library, const std::string& code, const std::string& title) {
+  return fmt::format("{},{},{}", withoutCommas(title), library, withoutCommas(code));
+}
+
+int32_t HXPrinter::driverLibrary(const std::optional<std::string>& driver) {
+  auto fields = driverFields(driver);
+  return fields ? intValue((*fields)[1]) : 0;
+}
+
+std::optional<std::string> HXPrinter::driverCode(const std::optional<std::string>& driver) {
+  auto fields = driverFields(driver);
+  if (!fields) return std::nullopt;
+  return (*fields)[2];
+}
+
+std::optional<std::string> HXPrinter::driverTitle(const std::optional<std::string>& driver) {
+  auto fields = driverFields(driver);
+  if (!fields) return std::nullopt;
+  return (*fields)[0];
+}
+
+std::optional<std::string> HXPrinter::protocolName(const std::optional<std::string>& protocol, bool shorter) {
+  if (!protocol) return std::nullopt;
+  if (*protocol == "_printer._tcp.") return "LPD";
+  if (*protocol == "_pdl-datastream._tcp.") return shorter ? "Stream" : "Data Stream (recommended)";
+  if (*protocol == "_ipp._tcp.") return "IPP";
+  if (*protocol == "BJNP") return "BJNP";
+  if (*protocol == "WSD/WPRT") return "WSD/WPRT";
+  if (*protocol == "StarPrint") return "StarPrint protocol";
+  return std::nullopt;
+}
+
+}  // namespace quorlane

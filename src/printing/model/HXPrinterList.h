@@ -1,0 +1,82 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorlane {
+
+class HXDriverLibrary;
+class HXPrinter;
+
+// Every printer the application knows during a run, and the keeper of the
+// selected one. Printers with a profile (the recent printers) are kept
+// across runs in "printers_v11.archive"; the selected printer's identity is
+// the setting "selectedPrinterId". Selecting also publishes the printer as
+// the process-wide current printer, which only this list writes.
+// Main thread only.
+class HXPrinterList {
+ public:
+  using Printers = std::vector<std::shared_ptr<HXPrinter>>;
+
+  // Reads the archive and selects the stored printer again.
+  HXPrinterList();
+  HXPrinterList(const HXPrinterList&) = delete;
+  HXPrinterList& operator=(const HXPrinterList&) = delete;
+
+  static std::filesystem::path path();
+
+  // In the order added; change it only through the operations below.
+  Printers& printers() { return printers_; }
+  void setPrinters(Printers printers) { printers_ = std::move(printers); }
+  // The members that have a profile, in list order.
+  Printers recent() const;
+
+  std::shared_ptr<HXPrinter> selectedPrinter() const { return selectedPrinter_; }
+  // Selects a member (or nothing), gives it a profile when it has none and
+  // posts "SELECTEDPRINTER_CHANGED"; selecting the current printer again
+  // does nothing.
+  void setSelectedPrinter(const std::shared_ptr<HXPrinter>& printer);
+  // Refreshes what some printers learn only when selected and logs the
+  // selection; the screens send it after the user selected a printer.
+  void reportSelectedPrinter();
+
+  // Adds the printer, or puts it in the place of an equal member whose
+  // profile and selection it takes over.
+  void addPrinter(const std::shared_ptr<HXPrinter>& printer);
+  // Forgets the printer's profile; it stays listed but is not archived.
+  void removeRecent(const std::shared_ptr<HXPrinter>& printer);
+  void removePrinter(const std::shared_ptr<HXPrinter>& printer);
+  // Removes every printer of the online service (at logout).
+  void removeAllInetPrinters();
+  // Gives the current Wi-Fi printer another driver (none: its own) and
+  // refits its capabilities and profile.
+  void setSelectedPrinterDriver(const std::optional<std::string>& driver);
+
+  // Writes the recent printers to the archive; a failure is shown to the user.
+  void commitChanges();
+  // Hands a profile of another entry of the same physical printer to it.
+  void transferProfileToSameHost(const std::shared_ptr<HXPrinter>& printer);
+
+  // The adapters outside the driver registry, set by start-up: the paper
+  // table of Star printers, and the AirPrint printer's paper refresh.
+  void setStarPrintFactory(std::function<std::shared_ptr<HXDriverLibrary>()> factory) {
+    starPrintFactory_ = std::move(factory);
+  }
+  void setAirPrintPaperRefresh(std::function<void()> refresh) { airPrintPaperRefresh_ = std::move(refresh); }
+
+ private:
+  void load();
+  void giveProfile(HXPrinter& printer);
+  void deselect(const HXPrinter& printer);
+
+  Printers printers_;
+  std::shared_ptr<HXPrinter> selectedPrinter_;
+  std::function<std::shared_ptr<HXDriverLibrary>()> starPrintFactory_;
+  std::function<void()> airPrintPaperRefresh_;
+};
+
+}  // namespace quorlane

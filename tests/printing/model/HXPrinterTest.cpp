@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "printing/model/HXBin.h"
+#include "printing/model/HXPaper.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXProfile.h"
+
+namespace quorlane {
+namespace {
+
+std::shared_ptr<HXPrinter> wifiPrinter(const std::string& address, std::optional<std::string> protocol,
+                                       std::optional<std::string> resourcePath = std::nullopt) {
+  auto printer = std::make_shared<HXPrinter>();
+  printer->setType(HXPrinter::kTypeWiFi);
+  printer->setAddress(address);
+  printer->setProtocol(std::move(protocol));
+  printer->setResourcePath(std::move(resourcePath));
+  return printer;
+}
+
+std::shared_ptr<HXPaper> paper(const std::string& id, int32_t width, int32_t height) {
+  auto p = std::make_shared<HXPaper>();
+  p->setServerId(id);
+  p->setTitle(id);
+  p->setWidth(width);
+  p->setHeight(height);
+  return p;
+}
+
+TEST(DriverStringTest, ComposeDropsCommasAndParsesBack) {
+  auto driver = HXPrinter::composeDriver(2, "XP-600, rev 2", "Epson XP-600, series");
+  EXPECT_EQ(driver, "Epson XP-600 series,2,XP-600 rev 2");
+  EXPECT_EQ(HXPrinter::driverTitle(driver), "Epson XP-600 series");
+  EXPECT_EQ(HXPrinter::driverLibrary(driver), 2);
+  EXPECT_EQ(HXPrinter::driverCode(driver), "XP-600 rev 2");
+}
+
+TEST(DriverStringTest, MalformedStringsGiveLibraryZeroAndNoFields) {
+  for (std::optional<std::string> driver : {std::optional<std::string>("Title,3"), std::optional<std::string>("a,3,b,c"),
+                                            std::optional<std::string>(""), std::optional<std::string>()}) {
+    EXPECT_EQ(HXPrinter::driverLibrary(driver), 0) << driver.value_or("(none)");
+    EXPECT_FALSE(HXPrinter::driverCode(driver));
+    EXPECT_FALSE(HXPrinter::driverTitle(driver));
+  }
+  EXPECT_EQ(HXPrinter::driverLibrary(" -1 x,  7abc,y"), 7);
+  EXPECT_EQ(HXPrinter::driverLibrary("x,,y"), 0);
+  EXPECT_EQ(HXPrinter::driverCode("x,,"), "");
+}
+
+TEST(PrinterRecordTest, EqualityIsTypeAndPublicId) {
+  auto a = wifiPrinter("10.0.0.5:9100", "_pdl-datastream._tcp.");
+  auto b = wifiPrinter("10.0.0.6:515", "_printer._tcp.");
+  auto online = std::make_shared<HXPrinter>();
+  online->setType(HXPrinter::kTypeInet);
+  a->setPublicId("p1");
+  b->setPublicId("p1");
+  online->setPublicId("p1");
+  EXPECT_TRUE(a->isEqual(*b));
+  EXPECT_FALSE(a->isEqual(*online));
+
+  // Without publicId a record equals only itself.
+  auto anonymous = wifiPrinter("10.0.0.7:9100", "_pdl-datastream._tcp.");
+  auto other = wifiPrinter("10.0.0.7:9100", "_pdl-datastream._tcp.");
+  EXPECT_TRUE(anonymous->isEqual(*anonymous));
+  EXPECT_FALSE(anonymous->isEqual(*other));
+}
+
+TEST(PrinterRecordTest, GroupingOfNetworkEntries) {
+  auto lpd = wifiPrinter("10.0.0.5:515", "_printer._tcp.", "/queue");
+  auto raw = wifiPrinter("10.0.0.5:9100", "_pdl-datastream._tcp.");
+  auto ippA = wifiPrinter("10.0.0.5:631", "_ipp._tcp.", "/ipp/a");
+  auto ippB = wifiPrinter("10.0.0.5:631", "_ipp._tcp.", "/ipp/b");
+  auto ippSame = wifiPrinter("10.0.0.5:631", "_ipp._tcp.", "/ipp/a");
+  auto rawNoPath = wifiPrinter("10.0.0.5:9101", "_pdl-datastream._tcp.");
+  auto noPort = wifiPrinter("10.0.0.5", "_printer._tcp.");
+  auto elsewhere = wifiPrinter("10.0.0.9:9100", "_printer._tcp.");
+  auto online = wifiPrinter("10.0.0.5:9100", "_printer._tcp.");
+  online->setType(HXPrinter::kTypeInet);
+
+  EXPECT_TRUE(lpd->groupsWith(*raw));
+  EXPECT_TRUE(ippA->groupsWith(*ippSame));
+  EXPECT_FALSE(ippA->groupsWith(*ippB));
+  EXPECT_FALSE(raw->groupsWith(*rawNoPath));
+  EXPECT_FALSE(raw->groupsWith(*elsewhere));
+  EXPECT_FALSE(noPort->groupsWith(*lpd));
+  EXPECT_TRUE(noPort->groupsWith(*noPort));
+  EXPECT_FALSE(online->groupsWith(*raw));
+  EXPECT_FALSE(raw->groupsWith(*online));
+}
+
+TEST(PrinterRecordTest, DescriptionFallsBackToTheHostForWiFiPrinters) {
+  auto printer = wifiPrinter("192.168.1.20:9100", "_pdl-datastream._tcp.");
+  EXPECT_EQ(printer->description(), "WiFi printer at 192.168.1.20");
+  printer->setDescription("Office");
+  EXPECT_EQ(printer->description(), "Office");
+  auto desktop = wifiPrinter("http://10.0.0.2:8080/printers", std::nullopt);
+  EXPECT_EQ(desktop->description(), "WiFi printer at 10.0.0.2");
+  desktop->setType(HXPrinter::kTypeDesktopClient);
+  EXPECT_FALSE(desktop->description());
+}
+
+TEST(PrinterRecordTest, SelectedDriverPrefersTheProfile) {
+  HXPrinter printer;
+  printer.setDriver("Own,0,own");
+  EXPECT_EQ(printer.selectedDriver(), "Own,0,own");
+  EXPECT_EQ(printer.analyticsDriverLibrary(), "gutenprint");
+  printer.setProfile(std::make_shared<HXProfile>());
+  EXPECT_FALSE(printer.selectedDriver());
+  EXPECT_EQ(printer.analyticsDriverLibrary(), "None");
+  printer.profile()->setDriver("Chosen,2,chosen");
+  EXPECT_EQ(printer.selectedDriver(), "Chosen,2,chosen");
+  EXPECT_EQ(printer.analyticsDriverLibrary(), "epson");
+  printer.profile()->setDriver("Odd,9,odd");
+  EXPECT_EQ(printer.analyticsDriverLibrary(), "unknown");
+}
+
+TEST(PrinterRecordTest, AnalyticsWordsAndTechnology) {
+  HXPrinter printer;
+  printer.setType(HXPrinter::kTypeBluetooth);
+  EXPECT_EQ(printer.analyticsDriverLibrary(), "bt-unknown");
+  printer.setTitle("Able AP1300");
+  EXPECT_EQ(printer.analyticsDriverLibrary(), "able");
+  printer.setTitle("TSP650II");
+  EXPECT_EQ(printer.analyticsDriverLibrary(), "star-micron");
+  EXPECT_EQ(printer.analyticsType(), "BT");
+  printer.setType(42);
+  EXPECT_EQ(printer.analyticsType(), "Unknown");
+  printer.setDiscovery(5);
+  EXPECT_EQ(printer.analyticsDiscovery(), "WSD");
+  printer.setDiscovery(9);
+  EXPECT_EQ(printer.analyticsDiscovery(), "Other");
+
+  EXPECT_EQ(printer.analyticsTransport(), "None");
+  printer.setProtocol("_pdl-datastream._tcp.");
+  EXPECT_EQ(printer.analyticsTransport(), "PDL_RAW");
+  printer.setProtocol("SomethingNew");
+  EXPECT_EQ(printer.analyticsTransport(), "SomethingNew");
+  EXPECT_EQ(HXPrinter::protocolName("_pdl-datastream._tcp.", false), "Data Stream (recommended)");
+  EXPECT_EQ(HXPrinter::protocolName("_pdl-datastream._tcp.", true), "Stream");
+  EXPECT_FALSE(HXPrinter::protocolName("AIRPRINT", false));
+
+  printer.setTitle("HP Color LaserJet Pro");
+  EXPECT_EQ(printer.technology(), 2);
+  printer.setTitle("Epson Inkjet 1");
+  EXPECT_EQ(printer.technology(), 1);
+  printer.setTitle(std::nullopt);
+  EXPECT_EQ(printer.technology(), 0);
+}
+
+TEST(PrinterRecordTest, SnapshotIsIndependentOfTheLiveRecord) {
+  auto printer = wifiPrinter("10.0.0.5:9100", "_pdl-datastream._tcp.");
+  printer->setPapers({paper("A4", 2100, 2970), paper("Letter", 2159, 2794)});
+  auto bin = std::make_shared<HXBin>();
+  bin->setServerId("1");
+  printer->setBins({bin});
+  printer->qualities()["draft"] = "Draft";
+  auto profile = std::make_shared<HXProfile>();
+  profile->setPaper(printer->papers()[1]);
+  profile->setBin(bin);
+  profile->setCopies(3);
+  printer->setProfile(profile);
+
+  auto job = printer->snapshot();
+  profile->setCopies(7);
+  profile->setPaper(printer->papers()[0]);
+  printer->papers()[1]->setWidth(1);
+  printer->setPapers({});
+
+  ASSERT_TRUE(job->profile());
+  EXPECT_EQ(job->profile()->copies(), 3);
+  ASSERT_EQ(job->papers().size(), 2u);
+  EXPECT_EQ(job->profile()->paper(), job->papers()[1]);  // still one of the copied papers
+  EXPECT_EQ(job->profile()->paper()->width(), 2159);
+  EXPECT_EQ(job->profile()->bin(), job->bins()[0]);
+  EXPECT_EQ(job->qualities().at("draft"), "Draft");
+  EXPECT_EQ(job->address(), "10.0.0.5:9100");
+}
+
+TEST(PrintProfileTest, NewProfileDefaults) {
+  HXProfile profile;
+  EXPECT_EQ(profile.margin(), 200);
+  EXPECT_EQ(profile.copies(), 1);
+  EXPECT_EQ(profile.fontSize(), 12);
+  EXPECT_EQ(profile.photoSize(), (HXProfile::Size{1016, 1524}));
+  EXPECT_EQ(profile.getPaperSize(), (HXProfile::Size{2160, 2790}));
+}
+
+TEST(PrintProfileTest, ResetFromPrinterFitsTheChoicesToTheCapabilities) {
+  HXPrinter printer;
+  printer.setPapers({paper("A4", 2100, 2970), paper("Letter", 2159, 2794)});
+  printer.setDefaultPaperId("Letter");
+  printer.setHasLandscape(true);
+  printer.setHasColor(true);
+
+  HXProfile profile;
+  profile.setLandscape(true);
+  profile.setColor(2);
+  profile.setQuality("best");
+  profile.setBin(std::make_shared<HXBin>());
+  profile.setMargin(50);
+  profile.resetFromPrinter(printer);
+  EXPECT_EQ(profile.paper(), printer.papers()[1]);
+  EXPECT_TRUE(profile.landscape());
+  EXPECT_EQ(profile.color(), 2);
+  EXPECT_FALSE(profile.quality());
+  EXPECT_FALSE(profile.bin());
+  EXPECT_EQ(profile.margin(), 50);
+  EXPECT_EQ(profile.getPaperSize(), (HXProfile::Size{2159, 2794}));
+
+  printer.setHasLandscape(false);
+  printer.setHasColor(false);
+  printer.setDefaultPaperId("Tabloid");
+  profile.resetFromPrinter(printer);
+  EXPECT_FALSE(profile.paper());
+  EXPECT_FALSE(profile.landscape());
+  EXPECT_EQ(profile.color(), 0);
+  EXPECT_EQ(profile.getPaperSize(), (HXProfile::Size{2160, 2790}));
+}
+
+TEST(PrintProfileTest, CustomPaperUsesTheProfileSize) {
+  HXProfile profile;
+  auto custom = paper("Custom", 2100, 2970);
+  custom->setCustom(true);
+  profile.setPaper(custom);
+  profile.setCustomWidth(1000);
+  profile.setCustomHeight(1500);
+  EXPECT_EQ(profile.getPaperSize(), (HXProfile::Size{1000, 1500}));
+}
+
+}  // namespace
+}  // namespace quorlane
