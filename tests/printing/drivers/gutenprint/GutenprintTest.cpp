@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <set>
 
 #include "PclRaster.h"
@@ -299,6 +301,28 @@ TEST_F(GutenprintTest, StopMidPageEndsWithStoppedAndNoFurtherOutput) {
   EXPECT_EQ(adapter_->error(), std::nullopt);
 }
 
+// The driver screens ask for printer details on the main thread while a page
+// converts on its own thread; the library must not be entered twice at once.
+TEST_F(GutenprintTest, DriverDetailsWaitForTheRunningPage) {
+  auto printer = printerFor(kPcl5eDriver, "A4", 0);
+  auto source = std::make_shared<MemoryPageSource>(50, 70);
+  std::future<bool> details;
+  bool finishedDuringPage = true;
+  source->onRow = [&](int32_t row) {
+    if (row != 10) return;
+    details = std::async(std::launch::async, [] {
+      HXPrinter other;
+      other.setDriver(kInkjetDriver);
+      return adapter_->setDriverDetails(other);
+    });
+    finishedDuringPage = details.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+  };
+  EXPECT_TRUE(printPage(printer, source, std::make_shared<MemoryConnection>()));
+  EXPECT_FALSE(finishedDuringPage);
+  ASSERT_TRUE(details.valid());
+  EXPECT_TRUE(details.get());
+}
+
 TEST_F(GutenprintTest, FailuresAnswerNoWithAText) {
   // The library refuses colour on a monochrome driver and says why.
   auto mono = printerFor(kPcl5eDriver, "A4", 2);
@@ -317,6 +341,23 @@ TEST_F(GutenprintTest, FailuresAnswerNoWithAText) {
 
   // So does a page with no connection to write to.
   EXPECT_FALSE(printPage(printer, std::make_shared<MemoryPageSource>(50, 70), nullptr));
+}
+
+// A page the library gives up on is a failed page, never a printed one.
+TEST_F(GutenprintTest, AbortedPageIsAFailedJob) {
+  struct AbortingClient : GutenprintJobClient {
+    int imageWidth() override { return 40; }
+    int imageHeight() override { return 40; }
+    bool fillRow(uint8_t* data, size_t byteLimit, int row) override {
+      std::fill_n(data, byteLimit, 0);
+      return row < 5;
+    }
+    void output(const char*, size_t) override {}
+    void libraryError(const std::string&) override {}
+  } client;
+  auto printer = printerFor(kPcl5eDriver, "A4", 0);
+  EXPECT_EQ(GutenprintLibrary::shared().print(Gutenprint::jobSettings(*printer, "pcl-g_5e"), client),
+            GutenprintLibrary::JobResult::Failed);
 }
 
 // The library sizes each row; the page source writes 1 or 3 bytes per pixel,
