@@ -5,6 +5,9 @@ CMAKE_FLAGS ?=
 NETNS   ?= on
 NETNS_RUN := $(if $(filter on,$(NETNS)),scripts/netns-run.sh,)
 CTEST_ARGS ?=
+# Builds of other checkouts (CI clones, worktrees) share ccache hits.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: all bootstrap configure build run test test-unit bench asan fuzz clean
 
