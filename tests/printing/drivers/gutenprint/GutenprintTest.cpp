@@ -8,12 +8,12 @@
 #include <future>
 #include <set>
 
-#include "PclRaster.h"
 #include "printing/drivers/GutenprintPage.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
+#include "support/PclRasterReader.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -251,23 +251,38 @@ TEST_F(GutenprintTest, MonochromePageBecomesPclOfThePrintableArea) {
   EXPECT_EQ(source->modes, std::set<int32_t>{DriverPageSource::kColorModeGrey});
   EXPECT_EQ(connection->flushes, 1);
 
-  auto pcl = test::readPclRaster(connection->data);
-  ASSERT_EQ(pcl.error, std::nullopt);
+  auto pcl = test::readPcl(std::vector<uint8_t>(connection->data.begin(), connection->data.end()));
+  ASSERT_EQ(pcl.error, "");
   ASSERT_EQ(pcl.pages.size(), 1u);
   const auto& page = pcl.pages.front();
+  EXPECT_EQ(page.pageSizeCode, 26);  // A4
   EXPECT_EQ(page.resolution, 300);
+  EXPECT_FALSE(page.color);
   // The printable part of A4 (2480 x 3508 dots) less the driver's margins.
-  EXPECT_GT(page.width, 2300);
-  EXPECT_LE(page.width, 2480);
-  EXPECT_GT(page.height, 3300);
-  EXPECT_LE(page.height, 3508);
-  EXPECT_LE(static_cast<int>(page.rows.size()), page.height);
+  EXPECT_GT(page.rasterWidth, 2300);
+  EXPECT_LE(page.rasterWidth, 2480);
+  EXPECT_GT(page.rasterHeight, 3300);
+  EXPECT_LE(page.rasterHeight, 3508);
 
-  // The black fifth lands in the top-left fifth of the raster, and only there.
-  const int w = page.width / 5, h = page.height / 5;
-  EXPECT_EQ(page.blackIn(0, 0, w - 2, h - 2), static_cast<long>(w - 2) * (h - 2));
-  EXPECT_EQ(page.blackIn(w + 2, 0, page.width, page.height), 0);
-  EXPECT_EQ(page.blackIn(0, h + 2, w + 2, page.height), 0);
+  // The black fifth of the image is one solid fifth of the raster, at the
+  // left edge of the logical page.
+  int left = page.width, top = page.height, right = -1, bottom = -1;
+  long black = 0;
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      if (!page.black(x, y)) continue;
+      ++black;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GT(black, 0);
+  EXPECT_EQ(left, page.logicalOffset);
+  EXPECT_NEAR(right - left + 1, page.rasterWidth / 5, 2);
+  EXPECT_NEAR(bottom - top + 1, page.rasterHeight / 5, 2);
+  EXPECT_EQ(black, static_cast<long>(right - left + 1) * (bottom - top + 1));
 }
 
 TEST_F(GutenprintTest, ColourPageAsksForRgbRows) {
