@@ -4,11 +4,15 @@
 // and both within 3x of copying the same bytes with memcpy, which runs in the
 // same program as the yardstick. A landscape row reads one cache line per
 // image row; with a single row buffer it is only fast while one column's
-// lines stay in the cache (A4 at 300 dpi here, not at 600).
+// lines stay in the cache (A4 at 300 dpi here, not at 600), and even then a
+// pixel at a time costs more than a streamed row.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/BitmapContext.h"
@@ -21,8 +25,10 @@ namespace {
 using namespace quorlane;
 
 // A4 at `dpi`, white with some grey shapes so the pixels are not all equal.
-gfx::Image a4Page(int dpi) {
-  const double width = std::round(2100 * dpi / 254.0), height = std::round(2970 * dpi / 254.0);
+// A landscape job renders its pages wide, and the rows turn them upright.
+gfx::Image a4Page(int dpi, bool landscape = false) {
+  double width = std::round(2100 * dpi / 254.0), height = std::round(2970 * dpi / 254.0);
+  if (landscape) std::swap(width, height);
   auto context = gfx::BitmapContext::create({width, height});
   context->fillRect({0, 0, width, height}, gfx::Color::white());
   for (int i = 0; i < 40; ++i) {
@@ -32,15 +38,17 @@ gfx::Image a4Page(int dpi) {
   return context->image();
 }
 
-const gfx::Image& page(int dpi) {
+const gfx::Image& page(int dpi, bool landscape = false) {
   static const gfx::Image at300 = a4Page(300), at600 = a4Page(600);
+  static const gfx::Image wide300 = a4Page(300, true), wide600 = a4Page(600, true);
+  if (landscape) return dpi == 600 ? wide600 : wide300;
   return dpi == 600 ? at600 : at300;
 }
 
 void BM_ImagePixelsRows(benchmark::State& state) {
   const int dpi = int(state.range(0));
   const bool landscape = state.range(1) != 0;
-  auto pixels = ImagePixels::create(page(dpi), landscape);
+  auto pixels = ImagePixels::create(page(dpi, landscape), landscape);
   const int32_t rows = int32_t(pixels->size().height), width = int32_t(pixels->size().width);
   uint64_t sum = 0;
   for (auto _ : state) {
