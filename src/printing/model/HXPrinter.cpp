@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/archive/KeyedArchiver.h"
+#include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXProfile.h"
@@ -90,6 +92,44 @@ std::shared_ptr<HXPrinter> HXPrinter::initWithXml(const XmlElement& element) {
     }
   }
   return printer;
+}
+
+// Papers, trays and qualities come from the driver again after a restart.
+void HXPrinter::encodeWithCoder(KeyedArchiver& coder) const {
+  if (profile_) coder.encodeObject("profile", profile_);
+  const std::pair<const char*, const std::optional<std::string>*> texts[] = {
+      {"publicId", &publicId_}, {"title", &title_},       {"description", &description_},
+      {"driver", &driver_},     {"resourcePath", &resourcePath_}, {"address", &address_},
+      {"model", &model_},       {"host", &host_},         {"protocol", &protocol_},
+      {"defaultPaperId", &defaultPaperId_},
+  };
+  for (const auto& [key, value] : texts) {
+    if (*value) coder.encodeString(key, *value);
+  }
+  coder.encodeInt("type", type_);
+  coder.encodeBool("hasLandscape", hasLandscape_);
+  coder.encodeBool("hasColor", hasColor_);
+  coder.encodeInt("dpi", dpi_);
+  coder.encodeInt("discovery", discovery_);
+}
+
+void HXPrinter::initWithCoder(KeyedUnarchiver& coder) {
+  profile_ = coder.decodeObject<HXProfile>("profile");
+  publicId_ = coder.decodeString("publicId");
+  title_ = coder.decodeString("title");
+  description_ = coder.decodeString("description");
+  driver_ = coder.decodeString("driver");
+  resourcePath_ = coder.decodeString("resourcePath");
+  address_ = coder.decodeString("address");
+  model_ = coder.decodeString("model");
+  host_ = coder.decodeString("host");
+  protocol_ = coder.decodeString("protocol");
+  defaultPaperId_ = coder.decodeString("defaultPaperId");
+  type_ = coder.decodeInt32("type").value_or(0);
+  hasLandscape_ = coder.decodeBool("hasLandscape").value_or(false);
+  hasColor_ = coder.decodeBool("hasColor").value_or(false);
+  dpi_ = coder.decodeInt32("dpi").value_or(0);
+  discovery_ = coder.decodeInt32("discovery").value_or(0);
 }
 
 std::shared_ptr<const HXPrinter> HXPrinter::snapshot() const {

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Paths.h"
+#include "printing/app/Globals.h"
+#include "printing/model/HXBin.h"
+#include "printing/model/HXPaper.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "printing/model/HXProfile.h"
+#include "support/CapturingLogSink.h"
+#include "support/TempDir.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixture = fs::path(QUORLANE_SOURCE_DIR) / "tests/printing/model/fixtures/printers_v11.archive";
+
+// The archive's root as plistlib reads it, through the archive layer's own
+// independent checker.
+nlohmann::json readWithPlistlib(const fs::path& file) {
+  const std::string command = std::string("python3 ") + QUORLANE_SOURCE_DIR +
+                              "/tests/platform/archive/keyed_archive_check.py read '" + file.string() + "'";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return nullptr;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  return nlohmann::json::parse(out, nullptr, false);
+}
+
+std::shared_ptr<HXPrinter> officePrinter() {
+  auto printer = std::make_shared<HXPrinter>();
+  printer->setType(HXPrinter::kTypeWiFi);
+  printer->setPublicId("office");
+  printer->setTitle("Office Laser");
+  printer->setAddress("10.0.0.5:631");
+  printer->setProtocol("_ipp._tcp.");
+  printer->setResourcePath("/ipp/print");
+  printer->setDriver("Office Laser,1,HP LaserJet");
+  printer->setDiscovery(HXPrinter::kDiscoveryBonjour);
+  printer->setDpi(600);
+  printer->setHasLandscape(true);
+  printer->setOnline(true);
+  auto paper = std::make_shared<HXPaper>();
+  paper->setServerId("Custom");
+  paper->setTitle("Custom size");
+  paper->setWidth(1000);
+  paper->setHeight(2000);
+  paper->setDisplayWidth(1010);
+  paper->setDisplayHeight(2020);
+  paper->setCustom(true);
+  printer->setPapers({paper});
+  printer->setDefaultPaperId("Custom");
+  printer->qualities()["1"] = "Draft";
+  return printer;
+}
+
+class PrintersArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove(HXPrinterList::path());
+    fs::remove(fs::path(HXPrinterList::path()).concat(".bad"));
+  }
+  ScopedGlobals globals_;
+};
+
+TEST_F(PrintersArchiveTest, RecentPrintersSurviveARestart) {
+  {
+    HXPrinterList list;
+    auto printer = officePrinter();
+    auto other = std::make_shared<HXPrinter>();
+    other->setType(HXPrinter::kTypeInet);
+    other->setPublicId("never-selected");
+    list.addPrinter(printer);
+    list.addPrinter(other);
+    list.setSelectedPrinter(printer);
+    printer->profile()->setPhotoSize({1016.7, 1524.2});
+    printer->profile()->setColor(2);
+    printer->profile()->setWebZoom(1.25f);
+    list.commitChanges();
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(HXPrinterList::path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_FALSE(fs::exists(fs::path(HXPrinterList::path()).concat(".tmp")));
+
+  ScopedGlobals restart;
+  HXPrinterList list;
+  ASSERT_EQ(list.printers().size(), 1u);  // only printers with a profile are kept
+  const auto& printer = list.printers()[0];
+  EXPECT_EQ(printer->publicId(), "office");
+  EXPECT_EQ(printer->address(), "10.0.0.5:631");
+  EXPECT_EQ(printer->driver(), "Office Laser,1,HP LaserJet");
+  EXPECT_EQ(printer->dpi(), 600);
+  EXPECT_EQ(printer->discovery(), HXPrinter::kDiscoveryBonjour);
+  EXPECT_FALSE(printer->online());
+  EXPECT_TRUE(printer->papers().empty());
+  EXPECT_TRUE(printer->qualities().empty());
+  ASSERT_TRUE(printer->profile());
+  const auto& profile = *printer->profile();
+  EXPECT_EQ(profile.photoSize(), (HXProfile::Size{1016, 1524}));
+  EXPECT_EQ(profile.color(), 2);
+  EXPECT_FLOAT_EQ(profile.webZoom(), 1.25f);
+  EXPECT_EQ(profile.driver(), "Office Laser,1,HP LaserJet");
+  ASSERT_TRUE(profile.paper());
+  EXPECT_EQ(profile.paper()->displayWidth(), 1010);
+  EXPECT_EQ(profile.paper()->height(), 2000);
+  EXPECT_TRUE(profile.paper()->custom());
+  EXPECT_EQ(profile.getPaperSize(), (HXProfile::Size{2160, 2790}));
+}
+
+TEST_F(PrintersArchiveTest, OurArchiveReadsBackWithPlistlib) {
+  HXPrinterList list;
+  auto printer = officePrinter();
+  list.addPrinter(printer);
+  list.setSelectedPrinter(printer);
+
+  auto root = readWithPlistlib(HXPrinterList::path());
+  ASSERT_TRUE(root.is_array()) << root.dump();
+  ASSERT_EQ(root.size(), 1u);
+  const auto& record = root[0];
+  EXPECT_EQ(record["$class"], "Printer");
+  EXPECT_EQ(record["publicId"], "office");
+  EXPECT_EQ(record["type"], 1);
+  EXPECT_EQ(record["hasLandscape"], true);
+  EXPECT_FALSE(record.contains("description"));  // none is left out
+  EXPECT_FALSE(record.contains("online"));
+  EXPECT_FALSE(record.contains("papers"));
+  const auto& profile = record["profile"];
+  EXPECT_EQ(profile["$class"], "Profile");
+  EXPECT_EQ(profile["paper"]["$class"], "Paper");
+  EXPECT_EQ(profile["paper"]["displayWidth"], 1010);
+  EXPECT_EQ(profile["margin"], 200);
+  EXPECT_FALSE(profile.contains("quality"));
+  EXPECT_FALSE(profile.contains("bin"));
+}
+
+TEST_F(PrintersArchiveTest, AnArchiveWrittenByPlistlibLoads) {
+  ASSERT_TRUE(Paths::ensureDirectory(Paths::documents()) == std::nullopt);
+  fs::copy_file(kFixture, HXPrinterList::path(), fs::copy_options::overwrite_existing);
+  HXPrinterList list;
+  ASSERT_EQ(list.printers().size(), 2u);
+
+  const auto& office = list.printers()[0];
+  EXPECT_EQ(office->title(), "Office Laser");
+  EXPECT_EQ(office->description(), "Second floor");
+  EXPECT_EQ(office->host(), "office.local");
+  EXPECT_EQ(office->model(), "LaserJet");
+  EXPECT_EQ(office->resourcePath(), "/ipp/print");
+  EXPECT_FALSE(office->hasColor());
+  const auto& profile = *office->profile();
+  EXPECT_EQ(profile.copies(), 1);  // archived as 0
+  EXPECT_FALSE(profile.encryptIfPossible());
+  EXPECT_TRUE(profile.landscape());
+  EXPECT_EQ(profile.color(), 2);
+  EXPECT_EQ(profile.margin(), 50);
+  EXPECT_EQ(profile.fontSize(), 14);
+  EXPECT_EQ(profile.quality(), "best");
+  EXPECT_FLOAT_EQ(profile.webZoom(), 1.5f);
+  ASSERT_TRUE(profile.paper() && profile.bin());
+  EXPECT_EQ(profile.paper()->serverId(), "A4");
+  EXPECT_EQ(profile.paper()->width(), 2100);
+  EXPECT_EQ(profile.bin()->title(), "Tray 2");
+
+  const auto& service = list.printers()[1];
+  EXPECT_EQ(service->type(), HXPrinter::kTypeInet);
+  EXPECT_TRUE(service->profile()->encryptIfPossible());
+  EXPECT_EQ(service->profile()->copies(), 2);
+  EXPECT_FALSE(service->profile()->paper());
+  EXPECT_EQ(service->profile()->photoSize(), (HXProfile::Size{0, 0}));
+}
+
+TEST_F(PrintersArchiveTest, AnUnreadableArchiveIsMovedAsideNotOverwritten) {
+  ASSERT_TRUE(Paths::ensureDirectory(Paths::documents()) == std::nullopt);
+  auto fixture = test::readFile(kFixture);
+  const std::string damaged = fixture.substr(0, fixture.size() / 2);
+  test::writeFile(HXPrinterList::path(), damaged);
+  auto sink = test::CapturingLogSink::install();
+
+  HXPrinterList list;
+  EXPECT_TRUE(list.printers().empty());
+  EXPECT_FALSE(list.selectedPrinter());
+  const auto aside = fs::path(HXPrinterList::path()).concat(".bad");
+  EXPECT_EQ(test::readFile(aside), damaged);
+
+  auto printer = officePrinter();
+  list.addPrinter(printer);
+  list.setSelectedPrinter(printer);
+  EXPECT_EQ(test::readFile(aside), damaged);
+  EXPECT_TRUE(fs::exists(HXPrinterList::path()));
+  Logger::shared().removeAllSinks();
+}
+
+TEST_F(PrintersArchiveTest, AFailedWriteIsReportedAndKeepsTheList) {
+  test::TempDir dir;
+  test::writeFile(dir / "file", "not a folder");
+  test::ScopedEnv documents("QUORLANE_DOCUMENTS", (dir / "file" / "Documents").string());
+  auto sink = test::CapturingLogSink::install();
+
+  HXPrinterList list;
+  auto printer = officePrinter();
+  list.addPrinter(printer);
+  list.setSelectedPrinter(printer);
+  EXPECT_TRUE(sink->contains("Failed to save configuration"));
+  EXPECT_EQ(list.printers().size(), 1u);
+  EXPECT_TRUE(printer->profile());
+  Logger::shared().removeAllSinks();
+}
+
+}  // namespace
+}  // namespace quorlane
