@@ -1,19 +1,13 @@
 #include "printing/model/HXPrinterList.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <mutex>
-#include <system_error>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/archive/ArchiveClassRegistry.h"
+#include "platform/foundation/archive/ArchiveFile.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "printing/analytics/VNTAnalytics.h"
@@ -23,6 +17,7 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
+#include "printing/settings/Settings.h"
 
 namespace quorlane {
 
@@ -32,67 +27,26 @@ namespace fs = std::filesystem;
 
 constexpr const char* kArchiveName = "printers_v11.archive";
 
-// SETTINGS-SEAM
-std::optional<std::string> storedSelectedPrinterId() { return std::nullopt; }
-void storeSelectedPrinterId(const std::optional<std::string>&) {}
-
-void writeAll(int fd, const Bytes& bytes) {
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::system_error(errno, std::generic_category(), "write");
-    written += size_t(n);
-  }
+std::optional<std::string> storedSelectedPrinterId() {
+  const auto& settings = globals().settings;
+  return settings ? settings->selectedPrinterId() : std::nullopt;
 }
 
-// Owner-only, and never half-written: a new file that is renamed over the old.
-std::optional<std::string> writeFileAtomically(const fs::path& path, const Bytes& bytes) {
-  if (auto failure = Paths::ensureDirectory(path.parent_path())) return failure;
-  const auto temporary = fs::path(path).concat(".tmp");
-  ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return std::string("open: ") + std::strerror(errno);
-  try {
-    writeAll(fd, bytes);
-    if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category(), "fsync");
-  } catch (const std::system_error& failure) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return failure.what();
-  }
-  ::close(fd);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string failure = std::string("rename: ") + std::strerror(errno);
-    ::unlink(temporary.c_str());
-    return failure;
-  }
-  return std::nullopt;
-}
-
-// An unreadable archive is kept for the user instead of being overwritten
-// by the next commit.
-void moveAside(const fs::path& path) {
-  const auto aside = fs::path(path).concat(".bad");
-  std::error_code ec;
-  fs::rename(path, aside, ec);
-  if (ec) {
-    QLOG_ERROR("Could not move {} aside: {}", path.string(), ec.message());
-  } else {
-    QLOG_WARN("Moved the unreadable {} to {}", path.filename().string(), aside.filename().string());
-  }
+void storeSelectedPrinterId(const std::optional<std::string>& printerId) {
+  if (const auto& settings = globals().settings) settings->setSelectedPrinterId(printerId);
 }
 
 std::optional<HXPrinterList::Printers> readArchive(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return std::nullopt;
   std::string error;
-  auto printers = KeyedUnarchiver::unarchivedArrayWithData<HXPrinter>(bytes, &error);
-  if (!printers) {
-    QLOG_ERROR("Could not read {}: {}", path.filename().string(), error);
-    moveAside(path);
+  const auto bytes = ArchiveFile::read(path, &error);
+  if (bytes && bytes->empty()) return std::nullopt;
+  std::optional<HXPrinterList::Printers> printers;
+  if (bytes) printers = KeyedUnarchiver::unarchivedArrayWithData<HXPrinter>(*bytes, &error);
+  if (!printers && !error.empty()) {
+    // Kept for the user: the next commit would overwrite it.
+    const auto aside = ArchiveFile::moveAside(path);
+    QLOG_ERROR("Printers could not be read ({}); moved aside to {}; starting with no printers", error,
+               aside ? aside->string() : std::string("nowhere (rename failed)"));
   }
   return printers;
 }
@@ -273,7 +227,7 @@ void HXPrinterList::commitChanges() {
   registerArchiveClasses();
   std::string error;
   auto bytes = KeyedArchiver::archivedDataWithRootArray(recent(), &error);
-  auto failure = bytes ? writeFileAtomically(path(), *bytes) : std::optional<std::string>(error);
+  auto failure = bytes ? ArchiveFile::writeAtomically(path(), *bytes) : std::optional<std::string>(error);
   if (failure) {
     QLOG_ERROR("Could not write {}: {}", path().filename().string(), *failure);
     QLOG_ERROR("Alert error: {}", "Failed to save configuration");

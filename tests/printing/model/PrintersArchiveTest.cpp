@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "printing/app/Globals.h"
 #include "printing/model/HXBin.h"
@@ -12,6 +13,7 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
+#include "printing/settings/Settings.h"
 #include "support/CapturingLogSink.h"
 #include "support/TempDir.h"
 
@@ -63,12 +65,27 @@ std::shared_ptr<HXPrinter> officePrinter() {
   return printer;
 }
 
+// The files moved aside next to the archive.
+std::vector<fs::path> movedAside() {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(Paths::documents(), ec)) {
+    if (entry.path().filename().string().starts_with("printers_v11.archive.bad")) found.push_back(entry.path());
+  }
+  return found;
+}
+
 class PrintersArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::remove(HXPrinterList::path());
-    fs::remove(fs::path(HXPrinterList::path()).concat(".bad"));
+    fs::remove(Settings::path());
+    for (const auto& file : movedAside()) fs::remove(file);
+    globals_.get().settings = std::make_shared<Settings>();
   }
+  // A new run: fresh process-wide references over the same files.
+  static void restart(ScopedGlobals& globals) { globals.get().settings = std::make_shared<Settings>(); }
+
   ScopedGlobals globals_;
 };
 
@@ -92,10 +109,17 @@ TEST_F(PrintersArchiveTest, RecentPrintersSurviveARestart) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_FALSE(fs::exists(fs::path(HXPrinterList::path()).concat(".tmp")));
 
-  ScopedGlobals restart;
+  ScopedGlobals second;
+  restart(second);
+  int posts = 0;
+  auto observer = NotificationCenter::defaultCenter().addObserver("SELECTEDPRINTER_CHANGED", nullptr,
+                                                                  [&](const Notification&) { ++posts; });
   HXPrinterList list;
   ASSERT_EQ(list.printers().size(), 1u);  // only printers with a profile are kept
   const auto& printer = list.printers()[0];
+  EXPECT_EQ(list.selectedPrinter(), printer);
+  EXPECT_EQ(second.get().currentPrinter, printer);
+  EXPECT_EQ(posts, 1);
   EXPECT_EQ(printer->publicId(), "office");
   EXPECT_EQ(printer->address(), "10.0.0.5:631");
   EXPECT_EQ(printer->driver(), "Office Laser,1,HP LaserJet");
@@ -115,6 +139,42 @@ TEST_F(PrintersArchiveTest, RecentPrintersSurviveARestart) {
   EXPECT_EQ(profile.paper()->height(), 2000);
   EXPECT_TRUE(profile.paper()->custom());
   EXPECT_EQ(profile.getPaperSize(), (HXProfile::Size{2160, 2790}));
+}
+
+TEST_F(PrintersArchiveTest, TheLastRecordWithTheStoredIdIsSelectedAfterARestart) {
+  {
+    HXPrinterList list;
+    auto wifi = officePrinter();
+    auto online = std::make_shared<HXPrinter>();
+    online->setType(HXPrinter::kTypeInet);
+    online->setPublicId("office");
+    list.addPrinter(wifi);
+    list.addPrinter(online);
+    list.setSelectedPrinter(wifi);
+    list.setSelectedPrinter(online);
+  }
+  ScopedGlobals second;
+  restart(second);
+  HXPrinterList list;
+  ASSERT_EQ(list.printers().size(), 2u);
+  EXPECT_EQ(list.selectedPrinter(), list.printers()[1]);
+  EXPECT_EQ(list.selectedPrinter()->type(), HXPrinter::kTypeInet);
+}
+
+TEST_F(PrintersArchiveTest, SelectingNothingForgetsTheStoredId) {
+  HXPrinterList list;
+  auto printer = officePrinter();
+  list.addPrinter(printer);
+  list.setSelectedPrinter(printer);
+  EXPECT_EQ(globals_.get().settings->selectedPrinterId(), "office");
+  list.setSelectedPrinter(nullptr);
+  EXPECT_FALSE(globals_.get().settings->selectedPrinterId());
+
+  ScopedGlobals second;
+  restart(second);
+  HXPrinterList restored;
+  EXPECT_EQ(restored.printers().size(), 1u);
+  EXPECT_FALSE(restored.selectedPrinter());
 }
 
 TEST_F(PrintersArchiveTest, OurArchiveReadsBackWithPlistlib) {
@@ -188,13 +248,15 @@ TEST_F(PrintersArchiveTest, AnUnreadableArchiveIsMovedAsideNotOverwritten) {
   HXPrinterList list;
   EXPECT_TRUE(list.printers().empty());
   EXPECT_FALSE(list.selectedPrinter());
-  const auto aside = fs::path(HXPrinterList::path()).concat(".bad");
-  EXPECT_EQ(test::readFile(aside), damaged);
+  auto aside = movedAside();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(test::readFile(aside[0]), damaged);
 
   auto printer = officePrinter();
   list.addPrinter(printer);
   list.setSelectedPrinter(printer);
-  EXPECT_EQ(test::readFile(aside), damaged);
+  EXPECT_EQ(movedAside(), aside);
+  EXPECT_EQ(test::readFile(aside[0]), damaged);
   EXPECT_TRUE(fs::exists(HXPrinterList::path()));
   Logger::shared().removeAllSinks();
 }
