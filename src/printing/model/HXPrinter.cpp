@@ -11,6 +11,7 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXProfile.h"
 #include "printing/util/StringUtils.h"
+#include "printing/util/Utils.h"
 #include "printing/util/XmlElement.h"
 
 namespace quorlane {
@@ -22,7 +23,6 @@ std::string lowercased(std::string text) {
   return text;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::vector<std::string> splitAt(const std::string& text, char separator) {
   std::vector<std::string> fields;
@@ -47,21 +47,8 @@ std::optional<std::vector<std::string>> driverFields(const std::optional<std::st
   return fields;
 }
 
-// Stand-ins for the shared text helpers until they land.
 std::optional<std::string> hostOfAddress(const std::optional<std::string>& address) {
-  if (!address) return std::nullopt;
-  std::string text = *address;
-  if (contains(text, "http://")) {
-    std::vector<std::string> components;
-    for (auto& part : splitAt(text, '/')) {
-      if (!part.empty()) components.push_back(part);
-    }
-    if (components.size() < 2) return std::nullopt;
-    text = components[1];
-  }
-  auto parts = splitAt(text, ':');
-  if (parts.size() != 2) return std::nullopt;
-  return parts[0];
+  return address ? Utils::hostOfAddress(*address) : std::nullopt;
 }
 
 }  // namespace
@@ -204,8 +191,8 @@ std::optional<std::string> HXPrinter::selectedDriver() const { return profile_ ?
 
 int32_t HXPrinter::technology() const {
   const auto lower = lowercased(title_.value_or(""));
-  if (contains(lower, "laser")) return 2;
-  if (contains(lower, "ink")) return 1;
+  if (containsString(lower, "laser")) return 2;
+  if (containsString(lower, "ink")) return 1;
   return 0;
 }
 
@@ -250,7 +237,7 @@ std::string HXPrinter::analyticsDiscovery() const {
 std::string HXPrinter::analyticsDriverLibrary() const {
   if (type_ == kTypeBluetooth) {
     if (!title_) return "bt-unknown";
-    return contains(lowercased(*title_), "able") ? "able" : "star-micron";
+    return containsString(lowercased(*title_), "able") ? "able" : "star-micron";
   }
   const auto driver = selectedDriver();
   if (!driver) return "None";

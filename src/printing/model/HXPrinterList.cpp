@@ -18,6 +18,7 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/settings/Settings.h"
+#include "printing/util/Utils.h"
 
 namespace quorlane {
 
@@ -54,7 +55,7 @@ std::optional<HXPrinterList::Printers> readArchive(const fs::path& path) {
 template <class T>
 void registerWithoutPrefix(const std::string& className) {
   ArchiveClassRegistry::shared().registerClass<T>(className);
-  ArchiveClassRegistry::shared().configureKeyedArchiverFor(className, "HX");
+  Utils::configureKeyedArchiverFor(className, "HX");
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ void HXPrinterList::registerArchiveClasses() {
     registerWithoutPrefix<HXBin>("HXBin");
     // Never archived, but named the same way as the records.
     for (const char* className : {"HXPrinterList", "HXGooglePrinter", "HXDriverLibrary"}) {
-      ArchiveClassRegistry::shared().configureKeyedArchiverFor(className, "HX");
+      Utils::configureKeyedArchiverFor(className, "HX");
     }
   });
 }
@@ -230,7 +231,7 @@ void HXPrinterList::commitChanges() {
   auto failure = bytes ? ArchiveFile::writeAtomically(path(), *bytes) : std::optional<std::string>(error);
   if (failure) {
     QLOG_ERROR("Could not write {}: {}", path().filename().string(), *failure);
-    QLOG_ERROR("Alert error: {}", "Failed to save configuration");
+    Utils::alertError("Failed to save configuration");
   }
 }
 
