@@ -44,8 +44,10 @@ struct ThreadFonts {
   PangoContext* context = nullptr;
 
   ThreadFonts() {
+    // Pinned before the font map exists: making one starts fontconfig.
+    FcConfig* config = pinnedConfig();
     map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), pinnedConfig());
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
     context = pango_font_map_create_context(map);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);

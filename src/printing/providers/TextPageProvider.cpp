@@ -42,6 +42,7 @@ void TextPageProvider::setStrings(std::vector<std::string> strings) {
     strings_ = std::move(strings);
   }
   pagination_.reset();
+  lastLayout_.reset();
 }
 
 void TextPageProvider::start() {
@@ -51,6 +52,7 @@ void TextPageProvider::start() {
   regularFont_ = gfx::Font::system(d / 120 * (f + 4));
   headerFont_ = gfx::Font::system(d / 120 * (f + 10));
   pagination_.reset();
+  lastLayout_.reset();
 }
 
 int64_t TextPageProvider::pageCountInRect(gfx::Rect rect) {
@@ -78,29 +80,27 @@ const TextPageProvider::Pagination& TextPageProvider::paginate(gfx::Rect rect) {
   const float pageHeight = float(rect.height());
   float used = 0;
   for (size_t i = 0; i < paragraphs.size(); ++i) {
-    const gfx::Font& font = isHeader(paragraphs[i]) ? headerFont_ : regularFont_;
-    const std::string text = printedText(paragraphs[i]);
-    const float h = float(measured(paragraphLayout(text, font, rect.width())).height);
+    const gfx::TextLayout& layout = layoutOf(i, paragraphs[i], rect.width());
+    const float h = float(measured(layout).height);
     if (h > pageHeight && pageHeight > 0) {
-      paginateTall(i, text, font, rect.width(), pageHeight, result, used);
+      paginateTall(i, layout, pageHeight, result, used);
       continue;
     }
     if (used + h > pageHeight) {
       result.pages.emplace_back();
       used = 0;
     }
-    result.pages.back().push_back({i, 0, h, used, true});
+    result.pages.back().push_back({i, 0, h, used, true, 0, 0});
     used += h;
   }
   pagination_ = std::move(result);
   return *pagination_;
 }
 
-void TextPageProvider::paginateTall(size_t index, const std::string& text, const gfx::Font& font, double pageWidth,
-                                    float pageHeight, Pagination& result, float& used) {
+void TextPageProvider::paginateTall(size_t index, const gfx::TextLayout& layout, float pageHeight,
+                                    Pagination& result, float& used) {
   // It starts at the top of a page: a fresh one unless the current page is still empty.
   if (used > 0) result.pages.emplace_back();
-  const gfx::TextLayout layout = paragraphLayout(text, font, pageWidth);
   const std::vector<gfx::TextLine> lines = layout.lines();
   size_t line = 0;
   while (line < lines.size()) {
@@ -109,10 +109,20 @@ void TextPageProvider::paginateTall(size_t index, const std::string& text, const
     while (end < lines.size() && lines[end].top + lines[end].height - top <= pageHeight) ++end;
     const double bottom = end < lines.size() ? lines[end].top : std::ceil(float(layout.size().height));
     if (line > 0) result.pages.emplace_back();
-    result.pages.back().push_back({index, top, bottom - top, 0, false});
+    result.pages.back().push_back({index, top, bottom - top, 0, false, line, end - line});
     used = float(bottom - top);
     line = end;
   }
+}
+
+const gfx::TextLayout& TextPageProvider::layoutOf(size_t index, const std::string& paragraph, double width) {
+  // A paragraph split over pages is drawn once per page; its layout is kept
+  // from one page to the next instead of being made again.
+  if (!lastLayout_ || lastLayout_->index != index || lastLayout_->width != width) {
+    const gfx::Font& font = isHeader(paragraph) ? headerFont_ : regularFont_;
+    lastLayout_.emplace(CachedLayout{index, width, paragraphLayout(printedText(paragraph), font, width)});
+  }
+  return lastLayout_->layout;
 }
 
 void TextPageProvider::drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) {
@@ -121,14 +131,17 @@ void TextPageProvider::drawPreparedPageInRect(gfx::GraphicsContext& context, gfx
   const std::vector<std::string> paragraphs = strings();
   for (const Piece& piece : pagination.pages[size_t(preparedPageNumber_) - 1]) {
     if (piece.paragraph >= paragraphs.size()) break;
-    const std::string& paragraph = paragraphs[piece.paragraph];
-    const std::string text = printedText(paragraph);
-    if (text.empty()) continue;
-    const gfx::TextLayout layout = paragraphLayout(text, isHeader(paragraph) ? headerFont_ : regularFont_, rect.width());
-    gfx::ScopedGraphicsState state(context);
+    const gfx::TextLayout& layout = layoutOf(piece.paragraph, paragraphs[piece.paragraph], rect.width());
+    if (layout.text().empty()) continue;
     const double y = rect.y() + piece.y;
-    if (!piece.whole) context.clip(gfx::Rect(rect.x(), y, rect.width(), piece.height));
-    context.drawText(layout, {rect.x(), y - piece.top}, gfx::Color::black());
+    if (piece.whole) {
+      context.drawText(layout, {rect.x(), y}, gfx::Color::black());
+    } else {
+      // Only this part's lines; the clip keeps the next line's accents out.
+      gfx::ScopedGraphicsState state(context);
+      context.clip(gfx::Rect(rect.x(), y, rect.width(), piece.height));
+      context.drawTextLines(layout, {rect.x(), y - piece.top}, gfx::Color::black(), piece.firstLine, piece.lineCount);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/TextLayout.h"
 #include "printing/providers/PageProvider.h"
 
 namespace quorlane {
@@ -47,15 +48,23 @@ class TextPageProvider : public PageProvider {
     double height;     // of the run
     double y;          // from the top of the printable rectangle
     bool whole;        // the entire paragraph
+    size_t firstLine;  // of a part: its lines in the paragraph's layout
+    size_t lineCount;
   };
   struct Pagination {
     gfx::Size size;
     std::vector<std::vector<Piece>> pages;
   };
 
+  struct CachedLayout {
+    size_t index;
+    double width;
+    gfx::TextLayout layout;
+  };
+
   const Pagination& paginate(gfx::Rect rect);
-  void paginateTall(size_t index, const std::string& text, const gfx::Font& font, double pageWidth,
-                    float pageHeight, Pagination& result, float& used);
+  void paginateTall(size_t index, const gfx::TextLayout& layout, float pageHeight, Pagination& result, float& used);
+  const gfx::TextLayout& layoutOf(size_t index, const std::string& paragraph, double width);
 
   mutable std::mutex stringsMutex_;
   std::vector<std::string> strings_;
@@ -63,6 +72,7 @@ class TextPageProvider : public PageProvider {
   gfx::Font headerFont_ = gfx::Font::system(0);
   int64_t preparedPageNumber_ = 0;
   std::optional<Pagination> pagination_;
+  std::optional<CachedLayout> lastLayout_;
 };
 
 }  // namespace quorlane
