@@ -83,9 +83,8 @@ void HXPrinterList::load() {
   if (auto restored = readArchive(path())) printers_ = std::move(*restored);
   const auto selectedId = storedSelectedPrinterId();
   if (!selectedId) return;
-  // Copied: selecting may commit, which reads the list.
-  const auto candidates = printers_;
-  for (const auto& printer : candidates) {
+  // In list order, so the last record with that identity stays selected.
+  for (const auto& printer : printers_) {
     if (printer->publicId() == selectedId) setSelectedPrinter(printer);
   }
 }
