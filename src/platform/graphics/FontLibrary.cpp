@@ -31,6 +31,9 @@ FcConfig* pinnedConfig() {
     if (!FcConfigParseAndLoadFromMemory(pinned, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue) ||
         !FcConfigBuildFonts(pinned))
       QLOG_ERROR("Cannot read the font folder {}", folder);
+    // As the process-wide configuration it also serves Pango's and Poppler's
+    // own look-ups, which then never load the system's configuration.
+    FcConfigSetCurrent(pinned);
     return pinned;
   }();
   return config;
@@ -61,6 +64,8 @@ struct ThreadFonts {
 };
 
 }  // namespace
+
+void FontLibrary::pin() { pinnedConfig(); }
 
 PangoContext* FontLibrary::context() {
   thread_local ThreadFonts fonts;
