@@ -92,10 +92,11 @@ class TestPrintManager : public PrintManager {
   }
 };
 
-// Writes, per page: "PAGE w h\n", then every row in RGB, then "END\n";
-// with a grey colour mode one byte per pixel instead.
+// Writes, per page: `prefix`, "PAGE w h\n", then every row in RGB, then
+// "END\n"; with a grey colour mode one byte per pixel instead.
 class TestDriverLibrary : public HXDriverLibrary {
  public:
+  std::string prefix;
   int32_t colorMode = 2;
   bool fails = false;                   // print() answers false
   std::optional<std::string> failText;  // with this error
@@ -105,8 +106,9 @@ class TestDriverLibrary : public HXDriverLibrary {
 
   std::string name() const override { return "TestDriverLibrary"; }
 
-  static std::vector<uint8_t> bytesFor(int width, int height, const std::vector<uint8_t>& rowBytes) {
-    std::string head = "PAGE " + std::to_string(width) + " " + std::to_string(height) + "\n";
+  static std::vector<uint8_t> bytesFor(int width, int height, const std::vector<uint8_t>& rowBytes,
+                                       const std::string& prefix = "") {
+    std::string head = prefix + "PAGE " + std::to_string(width) + " " + std::to_string(height) + "\n";
     std::vector<uint8_t> out(head.begin(), head.end());
     for (int y = 0; y < height; ++y) out.insert(out.end(), rowBytes.begin(), rowBytes.end());
     for (char c : std::string("END\n")) out.push_back(static_cast<uint8_t>(c));
@@ -125,7 +127,7 @@ class TestDriverLibrary : public HXDriverLibrary {
     auto out = connection();
     int32_t width = 0, height = 0;
     source->getPageWidth(width, height);
-    std::string head = "PAGE " + std::to_string(width) + " " + std::to_string(height) + "\n";
+    std::string head = prefix + "PAGE " + std::to_string(width) + " " + std::to_string(height) + "\n";
     out->writeBuffered(std::span(reinterpret_cast<const uint8_t*>(head.data()), head.size()));
     std::vector<uint8_t> row(static_cast<size_t>(width) * DriverPageSource::bytesPerPixel(colorMode));
     for (int32_t y = 0; y < height; ++y) {
@@ -142,11 +144,25 @@ class TestDriverLibrary : public HXDriverLibrary {
 };
 
 // The bytes TestDriverLibrary writes for page `page` of TestPrintManager in RGB.
-inline std::vector<uint8_t> expectedPage(const TestPrintManager& manager, int64_t page) {
+inline std::vector<uint8_t> expectedPage(const TestPrintManager& manager, int64_t page,
+                                         const std::string& prefix = "") {
   uint8_t v = static_cast<uint8_t>(page * 40);
   std::vector<uint8_t> row;
   for (int x = 0; x < manager.width; ++x) row.insert(row.end(), {v, v, v});
-  return TestDriverLibrary::bytesFor(manager.width, manager.height, row);
+  return TestDriverLibrary::bytesFor(manager.width, manager.height, row, prefix);
+}
+
+// The pages of a job in the order a printer receives them.
+inline std::vector<uint8_t> expectedJob(const TestPrintManager& manager, int64_t pages, int64_t copies,
+                                        const std::string& prefix = "") {
+  std::vector<uint8_t> out;
+  for (int64_t copy = 1; copy <= copies; ++copy) {
+    for (int64_t page = 1; page <= pages; ++page) {
+      auto bytes = expectedPage(manager, page, prefix);
+      out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+  }
+  return out;
 }
 
 // Globals with the test print manager and a selected Wi-Fi printer whose
