@@ -179,9 +179,9 @@ TEST(WiFiJobSenderTest, StopEndsTheJobWithStopped) {
   for (bool duringConversion : {true, false}) {
     RawJob job;
     std::promise<void> reachedRow;
+    std::atomic<bool> once{false};
     auto& lib = *job.world.library;
     if (duringConversion) {
-      std::atomic<bool> once{false};
       lib.beforeRow = [&](int32_t row) {
         if (row == 1 && !once.exchange(true)) {
           reachedRow.set_value();
