@@ -21,7 +21,7 @@ fi
 mkdir -p "$dir"
 # -C: only the test's configuration; -I -host: no host-resources modules, so
 # the test's own hrDeviceDescr is the one that answers.
-SNMP_PERSISTENT_DIR="$dir" setsid /usr/sbin/snmpd -f -C -c "$conf" -I -host -M /dev/null -m "" -Lf "$dir/snmpd.log" \
+SNMP_PERSISTENT_DIR="$dir" /usr/sbin/snmpd -f -C -c "$conf" -I -host -M /dev/null -m "" -Lf "$dir/snmpd.log" \
   -p "$dir/snmpd.pid" udp:161 </dev/null >/dev/null 2>&1 &
 pid=$!
 

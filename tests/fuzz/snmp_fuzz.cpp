@@ -6,7 +6,7 @@
 #include "connectivity/discovery/SnmpReader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("QUORLANE_SNMP_QUIET", "1", 1);
+  setenv("QUORLANE_DISCOVERY_QUIET", "1", 1);
   return 0;
 }
 

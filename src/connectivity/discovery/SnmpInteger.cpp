@@ -2,13 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "connectivity/discovery/DiscoveryConsole.h"
 #include "connectivity/discovery/SnmpUtils.h"
 
 namespace quorlane {
 
 std::shared_ptr<SnmpInteger> SnmpInteger::objectFromData(const SnmpBytes& data, size_t start, size_t length) {
   if (length > 4) {
-    SnmpUtils::console("Integer too long at {}", start);
+    DiscoveryConsole::write("Integer too long at {}", start);
     return nullptr;
   }
   if (length == 0) return objectWithInteger(0);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "connectivity/discovery/DiscoveryConsole.h"
 #include "connectivity/discovery/SnmpUtils.h"
 #include "platform/foundation/Log.h"
 
@@ -37,7 +38,7 @@ std::shared_ptr<SnmpOid> SnmpOid::objectFromData(const SnmpBytes& data, size_t s
   for (size_t i = start + 1; i < start + length; ++i) {
     arc = (arc << 7) | (data[i] & 0x7F);
     if (arc > 0xFFFFFFFFu) {
-      SnmpUtils::console("OID arc too large at {}", i);
+      DiscoveryConsole::write("OID arc too large at {}", i);
       return nullptr;
     }
     open = data[i] & 0x80;
@@ -47,7 +48,7 @@ std::shared_ptr<SnmpOid> SnmpOid::objectFromData(const SnmpBytes& data, size_t s
     }
   }
   if (open) {
-    SnmpUtils::console("Unterminated OID arc at {}", start + length);
+    DiscoveryConsole::write("Unterminated OID arc at {}", start + length);
     return nullptr;
   }
   return objectWithOid(std::move(text));

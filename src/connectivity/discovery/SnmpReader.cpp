@@ -3,6 +3,7 @@
 #include "connectivity/discovery/SnmpMessage.h"
 #include "connectivity/discovery/SnmpNull.h"
 #include "connectivity/discovery/SnmpOid.h"
+#include "connectivity/discovery/DiscoveryConsole.h"
 #include "connectivity/discovery/SnmpUtils.h"
 
 namespace quorlane {
@@ -15,35 +16,35 @@ std::shared_ptr<SnmpMessage> SnmpReader::read(const SnmpBytes& data) {
 SnmpFieldPtr SnmpReader::read(const SnmpBytes& data, size_t& offset, size_t length, int depth) {
   const size_t start = offset;
   if (data.size() < start || data.size() - start < length) {
-    SnmpUtils::console("Object length > input length at {}", start);
+    DiscoveryConsole::write("Object length > input length at {}", start);
     return nullptr;
   }
   if (length == 0) {
-    SnmpUtils::console("End of input {}", start);
+    DiscoveryConsole::write("End of input {}", start);
     return nullptr;
   }
   const size_t end = start + length;
   uint8_t tag = data[start];
   if (start == 0 && tag != SnmpSequence::kTag) {
-    SnmpUtils::console("Expected sequence type for message");
+    DiscoveryConsole::write("Expected sequence type for message");
     return nullptr;
   }
   if (depth > kMaxDepth) {
-    SnmpUtils::console("Nesting too deep at {}", start);
+    DiscoveryConsole::write("Nesting too deep at {}", start);
     return nullptr;
   }
   size_t position = start + 1;
   if (position >= end) {
-    SnmpUtils::console("End of input {}", position);
+    DiscoveryConsole::write("End of input {}", position);
     return nullptr;
   }
   int64_t contentLength = SnmpUtils::decodeLengthFromData(data, position, end);
   if (contentLength < 0) {
-    SnmpUtils::console("Incorrect length at {}", position);
+    DiscoveryConsole::write("Incorrect length at {}", position);
     return nullptr;
   }
   if (static_cast<uint64_t>(contentLength) > end - position) {
-    SnmpUtils::console("Object length > input length at {}", position);
+    DiscoveryConsole::write("Object length > input length at {}", position);
     return nullptr;
   }
   const size_t contentStart = position;
@@ -70,7 +71,7 @@ SnmpFieldPtr SnmpReader::read(const SnmpBytes& data, size_t& offset, size_t leng
       }
       break;
     default:
-      SnmpUtils::console("Unrecognized object {:02X} at {}", tag, start);
+      DiscoveryConsole::write("Unrecognized object {:02X} at {}", tag, start);
       return nullptr;
   }
   if (value) offset = contentStart + size;

@@ -1,7 +1,6 @@
 #include "connectivity/discovery/SnmpUtils.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 
 namespace quorlane {
 
@@ -44,14 +43,6 @@ SnmpBytes SnmpUtils::encodeObject(uint8_t tag, const SnmpBytes& content) {
   encodeLength(content.size(), out);
   out.insert(out.end(), content.begin(), content.end());
   return out;
-}
-
-bool SnmpUtils::consoleEnabled() {
-  static const bool enabled = [] {
-    const char* quiet = std::getenv("QUORLANE_SNMP_QUIET");
-    return !(quiet && std::strcmp(quiet, "1") == 0);
-  }();
-  return enabled;
 }
 
 }  // namespace quorlane

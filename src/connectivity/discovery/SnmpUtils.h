@@ -1,11 +1,7 @@
 #pragma once
-// Length octets and tag-length-value framing of the Basic Encoding Rules, and
-// the console lines of the codec.
-
-#include <fmt/format.h>
+// Length octets and tag-length-value framing of the Basic Encoding Rules.
 
 #include <cstdint>
-#include <cstdio>
 
 #include "connectivity/discovery/SnmpField.h"
 
@@ -22,16 +18,6 @@ class SnmpUtils {
   static int64_t decodeLengthFromData(const SnmpBytes& data, size_t& offset, size_t end);
   // A new buffer: tag, length octets, content.
   static SnmpBytes encodeObject(uint8_t tag, const SnmpBytes& content);
-
-  // Decoder diagnostics go to the console, not to the levelled logger: any
-  // host on the network can make them, and they matter only when debugging.
-  template <class... Args>
-  static void console(fmt::format_string<Args...> format, Args&&... args) {
-    if (!consoleEnabled()) return;
-    std::fputs((fmt::format(format, std::forward<Args>(args)...) + "\n").c_str(), stderr);
-  }
-  // QUORLANE_SNMP_QUIET=1 silences them (the fuzz target sets it).
-  static bool consoleEnabled();
 };
 
 }  // namespace quorlane

@@ -31,6 +31,9 @@ FcConfig* pinnedConfig() {
     if (!FcConfigParseAndLoadFromMemory(pinned, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue) ||
         !FcConfigBuildFonts(pinned))
       QLOG_ERROR("Cannot read the font folder {}", folder);
+    // As the process-wide configuration it also serves Pango's and Poppler's
+    // own look-ups, which then never load the system's configuration.
+    FcConfigSetCurrent(pinned);
     return pinned;
   }();
   return config;
@@ -41,8 +44,10 @@ struct ThreadFonts {
   PangoContext* context = nullptr;
 
   ThreadFonts() {
+    // Pinned before the font map exists: making one starts fontconfig.
+    FcConfig* config = pinnedConfig();
     map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), pinnedConfig());
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
     context = pango_font_map_create_context(map);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -61,6 +66,8 @@ struct ThreadFonts {
 };
 
 }  // namespace
+
+void FontLibrary::pin() { pinnedConfig(); }
 
 PangoContext* FontLibrary::context() {
   thread_local ThreadFonts fonts;

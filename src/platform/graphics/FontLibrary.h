@@ -12,6 +12,9 @@ namespace quorlane::gfx {
 
 class FontLibrary {
  public:
+  // Makes the pinned fonts the process's fontconfig configuration; done
+  // before anything else in the process asks fontconfig for fonts.
+  static void pin();
   // The Pango context of the calling thread (Pango objects are not shared
   // between threads; each thread gets its own over the same pinned fonts).
   static PangoContext* context();

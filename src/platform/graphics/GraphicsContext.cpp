@@ -135,4 +135,13 @@ void GraphicsContext::drawText(const TextLayout& layout, Point origin, const Col
   cairo_restore(cr_);
 }
 
+void GraphicsContext::drawTextLines(const TextLayout& layout, Point origin, const Color& color, size_t first,
+                                    size_t count) {
+  cairo_save(cr_);
+  cairo_move_to(cr_, origin.x, origin.y);
+  setSource(color);
+  layout.showLines(cr_, first, count);
+  cairo_restore(cr_);
+}
+
 }  // namespace quorlane::gfx

@@ -59,6 +59,9 @@ class GraphicsContext {
 
   // Draws a laid-out text with its top-left corner at `origin`.
   void drawText(const TextLayout& layout, Point origin, const Color& color);
+  // Draws lines first .. first + count − 1 of the layout, each where it
+  // lies when the whole layout is drawn at `origin`.
+  void drawTextLines(const TextLayout& layout, Point origin, const Color& color, size_t first, size_t count);
 
   // The Cairo context, for the few renderers (PDF pages) that draw through it.
   cairo_t* native() const { return cr_; }

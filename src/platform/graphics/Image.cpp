@@ -1,5 +1,7 @@
 #include "platform/graphics/Image.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 namespace quorlane::gfx {
@@ -17,8 +19,68 @@ Image Image::adopt(cairo_surface_t* surface) {
   return Image(surface);
 }
 
+namespace {
+
+// Page rasters are read down their columns when a landscape page is turned;
+// in 4 KiB pages every pixel of a column sits on another page and the walk
+// thrashes the TLB. Large images therefore live in memory aligned for 2 MiB
+// pages, which the kernel backs with huge pages where it can, with rows
+// spaced so that a column stays in the cache from one walk to the next. Fresh anonymous
+// memory is zero, so the image starts transparent as Cairo's own would.
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugePageThreshold = size_t(8) << 20;
+
+struct Mapping {
+  void* address;
+  size_t length;
+};
+
+const cairo_user_data_key_t kMappingKey{};
+
+void unmap(void* data) {
+  auto* mapping = static_cast<Mapping*>(data);
+  munmap(mapping->address, mapping->length);
+  delete mapping;
+}
+
+// Rows start on cache lines, and an odd number of lines apart: a column then
+// spreads over every cache set instead of crowding a few of them.
+int columnFriendlyStride(int width) {
+  int lines = (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) + 63) / 64;
+  if (lines % 2 == 0) ++lines;
+  return lines * 64;
+}
+
+cairo_surface_t* createHugePageSurface(int width, int height) {
+  const int stride = columnFriendlyStride(width);
+  const size_t length = (size_t(stride) * size_t(height) + kHugePage - 1) / kHugePage * kHugePage;
+  void* reserved = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (reserved == MAP_FAILED) return nullptr;
+  // Keep the aligned part and give the rest back.
+  const auto start = reinterpret_cast<uintptr_t>(reserved);
+  const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) munmap(reserved, aligned - start);
+  const size_t tail = start + length + kHugePage - (aligned + length);
+  if (tail) munmap(reinterpret_cast<void*>(aligned + length), tail);
+  void* address = reinterpret_cast<void*>(aligned);
+  madvise(address, length, MADV_HUGEPAGE);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(address),
+                                                                 CAIRO_FORMAT_ARGB32, width, height, stride);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kMappingKey, new Mapping{address, length}, unmap) !=
+          CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    munmap(address, length);
+    return nullptr;
+  }
+  return surface;
+}
+
+}  // namespace
+
 Image Image::create(int width, int height) {
   if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxPixels) return {};
+  if (size_t(width) * size_t(height) * 4 >= kHugePageThreshold) return adopt(createHugePageSurface(width, height));
   // Cairo zero-fills new image surfaces, so the image starts transparent.
   return adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
 }

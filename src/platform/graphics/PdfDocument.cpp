@@ -2,6 +2,8 @@
 
 #include <poppler.h>
 
+#include "platform/graphics/FontLibrary.h"
+
 
 namespace quorlane::gfx {
 namespace {
@@ -20,6 +22,7 @@ PdfDocument::PdfDocument(PopplerDocument* document, std::shared_ptr<std::vector<
 PdfDocument::~PdfDocument() { g_object_unref(document_); }
 
 std::shared_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path, std::string* error) {
+  FontLibrary::pin();  // fonts a document does not embed come from the pinned set
   GError* gerror = nullptr;
   const std::string absolute = std::filesystem::absolute(path).string();
   gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, &gerror);
@@ -31,6 +34,7 @@ std::shared_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path
 }
 
 std::shared_ptr<PdfDocument> PdfDocument::openData(std::vector<uint8_t> bytes, std::string* error) {
+  FontLibrary::pin();
   auto kept = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
   GError* gerror = nullptr;
   GBytes* view = g_bytes_new_static(kept->data(), kept->size());

@@ -140,4 +140,20 @@ double TextLayout::baseline() const { return fromPango(pango_layout_get_baseline
 
 void TextLayout::show(cairo_t* cr) const { pango_cairo_show_layout(cr, layout_); }
 
+void TextLayout::showLines(cairo_t* cr, size_t first, size_t count) const {
+  double x, y;
+  cairo_get_current_point(cr, &x, &y);
+  PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+  for (size_t index = 0; index < first + count; ++index) {
+    if (index >= first) {
+      PangoRectangle logical;
+      pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+      cairo_move_to(cr, x + fromPango(logical.x), y + fromPango(pango_layout_iter_get_baseline(iter)));
+      pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(iter));
+    }
+    if (!pango_layout_iter_next_line(iter)) break;
+  }
+  pango_layout_iter_free(iter);
+}
+
 }  // namespace quorlane::gfx

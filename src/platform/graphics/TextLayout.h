@@ -69,6 +69,9 @@ class TextLayout {
 
   // Draws with the top-left corner at the current point of `cr` with its source.
   void show(cairo_t* cr) const;
+  // Draws only lines first .. first + count − 1, each where it lies in the
+  // whole layout, relative to the current point of `cr`.
+  void showLines(cairo_t* cr, size_t first, size_t count) const;
 
  private:
   void applyWrapping();

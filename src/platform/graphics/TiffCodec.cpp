@@ -3,6 +3,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/graphics/MemoryStream.h"
 
@@ -49,21 +50,25 @@ Image TiffCodec::decode(const uint8_t* data, size_t size, std::string& error) {
     return {};
   }
   // libtiff fills a packed ABGR raster with associated alpha, which is the
-  // same premultiplication as ours; only the byte order differs.
+  // same premultiplication as ours; only the byte order differs. It packs
+  // the rows tightly, so they move out to the image's row spacing afterwards,
+  // last row first, which never overwrites a row still to move.
   uint8_t* pixels = image.mutableData();
-  const size_t stride = size_t(image.stride());
-  auto* raster = reinterpret_cast<uint32_t*>(pixels);
-  const bool ok = stride == size_t(width) * 4 &&
-                  TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 0);
+  const size_t stride = size_t(image.stride()), packed = size_t(width) * 4;
+  const bool ok = TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t*>(pixels),
+                                            ORIENTATION_TOPLEFT, 0);
   TIFFClose(tiff);
   if (!ok) {
     error = "Cannot decode TIFF";
     return {};
   }
-  const size_t count = size_t(width) * height;
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t p = raster[i];
-    raster[i] = TIFFGetA(p) << 24 | TIFFGetR(p) << 16 | TIFFGetG(p) << 8 | TIFFGetB(p);
+  for (size_t y = height; y-- > 0;) {
+    auto* row = reinterpret_cast<uint32_t*>(pixels + y * stride);
+    if (stride != packed) std::memmove(row, pixels + y * packed, packed);
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t p = row[x];
+      row[x] = TIFFGetA(p) << 24 | TIFFGetR(p) << 16 | TIFFGetG(p) << 8 | TIFFGetB(p);
+    }
   }
   image.markDirty();
   return image;

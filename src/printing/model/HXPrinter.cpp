@@ -109,6 +109,7 @@ std::shared_ptr<const HXPrinter> HXPrinter::snapshot() const {
   copy->model_ = model_;
   copy->host_ = host_;
   copy->protocol_ = protocol_;
+  copy->lpdQueue_ = lpdQueue_;
   copy->defaultPaperId_ = defaultPaperId_;
   copy->qualities_ = qualities_;
   // The profile's paper and tray stay members of the copied lists.

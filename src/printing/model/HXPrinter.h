@@ -101,6 +101,9 @@ class HXPrinter {
   void setHost(std::optional<std::string> value) { host_ = std::move(value); }
   std::optional<std::string> protocol() const { return protocol_; }
   void setProtocol(std::optional<std::string> value) { protocol_ = std::move(value); }
+  // The LPD queue of a printer found through "_printer._tcp."; not archived.
+  std::optional<std::string> lpdQueue() const { return lpdQueue_; }
+  void setLpdQueue(std::optional<std::string> value) { lpdQueue_ = std::move(value); }
   std::optional<std::string> defaultPaperId() const { return defaultPaperId_; }
   void setDefaultPaperId(std::optional<std::string> value) { defaultPaperId_ = std::move(value); }
 
@@ -159,6 +162,7 @@ class HXPrinter {
   std::optional<std::string> model_;
   std::optional<std::string> host_;
   std::optional<std::string> protocol_;
+  std::optional<std::string> lpdQueue_;
   std::optional<std::string> defaultPaperId_;
   Papers papers_;
   Bins bins_;

@@ -16,6 +16,21 @@ inline uint32_t toDriverOrder(uint32_t pixel) {
   else return pixel;
 }
 
+// A whole row, four pixels at a time.
+void toDriverOrder(const uint32_t* in, uint32_t* out, int count) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    using Words = uint32_t __attribute__((vector_size(16)));
+    for (; i + 4 <= count; i += 4) {
+      Words v;
+      std::memcpy(&v, in + i, sizeof v);
+      v = (v << 24) | ((v & 0xFF00) << 8) | ((v >> 8) & 0xFF00) | (v >> 24);
+      std::memcpy(out + i, &v, sizeof v);
+    }
+  }
+  for (; i < count; ++i) out[i] = toDriverOrder(in[i]);
+}
+
 }  // namespace
 
 std::unique_ptr<ImagePixels> ImagePixels::create(gfx::Image image, bool landscape) {
@@ -63,11 +78,12 @@ bool ImagePixels::captureRow(int32_t row) {
   const size_t stride = size_t(image_.stride());
   uint32_t* out = buffer_.data();
   if (!landscape_) {
-    const auto* in = reinterpret_cast<const uint32_t*>(pixels + size_t(row) * stride);
-    for (int x = 0; x < width; ++x) out[x] = toDriverOrder(in[x]);
+    toDriverOrder(reinterpret_cast<const uint32_t*>(pixels + size_t(row) * stride), out, width);
   } else {
     // Turned a quarter turn clockwise: row r is image column r read from the
-    // bottom edge up.
+    // bottom edge up. This walk touches one cache line per image row, which is
+    // what makes a landscape row dearer than a portrait one; large images are
+    // laid out so that the lines stay cached for the next columns.
     const uint8_t* column = pixels + size_t(row) * 4;
     for (int i = 0; i < height; ++i) {
       uint32_t pixel;

@@ -155,6 +155,35 @@ TEST(ImageCodecTest, TiffAndGifDecode) {
   EXPECT_EQ(gif.pixel(2, 0), 0xFFFF0000u);
 }
 
+TEST(ImageCodecTest, LargeImagesKeepEveryRow) {
+  // Images of 8 MiB and more get rows spaced wider than their pixels; a
+  // decoder that assumed packed rows would shear them.
+  const uint32_t width = 1500, height = 1500;
+  test::TempDir dir;
+  TIFF* tiff = TIFFOpen((dir / "big.tif").c_str(), "w");
+  ASSERT_TRUE(tiff);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  std::vector<uint8_t> row(width * 3);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) row[x * 3] = uint8_t(x + y), row[x * 3 + 1] = uint8_t(y), row[x * 3 + 2] = 0;
+    TIFFWriteScanline(tiff, row.data(), y, 0);
+  }
+  TIFFClose(tiff);
+  Image image = ImageDecoder::load(dir / "big.tif");
+  ASSERT_TRUE(image);
+  EXPECT_GT(image.stride(), int(width) * 4);
+  for (auto [x, y] : {std::pair{0u, 0u}, {1499u, 0u}, {7u, 700u}, {1499u, 1499u}})
+    EXPECT_EQ(image.pixel(int(x), int(y)), 0xFF000000u | uint32_t(uint8_t(x + y)) << 16 | uint32_t(uint8_t(y)) << 8)
+        << x << "," << y;
+  Image copy = image.copy();
+  EXPECT_EQ(copy.pixel(1499, 1499), image.pixel(1499, 1499));
+}
+
 std::vector<uint8_t> bmp(int32_t height, uint16_t bits, std::vector<uint8_t> palette, std::vector<uint8_t> pixels) {
   const uint32_t offset = 54 + uint32_t(palette.size());
   std::vector<uint8_t> out(54, 0);

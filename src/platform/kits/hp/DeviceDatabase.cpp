@@ -27,9 +27,10 @@ constexpr DeviceRecord tabloidColor(const char* model, const char* keyword) {
 
 constexpr std::array kDevices = {
     // The generic devices serve any printer that takes PCL 5 raster, so they
-    // offer every paper a tabloid-class engine takes.
-    tabloidMono("LaserJet", "HP LaserJet"),
-    tabloidColor("Color LaserJet", "HP Color LaserJet"),
+    // offer every paper a tabloid-class engine takes. Their model names stand
+    // in stored driver strings and never change.
+    tabloidMono("HP LaserJet", "HP LaserJet"),
+    tabloidColor("HP Color LaserJet", "HP Color LaserJet"),
     letterMono("LJ1020", "HP LaserJet 1020"),
     letterMono("LJ1200", "HP LaserJet 1200"),
     letterMono("LJ2100", "HP LaserJet 2100"),

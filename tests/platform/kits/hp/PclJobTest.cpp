@@ -132,6 +132,7 @@ TEST(PclJobTest, CompressesEveryRowLosslessly) {
   // further than one offset byte reaches, rows equal to their seed, skipped
   // white rows before a delta.
   const int width = 900, height = 1500;  // 3 x 5 in at 300 dpi
+  const int kLeft = 75 * 3;               // the raster starts on the logical page, a quarter inch in
   TestPage page{width, height, std::vector<uint8_t>(size_t{width} * height * 3, 0xff)};
   uint32_t noise = 7;
   for (int y = 0; y < 40; ++y) {
@@ -143,8 +144,8 @@ TEST(PclJobTest, CompressesEveryRowLosslessly) {
       case 1: std::memcpy(row, row - width * 3, width * 3); break;  // equals the seed
       case 2:
         std::memcpy(row, row - width * 3, width * 3);
-        row[300] ^= 0x55;  // beyond one offset byte
-        row[2000] ^= 0x55;  // beyond two
+        row[kLeft + 286] ^= 0x55;  // an offset that fills its first extra byte
+        row[kLeft + 2000] ^= 0x55;  // one that takes several
         break;
       case 3: std::memset(row, 0x20, width * 3); break;  // long repeats
       case 4: break;  // white: skipped

@@ -1,0 +1,93 @@
+// Page rows for the drivers and dithering for thermal printers.
+//
+// ImagePixels should hand out A4 rows with landscape within 2x of portrait
+// and both within 3x of copying the same bytes with memcpy, which runs in the
+// same program as the yardstick. A landscape row reads one cache line per
+// image row; with a single row buffer it is only fast while one column's
+// lines stay in the cache (A4 at 300 dpi here, not at 600), and even then a
+// pixel at a time costs more than a streamed row.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Path.h"
+#include "printing/raster/DitheringImageConverter.h"
+#include "printing/raster/ImagePixels.h"
+
+namespace {
+
+using namespace quorlane;
+
+// A4 at `dpi`, white with some grey shapes so the pixels are not all equal.
+// A landscape job renders its pages wide, and the rows turn them upright.
+gfx::Image a4Page(int dpi, bool landscape = false) {
+  double width = std::round(2100 * dpi / 254.0), height = std::round(2970 * dpi / 254.0);
+  if (landscape) std::swap(width, height);
+  auto context = gfx::BitmapContext::create({width, height});
+  context->fillRect({0, 0, width, height}, gfx::Color::white());
+  for (int i = 0; i < 40; ++i) {
+    const double x = (i * 977) % int(width), y = (i * 1777) % int(height);
+    context->fillPath(gfx::Path().addEllipse({x, y, width / 5, height / 7}), gfx::Color::gray((i % 10) / 10.0, 0.6));
+  }
+  return context->image();
+}
+
+const gfx::Image& page(int dpi, bool landscape = false) {
+  static const gfx::Image at300 = a4Page(300), at600 = a4Page(600);
+  static const gfx::Image wide300 = a4Page(300, true), wide600 = a4Page(600, true);
+  if (landscape) return dpi == 600 ? wide600 : wide300;
+  return dpi == 600 ? at600 : at300;
+}
+
+void BM_ImagePixelsRows(benchmark::State& state) {
+  const int dpi = int(state.range(0));
+  const bool landscape = state.range(1) != 0;
+  auto pixels = ImagePixels::create(page(dpi, landscape), landscape);
+  const int32_t rows = int32_t(pixels->size().height), width = int32_t(pixels->size().width);
+  uint64_t sum = 0;
+  for (auto _ : state) {
+    for (int32_t row = 0; row < rows; ++row) {
+      pixels->captureRow(row);
+      sum += pixels->argb(width - 1);
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * rows);
+  state.SetBytesProcessed(state.iterations() * int64_t(rows) * width * 4);
+  state.SetLabel(std::string(landscape ? "landscape" : "portrait") + " A4 at " + std::to_string(dpi) + " dpi");
+}
+BENCHMARK(BM_ImagePixelsRows)->ArgsProduct({{300, 600}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The yardstick: the same bytes copied row by row into one row buffer.
+void BM_MemcpyRows(benchmark::State& state) {
+  const gfx::Image& page = ::page(int(state.range(0)));
+  std::vector<uint8_t> row(size_t(page.width()) * 4);
+  const uint8_t* data = page.data();
+  for (auto _ : state) {
+    for (int y = 0; y < page.height(); ++y) {
+      std::memcpy(row.data(), data + size_t(y) * page.stride(), row.size());
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * page.height());
+  state.SetBytesProcessed(state.iterations() * int64_t(page.height()) * page.width() * 4);
+  state.SetLabel("A4 at " + std::to_string(state.range(0)) + " dpi");
+}
+BENCHMARK(BM_MemcpyRows)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
+
+void BM_AtkinsonDithering(benchmark::State& state) {
+  const gfx::Image page = a4Page(int(state.range(0)));
+  DitheringImageConverter converter;
+  for (auto _ : state) benchmark::DoNotOptimize(converter.imageByConvertingToBlackAndWhite(page));
+  state.SetLabel("A4 at " + std::to_string(state.range(0)) + " dpi");
+  state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AtkinsonDithering)->Arg(203)->Arg(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Starts a private D-Bus system bus and avahi-daemon for tests, inside the
+# private network namespace only.
+#
+#   scripts/peers/avahi.sh DIR
+#
+# The bus listens on DIR/bus; clients reach it with
+# DBUS_SYSTEM_BUS_ADDRESS=unix:path=DIR/bus (avahi-publish, ippeveprinter and
+# the program under test alike). avahi-daemon runs in a mount namespace of its
+# own with a private tmpfs on /run, since its pid file path is fixed. Prints
+# "DBUS_PID AVAHI_PID" once the daemon runs; the caller stops both by id.
+set -euo pipefail
+[[ $# -eq 1 ]] || { echo "usage: $0 DIR" >&2; exit 2; }
+dir=$(realpath -m "$1")
+
+others=$(ip -o link show | awk -F': ' '{print $2}' | grep -v '^lo$' || true)
+if [[ -n "$others" ]]; then
+  echo "avahi.sh: refusing to start outside a loopback-only namespace ($others)" >&2
+  exit 1
+fi
+mkdir -p "$dir"
+
+cat > "$dir/dbus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$dir/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_requested_reply="true" send_type="method_return"/>
+    <allow send_requested_reply="true" send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="signal"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+  </policy>
+</busconfig>
+CONF
+
+cat > "$dir/avahi-daemon.conf" <<CONF
+[server]
+use-ipv4=yes
+use-ipv6=no
+allow-interfaces=lo
+enable-dbus=yes
+ratelimit-interval-usec=0
+[wide-area]
+enable-wide-area=no
+[publish]
+publish-hinfo=no
+publish-workstation=no
+[reflector]
+enable-reflector=no
+CONF
+
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus"
+rm -f "$dir/bus"
+dbus-daemon --config-file="$dir/dbus.conf" --nofork </dev/null >"$dir/dbus.log" 2>&1 &
+dbus_pid=$!
+for _ in $(seq 1 100); do [[ -S "$dir/bus" ]] && break; sleep 0.02; done
+
+unshare -m --propagation private sh -c \
+  'mount -t tmpfs tmpfs /run && exec avahi-daemon -f "$1" --no-drop-root --no-chroot --no-rlimits --no-proc-title' \
+  sh "$dir/avahi-daemon.conf" </dev/null >"$dir/avahi.log" 2>&1 &
+avahi_pid=$!
+
+# Running when the daemon's server state is 2 (running).
+for _ in $(seq 1 250); do
+  state=$(dbus-send --system --print-reply --dest=org.freedesktop.Avahi / org.freedesktop.Avahi.Server.GetState \
+            2>/dev/null | awk '/int32/ {print $2}' || true)
+  if [[ "$state" == 2 ]]; then
+    echo "$dbus_pid $avahi_pid"
+    exit 0
+  fi
+  kill -0 "$avahi_pid" 2>/dev/null || break
+  sleep 0.02
+done
+echo "avahi.sh: avahi-daemon did not start; log:" >&2
+cat "$dir/avahi.log" >&2 || true
+kill "$avahi_pid" "$dbus_pid" 2>/dev/null || true
+exit 1

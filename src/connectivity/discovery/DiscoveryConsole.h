@@ -1,0 +1,33 @@
+#pragma once
+// Diagnostic lines of the discovery protocols. They go to the console, not to
+// the levelled logger: any host on the network can cause them, and they matter
+// only while debugging. QUORLANE_DISCOVERY_QUIET=1 silences them.
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace quorlane {
+
+class DiscoveryConsole {
+ public:
+  template <class... Args>
+  static void write(fmt::format_string<Args...> format, Args&&... args) {
+    if (!enabled()) return;
+    std::fputs((fmt::format(format, std::forward<Args>(args)...) + "\n").c_str(), stderr);
+  }
+
+ private:
+  static bool enabled() {
+    static const bool on = [] {
+      const char* quiet = std::getenv("QUORLANE_DISCOVERY_QUIET");
+      return !(quiet && std::strcmp(quiet, "1") == 0);
+    }();
+    return on;
+  }
+};
+
+}  // namespace quorlane

@@ -1,0 +1,335 @@
+#include "connectivity/discovery/WiFiScanner.h"
+
+#include <fmt/format.h>
+
+#include <future>
+#include <thread>
+
+#include "connectivity/discovery/DiscoveredPrinterRecords.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/TcpProbe.h"
+#include "printing/app/Globals.h"
+#include "printing/drivers/HXDriverLibrary.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "printing/util/StringUtils.h"
+#include "printing/util/XmlElement.h"
+
+namespace quorlane {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Records = DiscoveredPrinterRecords;
+
+constexpr auto kPhase = 3s;
+constexpr auto kEndDelay = 8s;
+constexpr auto kProbeTimeLimit = 1000ms;
+
+// Runs `work` on the main thread and waits for its result; the printer list
+// and its records belong to the main thread.
+template <class Work>
+auto onMainThread(Work work) -> decltype(work()) {
+  if (isMainThread()) return work();
+  std::packaged_task<decltype(work())()> task(std::move(work));
+  auto result = task.get_future();
+  dispatch::main([&task] { task(); });
+  return result.get();
+}
+
+bool isType(const std::optional<std::string>& text, const std::string& value) { return text && *text == value; }
+
+}  // namespace
+
+std::shared_ptr<WiFiScanner> WiFiScanner::create(BrowserFactory browsers) {
+  std::shared_ptr<WiFiScanner> scanner(new WiFiScanner());
+  auto make = [&](const std::string& type) {
+    return std::make_shared<NetServices>(type, scanner, browsers ? browsers() : nullptr);
+  };
+  scanner->nsPrinter_ = make(Records::kLpdType);
+  scanner->nsPdlDatastream_ = make(Records::kRawType);
+  scanner->nsHalvorix_ = make(Records::kDesktopClientType);
+  scanner->nsIpp_ = make(Records::kIppType);
+  scanner->snmpDiscovery_ = std::make_shared<SnmpDiscovery>();
+  scanner->snmpDiscovery_->setDelegate(scanner);
+  return scanner;
+}
+
+WiFiScanner::~WiFiScanner() {
+  if (snmpDiscovery_) snmpDiscovery_->setDelegate({});
+}
+
+std::shared_ptr<HXPrinterList> WiFiScanner::printerList() const { return globals().printerList; }
+
+NetServices& WiFiScanner::browser(const std::string& type) const {
+  if (type == Records::kLpdType) return *nsPrinter_;
+  if (type == Records::kRawType) return *nsPdlDatastream_;
+  if (type == Records::kDesktopClientType) return *nsHalvorix_;
+  return *nsIpp_;
+}
+
+void WiFiScanner::updatedPrinters() { NotificationCenter::defaultCenter().post("WIFISCANNER_UPDATEDPRINTERS", this); }
+
+void WiFiScanner::setOnline(bool online, const std::function<bool(const HXPrinter&)>& which) {
+  auto list = printerList();
+  if (!list) return;
+  for (auto& printer : list->printers()) {
+    if (which(*printer)) printer->setOnline(online);
+  }
+}
+
+void WiFiScanner::scan() {
+  if (runningScan_) return;
+  runningScan_ = true;
+  NotificationCenter::defaultCenter().post("startScan", this);
+  setOnline(false, [](const HXPrinter& p) { return isType(p.protocol(), Records::kIppType); });
+  nsIpp_->scan();
+  ++scanCounter_;
+  std::weak_ptr<WiFiScanner> weak = weak_from_this();
+  scanTimer_ = Timer(kPhase, [weak] {
+    if (auto self = weak.lock()) self->scanWithTimer();
+  }, true);
+}
+
+void WiFiScanner::scanWithTimer() {
+  switch (scanCounter_) {
+    case 1: {
+      if (auto list = printerList()) {
+        std::lock_guard lock(onlineChecksMutex_);
+        for (auto& printer : list->printers()) {
+          if (printer->discovery() == HXPrinter::kDiscoveryManual) onlineChecks_.push_back({printer, printer->address()});
+        }
+      }
+      startOnlineCheck();
+      setOnline(true, [](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoveryNone; });
+      setOnline(false, [](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoverySnmp; });
+      snmpDiscovery_->start();
+      break;
+    }
+    case 2: nsPdlDatastream_->scan(); break;
+    case 3: nsHalvorix_->scan(); break;
+    case 4: nsPrinter_->scan(); break;
+    // WS-Discovery and BJNP printers go offline before their discoverers ask again.
+    case 5: setOnline(false, [](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoveryWsd; }); break;
+    case 6: setOnline(false, [](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoveryBjnp; }); break;
+    case 7: break;
+    case 8: {
+      scanCounter_ = 9;
+      std::weak_ptr<WiFiScanner> weak = weak_from_this();
+      endTimer_ = Timer(kEndDelay, [weak] {
+        if (auto self = weak.lock()) self->notifyOfflineSnmpPrinters();
+      });
+      return;
+    }
+    default:
+      scanTimer_.cancel();
+      scanCounter_ = 0;
+      return;
+  }
+  ++scanCounter_;
+}
+
+void WiFiScanner::notifyOfflineSnmpPrinters() {
+  snmpDiscovery_->stop();
+  QLOG_INFO("scan end");
+  updatedPrinters();
+  NotificationCenter::defaultCenter().post("endSearch", this);
+  runningScan_ = false;
+}
+
+void WiFiScanner::startOnlineCheck() {
+  {
+    std::lock_guard lock(onlineChecksMutex_);
+    // One worker at a time: a Star printer alone can take 21 s, longer than a phase.
+    if (onlineChecks_.empty() || onlineCheckRunning_) return;
+    onlineCheckRunning_ = true;
+  }
+  std::thread([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->onlineCheckThread();
+  }).detach();
+}
+
+size_t WiFiScanner::pendingOnlineChecks() const {
+  std::lock_guard lock(onlineChecksMutex_);
+  return onlineChecks_.size();
+}
+
+void WiFiScanner::onlineCheckThread() {
+  for (;;) {
+    OnlineCheck check;
+    {
+      std::lock_guard lock(onlineChecksMutex_);
+      if (onlineChecks_.empty()) {
+        onlineCheckRunning_ = false;
+        return;
+      }
+      check = onlineChecks_.back();
+      onlineChecks_.pop_back();
+    }
+    bool reachable = canReachAddress(check.address);
+    std::weak_ptr<WiFiScanner> weak = weak_from_this();
+    dispatch::main([weak, printer = check.printer, reachable] {
+      auto self = weak.lock();
+      if (!self || printer->online() == reachable) return;
+      printer->setOnline(reachable);
+      self->updatedPrinters();
+    });
+  }
+}
+
+void WiFiScanner::netServicesFinished(NetServices& browser) {
+  if (&browser == nsHalvorix_.get()) {
+    updatePtpPrinters(browser);
+  } else {
+    updateWifiPrinters(browser);
+  }
+}
+
+void WiFiScanner::netServices_error(NetServices&, const std::string& message) {
+  QLOG_ERROR("netServices error: {}", message);
+}
+
+bool WiFiScanner::snmpDiscovery_NeedToResolvePrinter(const std::optional<std::string>&, const std::string& host) {
+  auto existing = existingPrinterAtHost(host);
+  if (existing && existing->discovery() == HXPrinter::kDiscoveryBonjour) return false;
+  if (existing && existing->discovery() == HXPrinter::kDiscoverySnmp) {
+    existing->setOnline(true);
+    updatedPrinters();
+    return false;
+  }
+  return true;
+}
+
+void WiFiScanner::bjnpDiscovery_ResolvedPrinter(const std::shared_ptr<HXPrinter>& printer, const std::string&) {
+  if (auto list = printerList()) list->addPrinter(printer);
+  updatedPrinters();
+}
+
+void WiFiScanner::wsdDiscovery_ResolvedPrinter(const std::shared_ptr<HXPrinter>& printer, const std::string&) {
+  auto library = HXDriverLibrary::getLibrary(HXPrinter::driverLibrary(printer->driver()));
+  if (!library || !library->setDriverDetails(*printer)) return;
+  if (auto list = printerList()) list->addPrinter(printer);
+  updatedPrinters();
+}
+
+void WiFiScanner::updateWifiPrinters(NetServices& browser) {
+  auto list = printerList();
+  if (!list) return;
+  const std::string& type = browser.type();
+  setOnline(false, [&](const HXPrinter& p) {
+    return p.type() == HXPrinter::kTypeWiFi && p.discovery() == HXPrinter::kDiscoveryBonjour &&
+           (!p.protocol() || *p.protocol() == type);
+  });
+  for (auto& service : browser.services()) {
+    auto printer = Records::bonjourPrinter(*service, type);
+    if (!printer) continue;
+    auto model = Records::bonjourModelText(service->name(), NetServices::parseTxtRecord(*service));
+    if (Records::applyDriver(*printer, model)) list->addPrinter(printer);
+  }
+  updatedPrinters();
+}
+
+void WiFiScanner::updatePtpPrinters(NetServices& browser) {
+  setOnline(false, [](const HXPrinter& p) { return p.type() == HXPrinter::kTypeDesktopClient; });
+  for (auto& service : browser.services()) {
+    std::string address = fmt::format("{}:{}", service->hostName(), service->port());
+    auto txt = NetServices::parseTxtRecord(*service);
+    // A client that publishes no TXT record is skipped; the others are still asked.
+    if (txt.empty()) continue;
+    if (auto client = txt.find("client"); client != txt.end()) addressData_[address] = client->second;
+    if (ptpPrintersRequest_) ptpPrintersRequest_(address, weak_from_this());
+  }
+}
+
+void WiFiScanner::inetProvider_PtpPrintersFinished(const std::shared_ptr<XmlElement>& printers,
+                                                   const std::string& url) {
+  if (!printers) return;
+  // "http://host:port/printers" -> "host:port"; a URL without a port gives port 0.
+  std::string authority = url;
+  if (auto scheme = authority.find("://"); scheme != std::string::npos) authority = authority.substr(scheme + 3);
+  authority = authority.substr(0, authority.find('/'));
+  auto hostPort = net::TcpProbe::splitAddress(authority);
+  std::string address = hostPort ? fmt::format("{}:{}", hostPort->first, hostPort->second)
+                                 : fmt::format("{}:0", authority.substr(0, authority.rfind(':')));
+  std::optional<std::string> client;
+  if (auto it = addressData_.find(address); it != addressData_.end()) client = it->second;
+  auto locale = Records::localeIdentifier();
+  auto list = printerList();
+  for (auto& child : printers->children()) {
+    if (child->name() != "printer") continue;
+    if (list) list->addPrinter(Records::desktopClientPrinter(*child, address, client, locale));
+  }
+  updatedPrinters();
+}
+
+void WiFiScanner::inetProvider_Error(const std::string& message) {
+  QLOG_ERROR("WiFiScanner inetProvider error: {}", message);
+}
+
+void WiFiScanner::snmpDiscovery_ResolvedPrinter(const SnmpRecord& record, const std::string& host) {
+  auto existing = existingPrinterAtHost(host);
+  if (existing && existing->discovery() == HXPrinter::kDiscoveryBonjour) return;
+  int port = findOpenPortAtHost(host);
+  if (port == 0) return;
+  auto printer = Records::snmpPrinter(record, host, port);
+  if (Records::applyDriver(*printer, Records::snmpModelText(record))) {
+    if (auto list = printerList()) list->addPrinter(printer);
+  }
+  updatedPrinters();
+}
+
+std::shared_ptr<HXPrinter> WiFiScanner::existingPrinterAtHost(const std::string& host) const {
+  auto list = printerList();
+  if (!list) return nullptr;
+  for (auto& printer : list->printers()) {
+    if (printer->address() && printer->address()->starts_with(host + ":")) return printer;
+  }
+  return nullptr;
+}
+
+bool WiFiScanner::canReachAddress(const std::optional<std::string>& address) {
+  auto hostPort = address ? net::TcpProbe::splitAddress(*address) : std::nullopt;
+  return hostPort && net::TcpProbe::canConnect(hostPort->first, hostPort->second, kProbeTimeLimit);
+}
+
+int WiFiScanner::findOpenPortAtHost(const std::string& host) {
+  // A host that offers both is taken as an LPD printer.
+  for (uint16_t port : {Records::lpdPort(), Records::rawPort()}) {
+    if (net::TcpProbe::canConnect(host, port, kProbeTimeLimit)) return port;
+  }
+  return 0;
+}
+
+int WiFiScanner::detectPrinterAtHost(const std::string& host) {
+  auto [existing, typed] = onMainThread([&] {
+    auto printer = existingPrinterAtHost(host);
+    return std::pair{printer, printer && printer->discovery() == HXPrinter::kDiscoveryManual};
+  });
+  if (existing && !typed) return 1;
+  int port = findOpenPortAtHost(host);
+  return onMainThread([&, existing = existing] {
+    if (port != 0 && existing) {
+      existing->setOnline(true);
+      return 1;
+    }
+    if (port == 0) {
+      if (existing) existing->setOnline(false);
+      return 2;
+    }
+    auto printer = Records::typedAddressPrinter(host, port);
+    bool added = false;
+    if (Records::applyDriver(*printer, std::nullopt)) {
+      if (auto list = printerList()) {
+        list->addPrinter(printer);
+        list->setSelectedPrinter(printer);
+        added = true;
+      }
+    }
+    updatedPrinters();
+    // A printer its driver library refuses was not added: nothing usable answered.
+    return added ? 0 : 2;
+  });
+}
+
+}  // namespace quorlane

@@ -1,0 +1,114 @@
+#pragma once
+// Finds printers on the local network. One scan is a 32-second cycle: the
+// discovery methods start one after another on a 3-second phase timer, their
+// results become printer records in the process-wide printer list, printers
+// typed in by address are checked again, and the cycle ends with
+// "WIFISCANNER_UPDATEDPRINTERS" and "endSearch". The DNS-SD browsers keep
+// running after their first report and update their printers at any time.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "connectivity/discovery/NetServices.h"
+#include "connectivity/discovery/SnmpDiscovery.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace quorlane {
+
+class HXPrinter;
+class HXPrinterList;
+class XmlElement;
+
+class WiFiScanner : public NetServicesDelegate,
+                    public SnmpDiscoveryDelegate,
+                    public std::enable_shared_from_this<WiFiScanner> {
+ public:
+  using BrowserFactory = std::function<std::shared_ptr<net::DnsSdBrowser>()>;
+  // Asks a desktop client at "host:port" for its printer list; the answer
+  // comes back through inetProvider_PtpPrintersFinished or inetProvider_Error.
+  using PtpPrintersRequest = std::function<void(const std::string& address, std::weak_ptr<WiFiScanner> delegate)>;
+
+  // The browsers, the SNMP discoverer and the collections; `browsers` makes
+  // the DNS-SD browsers (default: the Avahi daemon's).
+  static std::shared_ptr<WiFiScanner> create(BrowserFactory browsers = nullptr);
+  ~WiFiScanner() override;
+
+  // Starts a discovery cycle; ignored while one runs.
+  void scan();
+  bool runningScan() const { return runningScan_; }
+  int scanCounter() const { return scanCounter_; }
+
+  // Probes a typed host (IPv4 text) from a background thread: 0 a printer was
+  // found and added, 1 a printer at that host is already known, 2 nothing
+  // usable answered.
+  int detectPrinterAtHost(const std::string& host);
+
+  // Posts "WIFISCANNER_UPDATEDPRINTERS".
+  void updatedPrinters();
+
+  // Record builders of the DNS-SD, desktop-client and SNMP reports.
+  void updateWifiPrinters(NetServices& browser);
+  void updatePtpPrinters(NetServices& browser);
+  void inetProvider_PtpPrintersFinished(const std::shared_ptr<XmlElement>& printers, const std::string& url);
+  void inetProvider_Error(const std::string& message);
+
+  // Results of the BJNP and WS-Discovery discoverers.
+  void bjnpDiscovery_ResolvedPrinter(const std::shared_ptr<HXPrinter>& printer, const std::string& host);
+  void wsdDiscovery_ResolvedPrinter(const std::shared_ptr<HXPrinter>& printer, const std::string& host);
+
+  // The first listed printer whose address is "host:...".
+  std::shared_ptr<HXPrinter> existingPrinterAtHost(const std::string& host) const;
+  // Whether "host:port" accepts a TCP connection within 1.0 s; no port: false.
+  static bool canReachAddress(const std::optional<std::string>& address);
+  // The LPD port, else the raw port, else 0.
+  static int findOpenPortAtHost(const std::string& host);
+
+  void setPtpPrintersRequest(PtpPrintersRequest request) { ptpPrintersRequest_ = std::move(request); }
+  SnmpDiscovery& snmpDiscovery() { return *snmpDiscovery_; }
+  NetServices& browser(const std::string& type) const;
+  // Typed-address printers waiting for the online check.
+  size_t pendingOnlineChecks() const;
+
+  // NetServicesDelegate
+  void netServicesFinished(NetServices& browser) override;
+  void netServices_error(NetServices& browser, const std::string& message) override;
+  // SnmpDiscoveryDelegate
+  bool snmpDiscovery_NeedToResolvePrinter(const std::optional<std::string>& sysName, const std::string& host) override;
+  void snmpDiscovery_ResolvedPrinter(const SnmpRecord& record, const std::string& host) override;
+
+ private:
+  WiFiScanner() = default;
+  void scanWithTimer();
+  void notifyOfflineSnmpPrinters();
+  void setOnline(bool online, const std::function<bool(const HXPrinter&)>& which);
+  void startOnlineCheck();
+  void onlineCheckThread();
+  std::shared_ptr<HXPrinterList> printerList() const;
+
+  struct OnlineCheck {
+    std::shared_ptr<HXPrinter> printer;
+    std::optional<std::string> address;  // read on the main thread
+  };
+
+  std::shared_ptr<NetServices> nsPrinter_;
+  std::shared_ptr<NetServices> nsPdlDatastream_;
+  std::shared_ptr<NetServices> nsHalvorix_;
+  std::shared_ptr<NetServices> nsIpp_;
+  std::map<std::string, std::string> addressData_;  // desktop client host:port to its "client" TXT value
+  mutable std::mutex onlineChecksMutex_;
+  std::vector<OnlineCheck> onlineChecks_;
+  bool onlineCheckRunning_ = false;  // guarded by onlineChecksMutex_
+  std::shared_ptr<SnmpDiscovery> snmpDiscovery_;
+  bool runningScan_ = false;
+  int scanCounter_ = 0;
+  Timer scanTimer_;
+  Timer endTimer_;
+  PtpPrintersRequest ptpPrintersRequest_;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,148 @@
+#include "printing/providers/TextPageProvider.h"
+
+#include <cmath>
+
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/TextLayout.h"
+#include "printing/model/HXProfile.h"
+
+namespace quorlane {
+namespace {
+
+constexpr char kHeaderMarker = '\x01';
+
+bool isHeader(const std::string& text) { return !text.empty() && text.front() == kHeaderMarker; }
+std::string printedText(const std::string& text) { return isHeader(text) ? text.substr(1) : text; }
+
+gfx::TextLayout paragraphLayout(const std::string& text, const gfx::Font& font, double width) {
+  gfx::TextLayout layout(text, font);
+  layout.setWidth(width);
+  layout.setLineBreakMode(gfx::LineBreakMode::WordWrap);
+  layout.setAlignment(gfx::TextAlignment::Left);
+  return layout;
+}
+
+// The paragraph's extent rounded up to whole pixels; nothing for no text.
+gfx::Size measured(const gfx::TextLayout& layout) {
+  if (layout.text().empty()) return {};
+  const gfx::Size size = layout.size();
+  return {std::ceil(float(size.width)), std::ceil(float(size.height))};
+}
+
+}  // namespace
+
+std::vector<std::string> TextPageProvider::strings() const {
+  std::lock_guard lock(stringsMutex_);
+  return strings_;
+}
+
+void TextPageProvider::setStrings(std::vector<std::string> strings) {
+  {
+    std::lock_guard lock(stringsMutex_);
+    strings_ = std::move(strings);
+  }
+  pagination_.reset();
+  lastLayout_.reset();
+}
+
+void TextPageProvider::start() {
+  const float d = float(layoutResolution());
+  float f = 0;
+  if (auto profile = selectedProfile()) f = float(profile->fontSize());
+  regularFont_ = gfx::Font::system(d / 120 * (f + 4));
+  headerFont_ = gfx::Font::system(d / 120 * (f + 10));
+  pagination_.reset();
+  lastLayout_.reset();
+}
+
+int64_t TextPageProvider::pageCountInRect(gfx::Rect rect) {
+  return std::max<int64_t>(int64_t(paginate(rect).pages.size()), 1);
+}
+
+void TextPageProvider::preparePage(int64_t page, std::function<void()> completion) {
+  preparedPageNumber_ = page;
+  completion();
+}
+
+int32_t TextPageProvider::getStringForPage(int32_t page, gfx::Rect rect) {
+  if (page == 1) return 0;
+  const Pagination& pagination = paginate(rect);
+  if (page < 1 || size_t(page) > pagination.pages.size() || pagination.pages[size_t(page) - 1].empty()) return -1;
+  return int32_t(pagination.pages[size_t(page) - 1].front().paragraph);
+}
+
+const TextPageProvider::Pagination& TextPageProvider::paginate(gfx::Rect rect) {
+  if (pagination_ && pagination_->size == rect.size) return *pagination_;
+  // The text starts on one page even when it is empty. Heights add up in
+  // single precision, so a paragraph exactly as tall as the space left stays.
+  Pagination result{rect.size, {{}}};
+  const std::vector<std::string> paragraphs = strings();
+  const float pageHeight = float(rect.height());
+  float used = 0;
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    const gfx::TextLayout& layout = layoutOf(i, paragraphs[i], rect.width());
+    const float h = float(measured(layout).height);
+    if (h > pageHeight && pageHeight > 0) {
+      paginateTall(i, layout, pageHeight, result, used);
+      continue;
+    }
+    if (used + h > pageHeight) {
+      result.pages.emplace_back();
+      used = 0;
+    }
+    result.pages.back().push_back({i, 0, h, used, true, 0, 0});
+    used += h;
+  }
+  pagination_ = std::move(result);
+  return *pagination_;
+}
+
+void TextPageProvider::paginateTall(size_t index, const gfx::TextLayout& layout, float pageHeight,
+                                    Pagination& result, float& used) {
+  // It starts at the top of a page: a fresh one unless the current page is still empty.
+  if (used > 0) result.pages.emplace_back();
+  const std::vector<gfx::TextLine> lines = layout.lines();
+  size_t line = 0;
+  while (line < lines.size()) {
+    const double top = lines[line].top;
+    size_t end = line + 1;  // at least one line per page, however tall
+    while (end < lines.size() && lines[end].top + lines[end].height - top <= pageHeight) ++end;
+    const double bottom = end < lines.size() ? lines[end].top : std::ceil(float(layout.size().height));
+    if (line > 0) result.pages.emplace_back();
+    result.pages.back().push_back({index, top, bottom - top, 0, false, line, end - line});
+    used = float(bottom - top);
+    line = end;
+  }
+}
+
+const gfx::TextLayout& TextPageProvider::layoutOf(size_t index, const std::string& paragraph, double width) {
+  // A paragraph split over pages is drawn once per page; its layout is kept
+  // from one page to the next instead of being made again.
+  if (!lastLayout_ || lastLayout_->index != index || lastLayout_->width != width) {
+    const gfx::Font& font = isHeader(paragraph) ? headerFont_ : regularFont_;
+    lastLayout_.emplace(CachedLayout{index, width, paragraphLayout(printedText(paragraph), font, width)});
+  }
+  return lastLayout_->layout;
+}
+
+void TextPageProvider::drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) {
+  const Pagination& pagination = paginate(rect);
+  if (preparedPageNumber_ < 1 || uint64_t(preparedPageNumber_) > pagination.pages.size()) return;
+  const std::vector<std::string> paragraphs = strings();
+  for (const Piece& piece : pagination.pages[size_t(preparedPageNumber_) - 1]) {
+    if (piece.paragraph >= paragraphs.size()) break;
+    const gfx::TextLayout& layout = layoutOf(piece.paragraph, paragraphs[piece.paragraph], rect.width());
+    if (layout.text().empty()) continue;
+    const double y = rect.y() + piece.y;
+    if (piece.whole) {
+      context.drawText(layout, {rect.x(), y}, gfx::Color::black());
+    } else {
+      // Only this part's lines; the clip keeps the next line's accents out.
+      gfx::ScopedGraphicsState state(context);
+      context.clip(gfx::Rect(rect.x(), y, rect.width(), piece.height));
+      context.drawTextLines(layout, {rect.x(), y - piece.top}, gfx::Color::black(), piece.firstLine, piece.lineCount);
+    }
+  }
+}
+
+}  // namespace quorlane

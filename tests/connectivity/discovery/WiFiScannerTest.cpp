@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+#include <fmt/format.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <future>
+
+#include "FakeDnsSd.h"
+#include "TcpListener.h"
+#include "connectivity/discovery/DiscoveredPrinterRecords.h"
+#include "connectivity/discovery/WiFiScanner.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "printing/app/Globals.h"
+#include "printing/drivers/HXDriverLibrary.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "printing/util/XmlElement.h"
+
+namespace quorlane {
+namespace {
+
+using namespace std::chrono_literals;
+using Records = DiscoveredPrinterRecords;
+
+// The probed ports move off the well-known ones, before anything reads them.
+const bool portsMoved = [] {
+  setenv("QUORLANE_LPD_PORT", "15515", 1);
+  setenv("QUORLANE_RAW_PORT", "19100", 1);
+  return true;
+}();
+
+struct FakeLibrary : HXDriverLibrary {
+  bool accept = true;
+  bool setDriverDetails(HXPrinter&) override { return accept; }
+};
+
+class WiFiScannerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(portsMoved);
+    std::filesystem::remove(HXPrinterList::path());
+    globals_.get().printerList = std::make_shared<HXPrinterList>();
+    for (int code = 0; code < 4; ++code) HXDriverLibrary::registerLibrary(code, library_);
+    scanner_ = WiFiScanner::create([this] {
+      browsers_.push_back(std::make_shared<test::FakeDnsSdBrowser>());
+      return browsers_.back();
+    });
+    // SNMP goes to a loopback port where nothing answers.
+    scanner_->snmpDiscovery().setBroadcastAddress("127.0.0.1");
+    scanner_->snmpDiscovery().setPort(9);
+    observer_ = NotificationCenter::defaultCenter().addObserver(
+        "", scanner_.get(), [this](const Notification& n) { posts_.push_back(n.name); });
+  }
+
+  std::shared_ptr<HXPrinter> add(int32_t discovery, const std::string& address, std::string protocol = "",
+                                 std::string id = "") {
+    auto p = std::make_shared<HXPrinter>();
+    p->setType(HXPrinter::kTypeWiFi);
+    p->setDiscovery(discovery);
+    p->setAddress(address);
+    p->setPublicId(id.empty() ? address + "/" + std::to_string(discovery) : id);
+    if (!protocol.empty()) p->setProtocol(protocol);
+    p->setOnline(discovery != HXPrinter::kDiscoveryNone);
+    list().addPrinter(p);
+    return p;
+  }
+  HXPrinterList& list() { return *globals_.get().printerList; }
+  test::FakeDnsSdBrowser& fakeBrowser(const std::string& type) {
+    // Made in the order _printer, _pdl-datastream, _quillfern, _ipp.
+    const std::vector<std::string> order = {Records::kLpdType, Records::kRawType, Records::kDesktopClientType,
+                                            Records::kIppType};
+    return *browsers_[size_t(std::find(order.begin(), order.end(), type) - order.begin())];
+  }
+  int count(const std::string& name) { return int(std::count(posts_.begin(), posts_.end(), name)); }
+  void spinUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      RunLoop::main().runPending();
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+
+  ScopedVirtualClock clock_;
+  ScopedGlobals globals_;
+  std::shared_ptr<FakeLibrary> library_ = std::make_shared<FakeLibrary>();
+  std::vector<std::shared_ptr<test::FakeDnsSdBrowser>> browsers_;
+  std::shared_ptr<WiFiScanner> scanner_;
+  std::vector<std::string> posts_;
+  NotificationCenter::Observer observer_;
+};
+
+TEST_F(WiFiScannerTest, CycleRunsItsPhasesAndEndsAfter32Seconds) {
+  auto fixed = add(HXPrinter::kDiscoveryNone, "10.0.0.1:9100");
+  fixed->setOnline(false);
+  auto ipp = add(HXPrinter::kDiscoveryBonjour, "10.0.0.2:631", Records::kIppType);
+  auto snmp = add(HXPrinter::kDiscoverySnmp, "10.0.0.3:9100");
+  auto wsd = add(HXPrinter::kDiscoveryWsd, "10.0.0.4:80");
+  auto bjnp = add(HXPrinter::kDiscoveryBjnp, "10.0.0.5:8611");
+
+  scanner_->scan();
+  scanner_->scan();  // ignored while the cycle runs
+  EXPECT_EQ(posts_, std::vector<std::string>{"startScan"});
+  EXPECT_EQ(fakeBrowser(Records::kIppType).searches, 1);
+  EXPECT_FALSE(ipp->online());
+
+  RunLoop::main().advanceClock(3s);
+  EXPECT_TRUE(scanner_->snmpDiscovery().running());
+  EXPECT_TRUE(fixed->online());
+  EXPECT_FALSE(snmp->online());
+  RunLoop::main().advanceClock(3s);
+  EXPECT_EQ(fakeBrowser(Records::kRawType).searches, 1);
+  RunLoop::main().advanceClock(3s);
+  EXPECT_EQ(fakeBrowser(Records::kDesktopClientType).searches, 1);
+  EXPECT_EQ(fakeBrowser(Records::kLpdType).searches, 0);
+  RunLoop::main().advanceClock(3s);
+  EXPECT_EQ(fakeBrowser(Records::kLpdType).searches, 1);
+  EXPECT_TRUE(wsd->online());
+  RunLoop::main().advanceClock(3s);
+  EXPECT_FALSE(wsd->online());
+  EXPECT_TRUE(bjnp->online());
+  RunLoop::main().advanceClock(3s);
+  EXPECT_FALSE(bjnp->online());
+
+  RunLoop::main().advanceClock(13s);  // 31 s
+  EXPECT_TRUE(scanner_->runningScan());
+  EXPECT_EQ(scanner_->scanCounter(), 0);
+  scanner_->scan();  // still ignored between the last tick and the end
+  EXPECT_EQ(posts_, std::vector<std::string>{"startScan"});
+  RunLoop::main().advanceClock(1s);
+  EXPECT_EQ(posts_, (std::vector<std::string>{"startScan", "WIFISCANNER_UPDATEDPRINTERS", "endSearch"}));
+  EXPECT_FALSE(scanner_->runningScan());
+  RunLoop::main().runPending();
+  EXPECT_FALSE(scanner_->snmpDiscovery().running());
+
+  scanner_->scan();
+  EXPECT_EQ(count("startScan"), 2);
+}
+
+TEST_F(WiFiScannerTest, BonjourReportsBuildRecordsAtAnyTime) {
+  auto& ipp = fakeBrowser(Records::kIppType);
+  scanner_->scan();
+  auto service = test::fakeService("HP LaserJet 400 @ office-mac");
+  ipp.find({service});
+  service->resolve({{AF_INET, "127.0.0.5", 631}}, test::txtRecord({"rp=ipp/print"}));
+  ASSERT_EQ(list().printers().size(), 1u);
+  auto printer = list().printers()[0];
+  EXPECT_EQ(printer->publicId(), "127.0.0.5:631/ipp/print");
+  EXPECT_EQ(printer->driver(), HXDriverLibrary::driverForModel("HP LaserJet 400"));
+  EXPECT_TRUE(printer->online());
+  EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 1);
+
+  // Long after the cycle, the printer goes away: its record stays, offline.
+  RunLoop::main().advanceClock(60s);
+  ipp.remove(service);
+  EXPECT_FALSE(printer->online());
+  ASSERT_EQ(list().printers().size(), 1u);
+  // ... and a new one still appears.
+  auto second = test::fakeService("Office");
+  ipp.find({second});
+  second->resolve({{AF_INET, "127.0.0.6", 631}}, test::txtRecord({"product=(Office Jet)"}));
+  EXPECT_EQ(list().printers().size(), 2u);
+
+  // A record its driver library refuses is not listed.
+  library_->accept = false;
+  auto refused = test::fakeService("Refused");
+  ipp.find({refused});
+  refused->resolve({{AF_INET, "127.0.0.7", 631}});
+  EXPECT_EQ(list().printers().size(), 2u);
+}
+
+TEST_F(WiFiScannerTest, SnmpHostFilter) {
+  auto bonjour = add(HXPrinter::kDiscoveryBonjour, "127.0.0.10:631");
+  auto snmp = add(HXPrinter::kDiscoverySnmp, "127.0.0.11:9100");
+  snmp->setOnline(false);
+  add(HXPrinter::kDiscoveryManual, "127.0.0.12:9100");
+  EXPECT_FALSE(scanner_->snmpDiscovery_NeedToResolvePrinter("x", "127.0.0.10"));
+  EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 0);
+  EXPECT_FALSE(scanner_->snmpDiscovery_NeedToResolvePrinter("x", "127.0.0.11"));
+  EXPECT_TRUE(snmp->online());
+  EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 1);
+  EXPECT_TRUE(scanner_->snmpDiscovery_NeedToResolvePrinter("x", "127.0.0.12"));
+  EXPECT_TRUE(scanner_->snmpDiscovery_NeedToResolvePrinter("x", "127.0.0.1"));  // prefix of .10 to .12 only
+}
+
+TEST_F(WiFiScannerTest, SnmpPrinterIsAddedWithItsOpenPort) {
+  test::TcpListener raw("127.0.0.21", Records::rawPort());
+  ASSERT_TRUE(raw.ok());
+  scanner_->snmpDiscovery_ResolvedPrinter({{"sysName", "lab"}, {"deviceID", "MFG:HP;MDL:HP LaserJet 400;"}},
+                                          "127.0.0.21");
+  ASSERT_EQ(list().printers().size(), 1u);
+  auto printer = list().printers()[0];
+  EXPECT_EQ(printer->address(), fmt::format("127.0.0.21:{}", Records::rawPort()));
+  EXPECT_EQ(printer->protocol(), Records::kRawType);
+  EXPECT_EQ(printer->driver(), HXDriverLibrary::driverForModel("HP LaserJet 400"));
+  EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 1);
+  // Nothing listens at .22: no record and nothing posted.
+  scanner_->snmpDiscovery_ResolvedPrinter({{"sysName", "gone"}}, "127.0.0.22");
+  EXPECT_EQ(list().printers().size(), 1u);
+  EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 1);
+}
+
+TEST_F(WiFiScannerTest, TypedAddressPrintersAreCheckedEachCycle) {
+  auto listener = std::make_unique<test::TcpListener>("127.0.0.31", Records::rawPort());
+  ASSERT_TRUE(listener->ok());
+  auto up = add(HXPrinter::kDiscoveryManual, fmt::format("127.0.0.31:{}", Records::rawPort()));
+  up->setOnline(false);
+  auto down = add(HXPrinter::kDiscoveryManual, fmt::format("127.0.0.32:{}", Records::rawPort()));
+  scanner_->scan();
+  RunLoop::main().advanceClock(3s);
+  spinUntil([&] { return up->online() && !down->online(); });
+  EXPECT_TRUE(up->online());
+  EXPECT_FALSE(down->online());
+  EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 2);
+
+  // The host stops answering: offline in the next cycle, with one update.
+  listener.reset();
+  RunLoop::main().advanceClock(30s);
+  scanner_->scan();
+  RunLoop::main().advanceClock(3s);
+  spinUntil([&] { return !up->online(); });
+  EXPECT_FALSE(up->online());
+  spinUntil([&] { return scanner_->pendingOnlineChecks() == 0; });
+  RunLoop::main().runPending();
+  EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 4);  // + the end of the first cycle
+}
+
+TEST_F(WiFiScannerTest, DetectPrinterAtHostFromABackgroundThread) {
+  auto detect = [this](const std::string& host) {
+    auto result = std::async(std::launch::async, [&] { return scanner_->detectPrinterAtHost(host); });
+    spinUntil([&] { return result.wait_for(0s) == std::future_status::ready; });
+    return result.get();
+  };
+  auto listener = std::make_unique<test::TcpListener>("127.0.0.41", Records::lpdPort());
+  test::TcpListener raw("127.0.0.41", Records::rawPort());
+  ASSERT_TRUE(listener->ok() && raw.ok());
+  EXPECT_EQ(detect("127.0.0.41"), 0);
+  ASSERT_EQ(list().printers().size(), 1u);
+  auto printer = list().printers()[0];
+  EXPECT_EQ(printer->protocol(), Records::kLpdType);  // both ports open: LPD
+  EXPECT_EQ(list().selectedPrinter(), printer);
+  EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 1);
+
+  EXPECT_EQ(detect("127.0.0.41"), 1);
+  listener.reset();
+  raw.close();
+  EXPECT_EQ(detect("127.0.0.41"), 2);
+  EXPECT_FALSE(printer->online());
+
+  add(HXPrinter::kDiscoveryBonjour, "127.0.0.42:631");
+  EXPECT_EQ(detect("127.0.0.42"), 1);
+
+  // A printer its driver library refuses is not added, and not reported as found.
+  test::TcpListener refused("127.0.0.43", Records::rawPort());
+  library_->accept = false;
+  EXPECT_EQ(detect("127.0.0.43"), 2);
+  EXPECT_EQ(list().printers().size(), 2u);
+}
+
+TEST_F(WiFiScannerTest, DesktopClientsAreAskedForTheirPrinters) {
+  std::vector<std::string> asked;
+  scanner_->setPtpPrintersRequest([&](const std::string& address, std::weak_ptr<WiFiScanner>) {
+    asked.push_back(address);
+  });
+  auto& browser = fakeBrowser(Records::kDesktopClientType);
+  auto old = add(HXPrinter::kDiscoveryNone, "pc.local:8080", "", "old");
+  old->setType(HXPrinter::kTypeDesktopClient);
+  old->setOnline(true);
+  scanner_->scan();
+  RunLoop::main().advanceClock(9s);
+  auto silent = test::fakeService("Quiet PC", Records::kDesktopClientType);
+  auto office = test::fakeService("Office PC", Records::kDesktopClientType);
+  browser.find({silent, office});
+  silent->resolve({{AF_INET, "127.0.0.51", 8080}}, {}, "quiet.local", 8080);
+  office->resolve({{AF_INET, "127.0.0.52", 8080}}, test::txtRecord({"client=Office/win-5012"}), "pc.local", 8080);
+  // A client without TXT data is skipped; the next one is still asked.
+  EXPECT_EQ(asked, std::vector<std::string>{"pc.local:8080"});
+  EXPECT_FALSE(old->online());
+
+  auto xml = XmlElement::elementWithData(std::string_view(
+      "<printers><printer><title>Laser</title><public-id>p1</public-id></printer><other/></printers>"));
+  scanner_->inetProvider_PtpPrintersFinished(xml, "http://pc.local:8080/printers");
+  ASSERT_EQ(list().printers().size(), 2u);
+  EXPECT_EQ(list().printers()[1]->description(), "Via Office 5.0.12 on Windows");
+  EXPECT_EQ(list().printers()[1]->address(), "pc.local:8080");
+}
+
+TEST_F(WiFiScannerTest, WsdRecordRefusedByItsLibraryNeverReachesTheList) {
+  auto record = std::make_shared<HXPrinter>();
+  record->setType(HXPrinter::kTypeWiFi);
+  record->setPublicId("127.0.0.61:3702");
+  record->setDriver(HXDriverLibrary::driverForModel("Epson ET-2750"));
+  library_->accept = false;
+  scanner_->wsdDiscovery_ResolvedPrinter(record, "127.0.0.61:3702");
+  EXPECT_TRUE(list().printers().empty());
+  EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 0);
+  library_->accept = true;
+  scanner_->wsdDiscovery_ResolvedPrinter(record, "127.0.0.61:3702");
+  EXPECT_EQ(list().printers().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quorlane

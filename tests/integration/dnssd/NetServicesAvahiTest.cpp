@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include "AvahiPeer.h"
+#include "connectivity/discovery/NetServices.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace quorlane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AvahiPeer;
+
+const auto* const peer = ::testing::AddGlobalTestEnvironment(new AvahiPeer);
+
+struct Listener : NetServicesDelegate {
+  int reports = 0;
+  std::vector<std::string> errors;
+  void netServicesFinished(NetServices&) override { ++reports; }
+  void netServices_error(NetServices&, const std::string& message) override { errors.push_back(message); }
+};
+
+std::shared_ptr<net::DnsSdService> named(const NetServices& ns, const std::string& name) {
+  for (auto& s : ns.services()) {
+    if (s->name() == name) return s;
+  }
+  return nullptr;
+}
+
+TEST(AvahiBrowsing, ResolvesPublishedServicesAndFollowsDepartures) {
+  if (!AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
+  auto lab = AvahiPeer::publish("Lab Printer", "_pdl-datastream._tcp", 9100, {"ty=Lab", "note=Room 4"});
+  auto office = AvahiPeer::publish("Office Printer", "_pdl-datastream._tcp", 9101, {"product=(Office 1)"}, "127.0.0.5");
+  auto listener = std::make_shared<Listener>();
+  auto ns = std::make_shared<NetServices>("_pdl-datastream._tcp.", listener);
+  ns->scan();
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ns->services().size() == 2 && !ns->running(); }, 20s))
+      << ns->services().size() << " services";
+  ASSERT_TRUE(listener->errors.empty());
+
+  auto office2 = named(*ns, "Office Printer");
+  ASSERT_TRUE(office2);
+  ASSERT_EQ(office2->addresses().size(), 1u);
+  EXPECT_EQ(office2->addresses()[0].family, AF_INET);
+  EXPECT_EQ(office2->addresses()[0].host, "127.0.0.5");
+  EXPECT_EQ(office2->port(), 9101);
+  EXPECT_EQ(office2->hostName(), "host-5.local");
+  EXPECT_EQ(NetServices::parseTxtRecord(*office2), (std::map<std::string, std::string>{{"product", "(Office 1)"}}));
+  auto lab2 = named(*ns, "Lab Printer");
+  ASSERT_TRUE(lab2);
+  EXPECT_EQ(NetServices::parseTxtRecord(*lab2), (std::map<std::string, std::string>{{"ty", "Lab"}, {"note", "Room 4"}}));
+
+  int before = listener->reports;
+  lab.clear();  // stops the publisher: the service goes away
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->reports > before; }, 20s));
+  ASSERT_EQ(ns->services().size(), 1u);
+  EXPECT_EQ(ns->services()[0]->name(), "Office Printer");
+}
+
+}  // namespace
+}  // namespace quorlane

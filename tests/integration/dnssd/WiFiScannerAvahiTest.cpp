@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "AvahiPeer.h"
+#include "connectivity/discovery/WiFiScanner.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "printing/app/Globals.h"
+#include "printing/drivers/Hplip.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "support/TempDir.h"
+
+namespace quorlane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AvahiPeer;
+
+// Spins the loop on the wall clock while the virtual clock stands still:
+// the daemon's answers take real time.
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (RunLoop::main().runPending() == 0) std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+TEST(WiFiScannerAvahi, AdvertisedIppPrinterIsListedWithItsDriverAndGoesOffline) {
+  if (!AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
+  ScopedVirtualClock clock;
+  ScopedGlobals globals;
+  globals.get().printerList = std::make_shared<HXPrinterList>();
+  auto hplip = std::make_shared<Hplip>();
+  HXDriverLibrary::registerLibrary(HXPrinter::kLibraryHplip, hplip);
+
+  test::TempDir spool("ipp");
+  auto printer = std::make_unique<test::PeerProcess>(std::vector<std::string>{
+      "ippeveprinter", "-n", "localhost", "-p", "18631", "-M", "HP", "-m", "HP LaserJet 400", "-d",
+      spool.path().string(), "-f", "application/vnd.hp-PCL", "Lab Printer"});
+
+  auto scanner = WiFiScanner::create();
+  scanner->snmpDiscovery().setBroadcastAddress("127.0.0.1");
+  scanner->snmpDiscovery().setPort(9);
+  std::vector<std::string> posts;
+  auto observer = NotificationCenter::defaultCenter().addObserver(
+      "", scanner.get(), [&](const Notification& n) { posts.push_back(n.name); });
+  scanner->scan();
+
+  auto& list = *globals.get().printerList;
+  auto ipp = [&]() -> std::shared_ptr<HXPrinter> {
+    for (auto& p : list.printers()) {
+      if (p->protocol() == "_ipp._tcp.") return p;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(waitFor([&] { return ipp() && ipp()->online(); }));
+  auto found = ipp();
+  EXPECT_EQ(found->title(), "Lab Printer");
+  EXPECT_EQ(found->publicId(), "127.0.0.1:18631/ipp/print");
+  EXPECT_EQ(HXPrinter::driverLibrary(found->driver()), HXPrinter::kLibraryHplip);
+  EXPECT_EQ(found->driver(), HXDriverLibrary::driverForModel("HP LaserJet 400"));
+  EXPECT_FALSE(found->papers().empty());
+
+  // The cycle ends on time with its two closing notifications.
+  RunLoop::main().advanceClock(32s);
+  ASSERT_GE(posts.size(), 3u);
+  EXPECT_EQ(posts.front(), "startScan");
+  EXPECT_EQ(std::vector<std::string>(posts.end() - 2, posts.end()),
+            (std::vector<std::string>{"WIFISCANNER_UPDATEDPRINTERS", "endSearch"}));
+
+  printer->stop();
+  EXPECT_TRUE(waitFor([&] { return !found->online(); }));
+  EXPECT_EQ(list.printers().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quorlane
