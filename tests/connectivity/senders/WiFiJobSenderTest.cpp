@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "integration/support/LoopbackServer.h"
+#include "connectivity/senders/LpdJobSender.h"
 #include "integration/support/SenderHarness.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -201,6 +202,30 @@ TEST(WiFiJobSenderTest, StopEndsTheJobWithStopped) {
     EXPECT_EQ(job.world.manager->failure, "Stopped") << duringConversion;
     EXPECT_EQ(job.world.manager->ends, 1);
     EXPECT_LE(job.world.manager->requests.size(), 2u);
+  }
+}
+
+TEST(WiFiJobSenderTest, PrintersThatStopListeningFailTheJobWithinTheirTimeOut) {
+  // A raw printer that takes the connection but never reads, and an LPD
+  // printer that never acknowledges; the limits run on the virtual clock.
+  for (bool lpd : {false, true}) {
+    ScopedVirtualClock clock;
+    LoopbackServer server;
+    test::SenderWorld world(server.address(), lpd ? "_printer._tcp." : "_pdl-datastream._tcp.", 1, "lp1");
+    world.manager->width = 2000;
+    world.manager->height = 2000;
+    std::shared_ptr<WiFiJobSender> sender =
+        lpd ? std::static_pointer_cast<WiFiJobSender>(std::make_shared<LpdJobSender>()) : std::make_shared<WiFiJobSender>();
+    auto peer = std::async(std::launch::async, [&] { return server.accept(); });
+    sender->startPages(1);
+    auto wallEnd = std::chrono::steady_clock::now() + 20s;
+    while (world.manager->ends == 0 && std::chrono::steady_clock::now() < wallEnd) {
+      RunLoop::main().runPending();
+      clock.clock().setNow(clock.clock().now() + 100ms);
+      std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(world.manager->failure, lpd ? "Check printer (error LPD 5.2)" : "Connection error") << lpd;
+    server.stopAccepting();
   }
 }
 
