@@ -152,6 +152,14 @@ class Reader {
       case '&' << 16 | 'l' << 8 | 'O': if (v != 0) fail("not portrait"); return;
       case '&' << 16 | 'l' << 8 | 'E': if (v != 0) fail("top margin is not 0"); return;
       case '&' << 16 | 'u' << 8 | 'D': return;
+      // Text spacing and page length do not touch raster pages.
+      case '&' << 16 | 'l' << 8 | 'D': return;
+      case '&' << 16 | 'k' << 8 | 'H': return;
+      case '&' << 16 | 'l' << 8 | 'P': return;
+      case '&' << 16 | 'l' << 8 | 'L': return;
+      // Cursor moves in decipoints.
+      case '&' << 16 | 'a' << 8 | 'H': cursorX_ = v * resolution_ / 720; return;
+      case '&' << 16 | 'a' << 8 | 'V': cursorY_ = v * resolution_ / 720; return;
       case '*' << 16 | 't' << 8 | 'R': resolution_ = v; return;
       case '*' << 16 | 'p' << 8 | 'X': cursorX_ = v; return;
       case '*' << 16 | 'p' << 8 | 'Y': cursorY_ = v; return;

@@ -198,7 +198,10 @@ std::optional<std::string> Hplip::findDriver(const std::string& model) {
   if (!keyword) return std::nullopt;
   std::unique_ptr<PlatformServices> services;
   std::unique_ptr<apdk::PrintContext> context;
-  if (!createServices(services, context, 0)) return std::nullopt;
+  if (!createServices(services, context, 0)) {
+    logError(__func__);
+    return std::nullopt;
+  }
   std::optional<std::string> driver;
   if (const auto status = context->selectDevice(keyword->c_str()); status != apdk::kNoError) {
     setError("Error selecting device: " + hex(status));

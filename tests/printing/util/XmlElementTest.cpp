@@ -60,7 +60,9 @@ TEST(XmlElementTest, HostileDocumentsAreRefused) {
 
   auto external = XmlElement::elementWithData(
       "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><x>&e;</x>");
-  if (external) EXPECT_EQ(external->innerText(), "") << "external entities are never read";
+  if (external) {
+    EXPECT_EQ(external->innerText(), "") << "external entities are never read";
+  }
 
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "<d>";

@@ -1,0 +1,102 @@
+#include "connectivity/network/IPPConnection.h"
+
+#include <fmt/format.h>
+
+#include "connectivity/ipp/IppMessage.h"
+#include "connectivity/ipp/IppResponse.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/http/HttpClient.h"
+
+namespace quorlane {
+
+namespace {
+// The application's short version, sent in the User-Agent.
+constexpr const char* kShortVersion = "1.0";
+}  // namespace
+
+IPPConnection::IPPConnection() : SpoolConnection(Paths::temp() / "print.job") {}
+
+IPPConnection::~IPPConnection() {
+  if (upload_) upload_->cancel();
+}
+
+std::string IPPConnection::currentPrinterAddress() const {
+  std::lock_guard lock(addressMutex_);
+  return currentPrinterAddress_;
+}
+
+void IPPConnection::setCurrentPrinterAddress(std::string address) {
+  std::lock_guard lock(addressMutex_);
+  currentPrinterAddress_ = std::move(address);
+}
+
+std::vector<uint8_t> IPPConnection::spoolHead() {
+  IppMessage request(IppMessage::kPrintJob);
+  auto& attributes = request.operationAttributes();
+  attributes.push_back(IppAttribute::attributeWithTag(0x47, "attributes-charset", "utf-8"));
+  attributes.push_back(IppAttribute::attributeWithTag(0x48, "attributes-natural-language", "en-us"));
+  attributes.push_back(IppAttribute::attributeWithTag(0x45, "printer-uri", "ipp://" + currentPrinterAddress()));
+  attributes.push_back(IppAttribute::attributeWithTag(0x42, "job-name", "Printed from iOS"));
+  return request.getData();
+}
+
+void IPPConnection::setBitmapSize() { bitmapSize_ = spoolSize(); }
+
+void IPPConnection::connectToAddress(const std::string& address) {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = "http://" + address;
+  request.headers = {{"Content-Type", "application/ipp"},
+                     {"Transfer-Encoding", "chunked"},
+                     {"User-Agent", fmt::format("Quillfern/iOS {}", kShortVersion)}};
+  request.bodyFile = spoolPath();
+  setBitmapSize();
+
+  HttpCallbacks callbacks;
+  callbacks.uploadProgress = [this](uint64_t sent) {
+    float progress = bitmapSize_ ? static_cast<float>(sent) / static_cast<float>(bitmapSize_) : 1.0f;
+    NotificationCenter::defaultCenter().post("SETPRINTPROGRESS", this, {{"progress", static_cast<double>(progress)}});
+  };
+  callbacks.completion = [this](HttpResult result) {
+    upload_.reset();
+    if (result.error) {
+      uploadEnded(result.error);
+    } else {
+      uploadEnded(refusalOf(result.response.statusCode, result.response.body));
+    }
+  };
+  if (upload_) upload_->cancel();
+  upload_ = HttpClient::shared().start(std::move(request), std::move(callbacks));
+}
+
+std::optional<std::string> IPPConnection::refusalOf(long httpStatus, std::span<const uint8_t> body) {
+  if (httpStatus < 200 || httpStatus > 299) return fmt::format("The printer answered with HTTP status {}", httpStatus);
+  auto response = IppResponse::parse(body);
+  if (!response) return "The printer's answer is no IPP response";
+  if (IppResponse::isSuccess(response->statusCode())) return std::nullopt;
+  auto message = response->statusMessage();
+  return message ? fmt::format("The printer refused the job: {} (IPP status 0x{:04X})", *message, response->statusCode())
+                 : fmt::format("The printer refused the job (IPP status 0x{:04X})", response->statusCode());
+}
+
+void IPPConnection::uploadEnded(std::optional<std::string> failure) {
+  auto delegate = delegate_.lock();
+  if (!delegate) return;
+  if (failure) {
+    delegate->ippConnection_hasFailedToSendDataDueToError(*this, *failure);
+  } else {
+    delegate->ippConnectionHasSentDataSuccessfully(*this);
+  }
+}
+
+void IPPConnection::close() {
+  if (upload_) {
+    upload_->cancel();
+    upload_.reset();
+  }
+  SpoolConnection::close();
+}
+
+}  // namespace quorlane

@@ -1,0 +1,94 @@
+#pragma once
+// The TCP connection through which printer-language bytes reach a printer.
+// Driver libraries write to it with writeBuffered() and flush(); the LPD
+// sender also reads one-byte acknowledgements. Small writes are coalesced into
+// sends of about 1024 bytes.
+//
+// A failed connect, a failed or short send and a peer that closed are kept as
+// the connection's failure until the next connect, so a sender learns of them
+// after the page even when the driver library ignored the flush result.
+
+#include <netinet/in.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "printing/drivers/DriverConnection.h"
+
+namespace quorlane {
+
+namespace net {
+class TcpSocket;
+}
+
+class SocketConnection : public DriverConnection, public std::enable_shared_from_this<SocketConnection> {
+ public:
+  static constexpr size_t kBufferCapacity = 1024;
+  static constexpr Clock::Duration kConnectLimit = std::chrono::seconds(10);
+  static constexpr Clock::Duration kWriteLimit = std::chrono::seconds(5);
+  static constexpr Clock::Duration kReadLimit = std::chrono::seconds(5);
+
+  // Becomes the live connection.
+  SocketConnection();
+  // Closes, and clears the live-connection reference.
+  virtual ~SocketConnection();
+  SocketConnection(const SocketConnection&) = delete;
+  SocketConnection& operator=(const SocketConnection&) = delete;
+
+  // Connects to "host:port" (IPv4), closing an open socket first. Blocks the
+  // calling thread up to 10 seconds; a failure is logged and recorded.
+  virtual void connectToAddress(const std::string& address);
+  // The same from the main thread without blocking it; `done` runs on the
+  // main thread once the attempt has ended, however it ended.
+  void connectToAddress(const std::string& address, std::function<void()> done);
+
+  // Sends every byte within 5 seconds; answers whether it succeeded.
+  bool write(std::span<const uint8_t> bytes);
+  // Queues bytes behind earlier ones, sending the queue first when the new
+  // bytes would take it past 1024 bytes.
+  void writeBuffered(std::span<const uint8_t> bytes) override;
+  using DriverConnection::writeBuffered;
+  // Sends the queue; NO for an empty queue or a failed send. The queue is
+  // emptied either way.
+  bool flush() override;
+  // Waits up to 5 seconds for bytes: what arrived, empty bytes when the
+  // printer closed the connection, none when nothing came or the socket is
+  // not usable.
+  std::optional<std::vector<uint8_t>> read();
+  // Ends a read waiting on another thread.
+  void cancelRead();
+  // Cancels any wait and drops the socket; safe to repeat, from any thread.
+  virtual void close();
+
+  // The first connect, send or peer failure since the last connect.
+  std::optional<std::string> failure() const;
+  // What a job that failed here tells the user.
+  virtual std::string failureTitle() const { return "Connection error"; }
+  // Whether this is the most recently created connection.
+  bool isLive() const;
+
+ protected:
+  void recordFailure(const std::string& text);
+  void clearFailure();
+
+ private:
+  std::shared_ptr<net::TcpSocket> socket() const;
+  std::shared_ptr<net::TcpSocket> prepareSocket(const std::string& address, sockaddr_in& target);
+  void finishConnect(const std::optional<std::string>& error);
+
+  mutable std::mutex mutex_;  // guards socket_, failure_ and readInProgress_
+  std::shared_ptr<net::TcpSocket> socket_;
+  std::optional<std::string> failure_;
+  bool readInProgress_ = false;
+
+  std::mutex bufferMutex_;
+  std::vector<uint8_t> buffer_;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,254 @@
+#include "connectivity/senders/WiFiJobSender.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "connectivity/network/SocketConnection.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "printing/app/Globals.h"
+#include "printing/drivers/HXDriverLibrary.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXProfile.h"
+#include "printing/raster/ImagePixels.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr const char* kStopped = "Stopped";
+constexpr const char* kNoImage = "No image";
+constexpr const char* kPrinterError = "Printer error";
+constexpr const char* kConnectionError = "Connection error";
+
+std::shared_ptr<PrintManager> printManager() { return globals().printManager; }
+
+}  // namespace
+
+WiFiJobSender::WiFiJobSender() = default;
+WiFiJobSender::~WiFiJobSender() = default;
+
+std::shared_ptr<SocketConnection> WiFiJobSender::connection() const {
+  std::lock_guard lock(mutex_);
+  return connection_;
+}
+
+void WiFiJobSender::setConnection(std::shared_ptr<SocketConnection> connection) {
+  std::lock_guard lock(mutex_);
+  connection_ = std::move(connection);
+}
+
+std::optional<std::string> WiFiJobSender::error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+void WiFiJobSender::setError(std::optional<std::string> text) {
+  if (text) QLOG_ERROR("{} error has been set: {}", className(), *text);
+  std::lock_guard lock(mutex_);
+  error_ = std::move(text);
+}
+
+std::string WiFiJobSender::printerAddress() const { return printer_ ? printer_->address().value_or("") : ""; }
+
+void WiFiJobSender::startPages(int64_t count) {
+  ++job_;
+  finished_ = false;
+  stopped_ = false;
+  setError(std::nullopt);
+  pageCount_ = count;
+  pageNo_ = 0;
+  copyNo_ = 1;
+  // The job keeps to the printer and choices it started with, whatever the
+  // user selects meanwhile.
+  auto current = globals().currentPrinter;
+  printer_ = current ? current->snapshot() : nullptr;
+  auto profile = printer_ ? printer_->profile() : nullptr;
+  copyCount_ = std::max(profile ? profile->copies() : 0, 1);
+  if (!printer_) setError(kPrinterError);
+  openConnection([self = shared_from_this(), job = job_] {
+    if (self->job_ == job && !self->finished_) self->postNextPage();
+  });
+}
+
+void WiFiJobSender::openConnection(std::function<void()> opened) {
+  auto connection = std::make_shared<SocketConnection>();
+  setConnection(connection);
+  if (error()) {
+    dispatch::main(std::move(opened));
+    return;
+  }
+  connection->connectToAddress(printerAddress(), [this, connection, opened = std::move(opened)] {
+    // A printer that cannot be reached is not sent a page.
+    if (connection->failure() && !stopRequested()) setError(kConnectionError);
+    opened();
+  });
+}
+
+void WiFiJobSender::postNextPage() {
+  if (finished_) return;
+  if (stopRequested()) setError(kStopped);
+  if (error()) {
+    finish();
+    return;
+  }
+  if (++pageNo_ > pageCount_) {
+    if (copyNo_ >= copyCount_) {
+      allPagesDone();
+      return;
+    }
+    ++copyNo_;
+    pageNo_ = 1;
+  }
+  requestPage();
+}
+
+void WiFiJobSender::allPagesDone() { finish(); }
+
+void WiFiJobSender::requestPage() {
+  progress_ = 0;
+  auto manager = printManager();
+  if (!manager) {
+    setError(kNoImage);
+    finish();
+    return;
+  }
+  manager->jobSender_ImageAsyncForPage(
+      pageNo_, pageCount_, copyNo_, copyCount_, [self = shared_from_this(), job = job_](gfx::Image image) {
+        // One thread per page; it keeps the sender alive until it is done.
+        std::thread([self, image = std::move(image), job]() mutable { self->postPage_Thread(std::move(image), job); })
+            .detach();
+      });
+}
+
+void WiFiJobSender::postPage_Thread(gfx::Image image, uint64_t job) {
+  if (image.isNull()) {
+    setError(kNoImage);
+  } else if (!stopRequested()) {
+    performBackgroundPost(image);
+  }
+  dispatch::main([self = shared_from_this(), job] {
+    // A page of a job that has already ended asks for nothing more.
+    if (self->job_ == job) self->postNextPage();
+  });
+}
+
+void WiFiJobSender::performBackgroundPost(const gfx::Image& image) { setError(sendRawData(image, connection())); }
+
+std::optional<std::string> WiFiJobSender::sendRawData(const gfx::Image& image,
+                                                      const std::shared_ptr<SocketConnection>& into) {
+  auto profile = printer_->profile();
+  auto pixels = ImagePixels::create(image, profile && profile->landscape());
+  if (!pixels) return kNoImage;
+  auto library = HXDriverLibrary::getLibrary(HXPrinter::driverLibrary(printer_->selectedDriver()));
+  if (!library) return kPrinterError;
+  pixels_ = std::move(pixels);
+  {
+    std::lock_guard lock(mutex_);
+    driverLibrary_ = library;
+  }
+  library->setPrinter(printer_);
+  library->setPageSource(weak_from_this());
+  library->setConnection(into);
+  std::optional<std::string> result;
+  if (!library->print()) {
+    result = library->error().value_or(kPrinterError);
+  } else if (into && into->failure()) {
+    // The library finished, but the bytes did not all reach the printer.
+    QLOG_ERROR("connection failure: {}", *into->failure());
+    result = into->failureTitle();
+  }
+  library->setPageSource({});
+  library->setConnection(nullptr);
+  library->setPrinter(nullptr);
+  {
+    std::lock_guard lock(mutex_);
+    driverLibrary_.reset();
+  }
+  pixels_.reset();
+  return result;
+}
+
+void WiFiJobSender::finish() {
+  if (finished_) return;
+  finished_ = true;
+  auto text = error();
+  auto manager = printManager();
+  if (text) {
+    QLOG_ERROR("error: {}", *text);
+    if (manager) manager->jobSender_FailedWithError(*text);
+  } else if (manager) {
+    manager->jobSender_Finished();
+  }
+  if (auto connection = this->connection()) connection->close();
+  setConnection(nullptr);
+}
+
+void WiFiJobSender::stop() {
+  stopped_ = true;
+  std::shared_ptr<HXDriverLibrary> library;
+  {
+    std::lock_guard lock(mutex_);
+    library = driverLibrary_;
+  }
+  if (library) library->stop();
+  interruptTransfer();
+}
+
+void WiFiJobSender::interruptTransfer() {
+  if (auto connection = this->connection()) connection->close();
+}
+
+void WiFiJobSender::getPageWidth(int32_t& width, int32_t& height) {
+  auto size = pixels_ ? pixels_->size() : gfx::Size{};
+  width = static_cast<int32_t>(size.width);
+  height = static_cast<int32_t>(size.height);
+}
+
+void WiFiJobSender::postProgress(float fraction) {
+  NotificationCenter::defaultCenter().post("SETPRINTPROGRESS", this, {{"progress", static_cast<double>(fraction)}});
+}
+
+void WiFiJobSender::populatePageData(uint8_t* buffer, int32_t row, int32_t colorMode) {
+  if (!pixels_) return;
+  auto size = pixels_->size();
+  auto width = static_cast<int32_t>(size.width);
+  auto height = static_cast<int32_t>(size.height);
+  if (height > 0) {
+    float fraction = static_cast<float>(row) / static_cast<float>(height);
+    if (progress_ + 0.05f < fraction) {
+      progress_ = fraction;
+      postProgress(fraction);
+    }
+  }
+  pixels_->captureRow(row);
+  for (int32_t x = 0; x < width; ++x) {
+    uint32_t word = pixels_->argb(x);
+    uint8_t red = static_cast<uint8_t>(word >> 8);
+    uint8_t green = static_cast<uint8_t>(word >> 16);
+    uint8_t blue = static_cast<uint8_t>(word >> 24);
+    auto luma = static_cast<uint8_t>((299 * red + 587 * green + 114 * blue) / 1000);
+    switch (colorMode) {
+      case kColorModeGrey:
+        buffer[x] = static_cast<uint8_t>(255 - luma);
+        break;
+      case kColorModeMonochrome:
+        // A grey pixel in RGB: the same lightness in all three bytes.
+        std::fill_n(buffer + 3 * x, 3, luma);
+        break;
+      default:
+        buffer[3 * x] = red;
+        buffer[3 * x + 1] = green;
+        buffer[3 * x + 2] = blue;
+        break;
+    }
+  }
+}
+
+std::shared_ptr<gfx::Image> WiFiJobSender::getUIImage() {
+  return pixels_ ? std::make_shared<gfx::Image>(pixels_->image()) : nullptr;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,32 @@
+#pragma once
+// Archive files on disk: read whole, written so that a crash or a full disk
+// never leaves a half-written file in place, readable by the owner only (the
+// archives hold account tokens), and moved aside rather than overwritten when
+// they cannot be read.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+namespace quorlane {
+
+class ArchiveFile {
+ public:
+  // The whole file. None with an empty `error` when there is no such file,
+  // none with the reason when it cannot be read.
+  static std::optional<Bytes> read(const std::filesystem::path& path, std::string* error = nullptr);
+
+  // Writes a temporary file in the same folder with owner-only permissions,
+  // flushes it to disk and renames it over `path`; creates the folder when
+  // missing. None on success, else the reason (the old file stays as it was).
+  static std::optional<std::string> writeAtomically(const std::filesystem::path& path, const Bytes& bytes);
+
+  // Renames the file to "<name>.bad-<UTC time>" (with "-1", "-2", ... when
+  // that exists) in the same folder, never replacing anything; answers the
+  // new path, or none when the rename failed.
+  static std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path);
+};
+
+}  // namespace quorlane

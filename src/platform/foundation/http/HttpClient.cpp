@@ -1,0 +1,281 @@
+#include "platform/foundation/http/HttpClient.h"
+
+#include <glib.h>
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/foundation/Log.h"
+
+namespace quorlane {
+
+std::optional<std::string> HttpResponse::header(const std::string& name) const {
+  for (auto& [key, value] : headers) {
+    if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+  }
+  return std::nullopt;
+}
+
+struct HttpClient::Transfer {
+  uint64_t id = 0;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  FILE* bodyFile = nullptr;
+  HttpCallbacks callbacks;
+  std::shared_ptr<HttpTask> task;
+  HttpResponse response;
+  Clock::Duration idleLimit{};
+  Clock::TimePoint lastActivity{};
+  curl_off_t lastUp = 0;
+  curl_off_t lastDown = 0;
+  quorlane::Timer idleTimer;
+  char errorText[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headerList) curl_slist_free_all(headerList);
+    if (bodyFile) std::fclose(bodyFile);
+  }
+};
+
+void HttpTask::cancel() {
+  if (finished_) return;
+  finished_ = true;
+  HttpClient::shared().cancel(id_);
+}
+
+HttpClient& HttpClient::shared() {
+  static HttpClient* client = new HttpClient();
+  return *client;
+}
+
+HttpClient::HttpClient() {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  multi_ = curl_multi_init();
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpClient::onSocket);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpClient::onTimer);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+}
+
+std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks callbacks) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->id = nextId_++;
+  transfer->task = std::shared_ptr<HttpTask>(new HttpTask(transfer->id));
+  transfer->callbacks = std::move(callbacks);
+  transfer->idleLimit = request.idleLimit;
+  transfer->lastActivity = Clock::current().now();
+  auto task = transfer->task;
+  uint64_t id = transfer->id;
+
+  CURL* easy = transfer->easy = curl_easy_init();
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  // The address of a printer comes from the network: never let it pick
+  // another protocol such as file.
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpClient::onBodyWrite);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpClient::onProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
+
+  bool hasExpect = false;
+  for (auto& [name, value] : request.headers) {
+    hasExpect = hasExpect || strcasecmp(name.c_str(), "Expect") == 0;
+    transfer->headerList = curl_slist_append(transfer->headerList, (name + ": " + value).c_str());
+  }
+  // Without this libcurl holds large bodies back for a second waiting for a
+  // "100 Continue" that many printers never send.
+  if (!hasExpect) transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
+
+  std::optional<std::string> setupError;
+  if (!request.bodyFile.empty()) {
+    transfer->bodyFile = std::fopen(request.bodyFile.c_str(), "rb");
+    if (!transfer->bodyFile) setupError = "cannot read " + request.bodyFile.string() + ": " + std::strerror(errno);
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &HttpClient::onBodyRead);
+    curl_easy_setopt(easy, CURLOPT_READDATA, transfer.get());
+    std::error_code ec;
+    auto size = std::filesystem::file_size(request.bodyFile, ec);
+    // A chunked body announces no length; every other body does.
+    bool chunked = false;
+    for (auto& [name, value] : request.headers) {
+      chunked = chunked || (strcasecmp(name.c_str(), "Transfer-Encoding") == 0 && value == "chunked");
+    }
+    if (!chunked && !ec) curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+  } else if (request.method == "POST" || !request.body.empty()) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    static const char kNoBytes = 0;
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS,
+                     request.body.empty() ? &kNoBytes : reinterpret_cast<const char*>(request.body.data()));
+  }
+  if (request.method != "GET" && request.method != "POST") {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+
+  transfers_.emplace(id, std::move(transfer));
+  if (setupError) {
+    // Reported from the run loop, as every outcome is.
+    dispatch::main([this, id, error = *setupError] { finish(id, HttpResult{error, {}}); });
+    return task;
+  }
+  transfers_[id]->idleTimer = quorlane::Timer(request.idleLimit, [this, id] { checkIdle(id); });
+  curl_multi_add_handle(multi_, easy);
+  return task;
+}
+
+// libcurl asks to watch or forget one of its sockets.
+int HttpClient::onSocket(CURL*, curl_socket_t fd, int what, void* client, void*) {
+  auto* self = static_cast<HttpClient*>(client);
+  if (what == CURL_POLL_REMOVE) {
+    self->watches_.erase(fd);
+    return 0;
+  }
+  unsigned events = G_IO_ERR | G_IO_HUP;
+  if (what & CURL_POLL_IN) events |= G_IO_IN;
+  if (what & CURL_POLL_OUT) events |= G_IO_OUT;
+  self->watches_[fd] = RunLoop::main().watchFd(fd, events, [self, fd](unsigned revents) {
+    int mask = 0;
+    if (revents & G_IO_IN) mask |= CURL_CSELECT_IN;
+    if (revents & G_IO_OUT) mask |= CURL_CSELECT_OUT;
+    if (revents & (G_IO_ERR | G_IO_HUP)) mask |= CURL_CSELECT_ERR;
+    self->socketAction(fd, mask);
+  });
+  return 0;
+}
+
+// libcurl's own wake-ups are measured on its own clock, the real one, so they
+// are real-time sources; the limits a caller sets run on the Clock instead.
+int HttpClient::onTimer(CURLM*, long timeoutMs, void* client) {
+  auto* self = static_cast<HttpClient*>(client);
+  if (self->wakeSource_) {
+    g_source_remove(self->wakeSource_);
+    self->wakeSource_ = 0;
+  }
+  if (timeoutMs < 0) return 0;
+  GSource* source = g_timeout_source_new(static_cast<unsigned>(timeoutMs));
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        auto* client = static_cast<HttpClient*>(data);
+        client->wakeSource_ = 0;
+        client->socketAction(CURL_SOCKET_TIMEOUT, 0);
+        return G_SOURCE_REMOVE;
+      },
+      self, nullptr);
+  self->wakeSource_ = g_source_attach(source, RunLoop::main().context());
+  g_source_unref(source);
+  return 0;
+}
+
+void HttpClient::socketAction(curl_socket_t fd, int events) {
+  int running = 0;
+  curl_multi_socket_action(multi_, fd, events, &running);
+  collectFinished();
+}
+
+void HttpClient::collectFinished() {
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    Transfer* transfer = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+    HttpResult result;
+    if (message->data.result == CURLE_OK) {
+      curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &transfer->response.statusCode);
+      result.response = std::move(transfer->response);
+    } else {
+      result.error = transfer->errorText[0] ? std::string(transfer->errorText)
+                                            : std::string(curl_easy_strerror(message->data.result));
+    }
+    finish(transfer->id, std::move(result));
+  }
+}
+
+void HttpClient::checkIdle(uint64_t id) {
+  auto it = transfers_.find(id);
+  if (it == transfers_.end()) return;
+  auto& transfer = *it->second;
+  auto quiet = Clock::current().now() - transfer.lastActivity;
+  if (quiet >= transfer.idleLimit) {
+    finish(id, HttpResult{"The request timed out.", {}});
+    return;
+  }
+  transfer.idleTimer = quorlane::Timer(transfer.idleLimit - quiet, [this, id] { checkIdle(id); });
+}
+
+void HttpClient::finish(uint64_t id, HttpResult result) {
+  auto it = transfers_.find(id);
+  if (it == transfers_.end()) return;
+  auto callbacks = std::move(it->second->callbacks);
+  it->second->task->finished_ = true;
+  remove(id);
+  if (callbacks.completion) callbacks.completion(std::move(result));
+}
+
+void HttpClient::remove(uint64_t id) {
+  auto it = transfers_.find(id);
+  if (it == transfers_.end()) return;
+  curl_multi_remove_handle(multi_, it->second->easy);
+  transfers_.erase(it);
+}
+
+void HttpClient::cancel(uint64_t id) {
+  auto it = transfers_.find(id);
+  if (it == transfers_.end()) return;
+  // The handle may be inside one of libcurl's callbacks right now; it is
+  // taken out on the next turn of the loop, and says nothing more.
+  it->second->callbacks = {};
+  it->second->idleTimer.cancel();
+  dispatch::main([this, id] { remove(id); });
+}
+
+size_t HttpClient::onBodyRead(char* buffer, size_t size, size_t count, void* data) {
+  auto* transfer = static_cast<Transfer*>(data);
+  size_t n = std::fread(buffer, 1, size * count, transfer->bodyFile);
+  if (n == 0 && std::ferror(transfer->bodyFile)) return CURL_READFUNC_ABORT;
+  return n;
+}
+
+size_t HttpClient::onBodyWrite(char* data, size_t size, size_t count, void* transfer) {
+  auto& body = static_cast<Transfer*>(transfer)->response.body;
+  body.insert(body.end(), data, data + size * count);
+  return size * count;
+}
+
+size_t HttpClient::onHeader(char* data, size_t size, size_t count, void* transfer) {
+  std::string line(data, size * count);
+  auto colon = line.find(':');
+  if (colon != std::string::npos) {
+    auto value = line.substr(colon + 1);
+    auto first = value.find_first_not_of(" \t");
+    auto last = value.find_last_not_of(" \t\r\n");
+    value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+    static_cast<Transfer*>(transfer)->response.headers.emplace_back(line.substr(0, colon), value);
+  } else if (line.rfind("HTTP/", 0) == 0) {
+    // A new status line (after "100 Continue", say) starts the headers anew.
+    static_cast<Transfer*>(transfer)->response.headers.clear();
+  }
+  return size * count;
+}
+
+int HttpClient::onProgress(void* data, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto* transfer = static_cast<Transfer*>(data);
+  if (transfer->task->finished()) return 1;  // cancelled: abort at once
+  if (up == transfer->lastUp && down == transfer->lastDown) return 0;
+  transfer->lastActivity = Clock::current().now();
+  bool sentMore = up != transfer->lastUp;
+  transfer->lastUp = up;
+  transfer->lastDown = down;
+  if (sentMore && transfer->callbacks.uploadProgress) transfer->callbacks.uploadProgress(static_cast<uint64_t>(up));
+  return 0;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,44 @@
+#pragma once
+// What an HTTP request sends and what comes back.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+
+namespace quorlane {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;  // http or https only
+  HttpHeaders headers;
+  // The body: streamed from `bodyFile` when it is set, else `body`.
+  std::vector<uint8_t> body;
+  std::filesystem::path bodyFile;
+  // The request fails when no byte moves either way for this long.
+  Clock::Duration idleLimit = std::chrono::seconds(60);
+};
+
+struct HttpResponse {
+  long statusCode = 0;
+  HttpHeaders headers;
+  std::vector<uint8_t> body;
+  // The first value of a header, matched without regard to case.
+  std::optional<std::string> header(const std::string& name) const;
+};
+
+// How a request ended: a response (of any status), or the error text of a
+// request that got none.
+struct HttpResult {
+  std::optional<std::string> error;
+  HttpResponse response;
+};
+
+}  // namespace quorlane

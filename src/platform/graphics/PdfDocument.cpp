@@ -1,0 +1,56 @@
+#include "platform/graphics/PdfDocument.h"
+
+#include <poppler.h>
+
+#include "platform/graphics/FontLibrary.h"
+
+
+namespace quorlane::gfx {
+namespace {
+
+std::shared_ptr<PdfDocument> failed(GError* gerror, std::string* error) {
+  if (error) *error = gerror ? gerror->message : "Cannot open PDF";
+  if (gerror) g_error_free(gerror);
+  return nullptr;
+}
+
+}  // namespace
+
+PdfDocument::PdfDocument(PopplerDocument* document, std::shared_ptr<std::vector<uint8_t>> bytes)
+    : document_(document), bytes_(std::move(bytes)) {}
+
+PdfDocument::~PdfDocument() { g_object_unref(document_); }
+
+std::shared_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path, std::string* error) {
+  FontLibrary::pin();  // fonts a document does not embed come from the pinned set
+  GError* gerror = nullptr;
+  const std::string absolute = std::filesystem::absolute(path).string();
+  gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, &gerror);
+  if (!uri) return failed(gerror, error);
+  PopplerDocument* document = poppler_document_new_from_file(uri, nullptr, &gerror);
+  g_free(uri);
+  if (!document) return failed(gerror, error);
+  return std::shared_ptr<PdfDocument>(new PdfDocument(document, nullptr));
+}
+
+std::shared_ptr<PdfDocument> PdfDocument::openData(std::vector<uint8_t> bytes, std::string* error) {
+  FontLibrary::pin();
+  auto kept = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+  GError* gerror = nullptr;
+  GBytes* view = g_bytes_new_static(kept->data(), kept->size());
+  PopplerDocument* document = poppler_document_new_from_bytes(view, nullptr, &gerror);
+  g_bytes_unref(view);
+  if (!document) return failed(gerror, error);
+  return std::shared_ptr<PdfDocument>(new PdfDocument(document, std::move(kept)));
+}
+
+int PdfDocument::pageCount() const { return poppler_document_get_n_pages(document_); }
+
+std::optional<PdfPage> PdfDocument::page(int index) const {
+  if (index < 0 || index >= pageCount()) return std::nullopt;
+  PopplerPage* page = poppler_document_get_page(document_, index);
+  if (!page) return std::nullopt;
+  return PdfPage(shared_from_this(), page);
+}
+
+}  // namespace quorlane::gfx

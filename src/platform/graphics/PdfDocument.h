@@ -1,0 +1,38 @@
+#pragma once
+// A PDF document read through Poppler. Not shared between threads: a
+// document and its pages are used by the thread that opened them.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/PdfPage.h"
+
+typedef struct _PopplerDocument PopplerDocument;
+
+namespace quorlane::gfx {
+
+class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
+ public:
+  // Null, with `error` set, when the file is missing, no PDF, damaged or
+  // protected by a password.
+  static std::shared_ptr<PdfDocument> open(const std::filesystem::path& path, std::string* error = nullptr);
+  static std::shared_ptr<PdfDocument> openData(std::vector<uint8_t> bytes, std::string* error = nullptr);
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  int pageCount() const;
+  // Page `index`, counted from 0; none outside 0 .. pageCount() − 1.
+  std::optional<PdfPage> page(int index) const;
+
+ private:
+  PdfDocument(PopplerDocument* document, std::shared_ptr<std::vector<uint8_t>> bytes);
+  PopplerDocument* document_;
+  std::shared_ptr<std::vector<uint8_t>> bytes_;  // the data a document from memory reads
+};
+
+}  // namespace quorlane::gfx

@@ -1,0 +1,200 @@
+#include "platform/net/TcpSocket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace quorlane::net {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A virtual clock moves only when a test advances it from another thread, so
+// a wait on it looks at the clock again after every short slice of real time.
+constexpr auto kVirtualSlice = 5ms;
+
+std::string errorText(int error) { return std::strerror(error); }
+
+}  // namespace
+
+std::optional<sockaddr_in> resolveIPv4(const std::string& host, uint16_t port) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return std::nullopt;
+  sockaddr_in address{};
+  std::memcpy(&address, found->ai_addr, sizeof(address));
+  freeaddrinfo(found);
+  address.sin_port = htons(port);
+  return address;
+}
+
+std::string describe(const sockaddr_in& address) {
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
+  return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+TcpSocket::TcpSocket()
+    : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)),
+      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+TcpSocket::~TcpSocket() {
+  watch_.reset();
+  if (fd_ >= 0) ::close(fd_);
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void TcpSocket::cancel() {
+  if (!cancelled_.exchange(true)) interrupt();
+}
+
+void TcpSocket::interrupt() {
+  uint64_t one = 1;
+  if (wakeFd_ >= 0 && ::write(wakeFd_, &one, sizeof(one)) < 0) {
+    // The counter cannot overflow from one write; nothing else can fail here.
+  }
+}
+
+TcpSocket::Wait TcpSocket::waitFor(short events, Clock::TimePoint deadline) {
+  for (;;) {
+    if (cancelled_) return Wait::Cancelled;
+    auto& clock = Clock::current();
+    auto remaining = deadline - clock.now();
+    if (remaining <= Clock::Duration::zero()) return Wait::TimedOut;
+    if (clock.isVirtual()) remaining = std::min<Clock::Duration>(remaining, kVirtualSlice);
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
+    pollfd fds[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
+    int n = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(ms, 60'000)));
+    if (n < 0 && errno != EINTR) return Wait::Cancelled;
+    if (n > 0 && fds[1].revents) {
+      if (cancelled_) return Wait::Cancelled;
+      uint64_t count;
+      if (::read(wakeFd_, &count, sizeof(count)) < 0) {
+        // Already drained by another wait.
+      }
+      return Wait::Interrupted;
+    }
+    if (n > 0 && fds[0].revents) return Wait::Ready;
+  }
+}
+
+std::optional<std::string> TcpSocket::startConnect(const sockaddr_in& address) {
+  if (fd_ < 0 || wakeFd_ < 0) return "no socket available";
+  if (cancelled_) return "cancelled";
+  if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+    connected_ = true;
+    return std::nullopt;
+  }
+  if (errno == EINPROGRESS) return std::nullopt;
+  return errorText(errno);
+}
+
+std::optional<std::string> TcpSocket::finishConnect() {
+  int error = 0;
+  socklen_t length = sizeof(error);
+  if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+  if (error != 0) return errorText(error);
+  connected_ = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> TcpSocket::connect(const sockaddr_in& address, Clock::Duration limit) {
+  auto deadline = Clock::current().now() + limit;
+  if (auto error = startConnect(address)) return error;
+  if (connected_) return std::nullopt;
+  switch (waitFor(POLLOUT, deadline)) {
+    case Wait::Ready:
+      return finishConnect();
+    case Wait::TimedOut:
+      return "connection timed out";
+    case Wait::Cancelled:
+    case Wait::Interrupted:
+      break;
+  }
+  return "cancelled";
+}
+
+void TcpSocket::connectAsync(const sockaddr_in& address, Clock::Duration limit,
+                             std::function<void(std::optional<std::string>)> done) {
+  asyncDone_ = std::move(done);
+  if (auto error = startConnect(address); error || connected_) {
+    // Reported from the run loop like every other outcome; the timer goes
+    // with the socket, so a destroyed socket reports nothing.
+    limitTimer_ = quorlane::Timer(Clock::Duration::zero(), [this, error] { finishAsync(error); });
+    return;
+  }
+  watch_ = RunLoop::main().watchFd(fd_, G_IO_OUT | G_IO_ERR | G_IO_HUP, [this](unsigned) {
+    finishAsync(finishConnect());
+  });
+  cancelWatch_ = RunLoop::main().watchFd(wakeFd_, G_IO_IN, [this](unsigned) {
+    if (cancelled_) finishAsync("cancelled");
+  });
+  limitTimer_ = quorlane::Timer(limit, [this] { finishAsync("connection timed out"); });
+}
+
+void TcpSocket::finishAsync(std::optional<std::string> error) {
+  watch_.reset();
+  cancelWatch_.reset();
+  limitTimer_.cancel();
+  auto done = std::exchange(asyncDone_, nullptr);
+  if (cancelled_) error = "cancelled";
+  if (done) done(std::move(error));
+}
+
+std::optional<std::string> TcpSocket::sendAll(std::span<const uint8_t> bytes, Clock::Duration limit) {
+  if (!connected_) return "not connected";
+  auto deadline = Clock::current().now() + limit;
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    if (cancelled_) return "cancelled";
+    ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errorText(errno);
+    switch (waitFor(POLLOUT, deadline)) {
+      case Wait::Ready:
+        break;
+      case Wait::TimedOut:
+        return "send timed out";
+      case Wait::Cancelled:
+      case Wait::Interrupted:
+        return "cancelled";
+    }
+  }
+  return std::nullopt;
+}
+
+TcpSocket::Received TcpSocket::receive(Clock::Duration limit, size_t maxBytes) {
+  if (!connected_) return Nothing{};
+  auto deadline = Clock::current().now() + limit;
+  std::vector<uint8_t> buffer(std::max<size_t>(maxBytes, 1));
+  for (;;) {
+    if (cancelled_) return Nothing{};
+    ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+    if (n > 0) {
+      buffer.resize(static_cast<size_t>(n));
+      return buffer;
+    }
+    if (n == 0 || (n < 0 && (errno == ECONNRESET || errno == EPIPE))) return Closed{};
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Nothing{};
+    if (waitFor(POLLIN, deadline) != Wait::Ready) return Nothing{};
+  }
+}
+
+}  // namespace quorlane::net

@@ -1,0 +1,87 @@
+#pragma once
+// An IPv4 TCP stream socket with time limits on every wait.
+//
+// The blocking calls (connect, sendAll, receive) serve worker threads; every
+// limit is a span of Clock time, so tests that install a virtual clock can let
+// a silent peer time out without waiting for it. cancel() ends a wait on
+// another thread at once. connectAsync() runs on the main run loop, for
+// callers that must not block it.
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace quorlane::net {
+
+// Resolves `host` (a name or a dotted address) to its first IPv4 address with
+// `port`; none when it has no IPv4 address.
+std::optional<sockaddr_in> resolveIPv4(const std::string& host, uint16_t port);
+// "a.b.c.d:port" of an address.
+std::string describe(const sockaddr_in& address);
+
+class TcpSocket {
+ public:
+  // What a receive brought: bytes, the peer's close (orderly or by reset),
+  // or nothing within the limit (also after cancel() or a socket error).
+  struct Closed {};
+  struct Nothing {};
+  using Received = std::variant<std::vector<uint8_t>, Closed, Nothing>;
+
+  TcpSocket();
+  ~TcpSocket();
+  TcpSocket(const TcpSocket&) = delete;
+  TcpSocket& operator=(const TcpSocket&) = delete;
+
+  // Connects within `limit`; answers an error text on failure.
+  std::optional<std::string> connect(const sockaddr_in& address, Clock::Duration limit);
+  // Sends every byte within `limit`; answers an error text when the peer
+  // closed, the limit passed or the socket was cancelled.
+  std::optional<std::string> sendAll(std::span<const uint8_t> bytes, Clock::Duration limit);
+  // Waits up to `limit` for bytes and answers what one read delivered.
+  Received receive(Clock::Duration limit, size_t maxBytes = 65536);
+
+  // Main thread only: connects without blocking the run loop. `done` runs
+  // once on the main thread with the error text or none ("cancelled" after
+  // cancel()), unless the socket is destroyed first.
+  void connectAsync(const sockaddr_in& address, Clock::Duration limit,
+                    std::function<void(std::optional<std::string>)> done);
+
+  // Safe from any thread: ends the current wait and makes every later
+  // operation fail. The descriptor stays open until the object goes.
+  void cancel();
+  // Safe from any thread: ends the current wait only.
+  void interrupt();
+  bool cancelled() const { return cancelled_.load(); }
+  bool connected() const { return connected_.load(); }
+
+ private:
+  enum class Wait { Ready, TimedOut, Cancelled, Interrupted };
+  Wait waitFor(short events, Clock::TimePoint deadline);
+  std::optional<std::string> startConnect(const sockaddr_in& address);
+  std::optional<std::string> finishConnect();
+  void finishAsync(std::optional<std::string> error);
+
+  int fd_ = -1;
+  int wakeFd_ = -1;
+  std::atomic<bool> cancelled_{false};
+  std::atomic<bool> connected_{false};
+
+  // State of a connectAsync in flight.
+  std::unique_ptr<RunLoop::FdWatch> watch_;
+  std::unique_ptr<RunLoop::FdWatch> cancelWatch_;
+  quorlane::Timer limitTimer_;
+  std::function<void(std::optional<std::string>)> asyncDone_;
+};
+
+}  // namespace quorlane::net

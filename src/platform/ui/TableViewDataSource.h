@@ -1,0 +1,28 @@
+#pragma once
+// Where a table view gets its sections, rows and cells.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/Types.h"
+
+namespace quorlane::ui {
+
+class TableView;
+class TableViewCell;
+
+class TableViewDataSource {
+ public:
+  virtual ~TableViewDataSource() = default;
+  virtual int numberOfSectionsInTableView(TableView&) { return 1; }
+  virtual int tableView_numberOfRowsInSection(TableView& table, int section) = 0;
+  virtual std::shared_ptr<TableViewCell> tableView_cellForRowAtIndexPath(TableView& table, const IndexPath& path) = 0;
+  virtual std::optional<std::string> tableView_titleForHeaderInSection(TableView&, int /*section*/) { return {}; }
+  virtual std::optional<std::string> tableView_titleForFooterInSection(TableView&, int /*section*/) { return {}; }
+  virtual bool tableView_canEditRowAtIndexPath(TableView&, const IndexPath&) { return true; }
+  virtual void tableView_commitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) {}
+};
+
+}  // namespace quorlane::ui

@@ -1,0 +1,51 @@
+#pragma once
+// The pages of a PDF file, each fitted into the printable rectangle keeping
+// its proportions and centred (enlarged when smaller, shrunk when larger).
+// The file is deleted with the provider when deleteFileOnClose is set and the
+// file is a copy the application owns (in Inbox or Temp); any other file is
+// left alone.
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/graphics/PdfDocument.h"
+#include "printing/providers/PageProvider.h"
+
+namespace quorlane {
+
+class PDFPageProvider : public PageProvider {
+ public:
+  explicit PDFPageProvider(std::filesystem::path url);
+  ~PDFPageProvider() override;
+  PDFPageProvider(const PDFPageProvider&) = delete;
+  PDFPageProvider& operator=(const PDFPageProvider&) = delete;
+
+  const std::filesystem::path& url() const { return url_; }
+  bool deleteFileOnClose() const { return deleteFileOnClose_; }
+  void setDeleteFileOnClose(bool value) { deleteFileOnClose_ = value; }
+  uint64_t pageCount() const { return pageCount_; }
+
+  int32_t marginForPageSize(gfx::Size) override { return profileMargin(); }
+  void start() override;
+  int64_t pageCountInRect(gfx::Rect) override { return int64_t(pageCount_); }
+  void preparePage(int64_t page, std::function<void()> completion) override;
+  void drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) override;
+  void finish() override {}
+
+  std::string icon() const override { return "print_source_icon_pdf"; }
+  std::string contentType() const override { return "pdf"; }
+  int32_t extraSection() const override { return kNoSection; }
+  std::optional<std::filesystem::path> pdfURL() const override { return url_; }
+
+  // Whether `path` lies in a folder whose files the application made itself.
+  static bool isApplicationOwned(const std::filesystem::path& path);
+
+ private:
+  std::filesystem::path url_;
+  bool deleteFileOnClose_ = true;
+  std::shared_ptr<gfx::PdfDocument> document_;
+  uint64_t pageCount_ = 0;
+  int64_t preparedPageNumber_ = 0;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,135 @@
+#include "printing/providers/TextPageProvider.h"
+
+#include <cmath>
+
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/TextLayout.h"
+#include "printing/model/HXProfile.h"
+
+namespace quorlane {
+namespace {
+
+constexpr char kHeaderMarker = '\x01';
+
+bool isHeader(const std::string& text) { return !text.empty() && text.front() == kHeaderMarker; }
+std::string printedText(const std::string& text) { return isHeader(text) ? text.substr(1) : text; }
+
+gfx::TextLayout paragraphLayout(const std::string& text, const gfx::Font& font, double width) {
+  gfx::TextLayout layout(text, font);
+  layout.setWidth(width);
+  layout.setLineBreakMode(gfx::LineBreakMode::WordWrap);
+  layout.setAlignment(gfx::TextAlignment::Left);
+  return layout;
+}
+
+// The paragraph's extent rounded up to whole pixels; nothing for no text.
+gfx::Size measured(const gfx::TextLayout& layout) {
+  if (layout.text().empty()) return {};
+  const gfx::Size size = layout.size();
+  return {std::ceil(float(size.width)), std::ceil(float(size.height))};
+}
+
+}  // namespace
+
+std::vector<std::string> TextPageProvider::strings() const {
+  std::lock_guard lock(stringsMutex_);
+  return strings_;
+}
+
+void TextPageProvider::setStrings(std::vector<std::string> strings) {
+  {
+    std::lock_guard lock(stringsMutex_);
+    strings_ = std::move(strings);
+  }
+  pagination_.reset();
+}
+
+void TextPageProvider::start() {
+  const float d = float(layoutResolution());
+  float f = 0;
+  if (auto profile = selectedProfile()) f = float(profile->fontSize());
+  regularFont_ = gfx::Font::system(d / 120 * (f + 4));
+  headerFont_ = gfx::Font::system(d / 120 * (f + 10));
+  pagination_.reset();
+}
+
+int64_t TextPageProvider::pageCountInRect(gfx::Rect rect) {
+  return std::max<int64_t>(int64_t(paginate(rect).pages.size()), 1);
+}
+
+void TextPageProvider::preparePage(int64_t page, std::function<void()> completion) {
+  preparedPageNumber_ = page;
+  completion();
+}
+
+int32_t TextPageProvider::getStringForPage(int32_t page, gfx::Rect rect) {
+  if (page == 1) return 0;
+  const Pagination& pagination = paginate(rect);
+  if (page < 1 || size_t(page) > pagination.pages.size() || pagination.pages[size_t(page) - 1].empty()) return -1;
+  return int32_t(pagination.pages[size_t(page) - 1].front().paragraph);
+}
+
+const TextPageProvider::Pagination& TextPageProvider::paginate(gfx::Rect rect) {
+  if (pagination_ && pagination_->size == rect.size) return *pagination_;
+  // The text starts on one page even when it is empty. Heights add up in
+  // single precision, so a paragraph exactly as tall as the space left stays.
+  Pagination result{rect.size, {{}}};
+  const std::vector<std::string> paragraphs = strings();
+  const float pageHeight = float(rect.height());
+  float used = 0;
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    const gfx::Font& font = isHeader(paragraphs[i]) ? headerFont_ : regularFont_;
+    const std::string text = printedText(paragraphs[i]);
+    const float h = float(measured(paragraphLayout(text, font, rect.width())).height);
+    if (h > pageHeight && pageHeight > 0) {
+      paginateTall(i, text, font, rect.width(), pageHeight, result, used);
+      continue;
+    }
+    if (used + h > pageHeight) {
+      result.pages.emplace_back();
+      used = 0;
+    }
+    result.pages.back().push_back({i, 0, h, used, true});
+    used += h;
+  }
+  pagination_ = std::move(result);
+  return *pagination_;
+}
+
+void TextPageProvider::paginateTall(size_t index, const std::string& text, const gfx::Font& font, double pageWidth,
+                                    float pageHeight, Pagination& result, float& used) {
+  // It starts at the top of a page: a fresh one unless the current page is still empty.
+  if (used > 0) result.pages.emplace_back();
+  const gfx::TextLayout layout = paragraphLayout(text, font, pageWidth);
+  const std::vector<gfx::TextLine> lines = layout.lines();
+  size_t line = 0;
+  while (line < lines.size()) {
+    const double top = lines[line].top;
+    size_t end = line + 1;  // at least one line per page, however tall
+    while (end < lines.size() && lines[end].top + lines[end].height - top <= pageHeight) ++end;
+    const double bottom = end < lines.size() ? lines[end].top : std::ceil(float(layout.size().height));
+    if (line > 0) result.pages.emplace_back();
+    result.pages.back().push_back({index, top, bottom - top, 0, false});
+    used = float(bottom - top);
+    line = end;
+  }
+}
+
+void TextPageProvider::drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) {
+  const Pagination& pagination = paginate(rect);
+  if (preparedPageNumber_ < 1 || uint64_t(preparedPageNumber_) > pagination.pages.size()) return;
+  const std::vector<std::string> paragraphs = strings();
+  for (const Piece& piece : pagination.pages[size_t(preparedPageNumber_) - 1]) {
+    if (piece.paragraph >= paragraphs.size()) break;
+    const std::string& paragraph = paragraphs[piece.paragraph];
+    const std::string text = printedText(paragraph);
+    if (text.empty()) continue;
+    const gfx::TextLayout layout = paragraphLayout(text, isHeader(paragraph) ? headerFont_ : regularFont_, rect.width());
+    gfx::ScopedGraphicsState state(context);
+    const double y = rect.y() + piece.y;
+    if (!piece.whole) context.clip(gfx::Rect(rect.x(), y, rect.width(), piece.height));
+    context.drawText(layout, {rect.x(), y - piece.top}, gfx::Color::black());
+  }
+}
+
+}  // namespace quorlane

@@ -1,0 +1,68 @@
+#pragma once
+// Plain text: each string is a paragraph wrapped to the printable width;
+// paragraphs flow down the page and one that does not fit in what is left
+// starts the next page. A paragraph taller than a whole page is split between
+// lines over as many pages as it needs. A paragraph starting with U+0001 is a
+// header line, set larger, without the marker.
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Font.h"
+#include "printing/providers/PageProvider.h"
+
+namespace quorlane {
+
+class TextPageProvider : public PageProvider {
+ public:
+  TextPageProvider() = default;
+  explicit TextPageProvider(std::vector<std::string> strings) : strings_(std::move(strings)) {}
+
+  std::vector<std::string> strings() const;
+  void setStrings(std::vector<std::string> strings);
+  const gfx::Font& regularFont() const { return regularFont_; }
+  const gfx::Font& headerFont() const { return headerFont_; }
+
+  int32_t marginForPageSize(gfx::Size) override { return profileMargin(); }
+  void start() override;
+  int64_t pageCountInRect(gfx::Rect rect) override;
+  void preparePage(int64_t page, std::function<void()> completion) override;
+  void drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) override;
+  void finish() override {}
+
+  std::string icon() const override { return "print_source_icon_txt"; }
+  std::string contentType() const override { return contentTypeWithSubType("text"); }
+  int32_t extraSection() const override { return kTextSection; }
+
+  // The index of the first paragraph on page `page`, or −1 when the page has none.
+  int32_t getStringForPage(int32_t page, gfx::Rect rect);
+
+ private:
+  // A run of a paragraph's lines placed on a page.
+  struct Piece {
+    size_t paragraph;
+    double top;        // within the paragraph's layout
+    double height;     // of the run
+    double y;          // from the top of the printable rectangle
+    bool whole;        // the entire paragraph
+  };
+  struct Pagination {
+    gfx::Size size;
+    std::vector<std::vector<Piece>> pages;
+  };
+
+  const Pagination& paginate(gfx::Rect rect);
+  void paginateTall(size_t index, const std::string& text, const gfx::Font& font, double pageWidth,
+                    float pageHeight, Pagination& result, float& used);
+
+  mutable std::mutex stringsMutex_;
+  std::vector<std::string> strings_;
+  gfx::Font regularFont_ = gfx::Font::system(0);
+  gfx::Font headerFont_ = gfx::Font::system(0);
+  int64_t preparedPageNumber_ = 0;
+  std::optional<Pagination> pagination_;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/foundation/archive/KeyedArchiver.h"
+#include "platform/security/PasswordStore.h"
+#include "printing/settings/Settings.h"
+#include "support/CapturingLogSink.h"
+#include "support/TempDir.h"
+
+namespace quorlane {
+namespace {
+
+using security::PasswordStore;
+
+// What the keyring itself answers, read with the desktop's own tool.
+std::string keyringLookup(const std::string& service, const std::string& account) {
+  std::string command = "secret-tool lookup service '" + service + "' account '" + account + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+class PasswordStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sink_ = test::CapturingLogSink::install();
+    store().reset();
+  }
+  void TearDown() override { Logger::shared().removeAllSinks(); }
+  static PasswordStore& store() { return PasswordStore::shared(); }
+  std::shared_ptr<test::CapturingLogSink> sink_;
+};
+
+TEST_F(PasswordStoreTest, ItemsLiveInTheKeyringKeyedByServiceAndAccount) {
+  ASSERT_TRUE(store().isPersistent()) << "the test's keyring should answer";
+  EXPECT_TRUE(store().setPassword("pw-1", "smb", "alice-WORKGROUP"));
+  EXPECT_TRUE(store().setPassword("pw-2", "smb", "bob-WORKGROUP"));
+  EXPECT_TRUE(store().setPassword("pw-1b", "smb", "alice-WORKGROUP"));
+  EXPECT_TRUE(store().setPassword("other", "mail", "alice-WORKGROUP"));
+
+  store().reset();  // nothing kept in this process any more
+  EXPECT_EQ(store().passwordForService("smb", "alice-WORKGROUP"), "pw-1b");
+  EXPECT_EQ(keyringLookup("smb", "bob-WORKGROUP"), "pw-2");
+  auto accounts = store().accountsForService("smb");
+  std::sort(accounts.begin(), accounts.end());
+  EXPECT_EQ(accounts, (std::vector<std::string>{"alice-WORKGROUP", "bob-WORKGROUP"}));
+  EXPECT_FALSE(store().passwordForService("smb", "carol-WORKGROUP"));
+
+  EXPECT_TRUE(store().deletePasswordForService("smb", "alice-WORKGROUP"));
+  EXPECT_FALSE(store().deletePasswordForService("smb", "alice-WORKGROUP"));
+  EXPECT_EQ(store().accountsForService("smb"), (std::vector<std::string>{"bob-WORKGROUP"}));
+  EXPECT_EQ(store().passwordForService("mail", "alice-WORKGROUP"), "other");
+  EXPECT_FALSE(sink_->contains("Secret Service")) << "no fallback warning";
+}
+
+TEST_F(PasswordStoreTest, TheImapPasswordOfAnOldSettingsFileMovesIntoTheKeyring) {
+  test::TempDir documents;
+  test::ScopedEnv env("QUORLANE_DOCUMENTS", documents.path().string());
+  auto old = *KeyedArchiver::archivedDataWithRootValue(Value(ValueDict{{"imapPassword", "imap-s3cret"}}));
+  test::writeFile(Settings::path(), std::string(old.begin(), old.end()));
+
+  Settings settings;
+  EXPECT_EQ(keyringLookup(Settings::kImapPasswordService, Settings::kImapPasswordAccount), "imap-s3cret");
+  EXPECT_EQ(test::readFile(Settings::path()).find("imap-s3cret"), std::string::npos);
+  settings.setImapPassword(std::nullopt);
+  EXPECT_EQ(keyringLookup(Settings::kImapPasswordService, Settings::kImapPasswordAccount), "");
+  for (const auto& line : sink_->texts()) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,125 @@
+// Text pagination: fonts from the profile, paragraph flow, header lines and
+// paragraphs taller than a page.
+
+#include <gtest/gtest.h>
+
+#include "printing/providers/TextPageProvider.h"
+#include "ProviderTestSupport.h"
+
+namespace quorlane {
+namespace {
+
+// At 300 dpi and font size 12 a body line (DejaVu Sans, 40 px) is 47 px high
+// once rounded up, a header line (55 px) 65 px.
+constexpr double kLine = 47, kHeaderLine = 65;
+
+std::vector<std::string> lines(int count, const std::string& text = "Line") {
+  return std::vector<std::string>(size_t(count), text);
+}
+
+int64_t pageCount(std::vector<std::string> strings, gfx::Rect rect) {
+  TextPageProvider provider(std::move(strings));
+  provider.start();
+  return provider.pageCountInRect(rect);
+}
+
+TEST(TextPageProviderTest, FontsFollowResolutionAndProfile) {
+  {
+    test::SelectedPrinter selected(300);
+    TextPageProvider provider;
+    provider.start();
+    EXPECT_FLOAT_EQ(float(provider.regularFont().size), 40);
+    EXPECT_FLOAT_EQ(float(provider.headerFont().size), 55);
+    EXPECT_EQ(std::ceil(provider.regularFont().lineHeight()), kLine);
+    EXPECT_EQ(std::ceil(provider.headerFont().lineHeight()), kHeaderLine);
+  }
+  // Without a printer the page is laid out at 300 dpi with no profile font size.
+  ScopedGlobals none;
+  TextPageProvider provider;
+  provider.start();
+  EXPECT_FLOAT_EQ(float(provider.regularFont().size), 10);
+  EXPECT_FLOAT_EQ(float(provider.headerFont().size), 25);
+}
+
+TEST(TextPageProviderTest, PageCountsAtA4AndLetter) {
+  test::SelectedPrinter selected(300);
+  // Printable rectangles at 300 dpi with the default 20 mm margin.
+  const gfx::Rect a4{236, 236, 2008, 3036}, letter{236, 236, 2078, 2828};
+  EXPECT_EQ(int(a4.height() / kLine), 64);
+  EXPECT_EQ(int(letter.height() / kLine), 60);
+  EXPECT_EQ(pageCount(lines(125), a4), 2);
+  EXPECT_EQ(pageCount(lines(125), letter), 3);
+  EXPECT_EQ(pageCount({}, a4), 1) << "an empty text is one blank page";
+}
+
+TEST(TextPageProviderTest, ParagraphsMoveToTheNextPageOnlyWhenTheyDoNotFit) {
+  test::SelectedPrinter selected(300);
+  EXPECT_EQ(pageCount(lines(2), {0, 0, 1000, 2 * kLine}), 1) << "exactly as tall as the space left";
+  EXPECT_EQ(pageCount(lines(2), {0, 0, 1000, 2 * kLine - 1}), 2);
+  EXPECT_EQ(pageCount({"\x01Title", "Line"}, {0, 0, 1000, kHeaderLine + kLine}), 1);
+  EXPECT_EQ(pageCount({"\x01Title", "Line"}, {0, 0, 1000, kHeaderLine + kLine - 1}), 2);
+
+  TextPageProvider provider({"one", "two", "three"});
+  provider.start();
+  const gfx::Rect rect{0, 0, 1000, 2 * kLine};
+  EXPECT_EQ(provider.getStringForPage(1, rect), 0);
+  EXPECT_EQ(provider.getStringForPage(2, rect), 2);
+  EXPECT_EQ(provider.getStringForPage(3, rect), -1);
+  // Paragraphs wrap at the printable width.
+  const std::string sentence = "one two three four five six seven";
+  EXPECT_EQ(pageCount({sentence}, {0, 0, 10000, kLine}), 1);
+  EXPECT_GT(pageCount({sentence}, {0, 0, 150, kLine}), 1);
+}
+
+TEST(TextPageProviderTest, DrawsEachPageFromItsFirstParagraph) {
+  test::SelectedPrinter selected(300);
+  TextPageProvider provider({"\x01", "Top", "Second page"});
+  const gfx::Rect rect{20, 20, 600, kLine};
+  std::vector<gfx::Image> pages = test::renderAll(provider, {640, 100}, rect);
+  ASSERT_EQ(pages.size(), 2u);
+  gfx::Rect first = test::inkBounds(pages[0]), second = test::inkBounds(pages[1]);
+  EXPECT_GE(first.y(), rect.y()) << "the marker alone prints nothing";
+  EXPECT_LE(first.maxY(), rect.maxY());
+  EXPECT_LT(first.width(), second.width());
+  EXPECT_EQ(test::inkBounds(test::renderPage(provider, 0, {640, 100}, rect)), gfx::Rect());
+  EXPECT_EQ(test::inkBounds(test::renderPage(provider, 3, {640, 100}, rect)), gfx::Rect());
+}
+
+TEST(TextPageProviderTest, ParagraphTallerThanAPageIsSplitBetweenLines) {
+  test::SelectedPrinter selected(300);
+  // One paragraph of 25 wrapped lines (a whole text file) on pages of 10 lines.
+  std::string text;
+  for (int i = 0; i < 25; ++i) text += "word" + std::to_string(i) + " ";
+  const gfx::Rect rect{0, 0, 200, 10 * kLine};
+  TextPageProvider provider({"Before", text, "After"});
+  std::vector<gfx::Image> pages = test::renderAll(provider, {200, 10 * kLine}, rect);
+  // "Before" alone on page 1; the paragraph starts at the top of page 2, takes
+  // 10 + 10 + 5 lines, and "After" follows its last line.
+  ASSERT_EQ(pages.size(), 4u);
+  EXPECT_LT(test::inkBounds(pages[0]).maxY(), kLine);
+  for (size_t i = 1; i < 3; ++i) {
+    gfx::Rect ink = test::inkBounds(pages[i]);
+    EXPECT_LT(ink.y(), kLine / 2) << "page " << i + 1 << " starts at the top";
+    EXPECT_GT(ink.maxY(), 9 * kLine) << "page " << i + 1 << " is full";
+  }
+  gfx::Rect last = test::inkBounds(pages[3]);
+  EXPECT_GT(last.maxY(), 5 * kLine);
+  EXPECT_LT(last.maxY(), 6 * kLine + 1);
+
+  TextPageProvider alone({text});
+  EXPECT_EQ(test::renderAll(alone, {200, 10 * kLine}, rect).size(), 3u) << "no blank page before it";
+}
+
+TEST(TextPageProviderTest, TwoPassesGiveTheSamePages) {
+  test::SelectedPrinter selected(300);
+  TextPageProvider provider({"\x01Header", "Body text that wraps over more than one line of the page", "End"});
+  const gfx::Rect rect{10, 10, 400, 2 * kLine};
+  std::vector<gfx::Image> preview = test::renderAll(provider, {420, 120}, rect);
+  std::vector<gfx::Image> print = test::renderAll(provider, {420, 120}, rect);
+  ASSERT_EQ(preview.size(), print.size());
+  ASSERT_GT(print.size(), 1u);
+  for (size_t i = 0; i < print.size(); ++i) EXPECT_TRUE(test::samePixels(preview[i], print[i])) << i;
+}
+
+}  // namespace
+}  // namespace quorlane
