@@ -20,6 +20,9 @@ class ScrollView : public View {
 
   Size contentSize() const { return contentSize_; }
   void setContentSize(Size size);
+  double contentHeight() const { return contentSize_.height; }
+  // The content size becomes the view's width by `height`.
+  void setContentHeight(double height) { setContentSize({width(), height}); }
   Point contentOffset() const { return bounds().origin; }
   void setContentOffset(Point offset);
   void setContentOffset(Point offset, bool animated);

@@ -127,23 +127,12 @@ bool TextField::edit(TextRange range, const std::string& replacement) {
 
 void TextField::insertText(const std::string& text) {
   if (!editing_ || text.empty() || !acceptedBy(keyboardType_, text)) return;
-  size_t length = utf16Length(text_);
-  TextRange range = allSelected_ ? TextRange{0, length} : TextRange{length, 0};
-  edit(range, text);
+  edit(insertionRange(text_, allSelected_), text);
 }
 
 void TextField::deleteBackward() {
   if (!editing_ || text_.empty()) return;
-  size_t length = utf16Length(text_);
-  if (allSelected_) {
-    edit({0, length}, "");
-    return;
-  }
-  // The last character, which may take two UTF-16 units.
-  size_t start = text_.size() - 1;
-  while (start > 0 && (static_cast<unsigned char>(text_[start]) & 0xC0) == 0x80) --start;
-  size_t units = text_.size() - start == 4 ? 2 : 1;
-  edit({length - units, units}, "");
+  edit(backspaceRange(text_, allSelected_), "");
 }
 
 void TextField::insertNewline() {

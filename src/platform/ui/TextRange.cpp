@@ -37,6 +37,20 @@ size_t utf8Offset(const std::string& text, size_t units) {
   return std::min(i, text.size());
 }
 
+TextRange insertionRange(const std::string& text, bool allSelected) {
+  size_t length = utf16Length(text);
+  return allSelected ? TextRange{0, length} : TextRange{length, 0};
+}
+
+TextRange backspaceRange(const std::string& text, bool allSelected) {
+  size_t length = utf16Length(text);
+  if (allSelected || text.empty()) return {0, allSelected ? length : 0};
+  size_t start = text.size() - 1;
+  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  size_t units = text.size() - start == 4 ? 2 : 1;
+  return {length - units, units};
+}
+
 std::string replacingRange(const std::string& text, TextRange range, const std::string& replacement) {
   size_t start = utf8Offset(text, range.location);
   size_t end = utf8Offset(text, range.location + range.length);

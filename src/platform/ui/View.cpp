@@ -245,6 +245,15 @@ void View::notifyMovedToWindow() {
   for (auto& sub : std::vector<std::shared_ptr<View>>(subviews_)) sub->notifyMovedToWindow();
 }
 
+Point View::clientToScreen(Point p) const {
+  for (const View* v = this; v; v = v->superview_) p = p + v->frame().origin;
+  return p;
+}
+
+void View::removeAllSubviews() {
+  while (!subviews_.empty()) subviews_.front()->removeFromSuperview();
+}
+
 bool View::isDescendantOfView(const View* view) const {
   for (const View* v = this; v; v = v->superview_) {
     if (v == view) return true;

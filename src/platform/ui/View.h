@@ -44,13 +44,32 @@ class View : public Responder {
   AffineTransform transform() const { return transform_; }
   void setTransform(const AffineTransform& transform);
 
-  // Edge accessors that move or resize one side at a time.
+  // Frame accessors: the edge and centre setters move the frame and keep its
+  // size; the size setters keep the origin.
   double left() const { return frame().minX(); }
   double top() const { return frame().minY(); }
   double right() const { return frame().maxX(); }
   double bottom() const { return frame().maxY(); }
   double width() const { return frame().width(); }
   double height() const { return frame().height(); }
+  double centerX() const { return frame().midX(); }
+  double centerY() const { return frame().midY(); }
+  Point origin() const { return frame().origin; }
+  Size size() const { return frame().size; }
+  void setLeft(double x) { setOrigin({x, top()}); }
+  void setTop(double y) { setOrigin({left(), y}); }
+  void setRight(double x) { setOrigin({x - width(), top()}); }
+  void setBottom(double y) { setOrigin({left(), y - height()}); }
+  void setCenterX(double x) { setOrigin({x - width() / 2, top()}); }
+  void setCenterY(double y) { setOrigin({left(), y - height() / 2}); }
+  void setWidth(double w) { setSize({w, height()}); }
+  void setHeight(double h) { setSize({width(), h}); }
+  void setOrigin(Point p) { setFrame({p, size()}); }
+  void setSize(Size s) { setFrame({origin(), s}); }
+  // The point plus the frame origins of this view and every ancestor, the
+  // window included (scrolling and transforms left out).
+  Point clientToScreen(Point p) const;
+  void removeAllSubviews();
 
   // Tree.
   View* superview() const { return superview_; }

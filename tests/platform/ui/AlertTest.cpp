@@ -11,6 +11,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "support/CapturingLogSink.h"
@@ -105,6 +106,42 @@ TEST_F(AlertTest, ActionSheetDismissedWithoutAButtonReportsMinusOne) {
   EXPECT_TRUE(driver.currentAlert()->actionSheet);
   sheet->dismissWithClickedButtonIndex(-1, true);
   EXPECT_EQ(recorder->calls, Calls{"sheet -1"});
+}
+
+}  // namespace
+}  // namespace quorlane::ui
+
+namespace quorlane::ui {
+namespace {
+
+class PopoverWatcher : public PopoverControllerDelegate {
+ public:
+  int dismissed = 0;
+  void popoverControllerDidDismissPopover(PopoverController&) override { ++dismissed; }
+};
+
+TEST(Popover, FloatsNextToItsAnchorAndClosesOnATapOutside) {
+  ScopedVirtualClock clock;
+  HeadlessDriver driver(DeviceProfile::tabletLandscape());
+  auto root = std::make_shared<ViewController>();
+  driver.setRootViewController(root);
+  auto content = std::make_shared<ViewController>();
+  auto popover = std::make_shared<PopoverController>(content);
+  auto watcher = std::make_shared<PopoverWatcher>();
+  popover->setDelegate(watcher);
+  popover->setPopoverContentSize({300, 200});
+  popover->presentPopoverFromRect({500, 40, 40, 40}, root->view().get(), 0, true);
+  ASSERT_TRUE(popover->isPopoverVisible());
+  Rect panel = driver.frameInWindow(content->view().get());
+  EXPECT_EQ(panel, Rect(370, 88, 300, 200));
+  driver.touchDown(panel.center());
+  driver.touchUp(panel.center());
+  EXPECT_TRUE(popover->isPopoverVisible());
+  driver.touchDown({20, 700});
+  driver.touchUp({20, 700});
+  EXPECT_FALSE(popover->isPopoverVisible());
+  EXPECT_EQ(watcher->dismissed, 1);
+  EXPECT_EQ(content->view()->superview(), nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
 namespace quorlane::ui {
@@ -130,6 +131,32 @@ TEST_F(ControlTest, NumberPadTakesDigitsAndSecureFieldsHideText) {
   // Leaving the tree takes the focus away.
   field->removeFromSuperview();
   EXPECT_FALSE(field->isEditing());
+}
+
+class ChangeCounter : public TextViewDelegate {
+ public:
+  int changes = 0;
+  void textViewDidChange(TextView&) override { ++changes; }
+};
+
+TEST_F(ControlTest, TextViewTakesLinesAndGrowsItsContent) {
+  auto notes = std::make_shared<TextView>(Rect{0, 0, 200, 100});
+  auto delegate = std::make_shared<ChangeCounter>();
+  notes->setDelegate(delegate);
+  root().addSubview(notes);
+  driver.tap(notes.get());
+  driver.type("first");
+  driver.pressReturn();
+  driver.type("second");
+  EXPECT_EQ(notes->text(), "first\nsecond");
+  EXPECT_EQ(delegate->changes, 3);
+  double twoLines = notes->contentSize().height;
+  for (int i = 0; i < 10; ++i) driver.pressReturn();
+  EXPECT_GT(notes->contentSize().height, twoLines);
+  notes->setEditable(false);
+  notes->resignFirstResponder();
+  driver.tap(notes.get());
+  EXPECT_FALSE(notes->isEditing());
 }
 
 TEST_F(ControlTest, SwitchAndSegmentsSendValueChanged) {

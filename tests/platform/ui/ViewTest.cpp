@@ -194,3 +194,37 @@ TEST(StackViewLayout, StacksAtNaturalHeightsWithSpacing) {
 
 }  // namespace
 }  // namespace quorlane::ui
+
+namespace quorlane::ui {
+namespace {
+
+TEST(ViewFrameAccessors, MoveOrResizeOneAspect) {
+  struct Case {
+    const char* name;
+    void (*apply)(View&);
+    Rect expected;
+  };
+  const Case cases[] = {
+      {"left moves", [](View& v) { v.setLeft(5); }, {5, 20, 30, 40}},
+      {"right moves the right edge", [](View& v) { v.setRight(100); }, {70, 20, 30, 40}},
+      {"bottom moves the bottom edge", [](View& v) { v.setBottom(100); }, {10, 60, 30, 40}},
+      {"centre x moves", [](View& v) { v.setCenterX(0); }, {-15, 20, 30, 40}},
+      {"width keeps the origin", [](View& v) { v.setWidth(50); }, {10, 20, 50, 40}},
+      {"size keeps the origin", [](View& v) { v.setSize({1, 2}); }, {10, 20, 1, 2}},
+  };
+  for (auto& c : cases) {
+    View v(Rect{10, 20, 30, 40});
+    c.apply(v);
+    EXPECT_EQ(v.frame(), c.expected) << c.name;
+  }
+  auto outer = std::make_shared<View>(Rect{100, 100, 50, 50});
+  auto inner = std::make_shared<View>(Rect{5, 5, 10, 10});
+  outer->addSubview(inner);
+  outer->setBounds({0, 30, 50, 50});  // scrolling does not count
+  EXPECT_EQ(inner->clientToScreen({1, 1}), Point(106, 106));
+  outer->removeAllSubviews();
+  EXPECT_TRUE(outer->subviews().empty());
+}
+
+}  // namespace
+}  // namespace quorlane::ui
