@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "printing/drivers/HplipDriverStrings.h"
 #include "printing/model/HXPrinter.h"
+#include "printing/util/StringUtils.h"
 
 namespace quorlane {
 
@@ -51,12 +52,11 @@ std::string lowercased(std::string_view text) {
   return lower;
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 template <size_t N>
 bool containsAnyModel(const std::string& lowerModel, const std::array<std::string_view, N>& names) {
   return std::any_of(names.begin(), names.end(),
-                     [&](std::string_view name) { return contains(lowerModel, lowercased(name)); });
+                     [&](std::string_view name) { return containsString(lowerModel, lowercased(name)); });
 }
 
 std::string trimmed(std::string_view text) {
@@ -84,7 +84,7 @@ std::shared_ptr<HXDriverLibrary> HXDriverLibrary::getLibrary(int32_t code) {
 }
 
 std::string HXDriverLibrary::driverForModel(const std::optional<std::string>& model) {
-  if (!model || model->empty() || contains(lowercased(*model), "cups")) {
+  if (!model || model->empty() || containsString(lowercased(*model), "cups")) {
     return std::string(HplipDriverStrings::kPcl5e);
   }
   std::string m = *model;
@@ -100,7 +100,7 @@ std::string HXDriverLibrary::driverForModel(const std::optional<std::string>& mo
   }
   const auto lower = lowercased(m);
   // These two models print with the IVEC driver of a larger sibling.
-  if (contains(lower, "canon") && (contains(lower, "ip90") || contains(lower, "ip100"))) {
+  if (containsString(lower, "canon") && (containsString(lower, "ip90") || containsString(lower, "ip100"))) {
     return findDriverByMaker("Canon PIXMA iP5000");
   }
   if (lower.starts_with("kyocera")) {
@@ -111,7 +111,7 @@ std::string HXDriverLibrary::driverForModel(const std::optional<std::string>& mo
   static const std::regex brotherLaser(R"(Brother HL-\d+([A-Z]*))", std::regex::icase);
   std::smatch match;
   if (std::regex_search(m, match, brotherLaser)) {
-    return std::string(contains(match.str(1), "C") ? HplipDriverStrings::kPcl5c : HplipDriverStrings::kPcl5e);
+    return std::string(containsString(match.str(1), "C") ? HplipDriverStrings::kPcl5c : HplipDriverStrings::kPcl5e);
   }
   return findDriverByMaker(m);
 }

@@ -1,5 +1,7 @@
 #include "printing/model/HXBin.h"
 
+#include "platform/foundation/archive/KeyedArchiver.h"
+#include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "printing/util/XmlElement.h"
 
 namespace quorlane {
@@ -9,6 +11,16 @@ std::shared_ptr<HXBin> HXBin::initWithXml(const XmlElement& element) {
   bin->setServerId(element.getAttribute("bin"));
   bin->setTitle(element.getAttribute("name").value_or(element.innerText()));
   return bin;
+}
+
+void HXBin::encodeWithCoder(KeyedArchiver& coder) const {
+  if (auto id = serverId()) coder.encodeString("serverId", id);
+  if (auto text = title()) coder.encodeString("title", text);
+}
+
+void HXBin::initWithCoder(KeyedUnarchiver& coder) {
+  setServerId(coder.decodeString("serverId"));
+  setTitle(coder.decodeString("title"));
 }
 
 }  // namespace quorlane

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/archive/Coding.h"
 #include "printing/model/AtomicText.h"
 
 namespace quorlane {
@@ -12,11 +13,15 @@ namespace quorlane {
 class XmlElement;
 
 // One paper size a printer offers. Sizes are whole tenths of a millimetre.
-class HXPaper {
+class HXPaper : public Coding {
  public:
   HXPaper() = default;
   // A paper of the online service: a "paper-format" or "paper" element.
   static std::shared_ptr<HXPaper> initWithXml(const XmlElement& element);
+
+  // Archived as "Paper".
+  void encodeWithCoder(KeyedArchiver& coder) const override;
+  void initWithCoder(KeyedUnarchiver& coder) override;
 
   std::optional<std::string> serverId() const { return serverId_.get(); }
   void setServerId(std::optional<std::string> value) { serverId_.set(std::move(value)); }

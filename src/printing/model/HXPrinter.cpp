@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/archive/KeyedArchiver.h"
+#include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXProfile.h"
 #include "printing/util/StringUtils.h"
+#include "printing/util/Utils.h"
 #include "printing/util/XmlElement.h"
 
 namespace quorlane {
@@ -20,7 +23,6 @@ std::string lowercased(std::string text) {
   return text;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::vector<std::string> splitAt(const std::string& text, char separator) {
   std::vector<std::string> fields;
@@ -45,21 +47,8 @@ std::optional<std::vector<std::string>> driverFields(const std::optional<std::st
   return fields;
 }
 
-// Stand-ins for the shared text helpers until they land.
 std::optional<std::string> hostOfAddress(const std::optional<std::string>& address) {
-  if (!address) return std::nullopt;
-  std::string text = *address;
-  if (contains(text, "http://")) {
-    std::vector<std::string> components;
-    for (auto& part : splitAt(text, '/')) {
-      if (!part.empty()) components.push_back(part);
-    }
-    if (components.size() < 2) return std::nullopt;
-    text = components[1];
-  }
-  auto parts = splitAt(text, ':');
-  if (parts.size() != 2) return std::nullopt;
-  return parts[0];
+  return address ? Utils::hostOfAddress(*address) : std::nullopt;
 }
 
 }  // namespace
@@ -90,6 +79,44 @@ std::shared_ptr<HXPrinter> HXPrinter::initWithXml(const XmlElement& element) {
     }
   }
   return printer;
+}
+
+// Papers, trays and qualities come from the driver again after a restart.
+void HXPrinter::encodeWithCoder(KeyedArchiver& coder) const {
+  if (profile_) coder.encodeObject("profile", profile_);
+  const std::pair<const char*, const std::optional<std::string>*> texts[] = {
+      {"publicId", &publicId_}, {"title", &title_},       {"description", &description_},
+      {"driver", &driver_},     {"resourcePath", &resourcePath_}, {"address", &address_},
+      {"model", &model_},       {"host", &host_},         {"protocol", &protocol_},
+      {"defaultPaperId", &defaultPaperId_},
+  };
+  for (const auto& [key, value] : texts) {
+    if (*value) coder.encodeString(key, *value);
+  }
+  coder.encodeInt("type", type_);
+  coder.encodeBool("hasLandscape", hasLandscape_);
+  coder.encodeBool("hasColor", hasColor_);
+  coder.encodeInt("dpi", dpi_);
+  coder.encodeInt("discovery", discovery_);
+}
+
+void HXPrinter::initWithCoder(KeyedUnarchiver& coder) {
+  profile_ = coder.decodeObject<HXProfile>("profile");
+  publicId_ = coder.decodeString("publicId");
+  title_ = coder.decodeString("title");
+  description_ = coder.decodeString("description");
+  driver_ = coder.decodeString("driver");
+  resourcePath_ = coder.decodeString("resourcePath");
+  address_ = coder.decodeString("address");
+  model_ = coder.decodeString("model");
+  host_ = coder.decodeString("host");
+  protocol_ = coder.decodeString("protocol");
+  defaultPaperId_ = coder.decodeString("defaultPaperId");
+  type_ = coder.decodeInt32("type").value_or(0);
+  hasLandscape_ = coder.decodeBool("hasLandscape").value_or(false);
+  hasColor_ = coder.decodeBool("hasColor").value_or(false);
+  dpi_ = coder.decodeInt32("dpi").value_or(0);
+  discovery_ = coder.decodeInt32("discovery").value_or(0);
 }
 
 std::shared_ptr<const HXPrinter> HXPrinter::snapshot() const {
@@ -164,8 +191,8 @@ std::optional<std::string> HXPrinter::selectedDriver() const { return profile_ ?
 
 int32_t HXPrinter::technology() const {
   const auto lower = lowercased(title_.value_or(""));
-  if (contains(lower, "laser")) return 2;
-  if (contains(lower, "ink")) return 1;
+  if (containsString(lower, "laser")) return 2;
+  if (containsString(lower, "ink")) return 1;
   return 0;
 }
 
@@ -210,7 +237,7 @@ std::string HXPrinter::analyticsDiscovery() const {
 std::string HXPrinter::analyticsDriverLibrary() const {
   if (type_ == kTypeBluetooth) {
     if (!title_) return "bt-unknown";
-    return contains(lowercased(*title_), "able") ? "able" : "star-micron";
+    return containsString(lowercased(*title_), "able") ? "able" : "star-micron";
   }
   const auto driver = selectedDriver();
   if (!driver) return "None";

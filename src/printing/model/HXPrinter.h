@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/archive/Coding.h"
+
 namespace quorlane {
 
 class HXBin;
@@ -18,7 +20,7 @@ class XmlElement;
 // which driver renders for it, what it can do and, once used, the user's
 // print choices. Changed on the main thread only; a job works on its own
 // snapshot().
-class HXPrinter {
+class HXPrinter : public Coding {
  public:
   // Transport types.
   enum Type : int32_t {
@@ -53,6 +55,10 @@ class HXPrinter {
   // A printer of the online service from its "printer" element; never fails,
   // missing children leave their fields unset.
   static std::shared_ptr<HXPrinter> initWithXml(const XmlElement& element);
+
+  // Archived as "Printer".
+  void encodeWithCoder(KeyedArchiver& coder) const override;
+  void initWithCoder(KeyedUnarchiver& coder) override;
   HXPrinter(const HXPrinter&) = delete;
   HXPrinter& operator=(const HXPrinter&) = delete;
 

@@ -1,40 +1,85 @@
 #include "printing/model/HXPrinterList.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/archive/ArchiveClassRegistry.h"
+#include "platform/foundation/archive/ArchiveFile.h"
+#include "platform/foundation/archive/KeyedArchiver.h"
+#include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "printing/analytics/VNTAnalytics.h"
 #include "printing/app/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
+#include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
+#include "printing/settings/Settings.h"
+#include "printing/util/Utils.h"
 
 namespace quorlane {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kArchiveName = "printers_v11.archive";
 
-// SETTINGS-SEAM
-std::optional<std::string> storedSelectedPrinterId() { return std::nullopt; }
-void storeSelectedPrinterId(const std::optional<std::string>&) {}
+std::optional<std::string> storedSelectedPrinterId() {
+  const auto& settings = globals().settings;
+  return settings ? settings->selectedPrinterId() : std::nullopt;
+}
 
-// ARCHIVE-SEAM
-std::optional<HXPrinterList::Printers> readArchive(const std::filesystem::path&) { return std::nullopt; }
-std::optional<std::string> writeArchive(const std::filesystem::path&, const HXPrinterList::Printers&) {
-  return std::nullopt;
+void storeSelectedPrinterId(const std::optional<std::string>& printerId) {
+  if (const auto& settings = globals().settings) settings->setSelectedPrinterId(printerId);
+}
+
+std::optional<HXPrinterList::Printers> readArchive(const fs::path& path) {
+  std::string error;
+  const auto bytes = ArchiveFile::read(path, &error);
+  if (bytes && bytes->empty()) return std::nullopt;
+  std::optional<HXPrinterList::Printers> printers;
+  if (bytes) printers = KeyedUnarchiver::unarchivedArrayWithData<HXPrinter>(*bytes, &error);
+  if (!printers && !error.empty()) {
+    // Kept for the user: the next commit would overwrite it.
+    const auto aside = ArchiveFile::moveAside(path);
+    QLOG_ERROR("Printers could not be read ({}); moved aside to {}; starting with no printers", error,
+               aside ? aside->string() : std::string("nowhere (rename failed)"));
+  }
+  return printers;
+}
+
+template <class T>
+void registerWithoutPrefix(const std::string& className) {
+  ArchiveClassRegistry::shared().registerClass<T>(className);
+  Utils::configureKeyedArchiverFor(className, "HX");
 }
 
 }  // namespace
 
 HXPrinterList::HXPrinterList() { load(); }
 
+void HXPrinterList::registerArchiveClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    registerWithoutPrefix<HXPrinter>("HXPrinter");
+    registerWithoutPrefix<HXProfile>("HXProfile");
+    registerWithoutPrefix<HXPaper>("HXPaper");
+    registerWithoutPrefix<HXBin>("HXBin");
+    // Never archived, but named the same way as the records.
+    for (const char* className : {"HXPrinterList", "HXGooglePrinter", "HXDriverLibrary"}) {
+      Utils::configureKeyedArchiverFor(className, "HX");
+    }
+  });
+}
+
 std::filesystem::path HXPrinterList::path() { return Paths::documents() / kArchiveName; }
 
 void HXPrinterList::load() {
+  registerArchiveClasses();
   if (auto restored = readArchive(path())) printers_ = std::move(*restored);
   const auto selectedId = storedSelectedPrinterId();
   if (!selectedId) return;
@@ -180,8 +225,13 @@ void HXPrinterList::setSelectedPrinterDriver(const std::optional<std::string>& d
 }
 
 void HXPrinterList::commitChanges() {
-  if (auto failure = writeArchive(path(), recent())) {
-    QLOG_ERROR("Alert error: {}", "Failed to save configuration");
+  registerArchiveClasses();
+  std::string error;
+  auto bytes = KeyedArchiver::archivedDataWithRootArray(recent(), &error);
+  auto failure = bytes ? ArchiveFile::writeAtomically(path(), *bytes) : std::optional<std::string>(error);
+  if (failure) {
+    QLOG_ERROR("Could not write {}: {}", path().filename().string(), *failure);
+    Utils::alertError("Failed to save configuration");
   }
 }
 

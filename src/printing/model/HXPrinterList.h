@@ -28,6 +28,9 @@ class HXPrinterList {
   HXPrinterList& operator=(const HXPrinterList&) = delete;
 
   static std::filesystem::path path();
+  // Names the archived records "Printer", "Profile", "Paper" and "Bin";
+  // done before the archive is first read or written.
+  static void registerArchiveClasses();
 
   // In the order added; change it only through the operations below.
   Printers& printers() { return printers_; }

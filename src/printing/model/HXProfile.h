@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/archive/Coding.h"
+
 namespace quorlane {
 
 class HXBin;
@@ -14,7 +16,7 @@ class HXPrinter;
 // The print choices a user made for one printer. Lengths are whole tenths of
 // a millimetre. Edited on the main thread only; a job reads the copy in its
 // printer snapshot (HXPrinter::snapshot), never the live profile.
-class HXProfile {
+class HXProfile : public Coding {
  public:
   struct Size {
     double width = 0;
@@ -23,6 +25,10 @@ class HXProfile {
   };
 
   HXProfile() = default;
+
+  // Archived as "Profile".
+  void encodeWithCoder(KeyedArchiver& coder) const override;
+  void initWithCoder(KeyedUnarchiver& coder) override;
 
   // US Letter rounded to whole millimetres.
   static Size defaultPaperSize() { return {2160, 2790}; }

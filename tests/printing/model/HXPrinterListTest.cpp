@@ -209,6 +209,29 @@ TEST_F(PrinterListTest, ChangingTheDriverRefitsThePrinter) {
   Logger::shared().removeAllSinks();
 }
 
+TEST_F(PrinterListTest, ReportingFillsStarPapersAndLogsTheSelection) {
+  auto starTable = std::make_shared<FakeLibrary>();
+  list_->setStarPrintFactory([&] { return starTable; });
+  auto star = networkPrinter("star", "10.0.0.8:9100", "StarPrint", "Star,9,star");
+  star->setDiscovery(HXPrinter::kDiscoveryManual);
+  list_->addPrinter(star);
+  list_->setSelectedPrinter(star);
+  auto sink = test::CapturingLogSink::install();
+  list_->reportSelectedPrinter();
+  ASSERT_EQ(star->papers().size(), 1u);
+  EXPECT_EQ(star->papers()[0]->serverId(), "A4");
+  EXPECT_TRUE(sink->contains(
+      "Analytics event: printers params: {discovery = MANUAL, driver_library = unknown, transport = STARPRINT, "
+      "type = WIFI}"));
+
+  // A driver change on a Star printer asks the paper table, not the registry.
+  star->setPapers({});
+  list_->setSelectedPrinterDriver(std::nullopt);
+  EXPECT_EQ(star->papers().size(), 1u);
+  EXPECT_FALSE(sink->contains("Incorrect driver library code"));
+  Logger::shared().removeAllSinks();
+}
+
 TEST_F(PrinterListTest, ReportingWithNothingSelectedDoesNothing) {
   auto sink = test::CapturingLogSink::install();
   list_->reportSelectedPrinter();

@@ -1,0 +1,36 @@
+#pragma once
+// The folders that the application and its share extension both use, and
+// free file names in them. Both programs build this same class; it uses
+// nothing but the foundation layer.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quorlane {
+
+class DirectoryManager {
+ public:
+  // The application group both programs belong to.
+  static std::string securityApplicationGroupIdentifier();
+
+  // "SharedItems" in the shared container, created when missing.
+  static std::filesystem::path shareDirectoryPath();
+  // "SharedItems/Album.imgprint" in the shared container, created when missing.
+  static std::filesystem::path shareImagesPath();
+
+  // Claims a free file name in the folder for `name`, which may come from
+  // another program and is first reduced to one safe file name: "report.pdf",
+  // else "report-1.pdf", "report-2.pdf", ... (a name without an extension
+  // ends with a dot). The file is created empty and exclusively, so two
+  // writers never get the same name; the caller writes into it. None when no
+  // file can be created.
+  static std::optional<std::string> checkAvailableName(const std::string& name, const std::filesystem::path& folder);
+
+  // One path component that cannot leave its folder: path separators and
+  // control characters become "_", leading dots are dropped, and an empty
+  // result becomes "item".
+  static std::string safeFileName(const std::string& name);
+};
+
+}  // namespace quorlane
