@@ -1,6 +1,7 @@
 #include "screens/preview/PrintPreviewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -16,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "printing/analytics/VNTAnalytics.h"
 #include "printing/app/Globals.h"
 #include "printing/manager/PrintManager.h"
@@ -143,6 +145,9 @@ void PrintPreviewController::reloadPreview() {
     page->setTag(static_cast<int>(k));
     page->setBackgroundColor(ui::Color::whiteColor());
     page->setContentMode(ui::ContentMode::ScaleAspectFit);
+    page->setUserInteractionEnabled(true);
+    page->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([this, k](ui::GestureRecognizer&) { ivPage_TapActivated(k); }));
     auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
     spinner->setCenter({w / 2, h / 2});
     spinner->startAnimating();
@@ -296,6 +301,31 @@ void PrintPreviewController::printBtn_Touched() {
   } else {
     Utils::alertError(localized("options.nopages"));
   }
+}
+
+void PrintPreviewController::ivPage_TapActivated(int64_t page) {
+  auto manager = globals().printManager;
+  if (!manager || !pageProvider_) return;
+  previewPageNumber_ = page;
+  // The enlarged page is rendered no larger than the zoom view shows it.
+  auto full = manager->pageSize();
+  double scale = std::min(1.0, ImagePreviewController::kMaxImageSide / std::max(full.width, full.height));
+  gfx::Size size = scale < 1 ? gfx::Size{std::round(full.width * scale), std::round(full.height * scale)} : full;
+  pageProvider_->start();
+  std::weak_ptr<ViewController> weakSelf = shared();
+  manager->resolveImageForPage(page, size, [weakSelf](gfx::Image image) {
+    auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
+    if (!self) return;
+    self->pageProvider_->finish();
+    ImagePreviewController::showImage(
+        image, std::shared_ptr<ImagePreviewControllerDelegate>(self, static_cast<ImagePreviewControllerDelegate*>(self.get())));
+  });
+}
+
+ui::View* PrintPreviewController::imagePreviewController_GetSourceView() {
+  auto index = static_cast<size_t>(2 * previewPageNumber_ - 2);
+  if (previewPageNumber_ < 1 || pagesView_->subviews().size() < index + 2) return view().get();
+  return pagesView_->subviews()[index].get();
 }
 
 void PrintPreviewController::layoutSubviewsForPortrait(bool portrait) {

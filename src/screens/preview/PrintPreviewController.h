@@ -10,6 +10,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
+#include "screens/preview/ImagePreviewController.h"
 #include "screens/settings/PrintSettingsController.h"
 
 namespace quorlane {
@@ -23,7 +24,9 @@ class View;
 }  // namespace ui
 class PageProvider;
 
-class PrintPreviewController : public ui::ViewController, public PrintSettingsControllerDelegate {
+class PrintPreviewController : public ui::ViewController,
+                               public PrintSettingsControllerDelegate,
+                               public ImagePreviewControllerDelegate {
  public:
   ~PrintPreviewController() override;
 
@@ -42,6 +45,9 @@ class PrintPreviewController : public ui::ViewController, public PrintSettingsCo
   void btnCheck_Touched(int64_t page);
   void checkAllBtn_Touched();
   void printBtn_Touched();
+  // Opens the page in the zoom view.
+  void ivPage_TapActivated(int64_t page);
+  ui::View* imagePreviewController_GetSourceView() override;
 
   int64_t pageCount() const { return pageCount_; }
   // Thumbnails drawn in the current load.
@@ -76,6 +82,7 @@ class PrintPreviewController : public ui::ViewController, public PrintSettingsCo
   int64_t pageCount_ = 0;
   int64_t lastPageCount_ = -1;
   int64_t pageNumber_ = 0;
+  int64_t previewPageNumber_ = 0;
   int64_t thumbnailsDrawn_ = 0;
   // Each reload has its own number; thumbnails of older loads are dropped.
   uint64_t generation_ = 0;

@@ -5,12 +5,14 @@
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "printing/app/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
+#include "screens/preview/ImagePreviewController.h"
 #include "screens/preview/PrintPreviewController.h"
 #include "screens/settings/PrintSettingsController.h"
 
@@ -174,6 +176,47 @@ TEST(PrintSettingsTableTest, SectionsAndHeightFollowThePrinter) {
     printer->profile()->setWebZoom(zoom);
     EXPECT_EQ(settings->row(1, 0).value, shown);
   }
+}
+
+}  // namespace
+}  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+TEST(ImagePreviewTest, PageFitsTheScreenAndIsCappedInSize) {
+  ScopedVirtualClock clock;
+  ui::HeadlessDriver driver;  // phone, 375 x 667
+  auto zoom = std::make_shared<ImagePreviewController>();
+  zoom->view()->setFrame({0, 0, 375, 667});
+
+  struct Case {
+    int width, height;
+    double fit;
+  };
+  for (auto c : {Case{2480, 3508, 375.0 / 2480}, Case{200, 300, 1.0}}) {
+    zoom->setImage(gfx::Image::create(c.width, c.height));
+    EXPECT_DOUBLE_EQ(zoom->fitZoom(), c.fit) << c.width;
+    EXPECT_NE(zoom->imageView()->image(), nullptr);
+  }
+  zoom->setImage(gfx::Image());
+  EXPECT_EQ(zoom->imageView()->image(), nullptr);
+
+  auto capped = ImagePreviewController::cappedImage(gfx::Image::create(8000, 2000));
+  EXPECT_EQ(capped.width(), 4096);
+  EXPECT_EQ(capped.height(), 1024);
+}
+
+TEST(ImagePreviewTest, SourceRectFollowsScrolledStrips) {
+  auto host = std::make_shared<ui::View>(ui::Rect{0, 0, 375, 667});
+  auto strip = std::make_shared<ui::ScrollView>(ui::Rect{0, 60, 375, 240});
+  strip->setContentSize({1000, 240});
+  host->addSubview(strip);
+  auto thumb = std::make_shared<ui::View>(ui::Rect{300, 5, 172, 230});
+  strip->addSubview(thumb);
+  strip->setContentOffset({200, 0});
+  auto rect = ImagePreviewController::rectOfView(thumb.get(), host.get());
+  EXPECT_EQ(rect, (ui::Rect{100, 65, 172, 230}));
 }
 
 }  // namespace
