@@ -37,8 +37,16 @@ class PrintPreviewTest : public ::testing::Test {
     preview->setPageProvider(provider);
     manager->setPageProvider(provider);
     driver.setRootViewController(preview);
-    driver.runUntilIdle();
+    settle();
     return preview;
+  }
+
+  // Runs until nothing is left to do; the strip draws one page per turn.
+  void settle() {
+    driver.runUntilIdle();
+    while (RunLoop::main().runPending() > 0) {
+    }
+    driver.runUntilIdle();
   }
 
   ScopedVirtualClock clock;
@@ -75,7 +83,7 @@ TEST_F(PrintPreviewTest, AReloadDropsThumbnailsOfTheEarlierLoad) {
   provider->prepared.clear();
   preview->reloadPreview();
   preview->reloadPreview();  // the first chain still waits on page 1
-  driver.runUntilIdle();
+  settle();
   EXPECT_EQ(preview->thumbnailsDrawn(), 3);
   EXPECT_EQ(provider->prepared, (std::vector<int64_t>{1, 1, 2, 3}));
   EXPECT_EQ(provider->finishes, 2);
@@ -93,7 +101,7 @@ TEST_F(PrintPreviewTest, LeavingTheScreenMidChainClosesThePass) {
     RunLoop::main().runPending();
     driver.setRootViewController(std::make_shared<ui::ViewController>());
   }
-  driver.runUntilIdle();
+  settle();
   EXPECT_EQ(provider->starts, 1);
   EXPECT_EQ(provider->finishes, 1);
 }
@@ -111,24 +119,24 @@ TEST_F(PrintPreviewTest, PageChoiceKeepsOrderAndFollowsThePageCount) {
   // Same count: both lists stay as they are.
   preview->btnCheck_Touched(4);
   preview->reloadPreview();
-  driver.runUntilIdle();
+  settle();
   EXPECT_EQ(manager->includedPages(), (std::vector<int64_t>{1, 3, 2}));
 
   // Fewer pages: entries past the end go; more pages: new ones are appended.
   provider->pages = 3;
   preview->reloadPreview();
-  driver.runUntilIdle();
+  settle();
   EXPECT_TRUE(manager->excludedPages().empty());
   EXPECT_EQ(manager->includedPages(), (std::vector<int64_t>{1, 3, 2}));
   provider->pages = 2;
   preview->btnCheck_Touched(1);
   preview->reloadPreview();
-  driver.runUntilIdle();
+  settle();
   EXPECT_EQ(manager->excludedPages(), std::vector<int64_t>{1});
   EXPECT_EQ(manager->includedPages(), std::vector<int64_t>{2});
   provider->pages = 3;
   preview->reloadPreview();
-  driver.runUntilIdle();
+  settle();
   EXPECT_EQ(manager->includedPages(), (std::vector<int64_t>{2, 3}));
 
   preview->checkAllBtn_Touched();
