@@ -3,13 +3,18 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StartupCheck.h"
 #include "platform/ui/ApplicationHost.h"
-#include "platform/ui/DemoController.h"
+#include "platform/ui/ViewController.h"
+#include "printing/app/AppDelegate.h"
+#include "printing/app/Globals.h"
 #include "printing/logging/LoggingSetup.h"
 
 namespace {
@@ -24,13 +29,18 @@ int main(int argc, char** argv) {
   setupLogging();
 
   ui::HostOptions host;
+  std::optional<std::filesystem::path> document;
+  bool tablet = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (arg == "--tablet") host.profile = ui::DeviceProfile::tabletLandscape();
+    if (arg == "--tablet") {
+      host.profile = ui::DeviceProfile::tabletLandscape();
+      tablet = true;
+    }
     if (arg == "--headless") host.headless = true;
     if (arg == "--script") {
       if (i + 1 >= argc) {
@@ -38,16 +48,28 @@ int main(int argc, char** argv) {
         return 2;
       }
       host.script = argv[++i];
+      continue;
     }
+    if (!arg.starts_with("--")) document = std::filesystem::path(arg);
   }
   if (auto problem = checkStartup()) {
     Logger::shared().flush();
     std::fprintf(stderr, "quorlane: %s\n", problem->c_str());
     return 1;
   }
-  // Until the application's own screens arrive, the window shows the
-  // toolkit's demonstration tree.
-  int status = ui::ApplicationHost::run(host, &ui::DemoController::makeRoot, std::cout, std::cerr);
+  auto delegate = std::make_shared<AppDelegate>();
+  auto launch = [&]() -> std::shared_ptr<ui::ViewController> {
+    auto root = delegate->application_didFinishLaunching(tablet);
+    if (document) {
+      // As if another program handed the document over once the window is up.
+      dispatch::main([delegate, file = *document] {
+        if (!delegate->openDocument(file)) std::fprintf(stderr, "quorlane: cannot open %s\n", file.c_str());
+      });
+    }
+    return root;
+  };
+  int status = ui::ApplicationHost::run(host, launch, std::cout, std::cerr);
+  delegate->applicationWillTerminate();
   Logger::shared().flush();
   return status;
 }

@@ -7,6 +7,7 @@
 
 namespace quorlane {
 
+class AppDelegate;
 class Settings;
 class HXPrinterList;
 class HXPrinter;
@@ -23,6 +24,7 @@ class HXUserProfile;
 class TwitterAccount;
 
 struct Globals {
+  std::shared_ptr<AppDelegate> appDelegate;
   std::shared_ptr<Settings> settings;
   std::shared_ptr<HXPrinterList> printerList;
   std::shared_ptr<InetProvider> inetProvider;

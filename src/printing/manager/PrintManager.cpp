@@ -1,15 +1,378 @@
 #include "printing/manager/PrintManager.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "connectivity/senders/IppJobSender.h"
+#include "connectivity/senders/LpdJobSender.h"
+#include "connectivity/senders/WiFiJobSender.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "printing/analytics/VNTAnalytics.h"
+#include "printing/app/AppDelegate.h"
+#include "printing/app/Globals.h"
+#include "printing/manager/PrintStatusView.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXProfile.h"
+#include "printing/providers/PageProvider.h"
+#include "printing/providers/TestPageProvider.h"
+#include "printing/settings/Settings.h"
+#include "printing/util/Utils.h"
+#include "screens/preview/PrintPreviewController.h"
+#include "screens/shell/AppNavigation.h"
+
 namespace quorlane {
 
-void PrintManager::jobSender_ImageAsyncForPage(int64_t, int64_t, int64_t, int64_t, ImageCompletion completion) {
-  completion(gfx::Image());
+namespace {
+constexpr int kNoPrinterAlertTag = 1;
+constexpr int kRatingAlertTag = 3;
+// 300 dpi in pixels per tenth of a millimetre, as laid out without a printer.
+constexpr float kDefaultScale = 1.1811024f;
+// The version the review prompt is remembered for.
+constexpr const char* kApplicationVersion = "1.0";
+
+std::string orNone(const std::string& text) { return text.empty() ? "None" : text; }
+}  // namespace
+
+PrintManager::PrintManager() : statusView_(std::make_shared<PrintStatusView>()) {}
+
+PrintManager::~PrintManager() {
+  if (alertView_) alertView_->setDelegate({});
 }
 
-void PrintManager::jobSender_Finished() {}
+void PrintManager::setPageProvider(const std::shared_ptr<PageProvider>& provider) {
+  // A content printed without the preview must not inherit the page choice
+  // made for another content.
+  if (provider != pageProvider_.lock()) {
+    excludedPages_.clear();
+    includedPages_.clear();
+  }
+  pageProvider_ = provider;
+}
 
-void PrintManager::jobSender_FailedWithError(const std::string&) {}
+void PrintManager::print() {
+  recalcPage();
+  excludedPages_.clear();
+  auto provider = pageProvider_.lock();
+  auto delegate = globals().appDelegate;
+  if (!provider || !delegate) {
+    QLOG_WARN("print: nothing to preview");
+    return;
+  }
+  auto preview = std::make_shared<PrintPreviewController>();
+  preview->setPageProvider(provider);
+  delegate->presentModalController(AppNavigation::makeMainNavigation(preview));
+}
 
-void PrintManager::setStatusText(const std::string&) {}
+void PrintManager::recalcPage() {
+  auto printer = globals().currentPrinter;
+  auto profile = printer ? printer->profile() : nullptr;
+  HXProfile::Size paper = HXProfile::defaultPaperSize();
+  float scale = kDefaultScale;
+  if (profile) {
+    paper = profile->getPaperSize();
+    if (printer->dpi() > 0) scale = static_cast<float>(printer->dpi() / 254.0);
+  }
+  // A custom size of 0 (typed in the editor or read from an old archive)
+  // would make an empty page; lay out on the default paper instead.
+  if (paper.width <= 0 || paper.height <= 0) paper = HXProfile::defaultPaperSize();
+  if (profile && profile->landscape()) std::swap(paper.width, paper.height);
+
+  double width = std::round(paper.width * scale);
+  double height = std::round(paper.height * scale);
+  pageSize_ = {width, height};
+
+  auto provider = pageProvider_.lock();
+  int32_t margin = provider ? provider->marginForPageSize(pageSize_) : 0;
+  float m = std::round(scale * static_cast<float>(margin));
+  m = std::min({m, static_cast<float>(0.25 * width), static_cast<float>(0.25 * height)});
+  printRect_ = {m, m, width - 2 * m, height - 2 * m};
+}
+
+int64_t PrintManager::countIncludedPages(int64_t n) const {
+  int64_t count = 0;
+  for (int64_t page = 1; page <= n; ++page) {
+    if (std::find(excludedPages_.begin(), excludedPages_.end(), page) == excludedPages_.end()) ++count;
+  }
+  return count;
+}
+
+int64_t PrintManager::includedPageAt(int64_t position, const std::vector<int64_t>& excluded) {
+  auto isExcluded = [&](int64_t page) { return std::find(excluded.begin(), excluded.end(), page) != excluded.end(); };
+  int64_t page = 0;
+  for (int64_t i = 0; i < position; ++i) {
+    ++page;
+    while (isExcluded(page)) ++page;
+  }
+  return page;
+}
+
+void PrintManager::resolveImageForPage(int64_t page, gfx::Size size, ImageCompletion completion) {
+  tempImage_ = gfx::Image();
+  auto provider = pageProvider_.lock();
+  if (!provider) {
+    // Nothing left to draw: the page comes out white.
+    tempImage_ = renderPreparedPage(nullptr, size);
+    completion(tempImage_);
+    return;
+  }
+  std::weak_ptr<PrintManager> weakSelf = weak_from_this();
+  provider->preparePage(page, [weakSelf, provider, size, completion = std::move(completion)] {
+    auto self = weakSelf.lock();
+    if (!self) return;
+    self->tempImage_ = self->renderPreparedPage(provider.get(), size);
+    completion(self->tempImage_);
+  });
+}
+
+gfx::Image PrintManager::renderPreparedPage(PageProvider* provider, gfx::Size size) const {
+  auto context = gfx::BitmapContext::create(size, 1.0);
+  if (!context) {
+    QLOG_ERROR("cannot render a page of {} x {}", size.width, size.height);
+    return gfx::Image();
+  }
+  context->fillRect({0, 0, size.width, size.height}, gfx::Color::white());
+  if (size != pageSize_) {
+    // Fit the page into the image keeping its shape, centred, 2 units in.
+    float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+    float wp = static_cast<float>(pageSize_.width), hp = static_cast<float>(pageSize_.height);
+    float scale, tx, ty;
+    if (wp / hp <= w / h) {
+      float scaledWidth = h * wp / hp;
+      scale = scaledWidth / wp;
+      tx = (w - scaledWidth) * 0.5f + 2;
+      ty = 2;
+    } else {
+      float scaledHeight = w * hp / wp;
+      scale = w / wp;
+      tx = 2;
+      ty = (h - scaledHeight) * 0.5f + 2;
+    }
+    context->translate(tx, ty);
+    context->scale(scale, scale);
+  }
+  context->fillRect({0, 0, pageSize_.width, pageSize_.height}, gfx::Color::white());
+  if (provider) {
+    gfx::ScopedGraphicsState state(*context);
+    provider->drawPreparedPageInRect(*context, printRect_);
+  }
+  return context->image();
+}
+
+PrintManager::SenderKind PrintManager::senderKindFor(int32_t type, const std::optional<std::string>& protocol) {
+  switch (type) {
+    case 1: {
+      const std::string p = protocol.value_or("");
+      if (p == "_printer._tcp.") return SenderKind::Lpd;
+      if (p == "_ipp._tcp.") return SenderKind::Ipp;
+      if (p == "BJNP") return SenderKind::Bjnp;
+      if (p == "WSD/WPRT") return SenderKind::Wsd;
+      if (p == "StarPrint") return SenderKind::StarMicron;
+      // The AirPrint record goes through the print dialog, never a stream.
+      if (p == "AIRPRINT") return SenderKind::None;
+      return SenderKind::Raw;
+    }
+    case 2:
+      return SenderKind::Ptp;
+    case 3:
+      return SenderKind::Inet;
+    case 4:
+      return SenderKind::Smb;
+    case 5:
+      return SenderKind::Google;
+    case 7:
+      return SenderKind::Bluetooth;
+    default:
+      return SenderKind::None;
+  }
+}
+
+std::shared_ptr<JobSender> PrintManager::createJobSender(SenderKind kind) {
+  switch (kind) {
+    case SenderKind::Lpd:
+      return std::make_shared<LpdJobSender>();
+    case SenderKind::Ipp:
+      return IppJobSender::sharedInstance();
+    case SenderKind::Raw:
+      return std::make_shared<WiFiJobSender>();
+    default:
+      // BJNP, WS-Print, Star, desktop client, online service, Windows
+      // share, cloud print and Bluetooth senders are not part of this build.
+      return nullptr;
+  }
+}
+
+void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) {
+  printSender_ = sender;
+  auto printer = globals().currentPrinter;
+  if (!printer) {
+    alertView_ = std::make_shared<ui::AlertView>(localized("options.noprinter-configure"), std::nullopt,
+                                                 weak_from_this(), localized("button.cancel"),
+                                                 std::vector<std::string>{localized("options.configure")});
+    alertView_->setTag(kNoPrinterAlertTag);
+    alertView_->show();
+    return;
+  }
+  if (!printer->online() && printer->type() != 3) {
+    Utils::alertError(localized("options.printer-offline"));
+    return;
+  }
+  if (jobActive_) {
+    QLOG_INFO("a job is already running");
+    return;
+  }
+  auto provider = pageProvider_.lock();
+  if (!provider) {
+    Utils::alertError(localized("options.nopages"));
+    return;
+  }
+  provider->start();
+  int64_t count = countIncludedPages(provider->pageCountInRect(printRect_));
+  if (count == 0) {
+    // A job of no pages would be reported as printed.
+    provider->finish();
+    Utils::alertError(localized("options.nopages"));
+    return;
+  }
+
+  bool airPrint = printer->title() == std::string(kAirPrintTitle);
+  jobType_ = airPrint ? 6 : printer->type();
+  jobActive_ = true;
+  jobEnding_ = false;
+  if (auto delegate = globals().appDelegate) {
+    if (auto* top = delegate->topModalController()) {
+      auto& host = top->view();
+      statusView_->setFrame({0, 0, host->bounds().width(), host->bounds().height()});
+      host->addSubview(statusView_);
+    }
+  }
+  statusView_->setStartedWithType(jobType_, printer->technology());
+
+  auto kind = airPrint ? SenderKind::None : senderKindFor(printer->type(), printer->protocol());
+  jobSender_ = createJobSender(kind);
+  if (jobSender_) {
+    if (kind == SenderKind::Inet) {
+      auto profile = printer->profile();
+      jobSender_->setEncryptIfPossible(profile && profile->encryptIfPossible());
+    }
+    if (kind == SenderKind::Bluetooth) jobSender_->setCurrentQuality(btPrintQuality_);
+  }
+  logPrintAnalytics(*provider, *printer);
+  ui::Application::shared().setIdleTimerDisabled(true);
+
+  if (!jobSender_) {
+    // Without a sender the job could never end; say so and end it.
+    jobSender_FailedWithError(localized("status.no-sender"));
+    return;
+  }
+  auto running = jobSender_;
+  running->startPages(count);
+}
+
+void PrintManager::logPrintAnalytics(const PageProvider& provider, const HXPrinter& printer) const {
+  auto subType = provider.contentSubType();
+  if (!subType) return;
+  AnalyticsParameters parameters{{"data_source", *subType},
+                                 {"transport", orNone(printer.analyticsTransport())},
+                                 {"type", printer.analyticsType()},
+                                 {"discovery", orNone(printer.analyticsDiscovery())},
+                                 {"driver_library", orNone(printer.analyticsDriverLibrary())}};
+  VNTAnalytics::log("print_data_" + *subType, parameters);
+  VNTAnalytics::log("print_data", parameters);
+}
+
+void PrintManager::jobSender_ImageAsyncForPage(int64_t page, int64_t pageCount, int64_t copy, int64_t copyCount,
+                                               ImageCompletion completion) {
+  statusView_->setPage((copy - 1) * pageCount + page, pageCount * copyCount);
+  resolveImageForPage(includedPageAt(page, excludedPages_), pageSize_, std::move(completion));
+}
+
+void PrintManager::jobSender_Finished() {
+  if (!jobActive_ || jobEnding_) return;
+  statusView_->setFinished(jobType_);
+  scheduleEnd(kSuccessDelay, std::nullopt);
+}
+
+void PrintManager::jobSender_FailedWithError(const std::string& message) {
+  if (!jobActive_ || jobEnding_) return;
+  statusView_->setError(message);
+  scheduleEnd(kFailureDelay, message);
+}
+
+void PrintManager::setStatusText(const std::string& text) {
+  if (jobActive_ && !jobEnding_) statusView_->textLabel()->setText(text);
+}
+
+void PrintManager::scheduleEnd(double delay, std::optional<std::string> error) {
+  jobEnding_ = true;
+  endTimer_ = Timer(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(delay)),
+                    [this, error = std::move(error)] { print_Finished(error); });
+}
+
+void PrintManager::print_Finished(const std::optional<std::string>& error) {
+  if (auto provider = pageProvider_.lock()) provider->finish();
+  statusView_->removeFromSuperview();
+  jobSender_.reset();
+  printSender_.reset();
+  ui::Application::shared().setIdleTimerDisabled(false);
+  jobActive_ = false;
+  jobEnding_ = false;
+
+  ValueDict userInfo;
+  if (error) {
+    userInfo["error"] = Value(*error);
+  } else if (!dynamic_cast<TestPageProvider*>(pageProvider_.lock().get())) {
+    showRatingAlertIfAppropriate();
+  }
+  NotificationCenter::defaultCenter().post(kPrintFinishedNotification, this, std::move(userInfo));
+}
+
+void PrintManager::printStatusView_Cancel() {
+  if (!jobActive_ || jobEnding_) return;
+  if (jobSender_) {
+    // The sender ends the job through one of its end callbacks.
+    auto sender = jobSender_;
+    sender->stop();
+  } else {
+    jobSender_FailedWithError("Stopped");
+  }
+}
+
+std::optional<std::string> PrintManager::appStoreLink() {
+  // Store review pages of this program's editions; none is published.
+  return std::nullopt;
+}
+
+void PrintManager::showRatingAlertIfAppropriate() {
+  auto link = appStoreLink();
+  auto settings = globals().settings;
+  if (!link || !settings || settings->lastRatedVersion() == std::string(kApplicationVersion)) return;
+  settings->setLastRatedVersion(std::string(kApplicationVersion));
+  alertView_ = std::make_shared<ui::AlertView>("If you like this app, please write a review!", std::nullopt,
+                                               weak_from_this(), "No thank you", std::vector<std::string>{"Sure"});
+  alertView_->setTag(kRatingAlertTag);
+  alertView_->show();
+}
+
+void PrintManager::alertView_didDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) {
+  bool cancelled = buttonIndex == alert.cancelButtonIndex();
+  if (alert.tag() == kRatingAlertTag) {
+    VNTAnalytics::log("rate_us", AnalyticsParameters{{"user_agreed", cancelled ? "no" : "yes"}});
+    if (!cancelled) {
+      if (auto link = appStoreLink()) ui::Application::shared().openURL(*link);
+    }
+  } else if (!cancelled && alert.buttonTitleAtIndex(buttonIndex) == localized("options.configure")) {
+    NotificationCenter::defaultCenter().post(kRequestingConfigureNotification, this);
+  }
+  alert.setDelegate({});
+  if (alertView_.get() == &alert) alertView_.reset();
+}
 
 }  // namespace quorlane

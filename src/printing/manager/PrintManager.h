@@ -1,33 +1,134 @@
 #pragma once
-// The one print-job orchestrator: it renders the pages a job sender asks for
-// and hears how each job ended. Senders call it on the main thread through
-// globals().printManager.
+// The one print-job orchestrator. It keeps the content to print (held
+// weakly; the preview owns it), lays the pages out at the selected printer's
+// geometry, opens the preview, starts a job through the sender the printer's
+// type and protocol call for, renders every page a sender asks for, shows
+// progress in the status view and ends the job. Senders call it on the main
+// thread through globals().printManager. Main thread only.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/AlertView.h"
 
 namespace quorlane {
 
-class PrintManager {
+namespace ui {
+class View;
+}
+class HXPrinter;
+class JobSender;
+class PageProvider;
+class PrintStatusView;
+
+class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_from_this<PrintManager> {
  public:
   // The rendered page, or a null image when there is none.
   using ImageCompletion = std::function<void(gfx::Image image)>;
 
-  virtual ~PrintManager() = default;
+  // Which sender a printer's type and protocol call for.
+  enum class SenderKind { None, Lpd, Ipp, Bjnp, Wsd, StarMicron, Raw, Ptp, Inet, Smb, Google, Bluetooth };
 
-  // Renders page `page` of `pageCount` for copy `copy` of `copyCount` (all
-  // 1-based) and hands the image to `completion`.
+  static constexpr const char* kPrintFinishedNotification = "PRINTMANAGER_PRINTFINISHED";
+  static constexpr const char* kRequestingConfigureNotification = "PRINTMANAGER_REQUESTINGCONFIGURE";
+  static constexpr const char* kAirPrintTitle = "AirPrint printer";
+  // How long the final status stays on screen.
+  static constexpr double kSuccessDelay = 2.0;
+  static constexpr double kFailureDelay = 4.0;
+
+  PrintManager();
+  ~PrintManager() override;
+
+  // Content to print. A different content starts from a clean page selection.
+  void setPageProvider(const std::shared_ptr<PageProvider>& provider);
+  std::shared_ptr<PageProvider> pageProvider() const { return pageProvider_.lock(); }
+
+  // Lays the pages out again and opens the preview of the content.
+  void print();
+  void recalcPage();
+  gfx::Size pageSize() const { return pageSize_; }
+  gfx::Rect printRect() const { return printRect_; }
+
+  // 1-based pages left out of (excluded) and kept in (included) the job.
+  std::vector<int64_t>& excludedPages() { return excludedPages_; }
+  void setExcludedPages(std::vector<int64_t> pages) { excludedPages_ = std::move(pages); }
+  std::vector<int64_t>& includedPages() { return includedPages_; }
+  void setIncludedPages(std::vector<int64_t> pages) { includedPages_ = std::move(pages); }
+  // How many of the pages 1 … n are not excluded.
+  int64_t countIncludedPages(int64_t n) const;
+  // The provider page of the `position`-th included page (1-based); 0 for
+  // positions below 1.
+  static int64_t includedPageAt(int64_t position, const std::vector<int64_t>& excluded);
+
+  // Renders one page at `size` pixels: the page itself when `size` is the
+  // page size, else the page fitted and centred.
+  void resolveImageForPage(int64_t page, gfx::Size size, ImageCompletion completion);
+  // The last page rendered, kept until the next render starts.
+  const gfx::Image& tempImage() const { return tempImage_; }
+
+  const std::optional<std::string>& btPrintQuality() const { return btPrintQuality_; }
+  void setBtPrintQuality(std::optional<std::string> quality) { btPrintQuality_ = std::move(quality); }
+
+  // Starts a job on the selected printer; `sender` is the view that asked.
+  void printWithoutPreview(const std::shared_ptr<ui::View>& sender);
+  bool isPrinting() const { return jobActive_; }
+  const std::shared_ptr<JobSender>& jobSender() const { return jobSender_; }
+
+  const std::shared_ptr<PrintStatusView>& statusView() const { return statusView_; }
+  void setStatusView(std::shared_ptr<PrintStatusView> view) { statusView_ = std::move(view); }
+
+  static SenderKind senderKindFor(int32_t type, const std::optional<std::string>& protocol);
+
+  // Callbacks of the job senders.
   virtual void jobSender_ImageAsyncForPage(int64_t page, int64_t pageCount, int64_t copy, int64_t copyCount,
                                            ImageCompletion completion);
-  // Every page reached the printer.
   virtual void jobSender_Finished();
-  // The job failed; `message` is shown to the user as it stands.
   virtual void jobSender_FailedWithError(const std::string& message);
   // Shows a sender's own status text in the status view's text label.
   virtual void setStatusText(const std::string& text);
+
+  // The status view's Cancel button.
+  void printStatusView_Cancel();
+
+  void alertView_didDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) override;
+  const std::shared_ptr<ui::AlertView>& alertView() const { return alertView_; }
+
+ protected:
+  // Makes the sender of a kind; none for kinds this build cannot deliver.
+  virtual std::shared_ptr<JobSender> createJobSender(SenderKind kind);
+
+ private:
+  gfx::Image renderPreparedPage(PageProvider* provider, gfx::Size size) const;
+  void logPrintAnalytics(const PageProvider& provider, const HXPrinter& printer) const;
+  // Leaves the final status on screen for `delay` seconds, then ends the job.
+  void scheduleEnd(double delay, std::optional<std::string> error);
+  void print_Finished(const std::optional<std::string>& error);
+  void showRatingAlertIfAppropriate();
+  static std::optional<std::string> appStoreLink();
+
+  std::weak_ptr<PageProvider> pageProvider_;
+  gfx::Size pageSize_;
+  gfx::Rect printRect_;
+  std::vector<int64_t> excludedPages_;
+  std::vector<int64_t> includedPages_;
+  gfx::Image tempImage_;
+  std::optional<std::string> btPrintQuality_;
+  std::shared_ptr<ui::View> printSender_;
+  std::shared_ptr<JobSender> jobSender_;
+  std::shared_ptr<ui::AlertView> alertView_;
+  std::shared_ptr<PrintStatusView> statusView_;
+  // Printer type of the running job, for its final status text.
+  int32_t jobType_ = 0;
+  bool jobActive_ = false;
+  bool jobEnding_ = false;
+  Timer endTimer_;
 };
 
 }  // namespace quorlane

@@ -1,0 +1,187 @@
+#include "printing/app/AppDelegate.h"
+
+#include <system_error>
+
+#include "connectivity/discovery/WiFiScanner.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/kits/analytics/AnalyticsClient.h"
+#include "platform/kits/crashreport/CrashReportClient.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "printing/analytics/VNTAnalytics.h"
+#include "printing/app/Globals.h"
+#include "printing/drivers/Gutenprint.h"
+#include "printing/drivers/HXDriverLibrary.h"
+#include "printing/drivers/Hplip.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "printing/settings/Settings.h"
+#include "printing/util/DirectoryManager.h"
+#include "printing/util/Utils.h"
+#include "screens/menu/MainMenuController.h"
+#include "screens/shell/AppNavigation.h"
+#include "sources/cloud/CloudServicesHelper.h"
+
+namespace quorlane {
+
+namespace {
+constexpr const char* kFileScheme = "file://";
+
+// Shows the alerts of Utils in the view toolkit.
+class ToolkitAlertPresenter : public AlertPresenter {
+ public:
+  void showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle) override {
+    auto alert = std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), buttonTitle);
+    alert->show();
+  }
+};
+}  // namespace
+
+std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(bool tablet) {
+  kits::CrashReportClient::shared().start();
+  kits::AnalyticsClient::shared().start();
+  VNTAnalytics::start();
+  globals().appDelegate = shared_from_this();
+  Utils::setAlertPresenter(std::make_shared<ToolkitAlertPresenter>());
+  createSingletons();
+  removeTemporaryFolder(Paths::documents());
+
+  // The tablet shows the same menu; its split root is not part of this build.
+  (void)tablet;
+  root_ = AppNavigation::makeModal(AppNavigation::makeMainNavigation(std::make_shared<MainMenuController>()));
+
+  scanTimer_ = Timer(std::chrono::seconds(1), [] {
+    if (auto scanner = globals().wifiScanner) scanner->scan();
+  });
+  logLaunch();
+  return root_;
+}
+
+void AppDelegate::createSingletons() {
+  auto& g = globals();
+  // The printer list reads the selected printer's identity from the settings.
+  g.settings = std::make_shared<Settings>();
+  g.printerList = std::make_shared<HXPrinterList>();
+  g.gutenprint = std::make_shared<Gutenprint>();
+  HXDriverLibrary::registerLibrary(0, g.gutenprint);
+  g.hplip = std::make_shared<Hplip>();
+  HXDriverLibrary::registerLibrary(1, g.hplip);
+  g.wifiScanner = WiFiScanner::create();
+  g.printManager = std::make_shared<PrintManager>();
+}
+
+void AppDelegate::logLaunch() const {
+  auto printer = globals().printerList ? globals().printerList->selectedPrinter() : nullptr;
+  if (!printer) return;
+  auto orNone = [](const std::string& text) { return text.empty() ? std::string("None") : text; };
+  VNTAnalytics::log("launch", AnalyticsParameters{{"transport", orNone(printer->analyticsTransport())},
+                                                  {"type", orNone(printer->analyticsType())},
+                                                  {"discovery", orNone(printer->analyticsDiscovery())},
+                                                  {"driver_library", orNone(printer->analyticsDriverLibrary())}});
+}
+
+void AppDelegate::removeTemporaryFolder(const std::filesystem::path& documents) {
+  // Never "/Temp" from an empty or relative setting.
+  if (documents.empty() || !documents.is_absolute() || documents == documents.root_path()) return;
+  std::error_code error;
+  std::filesystem::remove_all(documents / "Temp", error);
+  if (error) QLOG_INFO("Temp not removed: {}", error.message());
+}
+
+bool AppDelegate::application_openURL(const std::string& url) {
+  // Sign-in redirects of the social client; none is handled by this build.
+  if (url.starts_with("fb")) return false;
+  if (!CloudServicesHelper::shared().canStartDownloadFileWithType(url)) return false;
+  NotificationCenter::defaultCenter().post(kUrlRequestNotification, this, {{"url", Value(url)}});
+  return true;
+}
+
+std::optional<std::filesystem::path> AppDelegate::copyIntoInbox(const std::filesystem::path& file,
+                                                                const std::filesystem::path& inbox) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    QLOG_ERROR("cannot open {}: not a readable file", file.string());
+    return std::nullopt;
+  }
+  if (auto problem = Paths::ensureDirectory(inbox)) {
+    QLOG_ERROR("cannot create {}: {}", inbox.string(), *problem);
+    return std::nullopt;
+  }
+  auto name = DirectoryManager::checkAvailableName(file.filename().string(), inbox);
+  if (!name) return std::nullopt;
+  auto copy = inbox / *name;
+  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) {
+    QLOG_ERROR("cannot copy {} into {}: {}", file.string(), inbox.string(), error.message());
+    std::filesystem::remove(copy, error);
+    return std::nullopt;
+  }
+  return copy;
+}
+
+bool AppDelegate::openDocument(const std::filesystem::path& file) {
+  // The user's own file is never handed on: only the copy the program owns
+  // may be deleted by whoever prints it.
+  if (!CloudServicesHelper::shared().canStartDownloadFileWithType(file.string())) return false;
+  auto copy = copyIntoInbox(std::filesystem::absolute(file), Paths::inbox());
+  if (!copy) {
+    Utils::alertError("Cannot open " + file.filename().string());
+    return false;
+  }
+  return application_openURL(kFileScheme + copy->string());
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+  if (auto settings = globals().settings) settings->setGoogleAccessToken(std::nullopt);
+}
+
+void AppDelegate::applicationWillTerminate() {}
+
+ui::Window* AppDelegate::window() const { return ui::Application::shared().keyWindow(); }
+
+ui::ViewController* AppDelegate::topModalController() const {
+  auto* window = this->window();
+  ui::ViewController* top = window ? window->rootViewController().get() : root_.get();
+  while (top && top->presentedViewController()) top = top->presentedViewController().get();
+  return top;
+}
+
+void AppDelegate::presentModalController(const std::shared_ptr<ui::ViewController>& controller) {
+  if (modalTransition_) {
+    QLOG_INFO("Modal transition in progress");
+    return;
+  }
+  auto* top = topModalController();
+  if (!top) return;
+  modalTransition_ = true;
+  std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+  top->presentViewController(AppNavigation::makeModal(controller), true, [weakSelf] {
+    if (auto self = weakSelf.lock()) self->modalTransition_ = false;
+  });
+}
+
+void AppDelegate::dismissModalControllerAnimated(bool animated, std::function<void()> completion) {
+  if (modalTransition_) {
+    QLOG_INFO("Modal transition in progress");
+    return;
+  }
+  auto* top = topModalController();
+  auto* presenter = top ? top->presentingViewController() : nullptr;
+  if (!presenter) {
+    if (completion) completion();
+    return;
+  }
+  modalTransition_ = true;
+  std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+  presenter->dismissViewControllerAnimated(animated, [weakSelf, completion = std::move(completion)] {
+    if (auto self = weakSelf.lock()) self->modalTransition_ = false;
+    if (completion) completion();
+  });
+}
+
+}  // namespace quorlane

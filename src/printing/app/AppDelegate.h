@@ -1,0 +1,61 @@
+#pragma once
+// The application delegate: launches the program (services, singletons,
+// window), routes documents other programs open in it, hears activation and
+// termination, and is the one place screens present and dismiss full-screen
+// modal screens through. Main thread only.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace quorlane {
+
+namespace ui {
+class ViewController;
+class Window;
+}  // namespace ui
+
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+ public:
+  static constexpr const char* kUrlRequestNotification = "APPDELEGATE_URLREQUEST";
+  static constexpr const char* kDropBoxSuccessNotification = "DropBoxSuccess";
+
+  // Runs the launch sequence and answers the window's root controller.
+  std::shared_ptr<ui::ViewController> application_didFinishLaunching(bool tablet);
+  // Routes an opened URL; answers whether it was taken.
+  bool application_openURL(const std::string& url);
+  // Hands a file the user named to the program, as another program opening
+  // it would: the file is copied into Documents/Inbox and the copy's URL is
+  // routed. Answers whether it was taken.
+  bool openDocument(const std::filesystem::path& file);
+  void applicationDidBecomeActive();
+  void applicationWillTerminate();
+
+  ui::Window* window() const;
+  // The last controller in the chain presented from the window's root.
+  ui::ViewController* topModalController() const;
+  void presentModalController(const std::shared_ptr<ui::ViewController>& controller);
+  void dismissModalControllerAnimated(bool animated, std::function<void()> completion = {});
+  bool modalTransition() const { return modalTransition_; }
+
+  // Copies `file` into `inbox` under a free name made of its own last path
+  // component; the copy's path, or none when it could not be made.
+  static std::optional<std::filesystem::path> copyIntoInbox(const std::filesystem::path& file,
+                                                            const std::filesystem::path& inbox);
+  // Removes Documents/Temp when Documents is a usable absolute path.
+  static void removeTemporaryFolder(const std::filesystem::path& documents);
+
+ private:
+  void createSingletons();
+  void logLaunch() const;
+
+  std::shared_ptr<ui::ViewController> root_;
+  bool modalTransition_ = false;
+  Timer scanTimer_;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,114 @@
+#include "printing/manager/PrintStatusView.h"
+
+#include <fmt/format.h>
+
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressView.h"
+#include "printing/app/Globals.h"
+#include "printing/manager/PrintManager.h"
+
+namespace quorlane {
+
+namespace {
+constexpr double kBoxWidth = 300;
+constexpr double kBoxHeight = 110;
+constexpr double kCounterWidth = 110;
+
+// Printer types whose senders report byte progress.
+bool typeShowsProgress(int32_t type) { return type == 1 || type == 4 || type == 6; }
+}  // namespace
+
+PrintStatusView::PrintStatusView() : ui::View(ui::Rect{0, 0, 500, 500}) { build(); }
+
+void PrintStatusView::build() {
+  using namespace ui;
+  setBackgroundColor(Color::white(0, 0.5));
+  setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+
+  box_ = std::make_shared<View>(Rect{(width() - kBoxWidth) / 2, (height() - kBoxHeight) / 2, kBoxWidth, kBoxHeight});
+  box_->setBackgroundColor(Color::whiteColor());
+  box_->setAutoresizingMask(autoresizing::FlexibleLeftMargin | autoresizing::FlexibleRightMargin |
+                            autoresizing::FlexibleTopMargin | autoresizing::FlexibleBottomMargin);
+  box_->layer().setShadowColor(Color::blackColor());
+  box_->layer().setShadowOffset({2, 2});
+  box_->layer().setShadowOpacity(0.8);
+  addSubview(box_);
+
+  textLabel_ = std::make_shared<Label>(Rect{0, 10, kBoxWidth, 20});
+  textLabel_->setBackgroundColor(Color::clearColor());
+  textLabel_->setTextAlignment(TextAlignment::Center);
+  box_->addSubview(textLabel_);
+
+  progressLabel_ = std::make_shared<Label>(Rect{0, 35, kCounterWidth, 20});
+  progressLabel_->setFont(Font::systemFontOfSize(15));
+  progressLabel_->setBackgroundColor(Color::clearColor());
+  progressLabel_->setTextAlignment(TextAlignment::Right);
+  box_->addSubview(progressLabel_);
+
+  auto counter = progressLabel_->frame();
+  progressView_ = std::make_shared<ProgressView>();
+  progressView_->setFrame(
+      {counter.maxX() + 10, counter.minY() + 7, kBoxWidth - counter.maxX() - 50, counter.height() - 12});
+  progressView_->setHidden(true);
+  box_->addSubview(progressView_);
+
+  cancelButton_ = Button::buttonWithType(ButtonType::System);
+  cancelButton_->setFrame({110, 55, 80, 30});
+  cancelButton_->setTitle(localized("button.cancel"), controlstate::Normal);
+  cancelButton_->addTarget([this](Control&) { cancelBtn_Touched(); }, controlevent::TouchUpInside);
+  box_->addSubview(cancelButton_);
+
+  // The handler holds the bar weakly: the view may go while a sender still posts.
+  std::weak_ptr<ProgressView> bar = progressView_;
+  progressObserver_ = NotificationCenter::defaultCenter().addObserver(
+      "SETPRINTPROGRESS", nullptr, [bar](const Notification& note) {
+        auto entry = note.userInfo.find("progress");
+        if (entry == note.userInfo.end()) return;
+        auto progress = entry->second.real();
+        if (!progress) return;
+        dispatch::main([bar, value = *progress] {
+          if (auto view = bar.lock()) view->setProgress(value);
+        });
+      });
+}
+
+void PrintStatusView::setStartedWithType(int32_t type, int32_t /*technology*/) {
+  const char* key = type == 6 ? "status.processing" : type == 1 ? "status.printing" : "status.sending";
+  textLabel_->setText(localized(key));
+  progressLabel_->setText("");
+  progressView_->setHidden(true);
+  progressView_->setProgress(0);
+  showProgress_ = typeShowsProgress(type);
+  auto frame = progressLabel_->frame();
+  if (showProgress_) {
+    progressLabel_->setFrame({frame.minX(), frame.minY(), kCounterWidth, frame.height()});
+    progressLabel_->setTextAlignment(ui::TextAlignment::Right);
+  } else {
+    progressLabel_->setFrame({frame.minX(), frame.minY(), box_->width(), frame.height()});
+    progressLabel_->setTextAlignment(ui::TextAlignment::Center);
+  }
+}
+
+void PrintStatusView::setPage(int64_t page, int64_t count) {
+  progressLabel_->setText(fmt::format("{} {}/{}", localized("status.page"), page, count));
+  progressView_->setHidden(!showProgress_);
+}
+
+void PrintStatusView::setFinished(int32_t type) {
+  bool complete = type == 1 || type == 4 || type == 7;
+  textLabel_->setText(localized(complete ? "status.complete" : "status.job-sent"));
+  progressLabel_->setText("");
+  progressView_->setHidden(true);
+}
+
+void PrintStatusView::setError(const std::string& text) { textLabel_->setText(text); }
+
+void PrintStatusView::cancelBtn_Touched() {
+  textLabel_->setText(localized("status.stopping"));
+  if (auto manager = globals().printManager) manager->printStatusView_Cancel();
+}
+
+}  // namespace quorlane

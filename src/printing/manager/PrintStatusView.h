@@ -1,0 +1,54 @@
+#pragma once
+// The progress overlay of a print job: one status line, a page counter, a
+// progress bar for the transports that report byte progress, and Cancel.
+// The print manager lays it over the top modal screen while a job runs;
+// senders write their own texts into its text label. "SETPRINTPROGRESS" may
+// arrive on any thread; the bar moves on the main thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/View.h"
+
+namespace quorlane {
+
+namespace ui {
+class Button;
+class Label;
+class ProgressView;
+}  // namespace ui
+
+class PrintStatusView : public ui::View {
+ public:
+  PrintStatusView();
+  const char* className() const override { return "PrintStatusView"; }
+
+  // Resets the view for a job on a printer of `type`; the technology is not shown.
+  void setStartedWithType(int32_t type, int32_t technology);
+  void setPage(int64_t page, int64_t count);
+  void setFinished(int32_t type);
+  // Shows the failure text as it stands.
+  void setError(const std::string& text);
+
+  const std::shared_ptr<ui::Label>& textLabel() const { return textLabel_; }
+  const std::shared_ptr<ui::Label>& progressLabel() const { return progressLabel_; }
+  const std::shared_ptr<ui::ProgressView>& progressView() const { return progressView_; }
+  const std::shared_ptr<ui::Button>& cancelButton() const { return cancelButton_; }
+  bool showProgress() const { return showProgress_; }
+
+ private:
+  void build();
+  void cancelBtn_Touched();
+
+  std::shared_ptr<ui::View> box_;
+  std::shared_ptr<ui::Label> textLabel_;
+  std::shared_ptr<ui::Label> progressLabel_;
+  std::shared_ptr<ui::ProgressView> progressView_;
+  std::shared_ptr<ui::Button> cancelButton_;
+  bool showProgress_ = false;
+  NotificationCenter::Observer progressObserver_;
+};
+
+}  // namespace quorlane

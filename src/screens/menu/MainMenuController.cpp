@@ -1,0 +1,97 @@
+#include "screens/menu/MainMenuController.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <system_error>
+
+#include "platform/foundation/Log.h"
+#include "platform/graphics/ImageDecoder.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/View.h"
+#include "printing/app/Globals.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/providers/PDFPageProvider.h"
+#include "printing/providers/PhotoPageProvider.h"
+#include "printing/providers/SinglePhotoCache.h"
+#include "printing/util/Utils.h"
+
+namespace quorlane {
+
+namespace {
+constexpr std::string_view kFileScheme = "file://";
+
+std::string lowerExtension(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+bool isImageExtension(const std::string& extension) {
+  static constexpr std::array<std::string_view, 7> kImages = {"jpg", "jpeg", "png", "gif", "tif", "tiff", "bmp"};
+  return std::find(kImages.begin(), kImages.end(), extension) != kImages.end();
+}
+}  // namespace
+
+void MainMenuController::viewDidLoad() {
+  view()->setBackgroundColor(ui::Color::rgb255(241, 243, 247));
+  setTitle("Quorlane");
+  std::weak_ptr<ui::ViewController> weakSelf = shared();
+  urlObserver_ = NotificationCenter::defaultCenter().addObserver(
+      "APPDELEGATE_URLREQUEST", nullptr, [weakSelf](const Notification& note) {
+        if (auto self = std::static_pointer_cast<MainMenuController>(weakSelf.lock())) self->appDelegate_UrlRequest(note);
+      });
+}
+
+void MainMenuController::appDelegate_UrlRequest(const Notification& note) {
+  auto entry = note.userInfo.find("url");
+  if (entry == note.userInfo.end() || !entry->second.string()) return;
+  std::string url = *entry->second.string();
+  if (url.starts_with(kFileScheme)) url.erase(0, kFileScheme.size());
+  routeDocument(url);
+}
+
+bool MainMenuController::routeDocument(const std::filesystem::path& file) {
+  auto extension = lowerExtension(file);
+  if (extension == "pdf") {
+    auto provider = std::make_shared<PDFPageProvider>(file);
+    provider->setContentSubType(std::string(kOpenedSubType));
+    printProvider(provider);
+    return true;
+  }
+  if (isImageExtension(extension)) {
+    std::string error;
+    auto image = gfx::ImageDecoder::load(file, &error);
+    if (image.isNull()) QLOG_ERROR("cannot decode {}: {}", file.string(), error);
+    // Only the copy the application made of an opened file is removed.
+    if (PDFPageProvider::isApplicationOwned(file)) {
+      std::error_code ignored;
+      std::filesystem::remove(file, ignored);
+    }
+    auto provider = std::make_shared<PhotoPageProvider>();
+    provider->setPhotoCache(std::make_shared<SinglePhotoCache>(std::move(image)));
+    provider->setContentSubType(std::string(kOpenedSubType));
+    printProvider(provider);
+    return true;
+  }
+  // Office conversion and the web page screen are not part of this build.
+  QLOG_WARN("no route for {}", file.string());
+  Utils::alertError("Cannot print " + file.filename().string());
+  return false;
+}
+
+bool MainMenuController::msOfficeFileType(const std::string& extension) {
+  static constexpr std::array<std::string_view, 6> kOffice = {"doc", "docx", "ppt", "pptx", "xls", "xlsx"};
+  return std::find(kOffice.begin(), kOffice.end(), extension) != kOffice.end();
+}
+
+void MainMenuController::printProvider(const std::shared_ptr<PageProvider>& provider) {
+  auto manager = globals().printManager;
+  if (!manager) return;
+  manager->setPageProvider(provider);
+  manager->print();
+}
+
+}  // namespace quorlane

@@ -1,0 +1,35 @@
+#pragma once
+// The first screen. Besides the content sources it turns documents other
+// programs open in the application into print jobs, routed by extension.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ViewController.h"
+
+namespace quorlane {
+
+class PageProvider;
+
+class MainMenuController : public ui::ViewController {
+ public:
+  static constexpr const char* kOpenedSubType = "url_requeset";
+
+  void viewDidLoad() override;
+
+  // "APPDELEGATE_URLREQUEST": prints the opened file.
+  void appDelegate_UrlRequest(const Notification& note);
+  // Builds the provider of an opened file and hands it to the print manager;
+  // answers whether the file was routed.
+  bool routeDocument(const std::filesystem::path& file);
+  static bool msOfficeFileType(const std::string& extension);
+
+ private:
+  void printProvider(const std::shared_ptr<PageProvider>& provider);
+
+  NotificationCenter::Observer urlObserver_;
+};
+
+}  // namespace quorlane

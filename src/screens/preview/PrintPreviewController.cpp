@@ -1,0 +1,355 @@
+#include "screens/preview/PrintPreviewController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "printing/analytics/VNTAnalytics.h"
+#include "printing/app/Globals.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/providers/PageProvider.h"
+#include "printing/util/Utils.h"
+
+namespace quorlane {
+
+namespace {
+constexpr double kHeaderHeight = 60;
+constexpr double kGap = 5;
+const ui::Color kStripColor = ui::Color::rgb255(220, 220, 220);
+
+bool isTablet() { return ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad; }
+}  // namespace
+
+PrintPreviewController::~PrintPreviewController() {
+  // A thumbnail chain cut off by the screen going away still owes a finish.
+  if (providerStarted_ && pageProvider_) pageProvider_->finish();
+}
+
+double PrintPreviewController::thumbnailHeight() const { return isTablet() ? 440 : 230; }
+double PrintPreviewController::stripHeight() const { return isTablet() ? 450 : 240; }
+
+void PrintPreviewController::viewDidLoad() {
+  using namespace ui;
+  auto& root = view();
+  root->setBackgroundColor(Color::rgb255(235, 235, 235));
+  scrollView_ = std::make_shared<ScrollView>(root->bounds());
+  scrollView_->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+  root->addSubview(scrollView_);
+
+  header_ = std::make_shared<View>(Rect{0, 0, root->width(), kHeaderHeight});
+  header_->setBackgroundColor(Color::rgb255(62, 73, 88));
+  scrollView_->addSubview(header_);
+  auto icon = std::make_shared<ImageView>(Rect{0, (kHeaderHeight - 44) / 2 - 2, 48, 44});
+  if (pageProvider_) icon->setImage(Image::imageNamed(pageProvider_->icon()));
+  header_->addSubview(icon);
+
+  checkAllBtn_ = Button::buttonWithType(ButtonType::Custom);
+  checkAllBtn_->setFrame({icon->right() + 10, (kHeaderHeight - 32) / 2, 32, 32});
+  checkAllBtn_->setAccessibilityLabel(localized("preview.check-all"));
+  checkAllBtn_->addTarget([this](Control&) { checkAllBtn_Touched(); }, controlevent::TouchUpInside);
+  header_->addSubview(checkAllBtn_);
+
+  checkedLabel_ = std::make_shared<Label>(
+      Rect{checkAllBtn_->right() + 10, (kHeaderHeight - 34) / 2, root->width() / 2, 34});
+  checkedLabel_->setBackgroundColor(Color::clearColor());
+  checkedLabel_->setTextColor(Color::whiteColor());
+  checkedLabel_->setFont(Font::systemFontOfSize(13));
+  header_->addSubview(checkedLabel_);
+
+  printBtn_ = Button::buttonWithType(ButtonType::System);
+  printBtn_->setFrame({header_->width() - 95, (kHeaderHeight - 32) / 2, 90, 32});
+  printBtn_->setAutoresizingMask(autoresizing::FlexibleLeftMargin);
+  printBtn_->setTitle(localized("button.print"), controlstate::Normal);
+  printBtn_->setTitleColor(Color::whiteColor(), controlstate::Normal);
+  printBtn_->addTarget([this](Control&) { printBtn_Touched(); }, controlevent::TouchUpInside);
+  header_->addSubview(printBtn_);
+
+  pagesView_ = std::make_shared<ScrollView>(Rect{0, kHeaderHeight, root->width(), stripHeight()});
+  pagesView_->setBackgroundColor(kStripColor);
+  pagesView_->setContentSize(pagesView_->size());
+  scrollView_->addSubview(pagesView_);
+
+  settingsController_ = PrintSettingsController::create();
+  settingsController_->setDelegate(
+      std::shared_ptr<PrintSettingsControllerDelegate>(shared(), static_cast<PrintSettingsControllerDelegate*>(this)));
+  settingsController_->setPageProvider(pageProvider_);
+  settingsController_->setExtraSection(pageProvider_ ? pageProvider_->extraSection() : 0);
+  settingsController_->tableView()->setScrollEnabled(false);
+  scrollView_->addSubview(settingsController_->tableView());
+
+  if (pageProvider_) VNTAnalytics::log("preview_" + pageProvider_->contentSubType().value_or(""));
+  setTitle(localized("preview.title"));
+
+  std::weak_ptr<ViewController> weakSelf = shared();
+  auto reload = [weakSelf](const Notification&) {
+    dispatch::main([weakSelf] {
+      if (auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock())) self->reloadData();
+    });
+  };
+  printerObserver_ = NotificationCenter::defaultCenter().addObserver("SELECTEDPRINTER_CHANGED", nullptr, reload);
+}
+
+void PrintPreviewController::viewDidAppear(bool /*animated*/) {
+  if (firstAppear_) return;
+  firstAppear_ = true;
+  reloadData();
+}
+
+void PrintPreviewController::reloadData() {
+  std::weak_ptr<ViewController> weakSelf = shared();
+  dispatch::main([weakSelf] {
+    auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
+    if (!self) return;
+    self->settingsController_->tableView()->reloadData();
+    self->reloadPreview();
+  });
+}
+
+void PrintPreviewController::printSettingsController_ReloadPreview() { reloadData(); }
+
+void PrintPreviewController::reloadPreview() {
+  QLOG_INFO("reload preview called");
+  auto manager = globals().printManager;
+  if (!manager || !pageProvider_) return;
+  ++generation_;
+  manager->recalcPage();
+  pageProvider_->start();
+  providerStarted_ = true;
+  pageCount_ = pageProvider_->pageCountInRect(manager->printRect());
+  rebuildSelection();
+  refreshCheckedLabel();
+  layoutSubviewsForPortrait(ui::isPortrait(interfaceOrientation()));
+
+  double w = thumbnailWidth(), h = thumbnailHeight();
+  float step = static_cast<float>(w + kGap);
+  pagesView_->setContentSize({static_cast<float>(pageCount_) * step + kGap, stripHeight()});
+  while (!pagesView_->subviews().empty()) pagesView_->subviews().front()->removeFromSuperview();
+  double firstX = std::max((pagesView_->width() - step * pageCount_) / 2, 0.0) + kGap;
+  for (int64_t k = 1; k <= pageCount_; ++k) {
+    auto page = std::make_shared<ui::ImageView>(ui::Rect{firstX + (k - 1) * step, kGap, w, h});
+    page->setTag(static_cast<int>(k));
+    page->setBackgroundColor(ui::Color::whiteColor());
+    page->setContentMode(ui::ContentMode::ScaleAspectFit);
+    page->setUserInteractionEnabled(true);
+    page->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([this, k](ui::GestureRecognizer&) { ivPage_TapActivated(k); }));
+    auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+    spinner->setCenter({w / 2, h / 2});
+    spinner->startAnimating();
+    page->addSubview(spinner);
+    pagesView_->addSubview(page);
+
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame({page->left() + w - 50, h + kGap - 50, 50, 50});
+    button->setTag(static_cast<int>(k));
+    button->layer().setCornerRadius(25);
+    button->setClipsToBounds(true);
+    button->addTarget([this, k](ui::Control&) { btnCheck_Touched(k); }, ui::controlevent::TouchUpInside);
+    setIncludeIcon(*button, !isExcluded(k));
+    pagesView_->addSubview(button);
+  }
+
+  thumbnailsDrawn_ = 0;
+  pageNumber_ = 1;
+  if (pageCount_ == 0) {
+    endThumbnailChain();
+    return;
+  }
+  drawNextPreview(generation_);
+}
+
+void PrintPreviewController::rebuildSelection() {
+  auto manager = globals().printManager;
+  auto& excluded = manager->excludedPages();
+  auto& included = manager->includedPages();
+  auto beyond = [this](int64_t page) { return page > pageCount_ || page < 1; };
+  if (excluded.empty()) {
+    included.clear();
+    for (int64_t k = 1; k <= pageCount_; ++k) included.push_back(k);
+  } else if (pageCount_ != lastPageCount_) {
+    // Keep the user's order, drop pages that no longer exist, add new ones.
+    std::erase_if(excluded, beyond);
+    std::erase_if(included, [&](int64_t page) { return beyond(page) || isExcluded(page); });
+    for (int64_t k = 1; k <= pageCount_; ++k) {
+      if (!isExcluded(k) && std::find(included.begin(), included.end(), k) == included.end()) included.push_back(k);
+    }
+  }
+  lastPageCount_ = pageCount_;
+}
+
+void PrintPreviewController::drawNextPreview(uint64_t generation) {
+  if (generation != generation_) return;
+  auto manager = globals().printManager;
+  size_t imageIndex = static_cast<size_t>(2 * pageNumber_ - 2);
+  if (!manager || pagesView_->subviews().size() < static_cast<size_t>(2 * pageNumber_)) {
+    QLOG_INFO("Mismatching page views");
+    endThumbnailChain();
+    return;
+  }
+  auto pageView = std::static_pointer_cast<ui::ImageView>(pagesView_->subviews()[imageIndex]);
+  std::weak_ptr<ViewController> weakSelf = shared();
+  std::weak_ptr<ui::ImageView> weakPage = pageView;
+  manager->resolveImageForPage(pageNumber_, gfx::Size{pageView->width(), pageView->height()}, [weakSelf, weakPage, generation](gfx::Image image) {
+    auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
+    if (!self || generation != self->generation_) return;
+    if (auto page = weakPage.lock()) {
+      page->removeAllSubviews();
+      page->setBackgroundColor(kStripColor);
+      if (!image.isNull()) page->setImage(std::make_shared<ui::Image>(std::move(image), 1.0));
+    }
+    ++self->thumbnailsDrawn_;
+    if (self->pageNumber_ < self->pageCount_) {
+      ++self->pageNumber_;
+      // One page per main-queue turn: synchronous providers would otherwise
+      // recurse once per page.
+      dispatch::main([weakSelf, generation] {
+        if (auto next = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock())) next->drawNextPreview(generation);
+      });
+    } else {
+      self->endThumbnailChain();
+    }
+  });
+}
+
+void PrintPreviewController::endThumbnailChain() {
+  if (providerStarted_ && pageProvider_) pageProvider_->finish();
+  providerStarted_ = false;
+}
+
+bool PrintPreviewController::isExcluded(int64_t page) const {
+  auto manager = globals().printManager;
+  if (!manager) return false;
+  auto& excluded = manager->excludedPages();
+  return std::find(excluded.begin(), excluded.end(), page) != excluded.end();
+}
+
+std::shared_ptr<ui::Button> PrintPreviewController::includeButton(int64_t page) const {
+  auto index = static_cast<size_t>(2 * page - 1);
+  if (page < 1 || pagesView_->subviews().size() <= index) return nullptr;
+  return std::static_pointer_cast<ui::Button>(pagesView_->subviews()[index]);
+}
+
+void PrintPreviewController::setIncludeIcon(ui::Button& button, bool included) {
+  button.setImage(ui::Image::imageNamed(included ? "icon_ok" : "icon_not_ok"), ui::controlstate::Normal);
+  button.setAccessibilityLabel(
+      fmt::format("{} {}", localized(included ? "preview.page-included" : "preview.page-excluded"), button.tag()));
+}
+
+void PrintPreviewController::btnCheck_Touched(int64_t page) {
+  auto manager = globals().printManager;
+  if (!manager) return;
+  auto& excluded = manager->excludedPages();
+  auto& included = manager->includedPages();
+  bool nowIncluded = isExcluded(page);
+  if (nowIncluded) {
+    std::erase(excluded, page);
+    included.push_back(page);
+  } else {
+    excluded.push_back(page);
+    std::erase(included, page);
+  }
+  if (auto button = includeButton(page)) setIncludeIcon(*button, nowIncluded);
+  refreshCheckedLabel();
+}
+
+void PrintPreviewController::checkAllBtn_Touched() {
+  auto manager = globals().printManager;
+  if (!manager) return;
+  checkAll_ = !checkAll_;
+  auto& excluded = manager->excludedPages();
+  auto& included = manager->includedPages();
+  excluded.clear();
+  included.clear();
+  for (int64_t k = 1; k <= pageCount_; ++k) (checkAll_ ? included : excluded).push_back(k);
+  for (int64_t k = 1; k <= pageCount_; ++k) {
+    if (auto button = includeButton(k)) setIncludeIcon(*button, checkAll_);
+  }
+  refreshCheckedLabel();
+}
+
+void PrintPreviewController::refreshCheckedLabel() {
+  auto manager = globals().printManager;
+  if (!manager) return;
+  checkAll_ = manager->excludedPages().empty();
+  checkAllBtn_->setSelected(checkAll_);
+  checkedLabel_->setText(
+      fmt::format("{}: {} / {}", localized("preview.selected"), manager->countIncludedPages(pageCount_), pageCount_));
+}
+
+void PrintPreviewController::printBtn_Touched() {
+  auto manager = globals().printManager;
+  if (!manager) return;
+  if (pageCount_ != 0 && manager->countIncludedPages(pageCount_) != 0 && !manager->includedPages().empty()) {
+    auto printer = globals().currentPrinter;
+    if (printer && printer->type() == 7) manager->setBtPrintQuality(settingsController_->currentQualityKey());
+    manager->printWithoutPreview(printBtn_);
+  } else {
+    Utils::alertError(localized("options.nopages"));
+  }
+}
+
+void PrintPreviewController::ivPage_TapActivated(int64_t page) {
+  auto manager = globals().printManager;
+  if (!manager || !pageProvider_) return;
+  previewPageNumber_ = page;
+  // The enlarged page is rendered no larger than the zoom view shows it.
+  auto full = manager->pageSize();
+  double scale = std::min(1.0, ImagePreviewController::kMaxImageSide / std::max(full.width, full.height));
+  gfx::Size size = scale < 1 ? gfx::Size{std::round(full.width * scale), std::round(full.height * scale)} : full;
+  pageProvider_->start();
+  std::weak_ptr<ViewController> weakSelf = shared();
+  manager->resolveImageForPage(page, size, [weakSelf](gfx::Image image) {
+    auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
+    if (!self) return;
+    self->pageProvider_->finish();
+    ImagePreviewController::showImage(
+        image, std::shared_ptr<ImagePreviewControllerDelegate>(self, static_cast<ImagePreviewControllerDelegate*>(self.get())));
+  });
+}
+
+ui::View* PrintPreviewController::imagePreviewController_GetSourceView() {
+  auto index = static_cast<size_t>(2 * previewPageNumber_ - 2);
+  if (previewPageNumber_ < 1 || pagesView_->subviews().size() < index + 2) return view().get();
+  return pagesView_->subviews()[index].get();
+}
+
+void PrintPreviewController::layoutSubviewsForPortrait(bool portrait) {
+  auto& root = view();
+  scrollView_->setContentOffset({0, 0});
+  double width = root->width();
+  if (!isTablet() || portrait) {
+    header_->setFrame({0, 0, width, kHeaderHeight});
+    pagesView_->setFrame({0, header_->height(), width, stripHeight()});
+    auto& table = settingsController_->tableView();
+    table->setAutoresizingMask(ui::autoresizing::FlexibleWidth);
+    table->setFrame({0, pagesView_->bottom(), width, settingsController_->tableHeight()});
+    scrollView_->setContentSize({width, table->bottom()});
+    scrollView_->setScrollEnabled(true);
+  } else {
+    constexpr double kColumn = 256;
+    header_->setFrame({kColumn, 0, width - kColumn, kHeaderHeight});
+    pagesView_->setFrame({kColumn, header_->height(), width - kColumn, root->height() - 50});
+    auto& table = settingsController_->tableView();
+    table->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
+    table->setFrame({0, 0, kColumn, scrollView_->height()});
+    scrollView_->setScrollEnabled(false);
+  }
+  settingsController_->tableView()->reloadData();
+}
+
+}  // namespace quorlane

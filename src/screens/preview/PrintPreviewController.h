@@ -1,0 +1,97 @@
+#pragma once
+// The screen every print job passes through: a strip of page thumbnails,
+// each with an include button, a check-all toggle, the count of pages to
+// print and the Print button. It owns the content while it is shown; the
+// page choice itself lives in the print manager.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ViewController.h"
+#include "screens/preview/ImagePreviewController.h"
+#include "screens/settings/PrintSettingsController.h"
+
+namespace quorlane {
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class ScrollView;
+class View;
+}  // namespace ui
+class PageProvider;
+
+class PrintPreviewController : public ui::ViewController,
+                               public PrintSettingsControllerDelegate,
+                               public ImagePreviewControllerDelegate {
+ public:
+  ~PrintPreviewController() override;
+
+  void setPageProvider(std::shared_ptr<PageProvider> provider) { pageProvider_ = std::move(provider); }
+  const std::shared_ptr<PageProvider>& pageProvider() const { return pageProvider_; }
+
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+
+  // Reloads on the next main-queue turn.
+  void reloadData();
+  void printSettingsController_ReloadPreview() override;
+  // Lays the pages out again and redraws the strip.
+  void reloadPreview();
+
+  void btnCheck_Touched(int64_t page);
+  void checkAllBtn_Touched();
+  void printBtn_Touched();
+  // Opens the page in the zoom view.
+  void ivPage_TapActivated(int64_t page);
+  ui::View* imagePreviewController_GetSourceView() override;
+
+  int64_t pageCount() const { return pageCount_; }
+  // Thumbnails drawn in the current load.
+  int64_t thumbnailsDrawn() const { return thumbnailsDrawn_; }
+  const std::shared_ptr<ui::ScrollView>& pagesView() const { return pagesView_; }
+  const std::shared_ptr<ui::Label>& checkedLabel() const { return checkedLabel_; }
+  const std::shared_ptr<PrintSettingsController>& settingsController() const { return settingsController_; }
+
+  // Thumbnail size and step on this device.
+  double thumbnailHeight() const;
+  double thumbnailWidth() const { return thumbnailHeight() * 3 / 4; }
+  double stripHeight() const;
+
+ private:
+  void layoutSubviewsForPortrait(bool portrait);
+  void rebuildSelection();
+  void drawNextPreview(uint64_t generation);
+  void endThumbnailChain();
+  void refreshCheckedLabel();
+  void setIncludeIcon(ui::Button& button, bool included);
+  bool isExcluded(int64_t page) const;
+  std::shared_ptr<ui::Button> includeButton(int64_t page) const;
+
+  std::shared_ptr<PageProvider> pageProvider_;
+  std::shared_ptr<ui::ScrollView> scrollView_;
+  std::shared_ptr<ui::View> header_;
+  std::shared_ptr<ui::ScrollView> pagesView_;
+  std::shared_ptr<ui::Button> checkAllBtn_;
+  std::shared_ptr<ui::Label> checkedLabel_;
+  std::shared_ptr<ui::Button> printBtn_;
+  std::shared_ptr<PrintSettingsController> settingsController_;
+  int64_t pageCount_ = 0;
+  int64_t lastPageCount_ = -1;
+  int64_t pageNumber_ = 0;
+  int64_t previewPageNumber_ = 0;
+  int64_t thumbnailsDrawn_ = 0;
+  // Each reload has its own number; thumbnails of older loads are dropped.
+  uint64_t generation_ = 0;
+  // The provider is started and its finish is still owed.
+  bool providerStarted_ = false;
+  bool firstAppear_ = false;
+  bool checkAll_ = true;
+  NotificationCenter::Observer printerObserver_;
+  NotificationCenter::Observer configureObserver_;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,254 @@
+#include "screens/settings/PrintSettingsController.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/foundation/Localization.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "printing/app/Globals.h"
+#include "printing/model/HXBin.h"
+#include "printing/model/HXPaper.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXProfile.h"
+#include "printing/providers/PageProvider.h"
+
+namespace quorlane {
+
+namespace {
+const ui::Color kActiveTitle = ui::Color::rgb255(43, 88, 122);
+constexpr double kFitPhotoSide = 25146;
+
+std::shared_ptr<HXPrinter> selectedPrinter() { return globals().currentPrinter; }
+}  // namespace
+
+std::shared_ptr<PrintSettingsController> PrintSettingsController::create() {
+  auto controller = std::shared_ptr<PrintSettingsController>(new PrintSettingsController());
+  controller->tableView_ = std::make_shared<ui::TableView>();
+  controller->tableView_->setBackgroundColor(ui::Color::rgb255(241, 243, 247));
+  controller->tableView_->setDataSource(controller);
+  controller->tableView_->setDelegate(controller);
+  controller->tableView_->setRowHeight(kRowHeight);
+  return controller;
+}
+
+double PrintSettingsController::tableHeight() const {
+  double height = 110;
+  for (int s = 0; s < numberOfSections(); ++s) height += kHeaderHeight + numberOfRows(s) * kRowHeight;
+  return height;
+}
+
+void PrintSettingsController::reloadPreview() {
+  tableView_->reloadData();
+  if (auto delegate = delegate_.lock()) delegate->printSettingsController_ReloadPreview();
+}
+
+int PrintSettingsController::numberOfSections() const {
+  auto printer = selectedPrinter();
+  if (!printer) return 2;
+  int type = printer->type();
+  int sections = 1 + (extraSection_ != 0 ? 1 : 0) + ((type == 1 || type == 3 || type == 4) ? 1 : 0) + 1;
+  if (printer->protocol() == std::string("AIRPRINT")) --sections;
+  return sections;
+}
+
+int PrintSettingsController::codeForSection(int section) const {
+  if (section == 0) return kGeneral;
+  if (section == 1 && extraSection_ != 0) return kExtra;
+  if (section == numberOfSections() - 1) return kTrailing;
+  return kPrinter;
+}
+
+int PrintSettingsController::numberOfRows(int section) const {
+  auto printer = selectedPrinter();
+  if (!printer) return 1;
+  switch (codeForSection(section)) {
+    case kGeneral:
+      return 8;
+    case kPrinter:
+      return printer->type() == 3 ? 1 : 2;
+    default:
+      return 1;
+  }
+}
+
+std::optional<std::string> PrintSettingsController::headerTitle(int section) const {
+  switch (codeForSection(section)) {
+    case kGeneral:
+      return localized("options.general");
+    case kExtra:
+      if (extraSection_ == 1) return localized("options.photo");
+      if (extraSection_ == 2) return localized("options.text");
+      if (extraSection_ == 3) return localized("options.web");
+      return std::nullopt;
+    case kPrinter:
+      return localized("options.printer");
+    default:
+      return std::nullopt;
+  }
+}
+
+PrintSettingsController::Row PrintSettingsController::row(int section, int index) {
+  auto printer = selectedPrinter();
+  int code = codeForSection(section);
+  if (!printer) {
+    if (section == 0) return {localized("options.noprinter"), "", false};
+    return code == kExtra ? extraRow() : Row{"", "", true};
+  }
+  switch (code) {
+    case kGeneral:
+      return generalRow(index);
+    case kExtra:
+      return extraRow();
+    case kPrinter:
+      return printerRow(index);
+    default:
+      return {"", "", true};
+  }
+}
+
+PrintSettingsController::Row PrintSettingsController::generalRow(int index) {
+  auto row = generalRowContent(index);
+  // Options the printer does not offer; the paper size still shows its value.
+  if (!row.active && index != 1) row.value = "N/A";
+  return row;
+}
+
+PrintSettingsController::Row PrintSettingsController::generalRowContent(int index) {
+  auto printer = selectedPrinter();
+  auto profile = printer->profile();
+  HXProfile empty;
+  const HXProfile& p = profile ? *profile : empty;
+  auto paper = p.paper();
+  switch (index) {
+    case 0:
+      return {localized("options.paper"), paper ? paper->title().value_or("") : "Letter", true};
+    case 1: {
+      int w, h;
+      if (paper && !paper->custom() && paper->displayWidth() != 0 && paper->displayHeight() != 0) {
+        w = paper->displayWidth() / 10;
+        h = paper->displayHeight() / 10;
+      } else {
+        auto size = p.getPaperSize();
+        w = static_cast<int>(size.width) / 10;
+        h = static_cast<int>(size.height) / 10;
+      }
+      return {localized("options.paper-size"), fmt::format("{} x {} mm", w, h), paper && paper->custom()};
+    }
+    case 2:
+      return {localized("options.orientation"),
+              localized(p.landscape() ? "options.orientation.landscape" : "options.orientation.portrait"),
+              printer->hasLandscape()};
+    case 3:
+      return {localized("options.bin"), p.bin() ? p.bin()->title().value_or("") : localized("options.printer-default"),
+              true};
+    case 4: {
+      const char* key = p.color() == 2 ? "options.color.color" : p.color() == 1 ? "options.color.mono"
+                                                                              : "options.printer-default";
+      return {localized("options.color"), localized(key), printer->hasColor()};
+    }
+    case 5: {
+      if (printer->type() == 7) {
+        std::string kind;
+        if (pageProvider_) kind = pageProvider_->contentType().substr(0, pageProvider_->contentType().find('/'));
+        if (kind == "images" && !btQualityWasChanged_) {
+          currentQualityKey_ = localized("options.printer-dithering");
+        } else if (!currentQualityKey_) {
+          currentQualityKey_ = localized("options.printer-default");
+        }
+        return {localized("options.quality"), *currentQualityKey_, true};
+      }
+      std::string value = localized("options.printer-default");
+      if (auto quality = p.quality()) {
+        auto found = printer->qualities().find(*quality);
+        if (found != printer->qualities().end()) value = found->second;
+      }
+      return {localized("options.quality"), value, !printer->qualities().empty()};
+    }
+    case 6:
+      return {localized("options.margin"), p.margin() == 0 ? "None" : fmt::format("{} mm", p.margin() / 10), true};
+    default:
+      return {localized("options.copies"), fmt::format("{}", p.copies()), true};
+  }
+}
+
+PrintSettingsController::Row PrintSettingsController::extraRow() const {
+  auto printer = selectedPrinter();
+  auto profile = printer ? printer->profile() : nullptr;
+  HXProfile empty;
+  const HXProfile& p = profile ? *profile : empty;
+  switch (extraSection_) {
+    case 1: {
+      auto size = p.photoSize();
+      std::string value;
+      if (size.width == 0) {
+        value = localized("options.image-size.original");
+      } else if (size.width == kFitPhotoSide) {
+        value = localized("options.image-size.fit");
+      } else {
+        value = fmt::format("{} x {} in", static_cast<int>(size.width) / 254, static_cast<int>(size.height) / 254);
+      }
+      return {localized("options.image-size"), value, true};
+    }
+    case 2:
+      return {localized("options.font-size"), fmt::format("{} pt", p.fontSize()), true};
+    case 3: {
+      float zoom = p.webZoom();
+      std::string value = zoom == 0                       ? "Fit to page"
+                          : zoom != std::floor(zoom) ? fmt::format("{:.1f}x", zoom)
+                                                          : fmt::format("{}x", static_cast<int>(zoom));
+      return {localized("options.web-zoom"), value, true};
+    }
+    default:
+      return {"", "", true};
+  }
+}
+
+PrintSettingsController::Row PrintSettingsController::printerRow(int index) const {
+  auto printer = selectedPrinter();
+  if (printer->type() == 3) {
+    auto profile = printer->profile();
+    return {localized("options.encryption"),
+            localized(profile && profile->encryptIfPossible() ? "options.yes" : "options.no"), true};
+  }
+  if (index == 0) {
+    auto driver = printer->selectedDriver();
+    return {localized("options.driver"),
+            fmt::format("{} ({})", HXPrinter::driverCode(driver).value_or(""), HXPrinter::driverTitle(driver).value_or("")),
+            true};
+  }
+  return {localized("options.protocol"), HXPrinter::protocolName(printer->protocol(), false).value_or(""), true};
+}
+
+std::shared_ptr<ui::TableViewCell> PrintSettingsController::tableView_cellForRowAtIndexPath(ui::TableView& table,
+                                                                                          const ui::IndexPath& path) {
+  auto cell = table.dequeueReusableCellWithIdentifier("settingsCell");
+  if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "settingsCell");
+  auto content = row(path.section, path.row);
+  bool trailing = codeForSection(path.section) == kTrailing && selectedPrinter();
+  cell->textLabel()->setFont(ui::Font::boldSystemFontOfSize(15));
+  cell->textLabel()->setText(content.title);
+  cell->detailTextLabel()->setText(content.value);
+  if (content.active && !trailing && !content.title.empty()) {
+    cell->textLabel()->setTextColor(kActiveTitle);
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
+  } else {
+    cell->textLabel()->setTextColor(ui::Color::systemGrayColor());
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    cell->setSelectionStyle(content.title.empty() ? ui::TableViewCellSelectionStyle::Default
+                                                  : ui::TableViewCellSelectionStyle::None);
+  }
+  return cell;
+}
+
+void PrintSettingsController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+  // The option lists and editors open from here when they are part of the build.
+  table.deselectRowAtIndexPath(path, true);
+}
+
+}  // namespace quorlane

@@ -1,0 +1,92 @@
+#pragma once
+// The table of print options of the selected printer: paper, size,
+// orientation, tray, colour, quality, margin, copies, the option of the kind
+// of content, and driver and protocol (encryption for online printers).
+// Every reload reads the printer and its profile again; only the Bluetooth
+// quality choice lives here.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+
+namespace quorlane {
+
+namespace ui {
+class TableView;
+}
+class PageProvider;
+
+// Told when a choice changed the pages.
+class PrintSettingsControllerDelegate {
+ public:
+  virtual ~PrintSettingsControllerDelegate() = default;
+  virtual void printSettingsController_ReloadPreview() = 0;
+};
+
+class PrintSettingsController : public ui::TableViewDataSource,
+                                public ui::TableViewDelegate,
+                                public std::enable_shared_from_this<PrintSettingsController> {
+ public:
+  // Section codes.
+  enum Code { kGeneral = 0, kExtra = 1, kPrinter = 2, kTrailing = 3 };
+  struct Row {
+    std::string title;
+    std::string value;
+    bool active = true;
+  };
+
+  // Makes the controller with its table wired to it.
+  static std::shared_ptr<PrintSettingsController> create();
+
+  const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
+  void setDelegate(std::weak_ptr<PrintSettingsControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setPageProvider(std::shared_ptr<PageProvider> provider) { pageProvider_ = std::move(provider); }
+  int extraSection() const { return extraSection_; }
+  void setExtraSection(int section) { extraSection_ = section; }
+  bool wizard() const { return wizard_; }
+  void setWizard(bool wizard) { wizard_ = wizard; }
+  const std::optional<std::string>& currentQualityKey() const { return currentQualityKey_; }
+
+  double tableHeight() const;
+  void reloadPreview();
+
+  int numberOfSections() const;
+  int numberOfRows(int section) const;
+  int codeForSection(int section) const;
+  std::optional<std::string> headerTitle(int section) const;
+  // What a row shows.
+  Row row(int section, int row);
+
+  int numberOfSectionsInTableView(ui::TableView&) override { return numberOfSections(); }
+  int tableView_numberOfRowsInSection(ui::TableView&, int section) override { return numberOfRows(section); }
+  std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,
+                                                                     const ui::IndexPath& path) override;
+  std::optional<std::string> tableView_titleForHeaderInSection(ui::TableView&, int section) override {
+    return headerTitle(section);
+  }
+  std::optional<double> tableView_heightForHeaderInSection(ui::TableView&, int) override { return kHeaderHeight; }
+  void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+
+  static constexpr double kHeaderHeight = 28;
+  static constexpr double kRowHeight = 44;
+
+ private:
+  PrintSettingsController() = default;
+  Row generalRow(int row);
+  Row generalRowContent(int row);
+  Row extraRow() const;
+  Row printerRow(int row) const;
+
+  std::shared_ptr<ui::TableView> tableView_;
+  std::weak_ptr<PrintSettingsControllerDelegate> delegate_;
+  std::shared_ptr<PageProvider> pageProvider_;
+  int extraSection_ = 0;
+  bool wizard_ = false;
+  std::optional<std::string> currentQualityKey_;
+  bool btQualityWasChanged_ = false;
+};
+
+}  // namespace quorlane

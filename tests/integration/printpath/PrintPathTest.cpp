@@ -1,0 +1,152 @@
+// The whole print path, headless: a PDF opened from outside, its preview,
+// a page left out, and a job through the raw sender and the Gutenprint
+// adapter to a listener on a loopback port.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/PdfContext.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "printing/app/AppDelegate.h"
+#include "printing/app/Globals.h"
+#include "printing/drivers/Gutenprint.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/manager/PrintStatusView.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "printing/model/HXProfile.h"
+#include "screens/preview/PrintPreviewController.h"
+#include "support/TempDir.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Accepts one connection on a loopback port and counts what arrives.
+class RawListener {
+ public:
+  RawListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      int client = ::accept(fd_, nullptr, nullptr);
+      if (client < 0) return;
+      char buffer[65536];
+      ssize_t n;
+      while ((n = ::read(client, buffer, sizeof buffer)) > 0) received_ += n;
+      ::close(client);
+      closed_ = true;
+    });
+  }
+  ~RawListener() {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  size_t received() const { return received_; }
+  bool closed() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<size_t> received_{0};
+  std::atomic<bool> closed_{false};
+};
+
+void writePdf(const fs::path& path, int pages) {
+  auto pdf = gfx::PdfContext::create(path);
+  for (int i = 0; i < pages; ++i) {
+    pdf->beginPage({595, 842});
+    pdf->fillRect({100, 100, 200.0 + 50 * i, 300}, gfx::Color::black());
+    pdf->endPage();
+  }
+  ASSERT_TRUE(pdf->finish());
+}
+
+TEST(PrintPathTest, OpenedPdfIsPreviewedAndPrintedWithoutTheExcludedPage) {
+  ScopedGlobals scoped;
+  ui::HeadlessDriver driver;
+  RawListener listener;
+  test::TempDir outside;
+  auto document = outside.path() / "Three pages.PDF";
+  writePdf(document, 3);
+
+  auto delegate = std::make_shared<AppDelegate>();
+  driver.setRootViewController(delegate->application_didFinishLaunching(false));
+
+  auto printer = std::make_shared<HXPrinter>();
+  printer->setType(HXPrinter::kTypeWiFi);
+  printer->setProtocol("_pdl-datastream._tcp.");
+  printer->setAddress(listener.address());
+  printer->setTitle("Laser test printer");
+  printer->setOnline(true);
+  auto driverName = HXPrinter::composeDriver(HXPrinter::kLibraryGutenprint, "pcl-g_5e", "Generic PCL 5e");
+  printer->setDriver(driverName);
+  ASSERT_TRUE(globals().gutenprint->setDriverDetails(*printer));
+  globals().printerList->addPrinter(printer);
+  globals().printerList->setSelectedPrinter(printer);
+  printer->profile()->setDriver(driverName);
+
+  ASSERT_TRUE(delegate->openDocument(document));
+  driver.advance(1);
+  auto* navigation = dynamic_cast<ui::NavigationController*>(delegate->topModalController());
+  ASSERT_NE(navigation, nullptr);
+  auto* preview = dynamic_cast<PrintPreviewController*>(navigation->topViewController());
+  ASSERT_NE(preview, nullptr);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] {
+    driver.runUntilIdle();
+    return preview->thumbnailsDrawn() == 3;
+  }, std::chrono::seconds(30)));
+  EXPECT_EQ(preview->pageCount(), 3);
+  // The user's file stays; the program works on its own copy.
+  EXPECT_TRUE(fs::exists(document));
+  EXPECT_TRUE(fs::exists(Paths::inbox() / "Three pages.PDF"));
+
+  ASSERT_TRUE(driver.tap(localized("preview.page-included") + " 2"));
+  EXPECT_EQ(globals().printManager->excludedPages(), std::vector<int64_t>{2});
+  EXPECT_NE(driver.find(localized("preview.selected") + ": 2 / 3"), nullptr);
+
+  std::optional<ValueDict> finished;
+  auto observer = NotificationCenter::defaultCenter().addObserver(
+      PrintManager::kPrintFinishedNotification, nullptr, [&](const Notification& note) { finished = note.userInfo; });
+  ASSERT_TRUE(driver.tap(localized("button.print")));
+  auto status = globals().printManager->statusView();
+  ASSERT_TRUE(RunLoop::main().runUntil([&] {
+    return status->textLabel()->text() == localized("status.complete") || finished.has_value();
+  }, std::chrono::seconds(120)));
+  EXPECT_EQ(status->textLabel()->text(), localized("status.complete"));
+  EXPECT_NE(driver.find(localized("status.complete")), nullptr);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.has_value(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(finished->count("error"), 0u);
+  EXPECT_EQ(status->superview(), nullptr);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener.closed(); }, std::chrono::seconds(10)));
+  EXPECT_GT(listener.received(), 0u);
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/ViewController.h"
+#include "printing/app/AppDelegate.h"
+#include "printing/app/Globals.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/model/HXPrinterList.h"
+#include "printing/settings/Settings.h"
+#include "sources/cloud/CloudServicesHelper.h"
+#include "support/TempDir.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CloudServicesHelperTest, PrintableExtensionsIgnoreCase) {
+  struct Case {
+    const char* path;
+    bool printable;
+  };
+  const Case cases[] = {{"a.pdf", true},        {"/x/B.PDF", true},     {"photo.JPeg", true}, {"scan.tif", true},
+                        {"deck.pptx", true},     {"sheet.xls", true},    {"notes.txt", false}, {"page.html", false},
+                        {"archive.pdf.zip", false}, {"noextension", false}, {"", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CloudServicesHelper::shared().canStartDownloadFileWithType(c.path), c.printable) << c.path;
+  }
+}
+
+class AppDelegateTest : public ::testing::Test {
+ protected:
+  AppDelegateTest() { globals().appDelegate = delegate; }
+  ScopedVirtualClock clock;
+  ScopedGlobals scoped;
+  std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
+};
+
+TEST_F(AppDelegateTest, OpenedUrlsReachTheDocumentPathOnlyWhenPrintable) {
+  std::vector<std::string> posted;
+  auto observer = NotificationCenter::defaultCenter().addObserver(
+      AppDelegate::kUrlRequestNotification, nullptr,
+      [&](const Notification& note) { posted.push_back(*note.userInfo.at("url").string()); });
+  EXPECT_FALSE(delegate->application_openURL("fb12345://authorize/x.pdf"));
+  EXPECT_FALSE(delegate->application_openURL("file:///tmp/notes.txt"));
+  EXPECT_TRUE(delegate->application_openURL("file:///tmp/Report.PDF"));
+  EXPECT_EQ(posted, std::vector<std::string>{"file:///tmp/Report.PDF"});
+}
+
+TEST_F(AppDelegateTest, OpenedDocumentsAreCopiedIntoTheInbox) {
+  test::TempDir dir;
+  auto original = dir.path() / "report.pdf";
+  test::writeFile(original, "%PDF-1.4 user data");
+  auto inbox = dir.path() / "Inbox";
+
+  auto first = AppDelegate::copyIntoInbox(original, inbox);
+  auto second = AppDelegate::copyIntoInbox(original, inbox);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->parent_path(), inbox);
+  EXPECT_EQ(first->filename(), "report.pdf");
+  EXPECT_EQ(second->filename(), "report-1.pdf");
+  EXPECT_EQ(test::readFile(*second), "%PDF-1.4 user data");
+  EXPECT_TRUE(fs::exists(original));
+
+  EXPECT_FALSE(AppDelegate::copyIntoInbox(dir.path() / "missing.pdf", inbox));
+  EXPECT_FALSE(AppDelegate::copyIntoInbox(dir.path(), inbox));
+}
+
+TEST_F(AppDelegateTest, TempIsRemovedOnlyUnderAUsableDocumentsFolder) {
+  test::TempDir dir;
+  fs::create_directories(dir.path() / "Temp" / "old");
+  test::writeFile(dir.path() / "keep.txt", "x");
+  AppDelegate::removeTemporaryFolder(dir.path());
+  EXPECT_FALSE(fs::exists(dir.path() / "Temp"));
+  EXPECT_TRUE(fs::exists(dir.path() / "keep.txt"));
+  // An empty or relative setting never turns into "/Temp" or "./Temp".
+  fs::create_directories(dir.path() / "Temp");
+  auto cwd = fs::current_path();
+  fs::current_path(dir.path());
+  AppDelegate::removeTemporaryFolder("");
+  AppDelegate::removeTemporaryFolder(".");
+  fs::current_path(cwd);
+  EXPECT_TRUE(fs::exists(dir.path() / "Temp"));
+}
+
+TEST_F(AppDelegateTest, ModalTransitionsRunOneAtATime) {
+  ui::HeadlessDriver driver;
+  auto root = std::make_shared<ui::ViewController>();
+  driver.setRootViewController(root);
+  EXPECT_EQ(delegate->topModalController(), root.get());
+
+  auto first = std::make_shared<ui::ViewController>();
+  auto second = std::make_shared<ui::ViewController>();
+  delegate->presentModalController(first);
+  EXPECT_TRUE(delegate->modalTransition());
+  delegate->presentModalController(second);  // refused while the first slides in
+  bool dismissed = false;
+  delegate->dismissModalControllerAnimated(true, [&] { dismissed = true; });
+  driver.advance(1);
+  EXPECT_FALSE(dismissed);
+  EXPECT_FALSE(delegate->modalTransition());
+  EXPECT_EQ(delegate->topModalController(), first.get());
+
+  delegate->presentModalController(second);
+  driver.advance(1);
+  EXPECT_EQ(delegate->topModalController(), second.get());
+  delegate->dismissModalControllerAnimated(true, [&] { dismissed = true; });
+  driver.advance(1);
+  EXPECT_TRUE(dismissed);
+  EXPECT_EQ(delegate->topModalController(), first.get());
+}
+
+TEST_F(AppDelegateTest, LaunchCreatesTheServicesAndClearsTemp) {
+  fs::create_directories(Paths::documents() / "Temp" / "left-over");
+  ui::HeadlessDriver driver;
+  driver.setRootViewController(delegate->application_didFinishLaunching(false));
+  EXPECT_FALSE(fs::exists(Paths::documents() / "Temp"));
+  auto& g = globals();
+  EXPECT_EQ(g.appDelegate, delegate);
+  EXPECT_TRUE(g.settings && g.printerList && g.gutenprint && g.hplip && g.wifiScanner && g.printManager);
+  EXPECT_EQ(g.currentPrinter, nullptr);
+  EXPECT_NE(delegate->topModalController(), nullptr);
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "FakePageProvider.h"
+#include "connectivity/senders/JobSender.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/ui/ViewController.h"
+#include "printing/app/AppDelegate.h"
+#include "printing/app/Globals.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/manager/PrintStatusView.h"
+#include "printing/model/HXPaper.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXProfile.h"
+
+namespace quorlane {
+namespace {
+
+using Kind = PrintManager::SenderKind;
+
+class RecordingSender : public JobSender {
+ public:
+  std::optional<int64_t> started;
+  int stops = 0;
+  void startPages(int64_t count) override { started = count; }
+  void stop() override { ++stops; }
+};
+
+class TestManager : public PrintManager {
+ public:
+  std::shared_ptr<RecordingSender> sender = std::make_shared<RecordingSender>();
+  std::optional<Kind> asked;
+
+ protected:
+  std::shared_ptr<JobSender> createJobSender(Kind kind) override {
+    asked = kind;
+    return kind == Kind::None ? nullptr : sender;
+  }
+};
+
+std::shared_ptr<HXPrinter> makePrinter(int32_t width, int32_t height, int32_t dpi, bool landscape, int32_t type = 1) {
+  auto paper = std::make_shared<HXPaper>();
+  paper->setWidth(width);
+  paper->setHeight(height);
+  auto profile = std::make_shared<HXProfile>();
+  profile->setPaper(paper);
+  profile->setLandscape(landscape);
+  auto printer = std::make_shared<HXPrinter>();
+  printer->setProfile(profile);
+  printer->setDpi(dpi);
+  printer->setType(type);
+  printer->setOnline(true);
+  printer->setTitle("Test printer");
+  printer->setProtocol("_pdl-datastream._tcp.");
+  return printer;
+}
+
+class PrintManagerTest : public ::testing::Test {
+ protected:
+  PrintManagerTest() {
+    globals().appDelegate = std::make_shared<AppDelegate>();
+    driver.setRootViewController(std::make_shared<ui::ViewController>());
+    globals().printManager = manager;
+    manager->setPageProvider(provider);
+  }
+
+  void advance(double seconds) {
+    RunLoop::main().advanceClock(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)));
+    RunLoop::main().runPending();
+  }
+
+  ScopedVirtualClock clock;
+  ScopedGlobals scoped;
+  ui::HeadlessDriver driver;
+  std::shared_ptr<TestManager> manager = std::make_shared<TestManager>();
+  std::shared_ptr<test::FakePageProvider> provider = std::make_shared<test::FakePageProvider>();
+};
+
+TEST_F(PrintManagerTest, PageGeometryFollowsTheSelectedProfile) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<HXPrinter> printer;
+    int32_t margin;
+    gfx::Size page;
+    gfx::Rect rect;
+  };
+  const Case cases[] = {
+      {"A4 landscape at 300 dpi", makePrinter(2100, 2970, 300, true), 200, {3508, 2480}, {236, 236, 3036, 2008}},
+      {"margin clamped to a quarter", makePrinter(2100, 2970, 300, false), 9000, {2480, 3508}, {620, 620, 1240, 2268}},
+      {"no printer: Letter at 300 dpi", nullptr, 0, {2551, 3295}, {0, 0, 2551, 3295}},
+      {"zero paper side: default paper", makePrinter(0, 2970, 300, false), 0, {2551, 3295}, {0, 0, 2551, 3295}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    globals().currentPrinter = c.printer;
+    provider->margin = c.margin;
+    manager->recalcPage();
+    EXPECT_EQ(manager->pageSize(), c.page);
+    EXPECT_EQ(manager->printRect(), c.rect);
+  }
+}
+
+TEST_F(PrintManagerTest, SenderPositionsSkipExcludedPages) {
+  std::vector<int64_t> excluded = {2, 3};
+  EXPECT_EQ(PrintManager::includedPageAt(0, excluded), 0);
+  EXPECT_EQ(PrintManager::includedPageAt(1, excluded), 1);
+  EXPECT_EQ(PrintManager::includedPageAt(2, excluded), 4);
+  EXPECT_EQ(PrintManager::includedPageAt(3, excluded), 5);
+  manager->setExcludedPages(excluded);
+  EXPECT_EQ(manager->countIncludedPages(5), 3);
+
+  globals().currentPrinter = makePrinter(100, 100, 254, false);
+  manager->recalcPage();
+  gfx::Image delivered;
+  manager->jobSender_ImageAsyncForPage(1, 3, 2, 2, [&](gfx::Image image) { delivered = image; });
+  EXPECT_EQ(manager->statusView()->progressLabel()->text(), localized("status.page") + " 4/6");
+  EXPECT_EQ(provider->prepared, std::vector<int64_t>{1});
+  ASSERT_FALSE(delivered.isNull());
+  EXPECT_EQ(delivered.width(), 100);
+  EXPECT_EQ(delivered.height(), 100);
+}
+
+TEST_F(PrintManagerTest, ThumbnailsFitThePageCentred) {
+  globals().currentPrinter = makePrinter(100, 200, 254, false);
+  provider->margin = 0;
+  manager->recalcPage();
+  gfx::Image thumb;
+  manager->resolveImageForPage(1, {100, 100}, [&](gfx::Image image) { thumb = image; });
+  ASSERT_FALSE(thumb.isNull());
+  // The page is 50 wide in a 100-wide image, starting at 25 + 2.
+  EXPECT_EQ(thumb.pixel(20, 50), 0xFFFFFFFFu);
+  EXPECT_EQ(thumb.pixel(50, 50), 0xFF000000u);
+  EXPECT_EQ(thumb.pixel(80, 50), 0xFFFFFFFFu);
+  EXPECT_EQ(manager->tempImage().width(), 100);
+}
+
+TEST_F(PrintManagerTest, SenderTableByTypeAndProtocol) {
+  struct Case {
+    int32_t type;
+    std::optional<std::string> protocol;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {1, "_printer._tcp.", Kind::Lpd}, {1, "_ipp._tcp.", Kind::Ipp},   {1, "BJNP", Kind::Bjnp},
+      {1, "WSD/WPRT", Kind::Wsd},       {1, "StarPrint", Kind::StarMicron}, {1, "_pdl-datastream._tcp.", Kind::Raw},
+      {1, std::nullopt, Kind::Raw},     {1, "AIRPRINT", Kind::None},    {2, std::nullopt, Kind::Ptp},
+      {3, std::nullopt, Kind::Inet},    {4, "_ipp._tcp.", Kind::Smb},   {5, std::nullopt, Kind::Google},
+      {7, std::nullopt, Kind::Bluetooth}, {0, std::nullopt, Kind::None}, {6, std::nullopt, Kind::None},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PrintManager::senderKindFor(c.type, c.protocol), c.kind) << c.type << " " << c.protocol.value_or("-");
+  }
+}
+
+TEST_F(PrintManagerTest, JobEndsOnceAfterTheFinalTextWasShown) {
+  struct Case {
+    bool success;
+    double shownFor;
+  };
+  for (auto c : {Case{true, PrintManager::kSuccessDelay}, Case{false, PrintManager::kFailureDelay}}) {
+    SCOPED_TRACE(c.success ? "success" : "failure");
+    globals().currentPrinter = makePrinter(2100, 2970, 300, false);
+    manager->excludedPages() = {2};
+    std::vector<ValueDict> finished;
+    auto observer = NotificationCenter::defaultCenter().addObserver(
+        PrintManager::kPrintFinishedNotification, nullptr, [&](const Notification& note) { finished.push_back(note.userInfo); });
+    int finishesBefore = provider->finishes;
+
+    manager->printWithoutPreview(nullptr);
+    ASSERT_EQ(manager->sender->started, 2);
+    EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
+    EXPECT_NE(manager->statusView()->superview(), nullptr);
+
+    if (c.success) {
+      manager->jobSender_Finished();
+      EXPECT_EQ(manager->statusView()->textLabel()->text(), localized("status.complete"));
+    } else {
+      manager->jobSender_FailedWithError("Printer error");
+      EXPECT_EQ(manager->statusView()->textLabel()->text(), "Printer error");
+    }
+    manager->jobSender_FailedWithError("late");  // a second end is ignored
+    advance(c.shownFor - 0.1);
+    EXPECT_NE(manager->statusView()->superview(), nullptr);
+    EXPECT_TRUE(finished.empty());
+    advance(0.1);
+    EXPECT_EQ(manager->statusView()->superview(), nullptr);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].count("error"), c.success ? 0u : 1u);
+    EXPECT_EQ(provider->finishes, finishesBefore + 1);
+    EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
+    EXPECT_FALSE(manager->isPrinting());
+    manager->sender->started.reset();
+  }
+}
+
+TEST_F(PrintManagerTest, RefusedJobsStartNoSender) {
+  // Every page left out: nothing is sent and the provider's pass is closed.
+  globals().currentPrinter = makePrinter(2100, 2970, 300, false);
+  manager->excludedPages() = {1, 2, 3};
+  manager->printWithoutPreview(nullptr);
+  EXPECT_FALSE(manager->sender->started);
+  EXPECT_EQ(provider->starts, provider->finishes);
+  EXPECT_FALSE(manager->isPrinting());
+
+  // Offline printer: not even started.
+  manager->excludedPages().clear();
+  globals().currentPrinter->setOnline(false);
+  int starts = provider->starts;
+  manager->printWithoutPreview(nullptr);
+  EXPECT_EQ(provider->starts, starts);
+
+  // No printer: the configure alert, whose button asks for the printer set-up.
+  globals().currentPrinter = nullptr;
+  int requests = 0;
+  auto observer = NotificationCenter::defaultCenter().addObserver(
+      PrintManager::kRequestingConfigureNotification, nullptr, [&](const Notification&) { ++requests; });
+  manager->printWithoutPreview(nullptr);
+  driver.runUntilIdle();
+  ASSERT_NE(driver.currentAlert(), nullptr);
+  EXPECT_TRUE(driver.answerAlert(localized("options.configure")));
+  driver.runUntilIdle();
+  EXPECT_EQ(requests, 1);
+}
+
+TEST_F(PrintManagerTest, PrinterWithoutSenderEndsTheJob) {
+  auto printer = makePrinter(2100, 2970, 300, false, 6);
+  globals().currentPrinter = printer;
+  bool ended = false;
+  auto observer = NotificationCenter::defaultCenter().addObserver(PrintManager::kPrintFinishedNotification, nullptr,
+                                                                  [&](const Notification&) { ended = true; });
+  manager->printWithoutPreview(nullptr);
+  EXPECT_EQ(manager->asked, Kind::None);
+  advance(PrintManager::kFailureDelay);
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(manager->isPrinting());
+}
+
+TEST_F(PrintManagerTest, CancelStopsTheSender) {
+  globals().currentPrinter = makePrinter(2100, 2970, 300, false);
+  manager->printWithoutPreview(nullptr);
+  ASSERT_TRUE(manager->isPrinting());
+  driver.tap(localized("button.cancel"));
+  EXPECT_EQ(manager->statusView()->textLabel()->text(), localized("status.stopping"));
+  EXPECT_EQ(manager->sender->stops, 1);
+}
+
+TEST_F(PrintManagerTest, AnotherContentStartsFromACleanSelection) {
+  manager->excludedPages() = {1};
+  manager->includedPages() = {2, 3};
+  manager->setPageProvider(provider);
+  EXPECT_EQ(manager->excludedPages().size(), 1u);
+  manager->setPageProvider(std::make_shared<test::FakePageProvider>());
+  EXPECT_TRUE(manager->excludedPages().empty());
+  EXPECT_TRUE(manager->includedPages().empty());
+}
+
+TEST_F(PrintManagerTest, ProgressFromAnyThreadMovesTheBarOnTheMainThread) {
+  auto view = manager->statusView();
+  view->setStartedWithType(1, 0);
+  view->setPage(1, 2);
+  EXPECT_FALSE(view->progressView()->isHidden());
+  std::thread([] { NotificationCenter::defaultCenter().post("SETPRINTPROGRESS", nullptr, {{"progress", Value(0.5)}}); })
+      .join();
+  EXPECT_EQ(view->progressView()->progress(), 0);
+  RunLoop::main().runPending();
+  EXPECT_DOUBLE_EQ(view->progressView()->progress(), 0.5);
+
+  // A Bluetooth job: no bar, a full-width counter, and still "complete".
+  view->setStartedWithType(7, 0);
+  view->setPage(1, 2);
+  EXPECT_TRUE(view->progressView()->isHidden());
+  EXPECT_EQ(view->progressView()->progress(), 0);
+  EXPECT_EQ(view->progressLabel()->width(), 300);
+  view->setFinished(7);
+  EXPECT_EQ(view->textLabel()->text(), localized("status.complete"));
+  view->setFinished(3);
+  EXPECT_EQ(view->textLabel()->text(), localized("status.job-sent"));
+}
+
+}  // namespace
+}  // namespace quorlane

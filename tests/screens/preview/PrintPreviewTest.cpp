@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "../../printing/manager/FakePageProvider.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "printing/app/Globals.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXProfile.h"
+#include "screens/preview/ImagePreviewController.h"
+#include "screens/preview/PrintPreviewController.h"
+#include "screens/settings/PrintSettingsController.h"
+
+namespace quorlane {
+namespace {
+
+// A provider that answers later, as the photo caches do.
+class LaterPageProvider : public test::FakePageProvider {
+ public:
+  void preparePage(int64_t page, std::function<void()> completion) override {
+    prepared.push_back(page);
+    dispatch::main(std::move(completion));
+  }
+};
+
+class PrintPreviewTest : public ::testing::Test {
+ protected:
+  PrintPreviewTest() { globals().printManager = manager; }
+
+  std::shared_ptr<PrintPreviewController> show(std::shared_ptr<PageProvider> provider) {
+    auto preview = std::make_shared<PrintPreviewController>();
+    preview->setPageProvider(provider);
+    manager->setPageProvider(provider);
+    driver.setRootViewController(preview);
+    settle();
+    return preview;
+  }
+
+  // Runs until nothing is left to do; the strip draws one page per turn.
+  void settle() {
+    driver.runUntilIdle();
+    while (RunLoop::main().runPending() > 0) {
+    }
+    driver.runUntilIdle();
+  }
+
+  ScopedVirtualClock clock;
+  ScopedGlobals scoped;
+  ui::HeadlessDriver driver;
+  std::shared_ptr<PrintManager> manager = std::make_shared<PrintManager>();
+};
+
+TEST_F(PrintPreviewTest, ThumbnailsAreDrawnOnePerTurnAndThePassIsClosed) {
+  auto provider = std::make_shared<test::FakePageProvider>();
+  provider->pages = 400;  // deep enough to overflow the stack if the chain recursed
+  auto preview = show(provider);
+  EXPECT_EQ(preview->thumbnailsDrawn(), 400);
+  EXPECT_EQ(provider->starts, 1);
+  EXPECT_EQ(provider->finishes, 1);
+  EXPECT_EQ(manager->includedPages().size(), 400u);
+  EXPECT_EQ(preview->pagesView()->subviews().size(), 800u);
+}
+
+TEST_F(PrintPreviewTest, EmptyContentClosesItsPassAtOnce) {
+  auto provider = std::make_shared<test::FakePageProvider>();
+  provider->pages = 0;
+  auto preview = show(provider);
+  EXPECT_EQ(provider->starts, 1);
+  EXPECT_EQ(provider->finishes, 1);
+  EXPECT_TRUE(driver.tap(localized("button.print")));
+  EXPECT_FALSE(manager->isPrinting());
+}
+
+TEST_F(PrintPreviewTest, AReloadDropsThumbnailsOfTheEarlierLoad) {
+  auto provider = std::make_shared<LaterPageProvider>();
+  provider->pages = 3;
+  auto preview = show(provider);
+  provider->prepared.clear();
+  preview->reloadPreview();
+  preview->reloadPreview();  // the first chain still waits on page 1
+  settle();
+  EXPECT_EQ(preview->thumbnailsDrawn(), 3);
+  EXPECT_EQ(provider->prepared, (std::vector<int64_t>{1, 1, 2, 3}));
+  EXPECT_EQ(provider->finishes, 2);
+}
+
+TEST_F(PrintPreviewTest, LeavingTheScreenMidChainClosesThePass) {
+  auto provider = std::make_shared<LaterPageProvider>();
+  provider->pages = 5;
+  {
+    auto preview = std::make_shared<PrintPreviewController>();
+    preview->setPageProvider(provider);
+    manager->setPageProvider(provider);
+    driver.setRootViewController(preview);
+    RunLoop::main().runPending();
+    RunLoop::main().runPending();
+    driver.setRootViewController(std::make_shared<ui::ViewController>());
+  }
+  settle();
+  EXPECT_EQ(provider->starts, 1);
+  EXPECT_EQ(provider->finishes, 1);
+}
+
+TEST_F(PrintPreviewTest, PageChoiceKeepsOrderAndFollowsThePageCount) {
+  auto provider = std::make_shared<test::FakePageProvider>();
+  provider->pages = 4;
+  auto preview = show(provider);
+  preview->btnCheck_Touched(2);
+  EXPECT_EQ(manager->excludedPages(), std::vector<int64_t>{2});
+  EXPECT_EQ(preview->checkedLabel()->text(), localized("preview.selected") + ": 3 / 4");
+  preview->btnCheck_Touched(2);
+  EXPECT_EQ(manager->includedPages(), (std::vector<int64_t>{1, 3, 4, 2}));
+
+  // Same count: both lists stay as they are.
+  preview->btnCheck_Touched(4);
+  preview->reloadPreview();
+  settle();
+  EXPECT_EQ(manager->includedPages(), (std::vector<int64_t>{1, 3, 2}));
+
+  // Fewer pages: entries past the end go; more pages: new ones are appended.
+  provider->pages = 3;
+  preview->reloadPreview();
+  settle();
+  EXPECT_TRUE(manager->excludedPages().empty());
+  EXPECT_EQ(manager->includedPages(), (std::vector<int64_t>{1, 3, 2}));
+  provider->pages = 2;
+  preview->btnCheck_Touched(1);
+  preview->reloadPreview();
+  settle();
+  EXPECT_EQ(manager->excludedPages(), std::vector<int64_t>{1});
+  EXPECT_EQ(manager->includedPages(), std::vector<int64_t>{2});
+  provider->pages = 3;
+  preview->reloadPreview();
+  settle();
+  EXPECT_EQ(manager->includedPages(), (std::vector<int64_t>{2, 3}));
+
+  preview->checkAllBtn_Touched();
+  EXPECT_TRUE(manager->excludedPages().empty());
+  preview->checkAllBtn_Touched();
+  EXPECT_TRUE(manager->includedPages().empty());
+  EXPECT_EQ(manager->excludedPages().size(), 3u);
+}
+
+TEST(PrintSettingsTableTest, SectionsAndHeightFollowThePrinter) {
+  ScopedGlobals scoped;
+  auto settings = PrintSettingsController::create();
+  settings->setExtraSection(1);
+  EXPECT_EQ(settings->numberOfSections(), 2);
+
+  auto printer = std::make_shared<HXPrinter>();
+  printer->setType(1);
+  printer->setProfile(std::make_shared<HXProfile>());
+  globals().currentPrinter = printer;
+  EXPECT_EQ(settings->numberOfSections(), 4);
+  EXPECT_EQ(settings->tableHeight(), 750);
+  EXPECT_EQ(settings->codeForSection(3), PrintSettingsController::kTrailing);
+
+  printer->setProtocol("AIRPRINT");
+  EXPECT_EQ(settings->numberOfSections(), 3);
+  EXPECT_EQ(settings->codeForSection(2), PrintSettingsController::kTrailing);
+
+  printer->setProtocol(std::nullopt);
+  printer->setType(3);
+  printer->profile()->setEncryptIfPossible(true);
+  EXPECT_EQ(settings->numberOfRows(2), 1);
+  EXPECT_EQ(settings->row(2, 0).value, localized("options.yes"));
+
+  struct Case {
+    HXProfile::Size photo;
+    std::string shown;
+  };
+  for (const auto& c : {Case{{1016, 1524}, "4 x 6 in"}, Case{{25146, 25146}, localized("options.image-size.fit")},
+                        Case{{0, 0}, localized("options.image-size.original")}}) {
+    printer->profile()->setPhotoSize(c.photo);
+    EXPECT_EQ(settings->row(1, 0).value, c.shown);
+  }
+  settings->setExtraSection(3);
+  for (auto [zoom, shown] : {std::pair{0.5f, "0.5x"}, std::pair{2.0f, "2x"}, std::pair{0.0f, "Fit to page"}}) {
+    printer->profile()->setWebZoom(zoom);
+    EXPECT_EQ(settings->row(1, 0).value, shown);
+  }
+}
+
+}  // namespace
+}  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+TEST(ImagePreviewTest, PageFitsTheScreenAndIsCappedInSize) {
+  ScopedVirtualClock clock;
+  ui::HeadlessDriver driver;  // phone, 375 x 667
+  auto zoom = std::make_shared<ImagePreviewController>();
+  zoom->view()->setFrame({0, 0, 375, 667});
+
+  struct Case {
+    int width, height;
+    double fit;
+  };
+  for (auto c : {Case{2480, 3508, 375.0 / 2480}, Case{200, 300, 1.0}}) {
+    zoom->setImage(gfx::Image::create(c.width, c.height));
+    EXPECT_DOUBLE_EQ(zoom->fitZoom(), c.fit) << c.width;
+    EXPECT_NE(zoom->imageView()->image(), nullptr);
+  }
+  zoom->setImage(gfx::Image());
+  EXPECT_EQ(zoom->imageView()->image(), nullptr);
+
+  auto capped = ImagePreviewController::cappedImage(gfx::Image::create(8000, 2000));
+  EXPECT_EQ(capped.width(), 4096);
+  EXPECT_EQ(capped.height(), 1024);
+}
+
+TEST(ImagePreviewTest, SourceRectFollowsScrolledStrips) {
+  auto host = std::make_shared<ui::View>(ui::Rect{0, 0, 375, 667});
+  auto strip = std::make_shared<ui::ScrollView>(ui::Rect{0, 60, 375, 240});
+  strip->setContentSize({1000, 240});
+  host->addSubview(strip);
+  auto thumb = std::make_shared<ui::View>(ui::Rect{300, 5, 172, 230});
+  strip->addSubview(thumb);
+  strip->setContentOffset({200, 0});
+  auto rect = ImagePreviewController::rectOfView(thumb.get(), host.get());
+  EXPECT_EQ(rect, (ui::Rect{100, 65, 172, 230}));
+}
+
+}  // namespace
+}  // namespace quorlane
