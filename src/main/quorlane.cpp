@@ -2,15 +2,18 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <string_view>
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StartupCheck.h"
+#include "platform/ui/ApplicationHost.h"
+#include "platform/ui/DemoController.h"
 #include "printing/logging/LoggingSetup.h"
 
 namespace {
-constexpr const char* kUsage = "usage: quorlane [--tablet] [--headless] [FILE]\n";
+constexpr const char* kUsage = "usage: quorlane [--tablet] [--headless] [--script FILE] [FILE]\n";
 }
 
 int main(int argc, char** argv) {
@@ -20,11 +23,21 @@ int main(int argc, char** argv) {
   RunLoop::main();
   setupLogging();
 
+  ui::HostOptions host;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    }
+    if (arg == "--tablet") host.profile = ui::DeviceProfile::tabletLandscape();
+    if (arg == "--headless") host.headless = true;
+    if (arg == "--script") {
+      if (i + 1 >= argc) {
+        std::fputs(kUsage, stderr);
+        return 2;
+      }
+      host.script = argv[++i];
     }
   }
   if (auto problem = checkStartup()) {
@@ -32,9 +45,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorlane: %s\n", problem->c_str());
     return 1;
   }
-  // The window arrives with the view toolkit; until then the program only
-  // checks that it can start.
-  std::fputs(kUsage, stdout);
+  // Until the application's own screens arrive, the window shows the
+  // toolkit's demonstration tree.
+  int status = ui::ApplicationHost::run(host, &ui::DemoController::makeRoot, std::cout, std::cerr);
   Logger::shared().flush();
-  return 0;
+  return status;
 }

@@ -82,8 +82,13 @@ std::vector<View*> HeadlessDriver::findAll(const std::function<bool(const View&)
 }
 
 View* HeadlessDriver::find(const std::string& text) const {
-  auto all = findAll([&](const View& v) { return v.displayText() == text || v.accessibilityIdentifier() == text; });
-  return all.empty() ? nullptr : all.front();
+  auto shows = [&](const View& v) { return v.displayText() == text || v.accessibilityIdentifier() == text; };
+  auto all = findAll(shows);
+  if (all.empty()) return nullptr;
+  // A button and its title label show the same text: answer the button.
+  View* found = all.front();
+  while (found->superview() && shows(*found->superview())) found = found->superview();
+  return found;
 }
 
 View* HeadlessDriver::findByAccessibilityIdentifier(const std::string& id) const {

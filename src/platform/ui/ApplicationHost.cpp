@@ -1,0 +1,50 @@
+#include "platform/ui/ApplicationHost.h"
+
+#include <cstdlib>
+#include <ostream>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/ScriptRunner.h"
+#include "platform/ui/SdlWindowHost.h"
+#include "platform/ui/ViewController.h"
+
+namespace quorlane::ui {
+
+namespace {
+bool hasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+}  // namespace
+
+int ApplicationHost::run(const HostOptions& options, const std::function<std::shared_ptr<ViewController>()>& makeRoot,
+                         std::ostream& output, std::ostream& errors) {
+  if (options.script) {
+    // Scripted runs are repeatable: time moves only when the script waits.
+    ScopedVirtualClock clock;
+    HeadlessDriver driver(options.profile, options.scale);
+    driver.setRootViewController(makeRoot());
+    ScriptRunner runner(driver, output);
+    if (auto error = runner.runFile(*options.script)) {
+      errors << "quorlane: script failed at " << *error << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (!options.headless && hasDisplay()) {
+    if (auto host = SdlWindowHost::open(options.profile, options.scale)) {
+      host->setRootViewController(makeRoot());
+      host->run();
+      return 0;
+    }
+  }
+  HeadlessDriver driver(options.profile, options.scale);
+  driver.setRootViewController(makeRoot());
+  RunLoop::main().run();
+  return 0;
+}
+
+}  // namespace quorlane::ui

@@ -1,0 +1,122 @@
+#include "platform/ui/ScriptRunner.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/ui/HeadlessDriver.h"
+
+namespace quorlane::ui {
+
+namespace {
+
+// Splits into words; "quoted text" is one word, with \" and \\ inside.
+std::optional<std::vector<std::string>> words(const std::string& line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (std::isspace(static_cast<unsigned char>(line[i]))) {
+      ++i;
+      continue;
+    }
+    std::string word;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '\\' && i < line.size()) {
+          word += line[i++];
+        } else if (c == '"') {
+          closed = true;
+          break;
+        } else {
+          word += c;
+        }
+      }
+      if (!closed) return std::nullopt;
+    } else {
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+    }
+    out.push_back(std::move(word));
+  }
+  return out;
+}
+
+std::optional<double> number(const std::string& text) {
+  try {
+    size_t used = 0;
+    double v = std::stod(text, &used);
+    if (used != text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(HeadlessDriver& driver, std::ostream& output) : driver_(driver), output_(output) {}
+
+std::optional<std::string> ScriptRunner::runFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  if (!in) return "cannot read script " + path.string();
+  return run(in);
+}
+
+std::optional<std::string> ScriptRunner::run(std::istream& script) {
+  std::string line;
+  int number = 0;
+  driver_.runUntilIdle();
+  while (std::getline(script, line)) {
+    ++number;
+    if (auto error = runLine(line)) return "line " + std::to_string(number) + ": " + *error;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::runLine(const std::string& line) {
+  auto parsed = words(line);
+  if (!parsed) return "unterminated quote";
+  auto& w = *parsed;
+  if (w.empty() || w[0].starts_with("#")) return std::nullopt;
+  const std::string& command = w[0];
+  auto arity = [&](size_t n) { return w.size() == n + 1; };
+  if (command == "tap" && arity(1)) {
+    if (!driver_.tap(w[1])) return "nothing on screen shows \"" + w[1] + "\"";
+  } else if (command == "type" && arity(1)) {
+    driver_.type(w[1]);
+  } else if (command == "return" && arity(0)) {
+    driver_.pressReturn();
+  } else if (command == "delete" && arity(0)) {
+    driver_.deleteBackward();
+  } else if (command == "wait" && arity(1)) {
+    auto seconds = number(w[1]);
+    if (!seconds || *seconds < 0) return "wait needs a number of seconds";
+    driver_.advance(*seconds);
+  } else if (command == "shot" && arity(1)) {
+    if (!driver_.snapshot(w[1])) return "cannot write " + w[1];
+  } else if (command == "expect" && arity(1)) {
+    if (!driver_.find(w[1])) return "expected \"" + w[1] + "\" on screen";
+  } else if (command == "expect-no" && arity(1)) {
+    if (driver_.find(w[1])) return "did not expect \"" + w[1] + "\" on screen";
+  } else if (command == "answer" && arity(1)) {
+    if (!driver_.answerAlert(w[1])) return "no alert button \"" + w[1] + "\"";
+  } else if (command == "drag" && arity(3)) {
+    auto dx = number(w[2]), dy = number(w[3]);
+    if (!dx || !dy) return "drag needs two numbers";
+    View* view = driver_.find(w[1]);
+    if (!view || !driver_.drag(view, *dx, *dy)) return "nothing on screen shows \"" + w[1] + "\"";
+  } else if (command == "rotate" && arity(1)) {
+    if (w[1] == "portrait") driver_.rotate(InterfaceOrientation::Portrait);
+    else if (w[1] == "landscape") driver_.rotate(InterfaceOrientation::LandscapeLeft);
+    else return "rotate takes portrait or landscape";
+  } else if (command == "dump" && arity(0)) {
+    output_ << driver_.dump();
+  } else {
+    return "unknown command or wrong arguments: " + line;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quorlane::ui

@@ -1,0 +1,39 @@
+#pragma once
+// Runs a line-based script against the headless driver, so demos and
+// end-to-end checks need no C++:
+//   tap "text"            tap the frontmost view showing the text
+//   type "text"           type into the focused field
+//   return | delete       press Return or Backspace
+//   wait SECONDS          move the Clock on
+//   shot FILE             write the screen as PNG
+//   expect "text"         fail unless a view shows the text
+//   expect-no "text"      fail if a view shows the text
+//   answer "title"        press a button of the current alert
+//   drag "text" DX DY     drag from the view by DX, DY points
+//   rotate portrait|landscape
+//   dump                  print the visible tree
+// Blank lines and lines starting with # are skipped.
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace quorlane::ui {
+
+class HeadlessDriver;
+
+class ScriptRunner {
+ public:
+  explicit ScriptRunner(HeadlessDriver& driver, std::ostream& output);
+  // The first failure as "line N: why", or none when every line passed.
+  std::optional<std::string> run(std::istream& script);
+  std::optional<std::string> runFile(const std::filesystem::path& path);
+
+ private:
+  std::optional<std::string> runLine(const std::string& line);
+  HeadlessDriver& driver_;
+  std::ostream& output_;
+};
+
+}  // namespace quorlane::ui

@@ -1,0 +1,184 @@
+#include "platform/ui/SdlWindowHost.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowSnapshot.h"
+
+namespace quorlane::ui {
+
+namespace {
+// Points scrolled per wheel notch.
+constexpr double kWheelStep = 40;
+}  // namespace
+
+std::unique_ptr<SdlWindowHost> SdlWindowHost::open(const DeviceProfile& profile, double scale) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    QLOG_INFO("no display for a window: {}", SDL_GetError());
+    return nullptr;
+  }
+  Device::current().setProfile(profile);
+  Device::current().setScreenScale(scale);
+  int w = int(std::lround(profile.size.width * scale)), h = int(std::lround(profile.size.height * scale));
+  SDL_Window* sdl = SDL_CreateWindow("Quorlane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
+  if (!sdl) {
+    QLOG_INFO("cannot open a window: {}", SDL_GetError());
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    QLOG_INFO("cannot draw into the window: {}", SDL_GetError());
+    SDL_DestroyWindow(sdl);
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::unique_ptr<SdlWindowHost>(new SdlWindowHost(sdl, renderer, scale));
+}
+
+SdlWindowHost::SdlWindowHost(SDL_Window* sdl, SDL_Renderer* renderer, double scale)
+    : sdl_(sdl), renderer_(renderer), scale_(scale) {
+  window_ = std::make_shared<Window>(Device::current().screenBounds());
+  window_->setWindowSafeAreaInsets(Device::current().profile().safeArea);
+  Application::shared().setWindow(window_);
+  Application::shared().setRecordsURLsOnly(false);
+  window_->makeKeyAndVisible();
+  SDL_StartTextInput();
+  frameTimer_ = Timer(std::chrono::milliseconds(16), [this] { pump(); }, true);
+}
+
+SdlWindowHost::~SdlWindowHost() {
+  frameTimer_.cancel();
+  window_->setRootViewController(nullptr);
+  if (Application::shared().window() == window_) Application::shared().setWindow(nullptr);
+  if (texture_) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(sdl_);
+  SDL_Quit();
+}
+
+void SdlWindowHost::setRootViewController(std::shared_ptr<ViewController> controller) {
+  window_->setRootViewController(std::move(controller));
+}
+
+void SdlWindowHost::run() {
+  present();
+  RunLoop::main().run();
+}
+
+void SdlWindowHost::pump() {
+  handleEvents();
+  bool animating = Animator::shared().pendingCount() > 0;
+  if (window_->isDirty() || animating) present();
+}
+
+void SdlWindowHost::present() {
+  gfx::Image image = WindowSnapshot::render(*window_, scale_);
+  if (!image) return;
+  if (!texture_) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, image.width(),
+                                 image.height());
+    if (!texture_) {
+      QLOG_ERROR("cannot make the window's texture: {}", SDL_GetError());
+      return;
+    }
+  }
+  SDL_UpdateTexture(texture_, nullptr, image.data(), image.stride());
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+gfx::Image SdlWindowHost::readPixels() const {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return {};
+  gfx::Image image = gfx::Image::create(w, h);
+  if (!image) return {};
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, image.mutableData(), image.stride()) != 0) {
+    QLOG_WARN("cannot read the window back: {}", SDL_GetError());
+    return {};
+  }
+  image.markDirty();
+  return image;
+}
+
+void SdlWindowHost::resizeToProfile() {
+  const DeviceProfile& p = Device::current().profile();
+  SDL_SetWindowSize(sdl_, int(std::lround(p.size.width * scale_)), int(std::lround(p.size.height * scale_)));
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  window_->setWindowSafeAreaInsets(p.safeArea);
+  window_->setFrame(Device::current().screenBounds());
+}
+
+void SdlWindowHost::handleEvents() {
+  SDL_Event e;
+  auto at = [&](int x, int y) { return Point{x / scale_, y / scale_}; };
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: RunLoop::main().quit(); break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          mouseDown_ = true;
+          window_->sendTouch(TouchPhase::Began, at(e.button.x, e.button.y));
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (mouseDown_) window_->sendTouch(TouchPhase::Moved, at(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+          mouseDown_ = false;
+          window_->sendTouch(TouchPhase::Ended, at(e.button.x, e.button.y));
+        }
+        break;
+      case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        window_->sendScroll(at(x, y), -e.wheel.x * kWheelStep, -e.wheel.y * kWheelStep);
+        break;
+      }
+      case SDL_TEXTINPUT: window_->sendText(e.text.text); break;
+      case SDL_KEYDOWN: {
+        bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+        switch (e.key.keysym.sym) {
+          case SDLK_BACKSPACE: window_->sendBackspace(); break;
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER: window_->sendReturn(); break;
+          case SDLK_a:
+            if (ctrl) {
+              if (Responder* r = window_->firstResponder()) r->selectAll();
+            }
+            break;
+          case SDLK_r:
+            if (ctrl && Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad) {
+              bool landscape = isLandscape(Device::current().statusBarOrientation());
+              InterfaceOrientation next = landscape ? InterfaceOrientation::Portrait : InterfaceOrientation::LandscapeLeft;
+              Device::current().setProfile(Device::current().profile().rotated(next));
+              resizeToProfile();
+              Device::current().setOrientation(deviceOrientationFor(next));
+            }
+            break;
+          default: break;
+        }
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::shared().becomeActive();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::shared().enterBackground();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) window_->markDirty();
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace quorlane::ui

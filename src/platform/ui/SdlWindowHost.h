@@ -1,0 +1,54 @@
+#pragma once
+// Shows the window in an SDL2 window (X11 or Wayland): the mouse is the
+// finger, the wheel scrolls, the keyboard types into the focused field, and
+// the screen is redrawn when the tree changed or an animation runs. Ctrl+R
+// turns a tablet between portrait and landscape.
+
+#include <memory>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/DeviceProfile.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace quorlane::ui {
+
+class ViewController;
+class Window;
+
+class SdlWindowHost {
+ public:
+  // None when no display can be opened.
+  static std::unique_ptr<SdlWindowHost> open(const DeviceProfile& profile, double scale);
+  ~SdlWindowHost();
+  SdlWindowHost(const SdlWindowHost&) = delete;
+  SdlWindowHost& operator=(const SdlWindowHost&) = delete;
+
+  Window& window() const { return *window_; }
+  void setRootViewController(std::shared_ptr<ViewController> controller);
+  // Runs the main loop until the window is closed.
+  void run();
+  // Paints the tree now (also used by tests under Xvfb).
+  void present();
+  // What the window shows, read back from the renderer.
+  gfx::Image readPixels() const;
+
+ private:
+  SdlWindowHost(SDL_Window* sdl, SDL_Renderer* renderer, double scale);
+  void pump();
+  void handleEvents();
+  void resizeToProfile();
+
+  SDL_Window* sdl_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_ = nullptr;
+  double scale_;
+  std::shared_ptr<Window> window_;
+  Timer frameTimer_;
+  bool mouseDown_ = false;
+};
+
+}  // namespace quorlane::ui

@@ -1,0 +1,146 @@
+// What the screen shows: the demo tree driven end to end (also by script),
+// snapshots that are not blank, and the real SDL window under Xvfb showing
+// the same pixels as the headless renderer.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "UiFixture.h"
+#include "platform/graphics/ImageDecoder.h"
+#include "platform/ui/AlertModel.h"
+#include "platform/ui/DemoController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScriptRunner.h"
+#include "platform/ui/SdlWindowHost.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowSnapshot.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace quorlane::ui {
+namespace {
+
+// Distinct colours in the picture: a blank screen has one or two.
+size_t colours(const gfx::Image& image) {
+  std::set<uint32_t> seen;
+  for (int y = 0; y < image.height(); y += 3) {
+    for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y));
+  }
+  return seen.size();
+}
+
+class ScreenTest : public UiFixture {
+ protected:
+  void SetUp() override { driver.setRootViewController(DemoController::makeRoot()); }
+};
+
+TEST_F(ScreenTest, DemoTreeRunsThroughTheDriver) {
+  auto* nav = dynamic_cast<NavigationController*>(driver.window().rootViewController().get());
+  ASSERT_NE(nav, nullptr);
+  ASSERT_TRUE(driver.tap("Details"));
+  driver.advance(0.3);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+  EXPECT_EQ(driver.frameInWindow(driver.find("Done")).x(), 20);
+  driver.tap("Done");
+  driver.advance(0.3);
+  ASSERT_TRUE(driver.tap("Alert"));
+  ASSERT_NE(driver.currentAlert(), nullptr);
+  EXPECT_EQ(driver.currentAlert()->buttons.size(), 1u);
+  EXPECT_NE(driver.dump().find("\"Hello\""), std::string::npos);
+  driver.answerAlert(0);
+  EXPECT_EQ(driver.find("Hello"), nullptr);
+}
+
+TEST_F(ScreenTest, ScriptWritesASnapshotAndReportsTheFailingLine) {
+  test::TempDir dir("ui-script");
+  auto png = dir.path() / "demo.png";
+  std::istringstream script("# demo\nexpect \"Toolkit\"\ntap \"Alert\"\nshot \"" + png.string() +
+                            "\"\nanswer \"OK\"\n");
+  std::ostringstream out;
+  ScriptRunner runner(driver, out);
+  EXPECT_EQ(runner.run(script), std::nullopt);
+  gfx::Image image = gfx::ImageDecoder::load(png);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), 375);
+  EXPECT_GT(colours(image), 10u);
+
+  std::istringstream broken("expect \"Toolkit\"\n\ntap \"Nowhere\"\n");
+  EXPECT_EQ(runner.run(broken), "line 3: nothing on screen shows \"Nowhere\"");
+  std::istringstream unknown("fly away\n");
+  EXPECT_TRUE(runner.run(unknown)->starts_with("line 1: unknown command"));
+}
+
+TEST_F(ScreenTest, RotationSwitchesTheTabletProfile) {
+  driver.setDevice(DeviceProfile::tablet());
+  EXPECT_EQ(driver.window().bounds().size, (Size{768, 1024}));
+  driver.rotate(InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(driver.window().bounds().size, (Size{1024, 768}));
+  // The navigation bar follows the window's width.
+  auto* nav = dynamic_cast<NavigationController*>(driver.window().rootViewController().get());
+  EXPECT_EQ(nav->navigationBar()->width(), 1024);
+}
+
+// An X server of our own for the window test; skipped where none is installed.
+class Xvfb {
+ public:
+  Xvfb() {
+    for (int display = 90; display < 120; ++display) {
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) continue;
+      std::string name = ":" + std::to_string(display);
+      const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "800x1100x24", "-nolisten", "tcp", nullptr};
+      if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return;
+      for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      display_ = name;
+      return;
+    }
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+TEST(SdlWindow, ShowsTheSamePixelsAsTheHeadlessRenderer) {
+  Xvfb server;
+  if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+  test::ScopedEnv display("DISPLAY", server.display().c_str());
+  ScopedVirtualClock clock;
+  auto host = SdlWindowHost::open(DeviceProfile::phone(), 1);
+  if (!host) GTEST_SKIP() << "SDL cannot open a window on " << server.display();
+  host->setRootViewController(DemoController::makeRoot());
+  host->present();
+  gfx::Image shown = host->readPixels();
+  gfx::Image expected = WindowSnapshot::render(host->window(), 1);
+  ASSERT_FALSE(shown.isNull());
+  ASSERT_EQ(shown.width(), expected.width());
+  ASSERT_EQ(shown.height(), expected.height());
+  size_t differing = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      if ((shown.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+}
+
+}  // namespace
+}  // namespace quorlane::ui
