@@ -41,6 +41,7 @@ void ActivityTableViewController::finishActivityWithEmptySet(bool emptySet, cons
 }
 
 void ActivityTableViewController::finishActivity(bool emptySet, const std::optional<std::string>& error) {
+  view();  // a load may end before the screen was ever shown
   activityIndicator_->stopAnimating();
   activityView_->setHidden(true);
   if (emptySet || error) {

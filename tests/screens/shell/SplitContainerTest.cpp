@@ -110,6 +110,23 @@ TEST_F(SplitContainerTest, AListWithContentOpensInANestedSplit) {
   EXPECT_EQ(root->detailController(), nested);
 }
 
+TEST_F(SplitContainerTest, ThePrinterHubOpensInANarrowSplit) {
+  MainNavigationController::setSetupPrinterControllerMaker([] { return screen("Set up"); });
+  navigation->openManagePrinters();
+  MainNavigationController::setSetupPrinterControllerMaker({});
+  driver.advance(0.3);
+  auto* container = dynamic_cast<ModalViewController*>(presenter->topModalController());
+  ASSERT_NE(container, nullptr);
+  auto modal = std::dynamic_pointer_cast<CustomNavigationController>(container->contentController());
+  ASSERT_TRUE(modal);
+  auto hub = std::dynamic_pointer_cast<HXCustomSplitViewController>(modal->topViewController());
+  ASSERT_TRUE(hub);
+  EXPECT_EQ(hub->menuController()->title(), "Set up");
+  EXPECT_EQ(frameOf(hub->menuController()->view()).width(), 120);
+  EXPECT_EQ(hub->landscapeMenuWidth(), 220);
+  EXPECT_EQ(modal->titleLabel()->text(), "Set up");
+}
+
 class PhoneOpeningTest : public ScreenFixture {};
 
 TEST_F(PhoneOpeningTest, BothWaysOfOpeningPushOnThePhone) {
