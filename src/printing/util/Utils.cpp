@@ -16,14 +16,21 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/archive/ArchiveClassRegistry.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "printing/util/StringUtils.h"
 
 namespace quorlane {
 
 namespace {
 
-std::mutex gPresenterMutex;
-std::shared_ptr<AlertPresenter> gPresenter;
+std::mutex gDisplayMutex;
+std::shared_ptr<AlertDisplay> gDisplay;
 
 // Identifies this program when the machine identifier is turned into a device id.
 constexpr const char* kDeviceIdKey = "quorlane.device-id";
@@ -60,9 +67,9 @@ std::string uuidFromBytes(const uint8_t* b) {
 
 }  // namespace
 
-void Utils::setAlertPresenter(std::shared_ptr<AlertPresenter> presenter) {
-  std::lock_guard lock(gPresenterMutex);
-  gPresenter = std::move(presenter);
+void Utils::setAlertDisplay(std::shared_ptr<AlertDisplay> display) {
+  std::lock_guard lock(gDisplayMutex);
+  gDisplay = std::move(display);
 }
 
 void Utils::alertError(const std::string& message) {
@@ -71,16 +78,44 @@ void Utils::alertError(const std::string& message) {
 }
 
 void Utils::alert(const std::string& message, const std::string& title) {
-  std::shared_ptr<AlertPresenter> presenter;
+  std::shared_ptr<AlertDisplay> presenter;
   {
-    std::lock_guard lock(gPresenterMutex);
-    presenter = gPresenter;
+    std::lock_guard lock(gDisplayMutex);
+    presenter = gDisplay;
   }
   if (!presenter) {
     QLOG_INFO("Alert \"{}\": {}", title, message);
     return;
   }
   presenter->showAlert(title, message, localized("button.ok"));
+}
+
+std::shared_ptr<ui::ViewController> Utils::topMostController() {
+  auto window = ui::Application::shared().keyWindow();
+  if (!window) return nullptr;
+  auto controller = window->rootViewController();
+  while (controller && controller->presentedViewController()) controller = controller->presentedViewController();
+  return controller;
+}
+
+bool Utils::isPortrait() {
+  using ui::DeviceOrientation;
+  auto& device = ui::Device::current();
+  switch (device.orientation()) {
+    case DeviceOrientation::Portrait:
+    case DeviceOrientation::PortraitUpsideDown: return true;
+    case DeviceOrientation::LandscapeLeft:
+    case DeviceOrientation::LandscapeRight: return false;
+    default: return ui::isPortrait(device.statusBarOrientation());
+  }
+}
+
+std::shared_ptr<ui::TableViewCell> Utils::cellForTable(ui::TableView& table, const std::string& text,
+                                                       const std::string& identifier) {
+  auto cell = table.dequeueReusableCellWithIdentifier(identifier);
+  if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, identifier);
+  cell->textLabel()->setText(text);
+  return cell;
 }
 
 gfx::Size Utils::getTextSize(const std::string& text, double width, double height) {

@@ -16,9 +16,15 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/TextLayout.h"
-#include "printing/util/AlertPresenter.h"
+#include "printing/util/AlertDisplay.h"
 
 namespace quorlane {
+
+namespace ui {
+class TableView;
+class TableViewCell;
+class ViewController;
+}  // namespace ui
 
 class Utils {
  public:
@@ -27,7 +33,16 @@ class Utils {
   static void alertError(const std::string& message);
   // Shows an alert with one "button.ok" button. Main thread.
   static void alert(const std::string& message, const std::string& title);
-  static void setAlertPresenter(std::shared_ptr<AlertPresenter> presenter);
+  static void setAlertDisplay(std::shared_ptr<AlertDisplay> display);
+
+  // The key window's root controller, followed through what each presents.
+  static std::shared_ptr<ui::ViewController> topMostController();
+  // From the device orientation; for face up, face down or unknown, from the
+  // status bar's orientation.
+  static bool isPortrait();
+  // A reused cell of that identifier, or a new default-style one, showing the text.
+  static std::shared_ptr<ui::TableViewCell> cellForTable(ui::TableView& table, const std::string& text,
+                                                         const std::string& identifier);
 
   // The text's size in the 17-point system font, wrapped within the width and
   // limited to the height; not rounded.

@@ -88,7 +88,7 @@ TEST(UtilsTest, HexDump) {
   EXPECT_EQ(empty.str(), "zero length data\n");
 }
 
-struct Presenter : AlertPresenter {
+struct Presenter : AlertDisplay {
   std::vector<std::string> shown;
   void showAlert(const std::string& title, const std::string& message, const std::string& button) override {
     shown.push_back(title + "|" + message + "|" + button);
@@ -101,7 +101,7 @@ TEST(UtilsTest, AlertsGoToThePresenterOrTheLog) {
   EXPECT_TRUE(sink->contains("nobody shows this"));
 
   auto presenter = std::make_shared<Presenter>();
-  Utils::setAlertPresenter(presenter);
+  Utils::setAlertDisplay(presenter);
   std::thread([] { Utils::alertError("Printer error"); }).join();
   EXPECT_TRUE(presenter->shown.empty()) << "shown from the main queue";
   RunLoop::main().runPending();
@@ -110,7 +110,7 @@ TEST(UtilsTest, AlertsGoToThePresenterOrTheLog) {
   EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const LogMessage& m) {
     return m.level == LogLevel::Error && m.text == "Alert error: Printer error";
   }));
-  Utils::setAlertPresenter(nullptr);
+  Utils::setAlertDisplay(nullptr);
   Logger::shared().removeAllSinks();
 }
 

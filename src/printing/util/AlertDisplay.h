@@ -6,9 +6,9 @@
 
 namespace quorlane {
 
-class AlertPresenter {
+class AlertDisplay {
  public:
-  virtual ~AlertPresenter() = default;
+  virtual ~AlertDisplay() = default;
   // An alert with the title, the message and one button that only closes it.
   // Called on the main thread.
   virtual void showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle) = 0;
