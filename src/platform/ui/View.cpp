@@ -497,24 +497,25 @@ void View::recordChange(AnimatedProperty property, AnimatedValue from) {
   auto& animator = Animator::shared();
   auto now = Clock::current().now();
   std::erase_if(tracks_, [&](const AnimationTrack& t) { return t.finished(now); });
+  // A change outside an animation block leaves running animations alone:
+  // they finish on time and the screen shows the new value afterwards.
   auto track = animator.capture(property, std::move(from));
+  if (!track) return;
   auto it = std::find_if(tracks_.begin(), tracks_.end(), [&](auto& t) { return t.property == property; });
-  if (it != tracks_.end() && (!track || it->animation != track->animation)) {
-    // A later change takes over: the screen goes on from where it is now.
+  if (it != tracks_.end()) {
+    // The same block setting the property again keeps its starting value.
+    if (it->animation == track->animation) return;
+    // A later animation takes over: the screen goes on from where it is now.
     animator.interrupt(it->animation);
-    if (track) {
-      track->from = std::visit(
-          [&](auto& old) -> AnimatedValue {
-            using T = std::decay_t<decltype(old)>;
-            return presentationValue<T>(property);
-          },
-          track->from);
-    }
+    track->from = std::visit(
+        [&](auto& old) -> AnimatedValue {
+          using T = std::decay_t<decltype(old)>;
+          return presentationValue<T>(property);
+        },
+        track->from);
     tracks_.erase(it);
-  } else if (it != tracks_.end()) {
-    return;  // same animation set the property again: keep its starting value
   }
-  if (track) tracks_.push_back(std::move(*track));
+  tracks_.push_back(std::move(*track));
 }
 
 const AnimationTrack* View::trackFor(AnimatedProperty property) const {

@@ -50,6 +50,16 @@ TEST_F(AnimationTest, InterruptedAnimationFinishesFalseAtItsOwnTime) {
   EXPECT_EQ(done[2], std::make_pair(2, true));
 }
 
+TEST_F(AnimationTest, PlainChangesDoNotInterruptARunningAnimation) {
+  std::vector<bool> done;
+  View::animateWithDuration(0.3, [&] { view->setFrame({100, 0, 100, 100}); }, [&](bool f) { done.push_back(f); });
+  driver.advance(0.1);
+  // A layout pass setting the frame again, outside any animation block.
+  view->setFrame({100, 0, 100, 100});
+  driver.advance(0.2);
+  EXPECT_EQ(done, std::vector<bool>{true});
+}
+
 TEST_F(AnimationTest, EmptyBlocksAndDisabledAnimationsCompleteOnTheNextTurn) {
   int calls = 0;
   View::animateWithDuration(0.3, [] {}, [&](bool f) { calls += f ? 1 : 100; });
