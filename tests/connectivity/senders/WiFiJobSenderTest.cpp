@@ -17,12 +17,6 @@ using namespace std::chrono_literals;
 using test::LoopbackServer;
 using Request = test::TestPrintManager::Request;
 
-std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> parts) {
-  std::vector<uint8_t> out;
-  for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 // A raw job against a test peer that keeps everything it is sent.
 struct RawJob {
   LoopbackServer server;
@@ -51,8 +45,7 @@ TEST(WiFiJobSenderTest, PagesRunInsideCopiesAndReachThePrinterInOrder) {
                                                {3, 3, 2, 2}}));
   EXPECT_EQ(m.ends, 1);
   EXPECT_EQ(m.failure, std::nullopt);
-  auto p = [&](int n) { return test::expectedPage(m, n); };
-  EXPECT_EQ(job.received.get(), concat({p(1), p(2), p(3), p(1), p(2), p(3)}));
+  EXPECT_EQ(job.received.get(), test::expectedJob(m, 3, 2));
 }
 
 TEST(WiFiJobSenderTest, TheJobKeepsThePrinterItStartedWith) {
