@@ -58,6 +58,11 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   scanTimer_ = Timer(std::chrono::seconds(1), [] {
     if (auto scanner = globals().wifiScanner) scanner->scan();
   });
+  std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+  activeObserver_ = NotificationCenter::defaultCenter().addObserver(
+      ui::Application::DidBecomeActiveNotification, nullptr, [weakSelf](const Notification&) {
+        if (auto self = weakSelf.lock()) self->applicationDidBecomeActive();
+      });
   logLaunch();
   return root_;
 }

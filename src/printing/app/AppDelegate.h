@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace quorlane {
@@ -56,6 +57,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::shared_ptr<ui::ViewController> root_;
   bool modalTransition_ = false;
   Timer scanTimer_;
+  NotificationCenter::Observer activeObserver_;
 };
 
 }  // namespace quorlane

@@ -15,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -98,7 +99,11 @@ void PrintPreviewController::viewDidLoad() {
   std::weak_ptr<ViewController> weakSelf = shared();
   auto reload = [weakSelf](const Notification&) {
     dispatch::main([weakSelf] {
-      if (auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock())) self->reloadData();
+      auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
+      if (!self) return;
+      // Back to the preview, closing any option list opened over it.
+      if (auto* navigation = self->navigationController()) navigation->popToRootViewControllerAnimated(true);
+      self->reloadData();
     });
   };
   printerObserver_ = NotificationCenter::defaultCenter().addObserver("SELECTEDPRINTER_CHANGED", nullptr, reload);
@@ -108,6 +113,17 @@ void PrintPreviewController::viewDidAppear(bool /*animated*/) {
   if (firstAppear_) return;
   firstAppear_ = true;
   reloadData();
+}
+
+void PrintPreviewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) {
+  if (!isTablet()) return;
+  std::weak_ptr<ViewController> weakSelf = shared();
+  ui::View::animateWithDuration(
+      duration,
+      [this, orientation] { layoutSubviewsForPortrait(ui::isPortrait(orientation)); },
+      [weakSelf](bool) {
+        if (auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock())) self->reloadData();
+      });
 }
 
 void PrintPreviewController::reloadData() {

@@ -35,6 +35,7 @@ class PrintPreviewController : public ui::ViewController,
 
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
+  void willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
 
   // Reloads on the next main-queue turn.
   void reloadData();
@@ -91,7 +92,6 @@ class PrintPreviewController : public ui::ViewController,
   bool firstAppear_ = false;
   bool checkAll_ = true;
   NotificationCenter::Observer printerObserver_;
-  NotificationCenter::Observer configureObserver_;
 };
 
 }  // namespace quorlane
