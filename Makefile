@@ -39,5 +39,21 @@ bench: build
 asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DQUORLANE_SANITIZE=ON -DQUORLANE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)"
 
+# The fuzz targets of tests/fuzz under libFuzzer (clang), each for FUZZ_SECONDS,
+# starting from the seeds in tests/fuzz/seeds/<name> and keeping what they
+# find in build-fuzz/corpus/<name>. A crash stops the run and leaves its input
+# in build-fuzz/.
+FUZZ_SECONDS ?= 180
+fuzz:
+	CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja
+	cmake --build build-fuzz -j $(JOBS)
+	@for f in build-fuzz/fuzz-*; do \
+	  name=$${f#build-fuzz/fuzz-}; corpus=build-fuzz/corpus/$$name; mkdir -p $$corpus; \
+	  seeds=; [ -d tests/fuzz/seeds/$$name ] && seeds=tests/fuzz/seeds/$$name; \
+	  echo "== $$f for $(FUZZ_SECONDS) s"; \
+	  $(NETNS_RUN) $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=build-fuzz/$$name- $$corpus $$seeds || exit 1; \
+	done
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -8,16 +8,12 @@
 # DBUS_SYSTEM_BUS_ADDRESS=unix:path=DIR/bus (avahi-publish, ippeveprinter and
 # the program under test alike). avahi-daemon runs in a mount namespace of its
 # own with a private tmpfs on /run, since its pid file path is fixed. Prints
-# "DBUS_PID AVAHI_PID" once the daemon runs; the caller stops both by id.
+# "AVAHI_PID DBUS_PID" once the daemon runs; the caller stops both by id.
 set -euo pipefail
 [[ $# -eq 1 ]] || { echo "usage: $0 DIR" >&2; exit 2; }
 dir=$(realpath -m "$1")
-
-others=$(ip -o link show | awk -F': ' '{print $2}' | grep -v '^lo$' || true)
-if [[ -n "$others" ]]; then
-  echo "avahi.sh: refusing to start outside a loopback-only namespace ($others)" >&2
-  exit 1
-fi
+source "$(dirname "$0")/lib.sh"
+peers_require_loopback_only avahi.sh
 mkdir -p "$dir"
 
 cat > "$dir/dbus.conf" <<CONF
@@ -70,17 +66,8 @@ unshare -m --propagation private sh -c \
 avahi_pid=$!
 
 # Running when the daemon's server state is 2 (running).
-for _ in $(seq 1 250); do
-  state=$(dbus-send --system --print-reply --dest=org.freedesktop.Avahi / org.freedesktop.Avahi.Server.GetState \
-            2>/dev/null | awk '/int32/ {print $2}' || true)
-  if [[ "$state" == 2 ]]; then
-    echo "$dbus_pid $avahi_pid"
-    exit 0
-  fi
-  kill -0 "$avahi_pid" 2>/dev/null || break
-  sleep 0.02
-done
-echo "avahi.sh: avahi-daemon did not start; log:" >&2
-cat "$dir/avahi.log" >&2 || true
-kill "$avahi_pid" "$dbus_pid" 2>/dev/null || true
-exit 1
+avahi_running() {
+  [[ "$(dbus-send --system --print-reply --dest=org.freedesktop.Avahi / org.freedesktop.Avahi.Server.GetState \
+          2>/dev/null | awk '/int32/ {print $2}')" == 2 ]]
+}
+peers_await avahi.sh "$dir/avahi.log" 100 "$avahi_pid $dbus_pid" avahi_running

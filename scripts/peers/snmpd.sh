@@ -12,11 +12,8 @@ set -euo pipefail
 [[ $# -eq 2 ]] || { echo "usage: $0 DIR CONF" >&2; exit 2; }
 dir=$1 conf=$2
 
-others=$(ip -o link show | awk -F': ' '{print $2}' | grep -v '^lo$' || true)
-if [[ -n "$others" ]]; then
-  echo "snmpd.sh: refusing to start outside a loopback-only namespace ($others)" >&2
-  exit 1
-fi
+source "$(dirname "$0")/lib.sh"
+peers_require_loopback_only snmpd.sh
 
 mkdir -p "$dir"
 # -C: only the test's configuration; -I -host: no host-resources modules, so
@@ -26,15 +23,5 @@ SNMP_PERSISTENT_DIR="$dir" /usr/sbin/snmpd -f -C -c "$conf" -I -host -M /dev/nul
 pid=$!
 
 # Ready when it answers a request for sysName on loopback.
-for _ in $(seq 1 100); do
-  if MIBS= snmpget -M /dev/null -m "" -v1 -c public -t 0.1 -r 0 127.0.0.1 1.3.6.1.2.1.1.5.0 >/dev/null 2>&1; then
-    echo "$pid"
-    exit 0
-  fi
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-echo "snmpd.sh: snmpd did not start; log:" >&2
-cat "$dir/snmpd.log" >&2 || true
-kill "$pid" 2>/dev/null || true
-exit 1
+peers_await snmpd.sh "$dir/snmpd.log" 100 "$pid" \
+  env MIBS= snmpget -M /dev/null -m "" -v1 -c public -t 0.1 -r 0 127.0.0.1 1.3.6.1.2.1.1.5.0

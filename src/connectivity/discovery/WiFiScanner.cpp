@@ -14,6 +14,7 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/util/StringUtils.h"
+#include "printing/util/Utils.h"
 #include "printing/util/XmlElement.h"
 
 namespace quorlane {
@@ -167,7 +168,8 @@ void WiFiScanner::onlineCheckThread() {
       check = onlineChecks_.back();
       onlineChecks_.pop_back();
     }
-    bool reachable = canReachAddress(check.address);
+    // An address without a port (a Star printer's) gives no socket address.
+    bool reachable = check.address && canReachAddress(Utils::sockaddrFromAddress(*check.address));
     std::weak_ptr<WiFiScanner> weak = weak_from_this();
     dispatch::main([weak, printer = check.printer, reachable] {
       auto self = weak.lock();
@@ -249,9 +251,9 @@ void WiFiScanner::inetProvider_PtpPrintersFinished(const std::shared_ptr<XmlElem
   std::string authority = url;
   if (auto scheme = authority.find("://"); scheme != std::string::npos) authority = authority.substr(scheme + 3);
   authority = authority.substr(0, authority.find('/'));
-  auto hostPort = net::TcpProbe::splitAddress(authority);
-  std::string address = hostPort ? fmt::format("{}:{}", hostPort->first, hostPort->second)
-                                 : fmt::format("{}:0", authority.substr(0, authority.rfind(':')));
+  auto colon = authority.rfind(':');
+  int port = colon == std::string::npos ? 0 : intValue(std::string_view(authority).substr(colon + 1));
+  std::string address = fmt::format("{}:{}", authority.substr(0, colon), port);
   std::optional<std::string> client;
   if (auto it = addressData_.find(address); it != addressData_.end()) client = it->second;
   auto locale = Records::localeIdentifier();
@@ -288,15 +290,14 @@ std::shared_ptr<HXPrinter> WiFiScanner::existingPrinterAtHost(const std::string&
   return nullptr;
 }
 
-bool WiFiScanner::canReachAddress(const std::optional<std::string>& address) {
-  auto hostPort = address ? net::TcpProbe::splitAddress(*address) : std::nullopt;
-  return hostPort && net::TcpProbe::canConnect(hostPort->first, hostPort->second, kProbeTimeLimit);
+bool WiFiScanner::canReachAddress(const std::optional<Bytes>& socketAddress) {
+  return socketAddress && net::TcpProbe::canConnect(*socketAddress, kProbeTimeLimit);
 }
 
 int WiFiScanner::findOpenPortAtHost(const std::string& host) {
   // A host that offers both is taken as an LPD printer.
   for (uint16_t port : {Records::lpdPort(), Records::rawPort()}) {
-    if (net::TcpProbe::canConnect(host, port, kProbeTimeLimit)) return port;
+    if (canReachAddress(Utils::sockaddrFromHost(host, port))) return port;
   }
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "connectivity/discovery/NetServices.h"
 #include "connectivity/discovery/SnmpDiscovery.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
 
 namespace quorlane {
 
@@ -63,8 +64,8 @@ class WiFiScanner : public NetServicesDelegate,
 
   // The first listed printer whose address is "host:...".
   std::shared_ptr<HXPrinter> existingPrinterAtHost(const std::string& host) const;
-  // Whether "host:port" accepts a TCP connection within 1.0 s; no port: false.
-  static bool canReachAddress(const std::optional<std::string>& address);
+  // Whether a TCP connection to the socket address opens within 1.0 s; none: false.
+  static bool canReachAddress(const std::optional<Bytes>& socketAddress);
   // The LPD port, else the raw port, else 0.
   static int findOpenPortAtHost(const std::string& host);
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "connectivity/ipp/IppMessage.h"
 #include "connectivity/ipp/IppResponse.h"
 #include "platform/foundation/Log.h"
@@ -56,7 +58,8 @@ void IPPConnection::connectToAddress(const std::string& address) {
 
   HttpCallbacks callbacks;
   callbacks.uploadProgress = [this](uint64_t sent) {
-    float progress = bitmapSize_ ? static_cast<float>(sent) / static_cast<float>(bitmapSize_) : 1.0f;
+    // The count includes the chunk framing, so it ends a little past the size.
+    float progress = bitmapSize_ ? std::min(static_cast<float>(sent) / static_cast<float>(bitmapSize_), 1.0f) : 1.0f;
     NotificationCenter::defaultCenter().post("SETPRINTPROGRESS", this, {{"progress", static_cast<double>(progress)}});
   };
   callbacks.completion = [this](HttpResult result) {

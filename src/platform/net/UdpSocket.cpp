@@ -42,6 +42,7 @@ bool resolveIPv4(const std::string& host, uint16_t port, sockaddr_in& out, std::
 UdpSocket::UdpSocket(std::weak_ptr<UdpSocketDelegate> delegate)
     : delegate_(std::move(delegate)), self_(std::make_shared<UdpSocket*>(this)) {
   fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) openError_ = errorText(errno);
 }
 
 UdpSocket::~UdpSocket() {
@@ -88,7 +89,18 @@ void UdpSocket::post(void (UdpSocket::*step)()) {
 
 void UdpSocket::sendData(std::vector<uint8_t> data, const std::string& host, uint16_t port, Clock::Duration timeout,
                          long tag) {
-  if (isClosed()) return;
+  if (isClosed()) {
+    // A socket the system refused never sends; one the client closed stays silent.
+    if (!closed_) {
+      std::weak_ptr<UdpSocket*> alive = self_;
+      dispatch::main([alive, tag, error = openError_] {
+        auto self = alive.lock();
+        if (!self) return;
+        if (auto d = (*self)->delegate()) d->udpSocket_didNotSendDataWithTag(**self, tag, error);
+      });
+    }
+    return;
+  }
   sends_.push_back(Send{std::move(data), host, port, timeout, tag});
   post(&UdpSocket::maybeStartSend);
 }
@@ -191,7 +203,8 @@ void UdpSocket::endReceive(bool accepted, const std::string& error) {
 }
 
 void UdpSocket::close() {
-  if (isClosed()) return;
+  if (closed_) return;
+  closed_ = true;
   sendTimer_.cancel();
   receiveTimer_.cancel();
   sendWatch_.reset();
@@ -199,7 +212,7 @@ void UdpSocket::close() {
   sends_.clear();
   receives_.clear();
   sending_ = receiving_ = false;
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   std::weak_ptr<UdpSocket*> alive = self_;
   dispatch::main([alive] {

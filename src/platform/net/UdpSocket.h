@@ -83,6 +83,8 @@ class UdpSocket {
 
   std::weak_ptr<UdpSocketDelegate> delegate_;
   int fd_ = -1;
+  bool closed_ = false;     // by close(), not by a refused socket
+  std::string openError_;
   std::shared_ptr<UdpSocket*> self_;  // posted steps check it is still alive
   std::deque<Send> sends_;
   bool sending_ = false;

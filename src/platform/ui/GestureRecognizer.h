@@ -20,10 +20,6 @@ class GestureRecognizerDelegate {
   virtual ~GestureRecognizerDelegate() = default;
   virtual bool gestureRecognizerShouldBegin(GestureRecognizer&) { return true; }
   virtual bool gestureRecognizer_shouldReceiveTouch(GestureRecognizer&, const Touch&) { return true; }
-  virtual bool gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&,
-                                                                                   GestureRecognizer&) {
-    return false;
-  }
 };
 
 class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {

@@ -18,10 +18,15 @@ namespace quorlane::ui {
 namespace {
 // Points scrolled per wheel notch.
 constexpr double kWheelStep = 40;
+// Zoom factor per wheel notch with Ctrl held.
+constexpr double kZoomStep = 1.1;
 }  // namespace
 
 std::unique_ptr<SdlWindowHost> SdlWindowHost::open(const DeviceProfile& profile, double scale) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  // SDL's video layer starts once and stays for the life of the process:
+  // quitting it unloads the display libraries it opened.
+  static const bool videoReady = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (!videoReady) {
     QLOG_INFO("no display for a window: {}", SDL_GetError());
     return nullptr;
   }
@@ -31,14 +36,12 @@ std::unique_ptr<SdlWindowHost> SdlWindowHost::open(const DeviceProfile& profile,
   SDL_Window* sdl = SDL_CreateWindow("Quorlane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
   if (!sdl) {
     QLOG_INFO("cannot open a window: {}", SDL_GetError());
-    SDL_Quit();
     return nullptr;
   }
   SDL_Renderer* renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     QLOG_INFO("cannot draw into the window: {}", SDL_GetError());
     SDL_DestroyWindow(sdl);
-    SDL_Quit();
     return nullptr;
   }
   return std::unique_ptr<SdlWindowHost>(new SdlWindowHost(sdl, renderer, scale));
@@ -62,7 +65,6 @@ SdlWindowHost::~SdlWindowHost() {
   if (texture_) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(sdl_);
-  SDL_Quit();
 }
 
 void SdlWindowHost::setRootViewController(std::shared_ptr<ViewController> controller) {
@@ -143,7 +145,11 @@ void SdlWindowHost::handleEvents() {
       case SDL_MOUSEWHEEL: {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
-        window_->sendScroll(at(x, y), -e.wheel.x * kWheelStep, -e.wheel.y * kWheelStep);
+        if (SDL_GetModState() & KMOD_CTRL) {
+          window_->sendZoom(at(x, y), std::pow(kZoomStep, e.wheel.y));
+        } else {
+          window_->sendScroll(at(x, y), -e.wheel.x * kWheelStep, -e.wheel.y * kWheelStep);
+        }
         break;
       }
       case SDL_TEXTINPUT: window_->sendText(e.text.text); break;

@@ -94,8 +94,9 @@ void TableView::reloadData() {
     if (s.footer) s.footer->removeFromSuperview();
   }
   sections_.clear();
+  // The data source is asked on the next layout or query, as on the device,
+  // so a screen may fill its data after handing itself to the table.
   needsReload_ = true;
-  computeGeometry();
   setNeedsLayout();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/foundation/Log.h"
@@ -14,6 +15,9 @@
 namespace quorlane::ui {
 
 namespace {
+
+// Views belong to the main thread; debug builds catch a stray caller.
+void assertMainThread() { assert(RunLoop::isMainThread() && "views are used on the main thread only"); }
 
 // A frame that cannot be drawn is refused with a log line; a negative size is
 // taken as empty.
@@ -79,6 +83,7 @@ Point View::center() const {
 }
 
 void View::setFrame(const Rect& requested) {
+  assertMainThread();
   auto frame = sanitized(requested, "frame");
   if (!frame) return;
   recordChange(AnimatedProperty::Frame, this->frame());
@@ -167,6 +172,7 @@ void View::autoresize(Size oldSuper, Size newSuper) {
 void View::addSubview(const std::shared_ptr<View>& view) { insertSubview(view, subviews_.size()); }
 
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
+  assertMainThread();
   if (!view || view.get() == this) return;
   if (isDescendantOfView(view.get())) {
     QLOG_ERROR("refusing to add a view inside its own subtree");
@@ -231,6 +237,7 @@ void View::detach() {
 }
 
 void View::removeFromSuperview() {
+  assertMainThread();
   if (!superview_) return;
   auto keep = shared();
   bool hadWindow = window() != nullptr;
@@ -321,6 +328,7 @@ void View::setTintColor(std::optional<Color> color) {
 // MARK: layout
 
 void View::setNeedsLayout() {
+  assertMainThread();
   needsLayout_ = true;
   setNeedsDisplay();
 }

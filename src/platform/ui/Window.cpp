@@ -205,15 +205,23 @@ void Window::viewWillLeave(View* leaving) {
   }
 }
 
-void Window::sendScroll(Point location, double dx, double dy) {
+ScrollView* Window::scrollViewAt(Point location, bool zooming) {
   layoutTree();
   auto hit = hitTest(location);
   for (View* v = hit.get(); v; v = v->superview()) {
-    if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->isScrollEnabled()) {
-      scroll->scrollBy(dx, dy);
-      return;
-    }
+    auto* scroll = dynamic_cast<ScrollView*>(v);
+    if (!scroll) continue;
+    if (zooming ? scroll->maximumZoomScale() > scroll->minimumZoomScale() : scroll->isScrollEnabled()) return scroll;
   }
+  return nullptr;
+}
+
+void Window::sendScroll(Point location, double dx, double dy) {
+  if (ScrollView* scroll = scrollViewAt(location, false)) scroll->scrollBy(dx, dy);
+}
+
+void Window::sendZoom(Point location, double factor) {
+  if (ScrollView* scroll = scrollViewAt(location, true)) scroll->setZoomScale(scroll->zoomScale() * factor);
 }
 
 }  // namespace quorlane::ui

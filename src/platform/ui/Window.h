@@ -11,6 +11,7 @@
 namespace quorlane::ui {
 
 class GestureRecognizer;
+class ScrollView;
 class ViewController;
 
 class Window : public View {
@@ -43,6 +44,9 @@ class Window : public View {
   void sendReturn();
   // Scroll-wheel or trackpad movement over `location`, in points.
   void sendScroll(Point location, double dx, double dy);
+  // A pinch (Ctrl and the wheel on a desktop) over `location`: multiplies the
+  // zoom of the scroll view under it.
+  void sendZoom(Point location, double factor);
 
   // Drawing.
   void markDirty() { dirty_ = true; }
@@ -69,6 +73,7 @@ class Window : public View {
     bool viewCancelled = false;
   };
   void deliver(TouchPhase phase, Point location);
+  ScrollView* scrollViewAt(Point location, bool zooming);
   void cancelViewTouch();
 
   std::shared_ptr<ViewController> rootViewController_;

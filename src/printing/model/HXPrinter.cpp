@@ -23,12 +23,11 @@ std::string lowercased(std::string text) {
   return text;
 }
 
-
 std::vector<std::string> splitAt(const std::string& text, char separator) {
   std::vector<std::string> fields;
   size_t start = 0;
-  for (size_t comma; (comma = text.find(separator, start)) != std::string::npos; start = comma + 1) {
-    fields.push_back(text.substr(start, comma - start));
+  for (size_t found; (found = text.find(separator, start)) != std::string::npos; start = found + 1) {
+    fields.push_back(text.substr(start, found - start));
   }
   fields.push_back(text.substr(start));
   return fields;

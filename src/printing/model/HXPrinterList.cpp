@@ -83,7 +83,8 @@ void HXPrinterList::load() {
   if (auto restored = readArchive(path())) printers_ = std::move(*restored);
   const auto selectedId = storedSelectedPrinterId();
   if (!selectedId) return;
-  // Copied: selecting may commit, which reads the list.
+  // In list order, so the last record with that identity stays selected; a
+  // copy, because observers of the selection may change the list.
   const auto candidates = printers_;
   for (const auto& printer : candidates) {
     if (printer->publicId() == selectedId) setSelectedPrinter(printer);

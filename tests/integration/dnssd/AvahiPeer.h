@@ -77,7 +77,7 @@ class AvahiPeer : public ::testing::Environment {
 
   void TearDown() override {
     // The daemon first, then its bus.
-    for (auto it = pids_.rbegin(); it != pids_.rend(); ++it) kill(*it, SIGTERM);
+    for (int pid : pids_) kill(pid, SIGTERM);
     pids_.clear();
   }
 

@@ -15,8 +15,12 @@ const auto* const peer = ::testing::AddGlobalTestEnvironment(new AvahiPeer);
 
 struct Listener : NetServicesDelegate {
   int reports = 0;
+  size_t lastReported = 0;  // services in the last report
   std::vector<std::string> errors;
-  void netServicesFinished(NetServices&) override { ++reports; }
+  void netServicesFinished(NetServices& ns) override {
+    ++reports;
+    lastReported = ns.services().size();
+  }
   void netServices_error(NetServices&, const std::string& message) override { errors.push_back(message); }
 };
 
@@ -34,7 +38,8 @@ TEST(AvahiBrowsing, ResolvesPublishedServicesAndFollowsDepartures) {
   auto listener = std::make_shared<Listener>();
   auto ns = std::make_shared<NetServices>("_pdl-datastream._tcp.", listener);
   ns->scan();
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ns->services().size() == 2 && !ns->running(); }, 20s))
+  // The two may arrive in one report or, the second coming later, in two.
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->lastReported == 2; }, 20s))
       << ns->services().size() << " services";
   ASSERT_TRUE(listener->errors.empty());
 
@@ -53,7 +58,7 @@ TEST(AvahiBrowsing, ResolvesPublishedServicesAndFollowsDepartures) {
   int before = listener->reports;
   lab.clear();  // stops the publisher: the service goes away
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->reports > before; }, 20s));
-  ASSERT_EQ(ns->services().size(), 1u);
+  EXPECT_EQ(listener->lastReported, 1u);
   EXPECT_EQ(ns->services()[0]->name(), "Office Printer");
 }
 

@@ -38,7 +38,7 @@ class Peer {
   // when nothing came or the other side closed.
   std::vector<uint8_t> receive(std::chrono::milliseconds wait = std::chrono::seconds(5), size_t max = 65536) {
     pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return {};
+    if (fd_ < 0 || ::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return {};
     std::vector<uint8_t> bytes(max);
     ssize_t n = ::recv(fd_, bytes.data(), bytes.size(), 0);
     bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
@@ -98,8 +98,12 @@ class LoopbackServer {
   Peer accept(std::chrono::milliseconds wait = std::chrono::seconds(5)) {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return Peer();
-    return Peer(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
+    int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    return Peer(fd >= 0 ? fd : -1);
   }
+
+  // Ends a wait in accept() at once; no connection is taken afterwards.
+  void stopAccepting() { ::shutdown(fd_, SHUT_RDWR); }
 
   // A port on 127.0.0.1 where nothing listens.
   static uint16_t closedPort() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/foundation/archive/ArchiveClassRegistry.h"
@@ -266,6 +267,8 @@ TEST_F(KeyedObjectArchiveTest, EncodingProblemsFailTheWholeArchive) {
 
   EXPECT_FALSE(KeyedArchiver::archivedDataWithRootValue(Value(std::string("a\0b", 3)), &error));
   EXPECT_NE(error.find("NUL"), std::string::npos) << error;
+  EXPECT_FALSE(KeyedArchiver::archivedDataWithRootValue(Value(ValueArray{"ht\x8c\x97p"}), &error));
+  EXPECT_NE(error.find("UTF-8"), std::string::npos) << error;
 }
 
 TEST_F(KeyedObjectArchiveTest, DamagedFilesGiveAnErrorNeverACrash) {
@@ -281,6 +284,14 @@ TEST_F(KeyedObjectArchiveTest, DamagedFilesGiveAnErrorNeverACrash) {
       {"array contains itself", readBytes(dir / "cycle.archive")},
       {"200000 nested arrays", readBytes(dir / "deep.plist")},
   };
+  auto notUtf8 = *KeyedArchiver::archivedDataWithRootValue(Value("http://a.test/"));
+  auto at = std::search(notUtf8.begin(), notUtf8.end(), std::begin("http"), std::end("http") - 1);
+  ASSERT_NE(at, notUtf8.end());
+  at[2] = 0x8c;
+
+  std::string utf8Error;
+  EXPECT_FALSE(KeyedUnarchiver::unarchivedValueWithData(notUtf8, &utf8Error)) << "ASCII string with a byte above 127";
+  EXPECT_NE(utf8Error.find("UTF-8"), std::string::npos) << utf8Error;
   for (const auto& [name, bytes] : files) {
     std::string error;
     EXPECT_FALSE(KeyedUnarchiver::unarchivedValueWithData(bytes, &error)) << name;

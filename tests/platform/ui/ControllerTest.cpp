@@ -140,3 +140,42 @@ TEST_F(ControllerTest, NavigationPushesAndPops) {
 
 }  // namespace
 }  // namespace quorlane::ui
+
+#include "platform/ui/FilePickerController.h"
+#include "support/TempDir.h"
+
+namespace quorlane::ui {
+namespace {
+
+TEST_F(ControllerTest, FilePickerHandsOverTheChosenFilesAfterClosing) {
+  test::TempDir pictures("ui-pictures");
+  for (const char* name : {"a.jpg", "b.PNG", "notes.txt", "c.gif"}) test::writeFile(pictures.path() / name, "x");
+  test::ScopedEnv env("QUORLANE_PICTURES", pictures.path().string());
+  std::vector<std::filesystem::path> picked;
+  int calls = 0;
+  auto picker = FilePickerController::imagePicker([&](std::vector<std::filesystem::path> paths) {
+    picked = std::move(paths);
+    ++calls;
+  });
+  root->presentViewController(picker, true);
+  driver.advance(0.3);
+  EXPECT_EQ(driver.find("notes.txt"), nullptr);
+  ASSERT_TRUE(driver.tap("b.PNG"));
+  ASSERT_TRUE(driver.tap("c.gif"));
+  ASSERT_TRUE(driver.tap("Done"));
+  EXPECT_EQ(calls, 0);  // only once the picker has closed
+  driver.advance(0.3);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(picked, (std::vector<std::filesystem::path>{pictures.path() / "b.PNG", pictures.path() / "c.gif"}));
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+
+  root->presentViewController(FilePickerController::imagePicker([&](auto paths) { picked = paths; }), false);
+  driver.advance(0.1);
+  driver.tap("a.jpg");
+  driver.tap("Cancel");
+  driver.advance(0.3);
+  EXPECT_TRUE(picked.empty());
+}
+
+}  // namespace
+}  // namespace quorlane::ui

@@ -1,5 +1,7 @@
 #include "platform/foundation/archive/KeyedArchiver.h"
 
+#include <glib.h>
+
 #include <cmath>
 #include <limits>
 #include <typeinfo>
@@ -63,8 +65,13 @@ uint64_t KeyedArchiver::append(void* node) {
 }
 
 void* KeyedArchiver::stringNode(const std::string& text) {
-  // The library takes C strings, so a NUL inside would cut the text short.
-  if (text.find('\0') != std::string::npos) failWithError("a string holds a NUL character");
+  // The library takes C strings and converts them to UTF-16: a NUL inside, or
+  // bytes that are not UTF-8, would be cut off or garbled.
+  if (text.find('\0') != std::string::npos) {
+    failWithError("a string holds a NUL character");
+  } else if (!g_utf8_validate_len(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    failWithError("a string is not valid UTF-8");
+  }
   return plist_new_string(text.c_str());
 }
 

@@ -21,7 +21,7 @@
 // dictionaries as NSMutableDictionary and a null Value as NSNull.
 //
 // Encoding never stops half-way: a problem (an unregistered class, a
-// reference cycle, a string holding NUL, a date out of range) is remembered,
+// reference cycle, a string holding NUL or bytes that are not UTF-8) is remembered,
 // and finishEncoding then gives none with the first error.
 
 #include <map>

@@ -1,6 +1,9 @@
 #include "platform/foundation/archive/KeyedUnarchiver.h"
 
+#include <glib.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -28,10 +31,32 @@ bool isArrayClass(const std::string& name) {
 }
 bool isDictionaryClass(const std::string& name) { return isOneOf(name, {"NSDictionary", "NSMutableDictionary"}); }
 
-std::string stringOf(plist_t node) {
+// The text of a string node; none when it is not valid UTF-8 (or holds NUL),
+// which the format's own readers refuse too, and which could not be written
+// back unchanged.
+std::optional<std::string> stringOf(plist_t node) {
   uint64_t length = 0;
   const char* text = plist_get_string_ptr(node, &length);
-  return text ? std::string(text, length) : std::string();
+  if (!text) return std::string();
+  if (length > G_MAXSSIZE || !g_utf8_validate_len(text, static_cast<gssize>(length), nullptr)) return std::nullopt;
+  return std::string(text, length);
+}
+
+// The items of an array node. The library finds an item by index by walking
+// the array from its start, so every pass over an array goes through here.
+std::vector<plist_t> itemsOf(plist_t array) {
+  std::vector<plist_t> items;
+  if (!PLIST_IS_ARRAY(array)) return items;
+  items.reserve(plist_array_get_size(array));
+  plist_array_iter iter = nullptr;
+  plist_array_new_iter(array, &iter);
+  for (plist_t item = nullptr;;) {
+    plist_array_next_item(array, iter, &item);
+    if (!item) break;
+    items.push_back(item);
+  }
+  free(iter);
+  return items;
 }
 
 // A stored number as a 64-bit integer; none for a real outside that range.
@@ -73,8 +98,8 @@ void KeyedUnarchiver::open(const uint8_t* data, size_t size) {
   plist_t objects = plist_dict_get_item(root_, kObjectsKey);
   if (!PLIST_IS_DICT(top) || !PLIST_IS_ARRAY(objects)) return failWithError("not a keyed archive: no top or objects");
   current_ = top;
-  objects_ = objects;
-  open_.assign(plist_array_get_size(objects), 0);
+  objects_ = itemsOf(objects);
+  open_.assign(objects_.size(), 0);
 }
 
 void KeyedUnarchiver::failWithError(std::string message) {
@@ -107,7 +132,7 @@ void* KeyedUnarchiver::resolve(void* node, uint64_t* uid) {
   }
   if (uid) *uid = index;
   if (index == 0) return nullptr;
-  return plist_array_get_item(objects_, static_cast<uint32_t>(index));
+  return objects_[index];
 }
 
 std::vector<std::string> KeyedUnarchiver::classChainOf(void* object) {
@@ -118,12 +143,13 @@ std::vector<std::string> KeyedUnarchiver::classChainOf(void* object) {
   if (!PLIST_IS_DICT(entry)) return chain;
   plist_t name = plist_dict_get_item(entry, kClassNameKey);
   if (!PLIST_IS_STRING(name)) return chain;
-  chain.push_back(stringOf(name));
+  auto className = stringOf(name);
+  if (!className) return chain;
+  chain.push_back(std::move(*className));
   plist_t classes = plist_dict_get_item(entry, kClassesKey);
   if (PLIST_IS_ARRAY(classes)) {
-    for (uint32_t i = 0, n = plist_array_get_size(classes); i < n; ++i) {
-      plist_t item = plist_array_get_item(classes, i);
-      if (PLIST_IS_STRING(item)) chain.push_back(stringOf(item));
+    for (plist_t item : itemsOf(classes)) {
+      if (auto other = PLIST_IS_STRING(item) ? stringOf(item) : std::nullopt) chain.push_back(std::move(*other));
     }
   }
   return chain;
@@ -165,7 +191,12 @@ std::optional<Value> KeyedUnarchiver::valueOf(void* node, size_t depth) {
       plist_get_real_val(target, &d);
       return Value(d);
     }
-    case PLIST_STRING: return Value(stringOf(target));
+    case PLIST_STRING: {
+      auto text = stringOf(target);
+      if (text) return Value(std::move(*text));
+      failWithError("a string of the archive is not valid UTF-8");
+      return std::nullopt;
+    }
     case PLIST_DATA: {
       uint64_t length = 0;
       auto bytes = reinterpret_cast<const uint8_t*>(plist_get_data_ptr(target, &length));
@@ -209,8 +240,8 @@ std::optional<Value> KeyedUnarchiver::objectValue(void* object, const std::strin
     plist_t refs = field(kObjectsField, PLIST_ARRAY);
     if (!refs) return std::nullopt;
     ValueArray array;
-    for (uint32_t i = 0, n = plist_array_get_size(refs); i < n; ++i) {
-      auto element = valueOf(plist_array_get_item(refs, i), depth + 1);
+    for (plist_t ref : itemsOf(refs)) {
+      auto element = valueOf(ref, depth + 1);
       if (!element) return std::nullopt;
       array.push_back(std::move(*element));
     }
@@ -220,16 +251,17 @@ std::optional<Value> KeyedUnarchiver::objectValue(void* object, const std::strin
     plist_t keys = field(kKeysField, PLIST_ARRAY);
     plist_t refs = keys ? field(kObjectsField, PLIST_ARRAY) : nullptr;
     if (!refs) return std::nullopt;
-    uint32_t n = plist_array_get_size(keys);
-    if (plist_array_get_size(refs) != n) {
+    auto keyItems = itemsOf(keys);
+    auto refItems = itemsOf(refs);
+    if (keyItems.size() != refItems.size()) {
       failWithError("dictionary with unequal keys and objects");
       return std::nullopt;
     }
     ValueDict dict;
-    for (uint32_t i = 0; i < n; ++i) {
-      auto key = keyString(plist_array_get_item(keys, i));
+    for (size_t i = 0; i < keyItems.size(); ++i) {
+      auto key = keyString(keyItems[i]);
       if (!key) return std::nullopt;
-      auto element = valueOf(plist_array_get_item(refs, i), depth + 1);
+      auto element = valueOf(refItems[i], depth + 1);
       if (!element) return std::nullopt;
       dict.insert_or_assign(std::move(*key), std::move(*element));
     }
@@ -253,7 +285,7 @@ std::optional<Value> KeyedUnarchiver::objectValue(void* object, const std::strin
   if (isOneOf(className, {"NSString", "NSMutableString"})) {
     plist_t text = field(kStringField, PLIST_STRING);
     if (!text) return std::nullopt;
-    return Value(stringOf(text));
+    return valueOf(text, depth);
   }
   if (isOneOf(className, {"NSData", "NSMutableData"})) {
     plist_t data = field(kDataField, PLIST_DATA);
@@ -423,8 +455,8 @@ std::optional<std::vector<KeyedUnarchiver::ObjectPtr>> KeyedUnarchiver::decodeAn
   if (!array) return std::nullopt;
   plist_t refs = plist_dict_get_item(array, kObjectsField);
   std::vector<ObjectPtr> objects;
-  for (uint32_t i = 0, n = plist_array_get_size(refs); i < n; ++i) {
-    auto object = objectAt(plist_array_get_item(refs, i), depth_ + 1);
+  for (plist_t ref : itemsOf(refs)) {
+    auto object = objectAt(ref, depth_ + 1);
     if (!object) {
       failWithError("an array of the archive holds nil");
       return std::nullopt;
@@ -440,15 +472,17 @@ std::optional<std::map<std::string, KeyedUnarchiver::ObjectPtr>> KeyedUnarchiver
   if (!dict) return std::nullopt;
   plist_t keys = plist_dict_get_item(dict, kKeysField);
   plist_t refs = plist_dict_get_item(dict, kObjectsField);
-  if (!PLIST_IS_ARRAY(keys) || plist_array_get_size(keys) != plist_array_get_size(refs)) {
+  auto keyItems = itemsOf(keys);
+  auto refItems = itemsOf(refs);
+  if (!PLIST_IS_ARRAY(keys) || keyItems.size() != refItems.size()) {
     failWithError("dictionary with unequal keys and objects");
     return std::nullopt;
   }
   std::map<std::string, ObjectPtr> objects;
-  for (uint32_t i = 0, n = plist_array_get_size(refs); i < n; ++i) {
-    auto name = keyString(plist_array_get_item(keys, i));
+  for (size_t i = 0; i < refItems.size(); ++i) {
+    auto name = keyString(keyItems[i]);
     if (!name) return std::nullopt;
-    auto object = objectAt(plist_array_get_item(refs, i), depth_ + 1);
+    auto object = objectAt(refItems[i], depth_ + 1);
     if (!object) {
       failWithError("a dictionary of the archive holds nil");
       return std::nullopt;

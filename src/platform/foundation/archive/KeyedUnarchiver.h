@@ -141,7 +141,7 @@ class KeyedUnarchiver {
   std::optional<std::string> keyString(void* reference);
 
   void* root_ = nullptr;
-  void* objects_ = nullptr;
+  std::vector<void*> objects_;  // the "$objects" array, by index
   void* current_ = nullptr;
   size_t depth_ = 0;
   uint64_t valuesLeft_ = kMaxValues;

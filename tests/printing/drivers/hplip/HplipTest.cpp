@@ -4,6 +4,7 @@
 
 #include "platform/kits/hp/Halftone.h"
 #include "platform/kits/hp/KitTestSupport.h"
+#include "printing/drivers/Gutenprint.h"
 #include "printing/drivers/Hplip.h"
 #include "printing/drivers/HplipDriverStrings.h"
 #include "printing/drivers/PlatformServices.h"
@@ -330,7 +331,15 @@ TEST_F(HplipTest, ResolvesModelTextsThroughTheModelMap) {
   // generic driver while no other library claims them.
   HXDriverLibrary::registerLibrary(HXPrinter::kLibraryHplip, hplip_);
   EXPECT_EQ(HXDriverLibrary::driverForModel("Hewlett-Packard LaserJet 1020"), "HP LaserJet 1020,1,LJ1020");
-  EXPECT_EQ(HXDriverLibrary::driverForModel("HP DeskJet 3630"), HplipDriverStrings::kPcl5e);
+  EXPECT_EQ(HXDriverLibrary::driverForModel("HP DeskJet 3820"), HplipDriverStrings::kPcl5e);
+  // With the Gutenprint adapter in place the inkjet gets a real inkjet driver;
+  // the laser stays with the maker's adapter.
+  const auto gutenprint = std::make_shared<Gutenprint>();
+  HXDriverLibrary::registerLibrary(HXPrinter::kLibraryGutenprint, gutenprint);
+  const auto inkjet = HXDriverLibrary::driverForModel("HP DeskJet 3820");
+  EXPECT_EQ(HXPrinter::driverLibrary(inkjet), HXPrinter::kLibraryGutenprint) << inkjet;
+  EXPECT_EQ(HXDriverLibrary::driverForModel("HP LaserJet 1020"), "HP LaserJet 1020,1,LJ1020");
+  HXDriverLibrary::registerLibrary(HXPrinter::kLibraryGutenprint, {});
 
   std::vector<std::string> drivers;
   hplip_->populateDrivers(drivers);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs the LPD server unpacked by fetch-lprng.sh on 127.0.0.1 for the tests,
+# inside the test's network namespace, with one queue QUEUE. Every job's data
+# file is copied by the queue's filter into DIR/out, one file per job.
+#
+#   scripts/peers/lpd.sh DIR PORT QUEUE LPRNG_ROOT
+#
+# The server reads only /etc/lprng, so it runs in a private mount namespace
+# where /etc is overlaid and /etc/lprng holds this run's configuration.
+set -euo pipefail
+[[ $# -eq 4 ]] || { echo "usage: $0 DIR PORT QUEUE LPRNG_ROOT" >&2; exit 2; }
+dir="$1" port="$2" queue="$3" root="$4"
+[[ -x "$root/usr/sbin/lpd" ]] || { echo "no lpd under $root (run scripts/peers/fetch-lprng.sh)" >&2; exit 127; }
+source "$(dirname "$0")/common.sh"
+require_loopback_namespace
+
+# The server drops to its own user: what it writes must be open to it.
+mkdir -p "$dir/etc" "$dir/spool/$queue" "$dir/out" "$dir/overlay/upper" "$dir/overlay/work"
+chmod 755 "$dir"
+chmod 777 "$dir/spool" "$dir/spool/$queue" "$dir/out"
+cat > "$dir/etc/lpd.conf" <<CONF
+lpd_listen_port=$port
+unix_socket_path=off
+printcap_path=/etc/lprng/printcap
+lpd_printcap_path=/etc/lprng/printcap
+lockfile=$dir/lpd.lock
+CONF
+echo "DEFAULT ACCEPT" > "$dir/etc/lpd.perms"
+cat > "$dir/filter" <<FILTER
+#!/bin/sh
+cat > "$dir/out/job.\$(date +%s%N).\$\$"
+FILTER
+chmod 755 "$dir/filter"
+echo "$queue:sd=$dir/spool/$queue:lp=/dev/null:if=$dir/filter:sh:mx=0" > "$dir/etc/printcap"
+
+exec unshare --mount --propagation private -- sh -c '
+  mount -t overlay overlay -o "lowerdir=/etc,upperdir=$1/overlay/upper,workdir=$1/overlay/work" /etc &&
+  mkdir -p /etc/lprng && mount --bind "$1/etc" /etc/lprng &&
+  exec "$2/usr/sbin/lpd" -F' lpd "$dir" "$root"

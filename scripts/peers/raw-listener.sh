@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Listens on 127.0.0.1:PORT like a printer's raw port, inside the test's
+# network namespace, and keeps each connection's bytes in a file of its own
+# in DIR/jobs.
+#
+#   scripts/peers/raw-listener.sh DIR PORT
+set -euo pipefail
+[[ $# -eq 2 ]] || { echo "usage: $0 DIR PORT" >&2; exit 2; }
+dir="$1" port="$2"
+command -v socat >/dev/null || { echo "socat is not installed" >&2; exit 127; }
+source "$(dirname "$0")/common.sh"
+require_loopback_namespace
+mkdir -p "$dir/jobs"
+cat > "$dir/keep-job" <<KEEP
+#!/bin/sh
+exec cat > "$dir/jobs/job.\$(date +%s%N).\$\$"
+KEEP
+chmod 755 "$dir/keep-job"
+exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" "EXEC:$dir/keep-job"

@@ -1,0 +1,317 @@
+#include "screens/containers/CustomNavigationController.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+#include "screens/containers/CustomNavigationChild.h"
+#include "screens/containers/DeviceTraits.h"
+#include "screens/containers/ModalPresenter.h"
+#include "screens/containers/ModalViewController.h"
+#include "screens/controls/AlphaButton.h"
+#include "screens/controls/NavbarBackGraphicButton.h"
+
+namespace quorlane {
+
+namespace {
+constexpr double kTitleLeftWithBack = 75;
+constexpr double kTitleLeftWithLogo = 65;
+
+std::function<std::shared_ptr<ui::ViewController>()>& helpControllerMaker() {
+  static std::function<std::shared_ptr<ui::ViewController>()> maker;
+  return maker;
+}
+
+void setLeft(ui::View& view, double x) {
+  ui::Rect frame = view.frame();
+  frame.origin.x = x;
+  view.setFrame(frame);
+}
+}  // namespace
+
+CustomNavigationController::CustomNavigationController(std::shared_ptr<ui::ViewController> root)
+    : root_(std::move(root)) {}
+
+CustomNavigationController::~CustomNavigationController() = default;
+
+void CustomNavigationController::setHelpControllerMaker(std::function<std::shared_ptr<ui::ViewController>()> maker) {
+  helpControllerMaker() = std::move(maker);
+}
+
+void CustomNavigationController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  auto& container = view();
+  container->setClipsToBounds(true);
+  container->setBackgroundColor(ui::Color::blackColor());
+  double width = container->width();
+  if (!navigationBarHidden_) {
+    navigationBar_ = ui::make<ui::View>(ui::Rect{0, 0, width, kBarHeight});
+    navigationBar_->setAutoresizingMask(ui::autoresizing::FlexibleWidth);
+    navigationBar_->setBackgroundColor(ui::Color::patternImage(ui::Image::imageNamed("titlebar_bg")));
+    container->addSubview(navigationBar_);
+
+    backButton_ = ui::make<NavbarBackGraphicButton>(ui::Rect{5, 5, 62, 34});
+    std::weak_ptr<CustomNavigationController> weak = std::static_pointer_cast<CustomNavigationController>(shared());
+    backButton_->addTarget(
+        [weak](ui::Control&) {
+          if (auto self = weak.lock()) self->backButton_Touched();
+        },
+        ui::controlevent::TouchUpInside);
+    navigationBar_->addSubview(backButton_);
+
+    backImage_ = ui::make<ui::ImageView>(ui::Rect{13, 1, 42, 42});
+    backImage_->setImage(ui::Image::imageNamed("titlebar_logo_vuzivuv"));
+    navigationBar_->addSubview(backImage_);
+
+    titleLabel_ = ui::make<ui::Label>(ui::Rect{kTitleLeftWithBack, 0, width - 80, kBarHeight});
+    titleLabel_->setAutoresizingMask(ui::autoresizing::FlexibleWidth);
+    titleLabel_->setBackgroundColor(ui::Color::clearColor());
+    titleLabel_->setTextColor(ui::Color::whiteColor());
+    titleLabel_->setFont(ui::Font::boldSystemFontOfSize(14));
+    navigationBar_->addSubview(titleLabel_);
+  }
+  orientation_ = interfaceOrientation();
+  stack_.clear();
+  if (root_) pushViewController(root_, false);
+  refreshBackButton();
+  std::weak_ptr<CustomNavigationController> weak = std::static_pointer_cast<CustomNavigationController>(shared());
+  orientationObserver_ = NotificationCenter::defaultCenter().addObserver(ui::Device::OrientationDidChangeNotification,
+                                                                         nullptr, [weak](const Notification&) {
+                                                                           if (auto self = weak.lock())
+                                                                             self->deviceOrientationDidChange();
+                                                                         });
+}
+
+double CustomNavigationController::contentTop() const { return navigationBar_ ? navigationBar_->bottom() : 0; }
+
+ui::Rect CustomNavigationController::contentFrame() const {
+  ui::Rect bounds = loadedView()->bounds();
+  double top = contentTop();
+  return {0, top, bounds.width(), bounds.height() - top};
+}
+
+void CustomNavigationController::pushViewController(const std::shared_ptr<ui::ViewController>& controller,
+                                                    bool animated) {
+  if (!controller) return;
+  auto& container = view();
+  std::shared_ptr<ui::View> previous = stack_.empty() ? nullptr : stack_.back()->view();
+  stack_.push_back(controller);
+  if (auto* child = dynamic_cast<CustomNavigationChild*>(controller.get())) {
+    child->setCustomNavigationController(std::static_pointer_cast<CustomNavigationController>(shared()));
+  }
+  auto& pushed = controller->view();
+  pushed->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
+  pushed->setFrame(contentFrame());
+  container->addSubview(pushed);
+
+  // The view that leaves is fixed now: another push may arrive before this slide ends.
+  std::weak_ptr<ui::View> leaving = previous;
+  if (animated && previous) {
+    ui::Rect start = pushed->frame();
+    start.origin.x = previous->right();
+    pushed->setFrame(start);
+    std::weak_ptr<CustomNavigationController> weak = std::static_pointer_cast<CustomNavigationController>(shared());
+    beginSlide();
+    ui::View::animateWithDuration(
+        kSlideDuration,
+        [&] {
+          setLeft(*previous, -previous->width());
+          setLeft(*pushed, 0);
+        },
+        [weak, leaving](bool finished) {
+          if (auto self = weak.lock()) {
+            self->pushCompletion(finished, leaving);
+            self->endSlide();
+          }
+        });
+  } else {
+    pushCompletion(true, leaving);
+  }
+  refreshBackButton();
+}
+
+void CustomNavigationController::pushCompletion(bool finished, const std::weak_ptr<ui::View>& leaving) {
+  if (!finished) return;
+  if (stack_.size() > 1) {
+    if (auto view = leaving.lock()) view->removeFromSuperview();
+  }
+  refreshTitle();
+}
+
+void CustomNavigationController::popToViewController(const std::shared_ptr<ui::ViewController>& controller, bool) {
+  if (stack_.empty()) return;
+  auto target = std::find(stack_.begin(), stack_.end(), controller);
+  // Returning to the screen on top, or to one this stack does not hold, has
+  // nowhere to slide to.
+  if (target == stack_.end() || controller == stack_.back()) {
+    refreshTitle();
+    return;
+  }
+  // The screens that leave are those above the target now; a push during
+  // the slide stays.
+  std::vector<std::shared_ptr<ui::ViewController>> leaving(target + 1, stack_.end());
+  auto& container = view();
+  auto& targetView = controller->view();
+  auto topView = stack_.back()->view();
+  ui::Rect frame = contentFrame();
+  frame.origin.x = -frame.width();
+  targetView->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
+  targetView->setFrame(frame);
+  container->addSubview(targetView);
+
+  std::weak_ptr<CustomNavigationController> weak = std::static_pointer_cast<CustomNavigationController>(shared());
+  beginSlide();
+  ui::View::animateWithDuration(
+      kSlideDuration,
+      [&] {
+        setLeft(*topView, topView->width());
+        setLeft(*targetView, 0);
+      },
+      [weak, leaving](bool) {
+        auto self = weak.lock();
+        if (!self) return;
+        for (auto& gone : leaving) {
+          auto it = std::find(self->stack_.begin(), self->stack_.end(), gone);
+          if (it == self->stack_.end()) continue;
+          self->stack_.erase(it);
+          if (gone->isViewLoaded()) gone->view()->removeFromSuperview();
+        }
+        self->refreshBackButton();
+        self->refreshTitle();
+        self->endSlide();
+      });
+}
+
+void CustomNavigationController::popViewControllerAnimated(bool animated) {
+  if (stack_.size() <= 1) return;
+  popToViewController(stack_[stack_.size() - 2], animated);
+}
+
+void CustomNavigationController::popToRootViewControllerAnimated(bool animated) {
+  if (stack_.size() <= 1) return;
+  popToViewController(stack_.front(), animated);
+}
+
+void CustomNavigationController::endSlide() {
+  if (--slides_ > 0) return;
+  slides_ = 0;
+  // A slide cut short by a later one never removed its view.
+  for (size_t i = 0; i + 1 < stack_.size(); ++i) {
+    auto& below = stack_[i];
+    if (below->isViewLoaded() && below->view()->superview() == loadedView()) below->view()->removeFromSuperview();
+  }
+}
+
+void CustomNavigationController::refreshTitle() {
+  if (!titleLabel_) return;
+  auto top = topViewController();
+  titleLabel_->setText(top ? top->title() : std::string());
+}
+
+bool CustomNavigationController::isWindowContent() const {
+  ui::Window* window = ui::Application::shared().keyWindow();
+  auto* root = window ? dynamic_cast<ModalViewController*>(window->rootViewController().get()) : nullptr;
+  return root && root->contentController().get() == this;
+}
+
+void CustomNavigationController::refreshBackButton() {
+  if (!navigationBar_) return;
+  bool showBack = true;
+  if (stack_.size() <= 1) {
+    ui::Window* window = ui::Application::shared().keyWindow();
+    bool noRootYet = !window || !window->rootViewController();
+    showBack = !(noRootYet || isWindowContent());
+  }
+  backButton_->setHidden(!showBack);
+  backImage_->setHidden(showBack);
+  setLeft(*titleLabel_, showBack ? kTitleLeftWithBack : kTitleLeftWithLogo);
+}
+
+void CustomNavigationController::backButton_Touched() {
+  if (stack_.size() > 1) {
+    popViewControllerAnimated(true);
+    return;
+  }
+  ui::Window* window = ui::Application::shared().keyWindow();
+  auto* root = window ? dynamic_cast<ModalViewController*>(window->rootViewController().get()) : nullptr;
+  if (!root || root->contentController().get() == this) return;
+  if (auto presenter = ModalPresenter::shared()) presenter->dismissModalController();
+}
+
+void CustomNavigationController::hxBackButton_TouchDown() {
+  if (hxBackImage_) hxBackImage_->setAlpha(0.5);
+  if (hxBackLabel_) hxBackLabel_->setAlpha(0.5);
+}
+
+void CustomNavigationController::hxBackButton_TouchUp() {
+  if (hxBackImage_) hxBackImage_->setAlpha(1.0);
+  if (hxBackLabel_) hxBackLabel_->setAlpha(1.0);
+}
+
+void CustomNavigationController::hxHelpButton_Touched() {
+  auto& maker = helpControllerMaker();
+  auto presenter = ModalPresenter::shared();
+  if (!maker || !presenter) {
+    QLOG_WARN("help screen is not available");
+    return;
+  }
+  auto navigation = std::make_shared<CustomNavigationController>(maker());
+  navigation->setShowCloseButton(true);
+  navigation->setShowHelpButton(false);
+  presenter->presentModalController(navigation);
+}
+
+ui::InterfaceOrientation CustomNavigationController::deviceToInterfaceOrientation(ui::DeviceOrientation orientation) {
+  using ui::DeviceOrientation;
+  using ui::InterfaceOrientation;
+  switch (orientation) {
+    case DeviceOrientation::Portrait:
+      return InterfaceOrientation::Portrait;
+    case DeviceOrientation::PortraitUpsideDown:
+      return InterfaceOrientation::PortraitUpsideDown;
+    // The interface turns against the device.
+    case DeviceOrientation::LandscapeLeft:
+      return InterfaceOrientation::LandscapeRight;
+    case DeviceOrientation::LandscapeRight:
+      return InterfaceOrientation::LandscapeLeft;
+    case DeviceOrientation::Unknown:
+    case DeviceOrientation::FaceUp:
+    case DeviceOrientation::FaceDown:
+      break;
+  }
+  return InterfaceOrientation::Unknown;
+}
+
+void CustomNavigationController::deviceOrientationDidChange() {
+  if (auto presenter = ModalPresenter::shared(); presenter && presenter->topModalController() == this) return;
+  ui::InterfaceOrientation from = orientation_;
+  ui::InterfaceOrientation to = deviceToInterfaceOrientation(ui::Device::current().orientation());
+  if (to == ui::InterfaceOrientation::Unknown) return;
+  orientation_ = to;
+  willRotateToInterfaceOrientation(to, kRotationDuration);
+  std::weak_ptr<CustomNavigationController> weak = std::static_pointer_cast<CustomNavigationController>(shared());
+  dispatch::after(std::chrono::milliseconds(int(kRotationDuration * 1000)), [weak, from] {
+    if (auto self = weak.lock()) self->didRotateFromInterfaceOrientation(from);
+  });
+}
+
+bool CustomNavigationController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation) {
+  return DeviceTraits::isTablet();
+}
+
+void CustomNavigationController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation,
+                                                                  double duration) {
+  ui::ViewController::willRotateToInterfaceOrientation(orientation, duration);
+  if (auto top = topViewController()) top->willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void CustomNavigationController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+  ui::ViewController::didRotateFromInterfaceOrientation(from);
+  if (auto top = topViewController()) top->didRotateFromInterfaceOrientation(from);
+}
+
+}  // namespace quorlane

@@ -1,0 +1,32 @@
+#pragma once
+// What the screen containers need of the application's modal presentation:
+// the top-most container, and presenting and closing a modal screen. The
+// application delegate implements it and installs itself at launch; until
+// then the containers find none and their modal actions do nothing.
+
+#include <memory>
+
+namespace quorlane {
+
+namespace ui {
+class ViewController;
+}
+
+class ModalPresenter {
+ public:
+  virtual ~ModalPresenter() = default;
+
+  // The last container presented from the window's root (the root itself
+  // when nothing is presented).
+  virtual ui::ViewController* topModalController() = 0;
+  // Wraps `controller` in a new modal container and presents it.
+  virtual void presentModalController(const std::shared_ptr<ui::ViewController>& controller) = 0;
+  // Closes the top-most presented container, animated.
+  virtual void dismissModalController() = 0;
+
+  // The presenter in use, or null. Held weakly: the application owns it.
+  static std::shared_ptr<ModalPresenter> shared();
+  static void setShared(std::weak_ptr<ModalPresenter> presenter);
+};
+
+}  // namespace quorlane

@@ -1,0 +1,166 @@
+#pragma once
+// A real peer started from scripts/peers/ for the tests of one program: it
+// runs in a fresh folder on a free loopback port and is stopped by process
+// id, with every helper process it recorded in DIR/pids.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "integration/support/LoopbackServer.h"
+#include "platform/net/TcpSocket.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace quorlane::test {
+
+class PeerProcess {
+ public:
+  explicit PeerProcess(const std::string& prefix) : dir_(prefix) {
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+  }
+  ~PeerProcess() { stop(); }
+
+  const std::filesystem::path& dir() const { return dir_.path(); }
+  uint16_t port() const { return port_; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  const std::string& error() const { return error_; }
+
+  // Starts scripts/peers/SCRIPT with DIR, a free port and `args`, and waits
+  // until the port takes connections. False (with error()) when it did not.
+  bool start(const std::string& script, const std::vector<std::string>& args) {
+    port_ = LoopbackServer::closedPort();
+    std::vector<std::string> argv{std::string(QUORLANE_SOURCE_DIR) + "/scripts/peers/" + script, dir_.path().string(),
+                                  std::to_string(port_)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    auto log = (dir_.path() / "peer.log").string();
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    int rc = posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      error_ = "cannot start " + script;
+      pid_ = 0;
+      return false;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        error_ = script + " exited: " + readFile(dir_.path() / "peer.log");
+        return false;
+      }
+      net::TcpSocket probe;
+      if (!probe.connect(*net::resolveIPv4("127.0.0.1", port_), std::chrono::seconds(1))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    error_ = script + " did not open its port: " + readFile(dir_.path() / "peer.log");
+    return false;
+  }
+
+  void stop() {
+    std::ifstream pids(dir_.path() / "pids");
+    for (pid_t helper; pids >> helper;) ::kill(helper, SIGTERM);
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+  // Waits (real time, up to ten seconds) until DIR/SUBDIR holds `count`
+  // non-empty files starting with `prefix` whose sizes add up to `bytes`, and
+  // answers their contents in name order; what is there when the wait ends
+  // otherwise. (The start-up probe leaves an empty job behind at some peers.)
+  std::vector<std::string> waitForFiles(const std::string& subdir, const std::string& prefix, size_t count,
+                                        uint64_t bytes) const {
+    std::vector<std::string> contents;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      contents.clear();
+      uint64_t total = 0;
+      for (auto& file : files(subdir, prefix)) {
+        auto content = readFile(file);
+        total += content.size();
+        if (!content.empty()) contents.push_back(std::move(content));
+      }
+      if ((contents.size() == count && total == bytes) || std::chrono::steady_clock::now() > deadline) {
+        return contents;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // The files in DIR/SUBDIR whose names start with `prefix`, oldest first by name.
+  std::vector<std::filesystem::path> files(const std::string& subdir, const std::string& prefix = "") const {
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(dir_.path() / subdir, ec)) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+ private:
+  TempDir dir_;
+  uint16_t port_ = 0;
+  pid_t pid_ = 0;
+  std::string error_;
+};
+
+// Starts one peer for the whole test program and stops it at the end.
+// Tests skip, saying why, when it could not be started.
+class PeerEnvironment : public ::testing::Environment {
+ public:
+  PeerEnvironment(std::string script, std::vector<std::string> args)
+      : script_(std::move(script)), args_(std::move(args)) {}
+  void SetUp() override {
+    process_ = std::make_unique<PeerProcess>("peer");
+    if (!process_->start(script_, args_)) {
+      error_ = process_->error();
+      process_.reset();
+    }
+  }
+  void TearDown() override { process_.reset(); }
+  PeerProcess* peer() const { return process_.get(); }
+  const std::string& error() const { return error_; }
+
+  static PeerEnvironment* add(std::string script, std::vector<std::string> args = {}) {
+    return static_cast<PeerEnvironment*>(
+        ::testing::AddGlobalTestEnvironment(new PeerEnvironment(std::move(script), std::move(args))));
+  }
+
+ private:
+  std::string script_;
+  std::vector<std::string> args_;
+  std::unique_ptr<PeerProcess> process_;
+  std::string error_;
+};
+
+}  // namespace quorlane::test

@@ -1,0 +1,122 @@
+#include "platform/foundation/http/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "integration/support/LoopbackServer.h"
+#include "support/TempDir.h"
+
+namespace quorlane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LoopbackServer;
+
+// Reads one request (head and body, plain or chunked) and answers `reply`.
+std::string serveOnce(LoopbackServer& server, const std::string& reply) {
+  auto peer = server.accept();
+  std::string request;
+  for (;;) {
+    auto part = peer.receive();
+    if (part.empty()) break;
+    request.append(part.begin(), part.end());
+    auto headEnd = request.find("\r\n\r\n");
+    if (headEnd == std::string::npos) continue;
+    bool chunked = request.find("Transfer-Encoding: chunked") != std::string::npos;
+    if (chunked ? request.rfind("\r\n0\r\n\r\n") != std::string::npos : request.size() >= headEnd + 4) {
+      if (!chunked) {
+        auto at = request.find("Content-Length: ");
+        if (at != std::string::npos && request.size() < headEnd + 4 + std::stoul(request.substr(at + 16))) continue;
+      }
+      break;
+    }
+  }
+  peer.send(reply);
+  return request;
+}
+
+HttpResult run(HttpRequest request, std::function<void(uint64_t)> progress = nullptr) {
+  std::optional<HttpResult> result;
+  HttpClient::shared().start(std::move(request),
+                             {std::move(progress), [&](HttpResult r) { result = std::move(r); }});
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return result.has_value(); }, 10s));
+  return result.value_or(HttpResult{"no answer", {}});
+}
+
+TEST(HttpClientTest, PostsAFileChunkedAndCollectsTheAnswer) {
+  LoopbackServer server;
+  test::TempDir dir;
+  std::string body(100000, 'x');
+  test::writeFile(dir / "body", body);
+  auto request = std::async(std::launch::async, [&] {
+    return serveOnce(server, "HTTP/1.1 201 Created\r\nContent-Length: 5\r\nX-Test: yes\r\n\r\nhello");
+  });
+  uint64_t sent = 0;
+  auto result = run(HttpRequest{"POST", "http://" + server.address() + "/ipp/print",
+                                {{"Content-Type", "application/ipp"}, {"Transfer-Encoding", "chunked"}}, {},
+                                dir / "body"},
+                    [&](uint64_t n) { sent = n; });
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(result.response.statusCode, 201);
+  EXPECT_EQ(std::string(result.response.body.begin(), result.response.body.end()), "hello");
+  EXPECT_EQ(result.response.header("x-test"), "yes");
+  EXPECT_GE(sent, body.size());
+  auto seen = request.get();
+  EXPECT_EQ(seen.rfind("POST /ipp/print HTTP/1.1\r\n", 0), 0u);
+  EXPECT_NE(seen.find("Content-Type: application/ipp\r\n"), std::string::npos);
+  EXPECT_EQ(seen.find("Expect:"), std::string::npos) << "no wait for a 100 Continue";
+}
+
+TEST(HttpClientTest, FailuresAreErrorTexts) {
+  struct Case {
+    std::string url;
+    std::string bodyFile;
+  } cases[] = {
+      {"http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort()) + "/", ""},
+      {"file:///etc/passwd", ""},  // only http and https
+      {"http://127.0.0.1:1/", "/no/such/file"},
+  };
+  for (auto& c : cases) {
+    HttpRequest request{"POST", c.url, {}, {'a'}, c.bodyFile};
+    auto result = run(request);
+    EXPECT_TRUE(result.error.has_value()) << c.url;
+  }
+}
+
+TEST(HttpClientTest, ASilentServerTimesOutOnTheClockAndACancelledRequestSaysNothing) {
+  ScopedVirtualClock clock;
+  LoopbackServer server;
+  std::atomic<bool> asked{false};
+  auto peer = std::async(std::launch::async, [&] {
+    auto p = server.accept();
+    while (!p.receive(2s).empty()) asked = true;
+  });
+  std::optional<HttpResult> result;
+  HttpRequest request{"GET", "http://" + server.address() + "/", {}, {}, {}};
+  request.idleLimit = 30s;
+  HttpClient::shared().start(request, {nullptr, [&](HttpResult r) { result = r; }});
+  // The request goes out in real time; then the clock stands until moved.
+  for (auto end = std::chrono::steady_clock::now() + 5s; !asked && std::chrono::steady_clock::now() < end;) {
+    RunLoop::main().runPending();
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(asked);
+  RunLoop::main().advanceClock(29s);
+  EXPECT_FALSE(result);
+  RunLoop::main().advanceClock(1s);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->error, "The request timed out.");
+
+  bool called = false;
+  auto task = HttpClient::shared().start(request, {nullptr, [&](HttpResult) { called = true; }});
+  task->cancel();
+  RunLoop::main().advanceClock(60s);
+  EXPECT_FALSE(called);
+  server.stopAccepting();
+}
+
+}  // namespace
+}  // namespace quorlane
