@@ -18,7 +18,8 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/ui/HeadlessDriver.h"
-#include "platform/ui/NavigationController.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "screens/containers/ModalViewController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "printing/app/AppDelegate.h"
@@ -31,6 +32,12 @@ namespace quorlane {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The navigation container inside a modal container.
+CustomNavigationController* navigationOf(ui::ViewController* top) {
+  auto* modal = dynamic_cast<ModalViewController*>(top);
+  return modal ? dynamic_cast<CustomNavigationController*>(modal->contentController().get()) : nullptr;
+}
 
 fs::path twentyPagePdf() {
   static const fs::path path = [] {
@@ -98,8 +105,8 @@ void BM_PrintToThumbnails(benchmark::State& state) {
     // Turn the loop a step at a time so the first thumbnail is seen on its own.
     PrintPreviewController* preview = nullptr;
     auto findPreview = [&] {
-      auto* navigation = dynamic_cast<ui::NavigationController*>(delegate->topModalController());
-      return navigation ? dynamic_cast<PrintPreviewController*>(navigation->topViewController()) : nullptr;
+      auto* navigation = navigationOf(delegate->topModalController());
+      return navigation ? dynamic_cast<PrintPreviewController*>(navigation->topViewController().get()) : nullptr;
     };
     auto step = [&] {
       RunLoop::main().advanceClock(std::chrono::milliseconds(10));

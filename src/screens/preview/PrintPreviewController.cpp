@@ -15,7 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
+#include "screens/containers/MainNavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -46,6 +46,7 @@ double PrintPreviewController::stripHeight() const { return isTablet() ? 450 : 2
 
 void PrintPreviewController::viewDidLoad() {
   using namespace ui;
+  CustomViewController::viewDidLoad();
   auto& root = view();
   root->setBackgroundColor(Color::rgb255(235, 235, 235));
   scrollView_ = std::make_shared<ScrollView>(root->bounds());
@@ -102,11 +103,24 @@ void PrintPreviewController::viewDidLoad() {
       auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
       if (!self) return;
       // Back to the preview, closing any option list opened over it.
-      if (auto* navigation = self->navigationController()) navigation->popToRootViewControllerAnimated(true);
+      if (auto navigation = self->customNavigationController()) navigation->popToRootViewControllerAnimated(true);
       self->reloadData();
     });
   };
   printerObserver_ = NotificationCenter::defaultCenter().addObserver("SELECTEDPRINTER_CHANGED", nullptr, reload);
+  // A container that does not pass its appearance on still gets the pages loaded.
+  dispatch::main([weakSelf] {
+    auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
+    if (self && !self->firstAppear_) self->viewDidAppear(false);
+  });
+  configureObserver_ = NotificationCenter::defaultCenter().addObserver(
+      PrintManager::kRequestingConfigureNotification, nullptr, [weakSelf](const Notification&) {
+        auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
+        if (!self) return;
+        if (auto navigation = std::dynamic_pointer_cast<MainNavigationController>(self->customNavigationController())) {
+          navigation->openManagePrinters();
+        }
+      });
 }
 
 void PrintPreviewController::viewDidAppear(bool /*animated*/) {
@@ -350,6 +364,7 @@ void PrintPreviewController::layoutSubviewsForPortrait(bool portrait) {
   double width = root->width();
   if (!isTablet() || portrait) {
     header_->setFrame({0, 0, width, kHeaderHeight});
+    checkedLabel_->setWidth(width / 2);
     pagesView_->setFrame({0, header_->height(), width, stripHeight()});
     auto& table = settingsController_->tableView();
     table->setAutoresizingMask(ui::autoresizing::FlexibleWidth);
