@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -16,8 +18,10 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/ui/HeadlessDriver.h"
-#include "platform/ui/NavigationController.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "screens/containers/ModalViewController.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "printing/app/AppDelegate.h"
 #include "printing/app/Globals.h"
 #include "printing/manager/PrintManager.h"
@@ -28,6 +32,12 @@ namespace quorlane {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The navigation container inside a modal container.
+CustomNavigationController* navigationOf(ui::ViewController* top) {
+  auto* modal = dynamic_cast<ModalViewController*>(top);
+  return modal ? dynamic_cast<CustomNavigationController*>(modal->contentController().get()) : nullptr;
+}
 
 fs::path twentyPagePdf() {
   static const fs::path path = [] {
@@ -43,6 +53,29 @@ fs::path twentyPagePdf() {
   }();
   return path;
 }
+
+// The PDF content, noting when its first page was drawn.
+class TimedProvider : public PageProvider {
+ public:
+  explicit TimedProvider(const fs::path& file) : pdf_(file) {}
+  std::optional<std::chrono::steady_clock::time_point> firstDrawn;
+
+  int32_t marginForPageSize(gfx::Size size) override { return pdf_.marginForPageSize(size); }
+  void start() override { pdf_.start(); }
+  int64_t pageCountInRect(gfx::Rect rect) override { return pdf_.pageCountInRect(rect); }
+  void preparePage(int64_t page, std::function<void()> completion) override { pdf_.preparePage(page, std::move(completion)); }
+  void drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) override {
+    pdf_.drawPreparedPageInRect(context, rect);
+    if (!firstDrawn) firstDrawn = std::chrono::steady_clock::now();
+  }
+  void finish() override { pdf_.finish(); }
+  std::string icon() const override { return pdf_.icon(); }
+  std::string contentType() const override { return pdf_.contentType(); }
+  int32_t extraSection() const override { return pdf_.extraSection(); }
+
+ private:
+  PDFPageProvider pdf_;
+};
 
 long maxRssKiB() {
   rusage usage{};
@@ -64,23 +97,30 @@ void BM_PrintToThumbnails(benchmark::State& state) {
     auto root = std::make_shared<ui::ViewController>();
     driver.setRootViewController(root);
     globals().printManager = std::make_shared<PrintManager>();
-    auto provider = std::make_shared<PDFPageProvider>(file);
+    auto provider = std::make_shared<TimedProvider>(file);
 
     auto start = std::chrono::steady_clock::now();
     globals().printManager->setPageProvider(provider);
     globals().printManager->print();
-    driver.advance(1);
-    auto* navigation = dynamic_cast<ui::NavigationController*>(delegate->topModalController());
-    auto* preview = navigation ? dynamic_cast<PrintPreviewController*>(navigation->topViewController()) : nullptr;
-    if (!preview) {
+    // Turn the loop a step at a time so the first thumbnail is seen on its own.
+    PrintPreviewController* preview = nullptr;
+    auto findPreview = [&] {
+      auto* navigation = navigationOf(delegate->topModalController());
+      return navigation ? dynamic_cast<PrintPreviewController*>(navigation->topViewController().get()) : nullptr;
+    };
+    auto step = [&] {
+      RunLoop::main().advanceClock(std::chrono::milliseconds(10));
+      RunLoop::main().runPending();
+      driver.window().layoutTree();
+    };
+    for (int turns = 0; turns < 10000 && (!(preview = findPreview()) || preview->thumbnailsDrawn() < 1); ++turns) step();
+    if (!preview || preview->thumbnailsDrawn() < 1) {
       state.SkipWithError("no preview");
       break;
     }
-    while (preview->thumbnailsDrawn() < 1) RunLoop::main().runPending();
-    auto firstAt = std::chrono::steady_clock::now();
-    while (preview->thumbnailsDrawn() < 20) RunLoop::main().runPending();
+    for (int turns = 0; turns < 10000 && preview->thumbnailsDrawn() < 20; ++turns) step();
     auto allAt = std::chrono::steady_clock::now();
-    first += std::chrono::duration<double, std::milli>(firstAt - start).count();
+    first += std::chrono::duration<double, std::milli>(provider->firstDrawn.value_or(start) - start).count();
     all += std::chrono::duration<double, std::milli>(allAt - start).count();
   }
   state.counters["first_thumbnail_ms"] = benchmark::Counter(first / state.iterations());

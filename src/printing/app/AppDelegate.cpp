@@ -47,6 +47,7 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   kits::AnalyticsClient::shared().start();
   VNTAnalytics::start();
   globals().appDelegate = shared_from_this();
+  ModalPresenter::setShared(weak_from_this());
   Utils::setAlertPresenter(std::make_shared<ToolkitAlertPresenter>());
   createSingletons();
   removeTemporaryFolder(Paths::documents());
@@ -58,6 +59,11 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   scanTimer_ = Timer(std::chrono::seconds(1), [] {
     if (auto scanner = globals().wifiScanner) scanner->scan();
   });
+  std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+  activeObserver_ = NotificationCenter::defaultCenter().addObserver(
+      ui::Application::DidBecomeActiveNotification, nullptr, [weakSelf](const Notification&) {
+        if (auto self = weakSelf.lock()) self->applicationDidBecomeActive();
+      });
   logLaunch();
   return root_;
 }
@@ -144,7 +150,7 @@ void AppDelegate::applicationWillTerminate() {}
 
 ui::Window* AppDelegate::window() const { return ui::Application::shared().keyWindow(); }
 
-ui::ViewController* AppDelegate::topModalController() const {
+ui::ViewController* AppDelegate::topModalController() {
   auto* window = this->window();
   ui::ViewController* top = window ? window->rootViewController().get() : root_.get();
   while (top && top->presentedViewController()) top = top->presentedViewController().get();

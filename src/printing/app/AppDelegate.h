@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "screens/containers/ModalPresenter.h"
 
 namespace quorlane {
 
@@ -19,7 +21,7 @@ class ViewController;
 class Window;
 }  // namespace ui
 
-class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+class AppDelegate : public ModalPresenter, public std::enable_shared_from_this<AppDelegate> {
  public:
   static constexpr const char* kUrlRequestNotification = "APPDELEGATE_URLREQUEST";
   static constexpr const char* kDropBoxSuccessNotification = "DropBoxSuccess";
@@ -37,8 +39,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 
   ui::Window* window() const;
   // The last controller in the chain presented from the window's root.
-  ui::ViewController* topModalController() const;
-  void presentModalController(const std::shared_ptr<ui::ViewController>& controller);
+  ui::ViewController* topModalController() override;
+  void presentModalController(const std::shared_ptr<ui::ViewController>& controller) override;
+  void dismissModalController() override { dismissModalControllerAnimated(true); }
   void dismissModalControllerAnimated(bool animated, std::function<void()> completion = {});
   bool modalTransition() const { return modalTransition_; }
 
@@ -56,6 +59,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::shared_ptr<ui::ViewController> root_;
   bool modalTransition_ = false;
   Timer scanTimer_;
+  NotificationCenter::Observer activeObserver_;
 };
 
 }  // namespace quorlane

@@ -36,6 +36,7 @@ bool isImageExtension(const std::string& extension) {
 }  // namespace
 
 void MainMenuController::viewDidLoad() {
+  CustomViewController::viewDidLoad();
   view()->setBackgroundColor(ui::Color::rgb255(241, 243, 247));
   setTitle("Quorlane");
   std::weak_ptr<ui::ViewController> weakSelf = shared();

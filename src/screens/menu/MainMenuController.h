@@ -7,13 +7,13 @@
 #include <string>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/ViewController.h"
+#include "screens/controllers/CustomViewController.h"
 
 namespace quorlane {
 
 class PageProvider;
 
-class MainMenuController : public ui::ViewController {
+class MainMenuController : public CustomViewController {
  public:
   static constexpr const char* kOpenedSubType = "url_requeset";
 

@@ -15,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "screens/containers/MainNavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -45,6 +46,7 @@ double PrintPreviewController::stripHeight() const { return isTablet() ? 450 : 2
 
 void PrintPreviewController::viewDidLoad() {
   using namespace ui;
+  CustomViewController::viewDidLoad();
   auto& root = view();
   root->setBackgroundColor(Color::rgb255(235, 235, 235));
   scrollView_ = std::make_shared<ScrollView>(root->bounds());
@@ -98,16 +100,44 @@ void PrintPreviewController::viewDidLoad() {
   std::weak_ptr<ViewController> weakSelf = shared();
   auto reload = [weakSelf](const Notification&) {
     dispatch::main([weakSelf] {
-      if (auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock())) self->reloadData();
+      auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
+      if (!self) return;
+      // Back to the preview, closing any option list opened over it.
+      if (auto navigation = self->customNavigationController()) navigation->popToRootViewControllerAnimated(true);
+      self->reloadData();
     });
   };
   printerObserver_ = NotificationCenter::defaultCenter().addObserver("SELECTEDPRINTER_CHANGED", nullptr, reload);
+  // A container that does not pass its appearance on still gets the pages loaded.
+  dispatch::main([weakSelf] {
+    auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
+    if (self && !self->firstAppear_) self->viewDidAppear(false);
+  });
+  configureObserver_ = NotificationCenter::defaultCenter().addObserver(
+      PrintManager::kRequestingConfigureNotification, nullptr, [weakSelf](const Notification&) {
+        auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
+        if (!self) return;
+        if (auto navigation = std::dynamic_pointer_cast<MainNavigationController>(self->customNavigationController())) {
+          navigation->openManagePrinters();
+        }
+      });
 }
 
 void PrintPreviewController::viewDidAppear(bool /*animated*/) {
   if (firstAppear_) return;
   firstAppear_ = true;
   reloadData();
+}
+
+void PrintPreviewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) {
+  if (!isTablet()) return;
+  std::weak_ptr<ViewController> weakSelf = shared();
+  ui::View::animateWithDuration(
+      duration,
+      [this, orientation] { layoutSubviewsForPortrait(ui::isPortrait(orientation)); },
+      [weakSelf](bool) {
+        if (auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock())) self->reloadData();
+      });
 }
 
 void PrintPreviewController::reloadData() {
@@ -334,6 +364,7 @@ void PrintPreviewController::layoutSubviewsForPortrait(bool portrait) {
   double width = root->width();
   if (!isTablet() || portrait) {
     header_->setFrame({0, 0, width, kHeaderHeight});
+    checkedLabel_->setWidth(width / 2);
     pagesView_->setFrame({0, header_->height(), width, stripHeight()});
     auto& table = settingsController_->tableView();
     table->setAutoresizingMask(ui::autoresizing::FlexibleWidth);

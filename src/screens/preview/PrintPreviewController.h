@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/ViewController.h"
+#include "screens/controllers/CustomViewController.h"
 #include "screens/preview/ImagePreviewController.h"
 #include "screens/settings/PrintSettingsController.h"
 
@@ -24,7 +24,7 @@ class View;
 }  // namespace ui
 class PageProvider;
 
-class PrintPreviewController : public ui::ViewController,
+class PrintPreviewController : public CustomViewController,
                                public PrintSettingsControllerDelegate,
                                public ImagePreviewControllerDelegate {
  public:
@@ -35,6 +35,7 @@ class PrintPreviewController : public ui::ViewController,
 
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
+  void willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
 
   // Reloads on the next main-queue turn.
   void reloadData();

@@ -1,16 +1,18 @@
 #include "screens/shell/AppNavigation.h"
 
-#include "platform/ui/NavigationController.h"
+#include "screens/containers/MainNavigationController.h"
+#include "screens/containers/ModalViewController.h"
 
 namespace quorlane {
 
 std::shared_ptr<ui::ViewController> AppNavigation::makeMainNavigation(const std::shared_ptr<ui::ViewController>& root) {
-  return std::make_shared<ui::NavigationController>(root);
+  return std::make_shared<MainNavigationController>(root);
 }
 
 std::shared_ptr<ui::ViewController> AppNavigation::makeModal(const std::shared_ptr<ui::ViewController>& content) {
-  content->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-  return content;
+  auto modal = ModalViewController::initWithContentController(content);
+  modal->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+  return modal;
 }
 
 }  // namespace quorlane

@@ -1,6 +1,6 @@
 #pragma once
 // Builds the containers the application's screens sit in: the navigation
-// container with the printer button and the full-screen modal wrapper.
+// container with the printer button and the full-screen modal container.
 
 #include <memory>
 

@@ -21,7 +21,8 @@
 #include "platform/graphics/PdfContext.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "screens/containers/ModalViewController.h"
 #include "printing/app/AppDelegate.h"
 #include "printing/app/Globals.h"
 #include "printing/drivers/Gutenprint.h"
@@ -37,6 +38,12 @@ namespace quorlane {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The navigation container inside a modal container.
+CustomNavigationController* navigationOf(ui::ViewController* top) {
+  auto* modal = dynamic_cast<ModalViewController*>(top);
+  return modal ? dynamic_cast<CustomNavigationController*>(modal->contentController().get()) : nullptr;
+}
 
 // Accepts one connection on a loopback port and counts what arrives.
 class RawListener {
@@ -114,9 +121,9 @@ TEST(PrintPathTest, OpenedPdfIsPreviewedAndPrintedWithoutTheExcludedPage) {
 
   ASSERT_TRUE(delegate->openDocument(document));
   driver.advance(1);
-  auto* navigation = dynamic_cast<ui::NavigationController*>(delegate->topModalController());
+  auto* navigation = navigationOf(delegate->topModalController());
   ASSERT_NE(navigation, nullptr);
-  auto* preview = dynamic_cast<PrintPreviewController*>(navigation->topViewController());
+  auto* preview = dynamic_cast<PrintPreviewController*>(navigation->topViewController().get());
   ASSERT_NE(preview, nullptr);
   ASSERT_TRUE(RunLoop::main().runUntil([&] {
     driver.runUntilIdle();

@@ -13,6 +13,7 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/settings/Settings.h"
+#include "screens/containers/ModalViewController.h"
 #include "sources/cloud/CloudServicesHelper.h"
 #include "support/TempDir.h"
 
@@ -32,6 +33,12 @@ TEST(CloudServicesHelperTest, PrintableExtensionsIgnoreCase) {
   for (const auto& c : cases) {
     EXPECT_EQ(CloudServicesHelper::shared().canStartDownloadFileWithType(c.path), c.printable) << c.path;
   }
+}
+
+// The screen shown by a modal container.
+ui::ViewController* contentOf(ui::ViewController* top) {
+  auto* modal = dynamic_cast<ModalViewController*>(top);
+  return modal ? modal->contentController().get() : top;
 }
 
 class AppDelegateTest : public ::testing::Test {
@@ -105,15 +112,15 @@ TEST_F(AppDelegateTest, ModalTransitionsRunOneAtATime) {
   driver.advance(1);
   EXPECT_FALSE(dismissed);
   EXPECT_FALSE(delegate->modalTransition());
-  EXPECT_EQ(delegate->topModalController(), first.get());
+  EXPECT_EQ(contentOf(delegate->topModalController()), first.get());
 
   delegate->presentModalController(second);
   driver.advance(1);
-  EXPECT_EQ(delegate->topModalController(), second.get());
+  EXPECT_EQ(contentOf(delegate->topModalController()), second.get());
   delegate->dismissModalControllerAnimated(true, [&] { dismissed = true; });
   driver.advance(1);
   EXPECT_TRUE(dismissed);
-  EXPECT_EQ(delegate->topModalController(), first.get());
+  EXPECT_EQ(contentOf(delegate->topModalController()), first.get());
 }
 
 TEST_F(AppDelegateTest, LaunchCreatesTheServicesAndClearsTemp) {
