@@ -11,6 +11,7 @@
 #include "screens/cells/PrinterCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/MainNavigationController.h"
+#include "screens/controls/NavbarPrintersGraphicButton.h"
 #include "screens/printers/AddIPController.h"
 #include "screens/printers/SetupPrinterController.h"
 #include "screens/printers/WiFiPrintersController.h"
