@@ -23,7 +23,9 @@
 #include "printing/settings/Settings.h"
 #include "printing/util/DirectoryManager.h"
 #include "printing/util/Utils.h"
+#include "screens/containers/MainNavigationController.h"
 #include "screens/menu/MainMenuController.h"
+#include "screens/printers/SetupPrinterController.h"
 #include "screens/shell/AppNavigation.h"
 #include "sources/cloud/CloudServicesHelper.h"
 
@@ -54,6 +56,7 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
 
   // The tablet shows the same menu; its split root is not part of this build.
   (void)tablet;
+  MainNavigationController::setSetupPrinterControllerMaker([] { return std::make_shared<SetupPrinterController>(); });
   root_ = AppNavigation::makeModal(AppNavigation::makeMainNavigation(std::make_shared<MainMenuController>()));
 
   scanTimer_ = Timer(std::chrono::seconds(1), [] {

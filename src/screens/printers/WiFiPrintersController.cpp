@@ -1,0 +1,138 @@
+#include "screens/printers/WiFiPrintersController.h"
+
+#include <cmath>
+
+#include "connectivity/discovery/WiFiScanner.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "printing/app/Globals.h"
+#include "printing/util/Utils.h"
+#include "screens/containers/DeviceTraits.h"
+
+namespace quorlane {
+
+namespace {
+constexpr double kSearchInset = 50;
+constexpr double kEmptyLabelHeight = 44;
+}  // namespace
+
+WiFiPrintersController::~WiFiPrintersController() {
+  if (auto& table = tableView()) {
+    table->setDataSource({});
+    table->setDelegate({});
+  }
+}
+
+void WiFiPrintersController::viewDidLoad() {
+  CustomTableViewController::viewDidLoad();
+  setTitle(localized("printers.wifi-printers"));
+  auto& table = tableView();
+
+  source_ = std::make_shared<WifiPrintersSource>();
+  source_->setIpOptions(true);
+  source_->setCustomNavigationController(customNavigationController());
+  auto self = std::static_pointer_cast<WiFiPrintersController>(shared());
+  source_->setDelegate(std::weak_ptr<WifiPrintersSourceDelegate>(self));
+  table->setDataSource(source_);
+  table->setDelegate(source_);
+  table->setContentInset({kSearchInset, 0, 0, 0});
+
+  std::string search = localized("printers.search");
+  gfx::Size measured = Utils::getTextSize(search, table->width(), table->height());
+  textSize_ = {measured.width, measured.height};
+  searchLabel_ = ui::make<ui::Label>();
+  searchLabel_->setText(search);
+  searchLabel_->setBackgroundColor(ui::Color::clearColor());
+  searchLabel_->setTextColor(ui::Color::darkGrayColor());
+  table->addSubview(searchLabel_);
+  indicator_ = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+  indicator_->startAnimating();
+  table->addSubview(indicator_);
+
+  ui::Color background = ui::Color::rgb255(241, 243, 247);
+  view()->setBackgroundColor(background);
+  table->setBackgroundColor(background);
+  table->setTableFooterView(ui::make<ui::View>());
+
+  emptyLabel_ = ui::make<ui::Label>(ui::Rect{10, 0, view()->width() - 20, kEmptyLabelHeight});
+  emptyLabel_->setText(localized("printers.empty"));
+  emptyLabel_->setTextColor(ui::Color::darkGrayColor());
+  emptyLabel_->setBackgroundColor(ui::Color::clearColor());
+  view()->addSubview(emptyLabel_);
+  showPrinters();
+
+  std::weak_ptr<WiFiPrintersController> weak = self;
+  auto& center = NotificationCenter::defaultCenter();
+  updatedObserver_ = center.addObserver("WIFISCANNER_UPDATEDPRINTERS", nullptr, [weak](const Notification& n) {
+    if (auto screen = weak.lock()) screen->wifiScanner_UpdatedPrinters(n);
+  });
+  endSearchObserver_ = center.addObserver("endSearch", nullptr, [weak](const Notification&) {
+    if (auto screen = weak.lock()) screen->wifiScanner_EndSearch();
+  });
+  dispatch::main([] {
+    if (auto& scanner = globals().wifiScanner) scanner->scan();
+  });
+}
+
+void WiFiPrintersController::viewWillLayoutSubviews() {
+  CustomTableViewController::viewWillLayoutSubviews();
+  auto& table = tableView();
+  if (!table) return;
+  double width = table->width();
+  bool tablet = DeviceTraits::isTablet();
+  if (searchLabel_) {
+    double x = std::ceil(width / 2 - textSize_.width / 2 - (tablet ? 20 : 0));
+    double y = std::ceil(-35 - textSize_.height / 2);
+    searchLabel_->setFrame({x, y, std::ceil(textSize_.width), std::ceil(textSize_.height)});
+  }
+  if (indicator_ && searchLabel_) {
+    double x = std::ceil(width / 2 - (tablet ? 30 : 10));
+    indicator_->setFrame({x, std::ceil(searchLabel_->frame().y() + searchLabel_->height() + 2), 20, 20});
+  }
+}
+
+void WiFiPrintersController::wifiScanner_UpdatedPrinters(const Notification&) {
+  // Discovery posts from its own threads too; the list and the table are the
+  // main thread's.
+  std::weak_ptr<WiFiPrintersController> weak = std::static_pointer_cast<WiFiPrintersController>(shared());
+  dispatch::main([weak] {
+    auto screen = weak.lock();
+    if (!screen || !screen->source_) return;
+    screen->source_->printers().clear();
+    screen->source_->rebuildPrinters();
+    screen->showPrinters();
+    screen->tableView()->reloadData();
+  });
+}
+
+void WiFiPrintersController::showPrinters() {
+  bool any = !source_->printers().empty();
+  emptyLabel_->setHidden(any);
+  auto& table = tableView();
+  ui::Rect frame = table->frame();
+  double top = any ? 0 : kEmptyLabelHeight;
+  table->setFrame({frame.x(), top, frame.width(), frame.height() + frame.y() - top});
+}
+
+void WiFiPrintersController::wifiScanner_EndSearch() {
+  std::weak_ptr<WiFiPrintersController> weak = std::static_pointer_cast<WiFiPrintersController>(shared());
+  dispatch::main([weak] {
+    auto screen = weak.lock();
+    if (!screen) return;
+    if (screen->indicator_) {
+      screen->indicator_->stopAnimating();
+      screen->indicator_->removeFromSuperview();
+      screen->indicator_.reset();
+    }
+    if (screen->searchLabel_) {
+      screen->searchLabel_->removeFromSuperview();
+      screen->searchLabel_.reset();
+    }
+    screen->tableView()->setContentInset({});
+  });
+}
+
+}  // namespace quorlane
