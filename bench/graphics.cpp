@@ -302,7 +302,11 @@ const fs::path& inputFor(const std::string& kind) {
 
 void BM_Pdftoppm(benchmark::State& state, std::string kind) {
   const std::string dpi = std::to_string(state.range(0));
-  runTool(state, {"pdftoppm", "-r", dpi, "-f", "1", "-l", "1", "-singlefile", inputFor(kind).string(), "-"});
+  // pdftoppm writes OUTPUT-ROOT.ppm even for "-"; keep that file out of the work tree.
+  const fs::path root = fs::temp_directory_path() / "quorlane-bench-pdftoppm";
+  runTool(state, {"pdftoppm", "-r", dpi, "-f", "1", "-l", "1", "-singlefile", inputFor(kind).string(), root.string()});
+  std::error_code ignored;
+  fs::remove(root.string() + ".ppm", ignored);
 }
 
 void BM_Ghostscript(benchmark::State& state, std::string kind) {

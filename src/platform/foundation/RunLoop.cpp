@@ -39,6 +39,9 @@ RunLoop::RunLoop() : context_(g_main_context_default()), thread_(std::this_threa
   source_ = g_source_new(&funcs, sizeof(LoopSource));
   reinterpret_cast<LoopSource*>(source_)->loop = this;
   g_source_set_priority(source_, G_PRIORITY_DEFAULT);
+  // A task may spin the loop on purpose (runUntil); the nested iterations
+  // must still run posted tasks and timers.
+  g_source_set_can_recurse(source_, TRUE);
   g_source_attach(source_, context_);
 }
 

@@ -107,6 +107,18 @@ TEST(RunLoopTest, FdWatchReportsReadableData) {
   close(fds[1]);
 }
 
+TEST(RunLoopTest, NestedRunUntilInsideATaskRunsTasksAndTimers) {
+  bool posted = false, timed = false, nestedDone = false;
+  dispatch::main([&] {
+    dispatch::main([&] { posted = true; });
+    Timer timer(std::chrono::milliseconds(10), [&] { timed = true; });
+    nestedDone = RunLoop::main().runUntil([&] { return posted && timed; }, 5s);
+  });
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return nestedDone; }, 10s));
+  EXPECT_TRUE(posted);
+  EXPECT_TRUE(timed);
+}
+
 TEST(RunLoopTest, QuitEndsRun) {
   dispatch::main([] { RunLoop::main().quit(); });
   RunLoop::main().run();
