@@ -35,7 +35,7 @@ namespace {
 constexpr const char* kFileScheme = "file://";
 
 // Shows the alerts of Utils in the view toolkit.
-class ToolkitAlertPresenter : public AlertPresenter {
+class ToolkitAlertDisplay : public AlertDisplay {
  public:
   void showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle) override {
     auto alert = std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), buttonTitle);
@@ -50,7 +50,7 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   VNTAnalytics::start();
   globals().appDelegate = shared_from_this();
   ModalPresenter::setShared(weak_from_this());
-  Utils::setAlertPresenter(std::make_shared<ToolkitAlertPresenter>());
+  Utils::setAlertDisplay(std::make_shared<ToolkitAlertDisplay>());
   createSingletons();
   removeTemporaryFolder(Paths::documents());
 

@@ -14,7 +14,7 @@
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "printing/util/AlertPresenter.h"
+#include "printing/util/AlertDisplay.h"
 #include "printing/util/Utils.h"
 
 namespace quorlane {
@@ -23,7 +23,7 @@ struct AcceptingLibrary : HXDriverLibrary {
   bool setDriverDetails(HXPrinter&) override { return true; }
 };
 
-struct RecordingAlerts : AlertPresenter {
+struct RecordingAlerts : AlertDisplay {
   void showAlert(const std::string&, const std::string& message, const std::string&) override {
     messages.push_back(message);
   }
@@ -36,11 +36,11 @@ class PrinterScreensFixture : public ScreenFixture {
     std::filesystem::remove(HXPrinterList::path());
     globals.get().printerList = std::make_shared<HXPrinterList>();
     for (int code = 0; code < 4; ++code) HXDriverLibrary::registerLibrary(code, library);
-    Utils::setAlertPresenter(alerts);
+    Utils::setAlertDisplay(alerts);
     observer = NotificationCenter::defaultCenter().addObserver(
         "SELECTEDPRINTER_CHANGED", nullptr, [this](const Notification&) { ++selectionPosts; });
   }
-  ~PrinterScreensFixture() override { Utils::setAlertPresenter({}); }
+  ~PrinterScreensFixture() override { Utils::setAlertDisplay({}); }
 
   HXPrinterList& list() { return *globals.get().printerList; }
 
