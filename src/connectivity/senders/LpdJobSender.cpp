@@ -37,10 +37,17 @@ std::optional<std::vector<uint8_t>> LpdJobSender::receiveJobCommand(const std::s
   return command(0x02, queue);
 }
 
+std::string LpdJobSender::queueName() const {
+  // Printers found through DNS-SD carry the queue they advertise; the others
+  // keep it in their resource path.
+  if (auto queue = printer()->lpdQueue(); queue && !queue->empty()) return *queue;
+  return printer()->resourcePath().value_or("");
+}
+
 void LpdJobSender::openConnection(std::function<void()> opened) { dispatch::main(std::move(opened)); }
 
 void LpdJobSender::performBackgroundPost(const gfx::Image& image) {
-  if (!receiveJobCommand(printer()->resourcePath().value_or(""))) {
+  if (!receiveJobCommand(queueName())) {
     setError("Check printer (error LPD 5.2)");
     return;
   }
@@ -68,7 +75,7 @@ bool LpdJobSender::lpdWriteAndCheck(std::span<const uint8_t> bytes) {
 }
 
 std::optional<std::string> LpdJobSender::sendUsingLPD(SpoolConnection& spool) {
-  if (!lpdWriteAndCheck(*receiveJobCommand(printer()->resourcePath().value_or("")))) {
+  if (!lpdWriteAndCheck(*receiveJobCommand(queueName()))) {
     return "Check printer (error LPD 5.2)";
   }
   if (!lpdWriteAndCheck(command(0x02, std::to_string(kControlFile.size()) + " " + kControlFileName))) {

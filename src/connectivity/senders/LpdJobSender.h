@@ -33,6 +33,7 @@ class LpdJobSender : public WiFiJobSender {
   void performBackgroundPost(const gfx::Image& image) override;
   // The exchange of one page whose data waits in `spool`; none on success.
   std::optional<std::string> sendUsingLPD(SpoolConnection& spool);
+  std::string queueName() const;
   // Writes the bytes and answers whether the printer acknowledged them.
   bool lpdWriteAndCheck(std::span<const uint8_t> bytes);
 };

@@ -59,5 +59,18 @@ TEST_F(LpdPrintTest, AQueueTheServerDoesNotHaveFailsTheJob) {
   EXPECT_EQ(world.manager->failure->rfind("Check printer (error LPD", 0), 0u) << *world.manager->failure;
 }
 
+TEST_F(LpdPrintTest, TheAdvertisedQueueWinsOverTheResourcePath) {
+  // A DNS-SD record keeps its written resource path and carries the queue the
+  // printer advertised separately.
+  test::SenderWorld world(server->address(), "_printer._tcp.", 1, "nosuchqueue");
+  world.printer->setLpdQueue("lp1");
+  auto sender = std::make_shared<LpdJobSender>();
+  sender->startPages(1);
+  ASSERT_TRUE(world.manager->waitForEnd());
+  EXPECT_EQ(world.manager->failure, std::nullopt);
+  auto page = test::expectedPage(*world.manager, 1);
+  EXPECT_EQ(server->waitForFiles("out", "job.", 1, page.size()).size(), 1u);
+}
+
 }  // namespace
 }  // namespace quorlane
