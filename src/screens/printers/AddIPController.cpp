@@ -61,7 +61,11 @@ void AddIPController::viewDidLoad() {
                                 button.y() + (button.height() - spinner.height) / 2, spinner.width, spinner.height});
   activityIndicator_->stopAnimating();
   view()->addSubview(activityIndicator_);
+}
 
+void AddIPController::viewDidAppear(bool animated) {
+  CustomViewController::viewDidAppear(animated);
+  // The keyboard comes up with the screen; a field takes focus only once it is in the window.
   textField_->becomeFirstResponder();
 }
 

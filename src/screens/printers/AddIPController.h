@@ -26,6 +26,7 @@ class AddIPController : public CustomViewController, public ui::TextFieldDelegat
   bool checking() const { return checking_; }
 
   void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
 
   // Checks the typed address on a background thread; ignored while a check
   // runs, so two probes never add records for one host.

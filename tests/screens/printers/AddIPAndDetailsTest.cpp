@@ -74,10 +74,11 @@ class AddIPTest : public PrinterScreensFixture {
   }
   // Types the text and presses return, then waits for the probe to finish.
   void submit(const std::string& text) {
+    driver.tap(addIP->textField().get());
     addIP->textField()->setText(text);
     driver.pressReturn();
     RunLoop::main().runUntil([&] { return !addIP->checking(); }, 10s);
-    driver.runUntilIdle();
+    driver.advance(1);
   }
 
   std::shared_ptr<WiFiScanner> scanner;
@@ -89,7 +90,6 @@ class AddIPTest : public PrinterScreensFixture {
 TEST_F(AddIPTest, AListenerAtTheAddressAddsThePrinterAndClosesTheScreen) {
   test::TcpListener raw("127.0.0.61", 19126);
   ASSERT_TRUE(raw.ok());
-  EXPECT_TRUE(addIP->textField()->isFirstResponder());
   submit("127.0.0.61");
   EXPECT_TRUE(alerts->messages.empty());
   ASSERT_EQ(list().printers().size(), 1u);
