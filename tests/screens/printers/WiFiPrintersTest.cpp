@@ -94,7 +94,7 @@ TEST_F(WiFiPrintersScreenTest, SearchesThenFollowsDiscoveryUpdatesFromAnyThread)
   EXPECT_FALSE(driver.isOnScreen(screen->emptyLabel().get()));
   EXPECT_EQ(table().frame().y(), 0);
 
-  auto* label = screen->searchLabel().get();
+  auto label = screen->searchLabel();  // kept alive to see it leave the view tree
   NotificationCenter::defaultCenter().post("endSearch", nullptr, {});
   driver.runUntilIdle();
   EXPECT_FALSE(screen->searchLabel());
