@@ -11,8 +11,8 @@ set -euo pipefail
 [[ $# -eq 3 ]] || { echo "usage: $0 DIR PORT FORMATS" >&2; exit 2; }
 dir="$1" port="$2" formats="$3"
 command -v ippeveprinter >/dev/null || { echo "ippeveprinter is not installed" >&2; exit 127; }
-source "$(dirname "$0")/common.sh"
-require_loopback_namespace
+source "$(dirname "$0")/lib.sh"
+peers_require_loopback_only ippeveprinter.sh
 
 mkdir -p "$dir/jobs"
 cat > "$dir/bus.conf" <<CONF

@@ -11,8 +11,8 @@ set -euo pipefail
 [[ $# -eq 4 ]] || { echo "usage: $0 DIR PORT QUEUE LPRNG_ROOT" >&2; exit 2; }
 dir="$1" port="$2" queue="$3" root="$4"
 [[ -x "$root/usr/sbin/lpd" ]] || { echo "no lpd under $root (run scripts/peers/fetch-lprng.sh)" >&2; exit 127; }
-source "$(dirname "$0")/common.sh"
-require_loopback_namespace
+source "$(dirname "$0")/lib.sh"
+peers_require_loopback_only lpd.sh
 
 # The server drops to its own user: what it writes must be open to it.
 mkdir -p "$dir/etc" "$dir/spool/$queue" "$dir/out" "$dir/overlay/upper" "$dir/overlay/work"

@@ -146,12 +146,12 @@ void AlertPresenter::showFront() {
   double buttonHeight = model.actionSheet ? kSheetButtonHeight : kButtonHeight;
   bool sideBySide = !model.actionSheet && model.buttons.size() == 2;
   for (size_t i = 0; i < model.buttons.size(); ++i) {
-    const AlertButton& spec = model.buttons[i];
+    const AlertButton& action = model.buttons[i];
     auto button = Button::buttonWithType(ButtonType::System);
-    button->setTitle(spec.title, controlstate::Normal);
-    button->titleLabel()->setFont(spec.style == AlertActionStyle::Cancel ? Font::boldSystemFontOfSize(17)
+    button->setTitle(action.title, controlstate::Normal);
+    button->titleLabel()->setFont(action.style == AlertActionStyle::Cancel ? Font::boldSystemFontOfSize(17)
                                                                          : Font::systemFontOfSize(17));
-    if (spec.style == AlertActionStyle::Destructive) button->setTitleColor(Color::rgb255(255, 59, 48), controlstate::Normal);
+    if (action.style == AlertActionStyle::Destructive) button->setTitleColor(Color::rgb255(255, 59, 48), controlstate::Normal);
     Rect frame = sideBySide ? Rect{boxWidth / 2 * double(i), y, boxWidth / 2, buttonHeight}
                             : Rect{0, y + buttonHeight * double(i), boxWidth, buttonHeight};
     button->setFrame(frame);
