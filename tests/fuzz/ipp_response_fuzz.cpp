@@ -1,8 +1,6 @@
 // Fuzz target of the IPP response decoder: any bytes a printer sends back
-// must decode or be refused, never crash or read past the input.
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I src \
-//     tests/fuzz/IppResponseFuzz.cpp src/connectivity/ipp/IppResponse.cpp -o ipp-response-fuzz
+// must decode or be refused, never crash or read past the input. `make fuzz`
+// builds and runs it with the other targets.
 
 #include <cstddef>
 #include <cstdint>
