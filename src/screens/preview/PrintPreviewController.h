@@ -57,6 +57,7 @@ class PrintPreviewController : public CustomViewController,
   int64_t thumbnailsDrawn() const { return thumbnailsDrawn_; }
   const std::shared_ptr<ui::ScrollView>& pagesView() const { return pagesView_; }
   const std::shared_ptr<ui::Label>& checkedLabel() const { return checkedLabel_; }
+  const std::shared_ptr<TopbarCheckGraphicButton>& checkAllBtn() const { return checkAllBtn_; }
   const std::shared_ptr<PrintSettingsController>& settingsController() const { return settingsController_; }
 
   // Thumbnail size and step on this device.
