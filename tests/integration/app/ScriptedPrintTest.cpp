@@ -1,6 +1,7 @@
 // The application as a user runs it: `quorlane --headless --script S FILE`
 // opens a PDF, picks the IPP printer that avahi advertises from the Wi-Fi
-// list, prints with a page left out, and the printer receives the document.
+// list, prints with a page left out, and the printer receives the document;
+// on the phone and on the tablet.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,12 @@ const auto* const avahi = ::testing::AddGlobalTestEnvironment(new test::AvahiPee
 test::PeerEnvironment* const ippPrinter = test::PeerEnvironment::add(
     "ippeveprinter.sh", {"application/vnd.hp-PCL", "HP", "HP LaserJet 400"});
 
-constexpr const char* kScript = R"(# The preview of the opened document comes up first.
+// The user's steps. The hub is a navigation of its own over the preview: on
+// the phone the Wi-Fi list is pushed onto it, so two steps back close it; on
+// the tablet the list is the hub's detail column, so one step does.
+std::string printScript(bool tablet) {
+  std::string back = "tap \"titlebar_back_button\"\nwait 1\n";
+  return R"(# The preview of the opened document comes up first.
 await "Selected: 3 / 3" 30
 wait 1
 tap "Printing page 2"
@@ -38,13 +44,9 @@ wait 1
 tap "Wi-Fi printers"
 await "Quorlane Test Printer" 30
 tap "Quorlane Test Printer"
-# Back from the list to the hub, and the hub closes: the preview shows the
-# chosen printer in its title bar.
-tap "titlebar_back_button"
-wait 1
-tap "titlebar_back_button"
-wait 1
-expect "Selected: 2 / 3"
+# Back to the preview, which shows the chosen printer in its title bar.
+)" + (tablet ? back : back + back) +
+         R"(expect "Selected: 2 / 3"
 expect "Quorlane Test Printer"
 tap "Print"
 await "Printing complete" 120
@@ -52,8 +54,12 @@ wait 2
 expect-no "Printing complete"
 expect "Selected: 2 / 3"
 )";
+}
 
-TEST(ScriptedPrint, OpenedPdfPrintsToTheAdvertisedIppPrinter) {
+class ScriptedPrint : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ScriptedPrint, OpenedPdfPrintsToTheAdvertisedIppPrinter) {
+  const bool tablet = GetParam();
   if (!test::AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
   test::PeerProcess* printer = ippPrinter->peer();
   ASSERT_NE(printer, nullptr) << ippPrinter->error();
@@ -62,28 +68,30 @@ TEST(ScriptedPrint, OpenedPdfPrintsToTheAdvertisedIppPrinter) {
   auto document = run.path() / "three pages.pdf";
   ASSERT_TRUE(test::writeBarsPdf(document, 3));
   auto script = run.path() / "print.quorlane";
-  test::writeFile(script, kScript);
+  test::writeFile(script, printScript(tablet));
   auto output = run.path() / "quorlane.log";
   test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
   test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
   test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
+  size_t jobsBefore = 0;
+  for (auto& file : printer->files("jobs")) jobsBefore += file.extension() != ".prn";
 
-  test::ChildProcess app({std::string(QUORLANE_BINARY_DIR) + "/bin/quorlane", "--headless", "--script",
-                          script.string(), document.string()},
-                         output);
+  std::vector<std::string> command{std::string(QUORLANE_BINARY_DIR) + "/bin/quorlane", "--headless"};
+  if (tablet) command.push_back("--tablet");
+  command.insert(command.end(), {"--script", script.string(), document.string()});
+  test::ChildProcess app(command, output);
   ASSERT_TRUE(app.running());
   auto status = app.wait(240s);
   ASSERT_EQ(status, 0) << test::readFile(output);
 
   // The printer kept the PCL job (next to its print command's empty output),
   // and the user's own file is untouched.
-  auto jobs = printer->files("jobs");
   std::vector<std::string> documents;
-  for (auto& file : jobs) {
+  for (auto& file : printer->files("jobs")) {
     if (file.extension() != ".prn") documents.push_back(test::readFile(file));
   }
-  ASSERT_EQ(documents.size(), 1u);
-  auto pcl = test::readPcl(std::vector<uint8_t>(documents.front().begin(), documents.front().end()));
+  ASSERT_EQ(documents.size(), jobsBefore + 1);
+  auto pcl = test::readPcl(std::vector<uint8_t>(documents.back().begin(), documents.back().end()));
   EXPECT_EQ(pcl.error, "");
   // Pages 1 and 3: bars of 200 and 300 points (page 2's would be 250).
   ASSERT_EQ(pcl.pages.size(), 2u);
@@ -91,6 +99,9 @@ TEST(ScriptedPrint, OpenedPdfPrintsToTheAdvertisedIppPrinter) {
   EXPECT_NEAR(double(ink(pcl.pages[1])) / double(ink(pcl.pages[0])), 1.5, 0.05);
   EXPECT_TRUE(fs::exists(document));
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, ScriptedPrint, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
 
 }  // namespace
 }  // namespace quorlane
