@@ -24,7 +24,6 @@
 #include "printing/util/DirectoryManager.h"
 #include "printing/util/Utils.h"
 #include "screens/containers/MainNavigationController.h"
-#include "screens/menu/MainMenuController.h"
 #include "screens/printers/SetupPrinterController.h"
 #include "screens/shell/AppNavigation.h"
 #include "sources/cloud/CloudServicesHelper.h"

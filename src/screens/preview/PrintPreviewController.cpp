@@ -11,7 +11,6 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -24,6 +23,7 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/providers/PageProvider.h"
 #include "printing/util/Utils.h"
+#include "screens/containers/DeviceTraits.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/controls/SimpleButton.h"
 #include "screens/controls/TopbarCheckGraphicButton.h"
@@ -35,8 +35,6 @@ namespace {
 constexpr double kHeaderHeight = 60;
 constexpr double kGap = 5;
 const ui::Color kStripColor = ui::Color::rgb255(220, 220, 220);
-
-bool isTablet() { return ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad; }
 }  // namespace
 
 PrintPreviewController::~PrintPreviewController() {
@@ -44,8 +42,8 @@ PrintPreviewController::~PrintPreviewController() {
   if (providerStarted_ && pageProvider_) pageProvider_->finish();
 }
 
-double PrintPreviewController::thumbnailHeight() const { return isTablet() ? 440 : 230; }
-double PrintPreviewController::stripHeight() const { return isTablet() ? 450 : 240; }
+double PrintPreviewController::thumbnailHeight() const { return DeviceTraits::isTablet() ? 440 : 230; }
+double PrintPreviewController::stripHeight() const { return DeviceTraits::isTablet() ? 450 : 240; }
 
 void PrintPreviewController::viewDidLoad() {
   using namespace ui;
@@ -125,7 +123,7 @@ void PrintPreviewController::viewDidAppear(bool /*animated*/) {
 }
 
 void PrintPreviewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) {
-  if (!isTablet()) return;
+  if (!DeviceTraits::isTablet()) return;
   std::weak_ptr<ViewController> weakSelf = shared();
   ui::View::animateWithDuration(
       duration,
@@ -356,7 +354,7 @@ void PrintPreviewController::layoutSubviewsForPortrait(bool portrait) {
   auto& root = view();
   scrollView_->setContentOffset({0, 0});
   double width = root->width();
-  if (!isTablet() || portrait) {
+  if (!DeviceTraits::isTablet() || portrait) {
     header_->setFrame({0, 0, width, kHeaderHeight});
     checkedLabel_->setWidth(width / 2);
     pagesView_->setFrame({0, header_->height(), width, stripHeight()});
