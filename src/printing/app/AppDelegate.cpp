@@ -14,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "printing/analytics/VNTAnalytics.h"
 #include "printing/app/Globals.h"
+#include "printing/drivers/AirPrint.h"
 #include "printing/drivers/Gutenprint.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/drivers/Hplip.h"
@@ -53,6 +54,7 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   Utils::setAlertDisplay(std::make_shared<ToolkitAlertDisplay>());
   createSingletons();
   removeTemporaryFolder(Paths::documents());
+  AirPrint::sharedAirPrint()->configureAirPrint();
 
   // The tablet shows the same menu; its split root is not part of this build.
   (void)tablet;
