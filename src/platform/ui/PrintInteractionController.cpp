@@ -114,6 +114,9 @@ void PrintInteractionController::optionsClosed(bool print) {
   alertId_ = 0;
   auto completion = std::move(completion_);
   completion_ = nullptr;
+  // The documents are let go once the options close; a job can be large.
+  auto items = std::move(printingItems_);
+  printingItems_.clear();
   if (auto delegate = delegate_.lock()) delegate->printInteractionControllerWillDismissPrinterOptions(*this);
   if (!print) {
     if (completion) completion(*this, false, std::nullopt);
@@ -123,7 +126,7 @@ void PrintInteractionController::optionsClosed(bool print) {
                         printInfo_->orientation() == PrintInfoOrientation::Landscape,
                         printInfo_->outputType() == PrintInfoOutputType::General};
   std::weak_ptr<PrintInteractionController> weakSelf = weak_from_this();
-  PrintService::submit(std::move(job), printingItems_,
+  PrintService::submit(std::move(job), std::move(items),
                        [weakSelf, completion = std::move(completion)](std::optional<std::string> error) {
                          if (error) {
                            QLOG_ERROR("printing failed: {}", *error);

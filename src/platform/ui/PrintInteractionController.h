@@ -51,7 +51,8 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   void setDelegate(std::weak_ptr<PrintInteractionControllerDelegate> delegate) { delegate_ = std::move(delegate); }
   bool showsNumberOfCopies() const { return showsNumberOfCopies_; }
   void setShowsNumberOfCopies(bool shows) { showsNumberOfCopies_ = shows; }
-  // PDF documents, each submitted as a job of its own.
+  // PDF documents, each submitted as a job of its own; let go when the
+  // options close.
   const std::vector<std::vector<uint8_t>>& printingItems() const { return printingItems_; }
   void setPrintingItems(std::vector<std::vector<uint8_t>> items) { printingItems_ = std::move(items); }
 

@@ -26,9 +26,6 @@ class PrintService {
 
   static constexpr const char* kCommandVariable = "QUORLANE_PRINT_COMMAND";
 
-  // The command's argument vector for one document file, command first.
-  static std::vector<std::string> arguments(const Job& job, const std::string& file);
-
   // Submits the documents one after another on a worker thread, each from a
   // private temporary file that is removed afterwards; stops at the first
   // one the service refuses.
@@ -36,6 +33,8 @@ class PrintService {
 
  private:
   static std::string command();
+  // The command's argument vector for one document file, command first.
+  static std::vector<std::string> arguments(const Job& job, const std::string& file);
   static std::optional<std::string> submitOne(const Job& job, const std::vector<uint8_t>& document);
 };
 

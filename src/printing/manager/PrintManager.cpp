@@ -248,7 +248,6 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
     QLOG_INFO("a job is already running");
     return;
   }
-  printSender_ = sender;
   auto provider = pageProvider_.lock();
   if (!provider) {
     Utils::alertError(localized("options.nopages"));
@@ -264,8 +263,10 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
     return;
   }
 
-  bool airPrint = printer->title() == std::string(kAirPrintTitle);
-  jobType_ = airPrint ? kAirPrintJobType : printer->type();
+  bool airPrint = printer->title() == std::string(AirPrint::kTitle);
+  jobType_ = airPrint ? HXPrinter::kTypeAirPrint : printer->type();
+  airPrintJob_ = airPrint;
+  printSender_ = sender;
   jobActive_ = true;
   jobEnding_ = false;
   isAirPrint_ = false;
@@ -369,7 +370,7 @@ void PrintManager::print_Finished(const std::optional<std::string>& error) {
 
 void PrintManager::printStatusView_Cancel() {
   if (!jobActive_ || jobEnding_) return;
-  if (jobType_ == kAirPrintJobType) {
+  if (airPrintJob_) {
     // Before its start and while its pages are rendered the job just ends;
     // once the dialog shows them, the dialog's own Cancel ends it.
     if (airPrintStart_.scheduled() || pdfContext_) airPrint_Finished();
@@ -403,7 +404,7 @@ void PrintManager::printAirPrintWithSender() {
   if (provider->contentType() == "pdf") {
     copyPdfPages(*provider);
   } else {
-    renderPdfPages(*provider);
+    renderPdfPages();
   }
 }
 
@@ -440,7 +441,8 @@ void PrintManager::copyPdfPages(const PageProvider& provider) {
   handToAirPrint(pdf->data());
 }
 
-void PrintManager::renderPdfPages(PageProvider&) {
+void PrintManager::renderPdfPages() {
+  // Kept pages the content no longer has are left out.
   std::erase_if(sortedArray_, [this](int64_t page) { return page < 1 || page > pageCount_; });
   const auto path = pdfForPrintPath();
   auto problem = Paths::ensureDirectory(path.parent_path());
@@ -522,7 +524,7 @@ void PrintManager::discardPdfForPrint() {
 }
 
 void PrintManager::airPrint_Finished() {
-  if (!jobActive_ || jobType_ != kAirPrintJobType) return;
+  if (!jobActive_ || !airPrintJob_) return;
   // Pages still being rendered for this job are dropped.
   *cancelRendering_ = true;
   airPrintStart_.cancel();

@@ -44,14 +44,11 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
 
   static constexpr const char* kPrintFinishedNotification = "PRINTMANAGER_PRINTFINISHED";
   static constexpr const char* kRequestingConfigureNotification = "PRINTMANAGER_REQUESTINGCONFIGURE";
-  static constexpr const char* kAirPrintTitle = "AirPrint printer";
   // How long the final status stays on screen.
   static constexpr double kSuccessDelay = 2.0;
   static constexpr double kFailureDelay = 4.0;
   // How long an AirPrint job shows its status before its pages are prepared.
   static constexpr double kAirPrintDelay = 1.5;
-  // The status view's printer type of an AirPrint job.
-  static constexpr int32_t kAirPrintJobType = 6;
 
   // Where an AirPrint job collects its rendered pages; gone once the job
   // has handed them on or was cancelled.
@@ -139,7 +136,7 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   void copyPdfPages(const PageProvider& provider);
   // Any other content: the kept pages rendered one per main-queue turn into
   // "pdfForPrint.pdf".
-  void renderPdfPages(PageProvider& provider);
+  void renderPdfPages();
   void renderPage(int64_t page);
   void finishRendering();
   void handToAirPrint(const std::vector<uint8_t>& data);
@@ -170,6 +167,7 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   int64_t pageCount_ = 0;
 
   // The AirPrint job.
+  bool airPrintJob_ = false;
   Timer airPrintStart_;
   bool isAirPrint_ = false;
   // Set when the job's rendering is cancelled or the job ends; each job has

@@ -136,6 +136,7 @@ TEST_F(AirPrintTest, CopiesBecomePrintingItemsOfAHiddenCopyCount) {
   EXPECT_TRUE(airPrint->isPrinting());
   EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kCancelTitle));
   EXPECT_FALSE(airPrint->isPrinting());
+  EXPECT_TRUE(dialog->printingItems().empty());
 
   // On a tablet they float next to the button.
   driver.setDevice(ui::DeviceProfile::tablet());
@@ -227,9 +228,9 @@ TEST_F(AirPrintTest, PrintSubmitsEveryItemWithTheJobsOptions) {
 
 TEST_F(AirPrintTest, ARefusedDocumentIsReportedAsAFailure) {
   test::FakePrintCommand command;
-  dialog->setPrintingItems({pdfOfPages({{595, 842}}), pdfOfPages({{595, 842}})});
   // Presses Print and answers what the dialog reported once it was done.
   auto print = [&] {
+    dialog->setPrintingItems({pdfOfPages({{595, 842}}), pdfOfPages({{595, 842}})});
     std::optional<std::optional<std::string>> reported;
     EXPECT_TRUE(dialog->presentAnimated(
         true, [&](ui::PrintInteractionController&, bool completed, const std::optional<std::string>& error) {
