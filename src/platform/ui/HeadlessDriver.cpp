@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -72,6 +73,22 @@ void HeadlessDriver::advance(double seconds) {
     RunLoop::main().runUntil([&] { return Clock::current().now() >= until; }, toDuration(seconds));
   }
   runUntilIdle();
+}
+
+bool HeadlessDriver::waitFor(const std::function<bool()>& done, double seconds) {
+  using std::chrono::steady_clock;
+  auto last = steady_clock::now();
+  const auto deadline = last + toDuration(seconds);
+  for (;;) {
+    runUntilIdle();
+    if (done()) return true;
+    auto now = steady_clock::now();
+    if (now >= deadline) return false;
+    if (RunLoop::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    now = steady_clock::now();
+    if (Clock::current().isVirtual()) RunLoop::main().advanceClock(now - last);
+    last = now;
+  }
 }
 
 std::vector<View*> HeadlessDriver::findAll(const std::function<bool(const View&)>& match) const {

@@ -94,6 +94,12 @@ std::optional<std::string> ScriptRunner::runLine(const std::string& line) {
     auto seconds = number(w[1]);
     if (!seconds || *seconds < 0) return "wait needs a number of seconds";
     driver_.advance(*seconds);
+  } else if (command == "await" && arity(2)) {
+    auto seconds = number(w[2]);
+    if (!seconds || *seconds < 0) return "await needs a number of seconds";
+    if (!driver_.waitFor([&] { return driver_.find(w[1]) != nullptr; }, *seconds)) {
+      return "\"" + w[1] + "\" did not appear within " + w[2] + " s";
+    }
   } else if (command == "shot" && arity(1)) {
     if (!driver_.snapshot(w[1])) return "cannot write " + w[1];
   } else if (command == "expect" && arity(1)) {
@@ -112,7 +118,7 @@ std::optional<std::string> ScriptRunner::runLine(const std::string& line) {
     else if (w[1] == "landscape") driver_.rotate(InterfaceOrientation::LandscapeLeft);
     else return "rotate takes portrait or landscape";
   } else if (command == "dump" && arity(0)) {
-    output_ << driver_.dump();
+    output_ << driver_.dump() << std::flush;
   } else {
     return "unknown command or wrong arguments: " + line;
   }

@@ -5,6 +5,8 @@
 //   type "text"           type into the focused field
 //   return | delete       press Return or Backspace
 //   wait SECONDS          move the Clock on
+//   await "text" SECONDS  let real time pass until a view shows the text
+//                         (printers answering, jobs running); fail after SECONDS
 //   shot FILE             write the screen as PNG
 //   expect "text"         fail unless a view shows the text
 //   expect-no "text"      fail if a view shows the text

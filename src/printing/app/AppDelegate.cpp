@@ -56,10 +56,8 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   removeTemporaryFolder(Paths::documents());
   AirPrint::sharedAirPrint()->configureAirPrint();
 
-  // The tablet shows the same menu; its split root is not part of this build.
-  (void)tablet;
   MainNavigationController::setSetupPrinterControllerMaker([] { return std::make_shared<SetupPrinterController>(); });
-  root_ = AppNavigation::makeModal(AppNavigation::makeMainNavigation(std::make_shared<MainMenuController>()));
+  root_ = AppNavigation::makeWindowRoot(tablet);
 
   scanTimer_ = Timer(std::chrono::seconds(1), [] {
     if (auto scanner = globals().wifiScanner) scanner->scan();

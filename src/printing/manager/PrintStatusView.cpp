@@ -6,7 +6,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ProgressView.h"
 #include "printing/app/Globals.h"
 #include "printing/manager/PrintManager.h"
 
@@ -49,9 +48,8 @@ void PrintStatusView::build() {
   box_->addSubview(progressLabel_);
 
   auto counter = progressLabel_->frame();
-  progressView_ = std::make_shared<ProgressView>();
-  progressView_->setFrame(
-      {counter.maxX() + 10, counter.minY() + 7, kBoxWidth - counter.maxX() - 50, counter.height() - 12});
+  progressView_ = make<CustomProgressView>(
+      Rect{counter.maxX() + 10, counter.minY() + 7, kBoxWidth - counter.maxX() - 50, counter.height() - 12});
   progressView_->setHidden(true);
   box_->addSubview(progressView_);
 
@@ -62,7 +60,7 @@ void PrintStatusView::build() {
   box_->addSubview(cancelButton_);
 
   // The handler holds the bar weakly: the view may go while a sender still posts.
-  std::weak_ptr<ProgressView> bar = progressView_;
+  std::weak_ptr<CustomProgressView> bar = progressView_;
   progressObserver_ = NotificationCenter::defaultCenter().addObserver(
       "SETPRINTPROGRESS", nullptr, [bar](const Notification& note) {
         auto entry = note.userInfo.find("progress");

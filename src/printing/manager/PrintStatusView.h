@@ -11,13 +11,13 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/View.h"
+#include "screens/views/CustomProgressView.h"
 
 namespace quorlane {
 
 namespace ui {
 class Button;
 class Label;
-class ProgressView;
 }  // namespace ui
 
 class PrintStatusView : public ui::View {
@@ -34,7 +34,7 @@ class PrintStatusView : public ui::View {
 
   const std::shared_ptr<ui::Label>& textLabel() const { return textLabel_; }
   const std::shared_ptr<ui::Label>& progressLabel() const { return progressLabel_; }
-  const std::shared_ptr<ui::ProgressView>& progressView() const { return progressView_; }
+  const std::shared_ptr<CustomProgressView>& progressView() const { return progressView_; }
   const std::shared_ptr<ui::Button>& cancelButton() const { return cancelButton_; }
   bool showProgress() const { return showProgress_; }
 
@@ -45,7 +45,7 @@ class PrintStatusView : public ui::View {
   std::shared_ptr<ui::View> box_;
   std::shared_ptr<ui::Label> textLabel_;
   std::shared_ptr<ui::Label> progressLabel_;
-  std::shared_ptr<ui::ProgressView> progressView_;
+  std::shared_ptr<CustomProgressView> progressView_;
   std::shared_ptr<ui::Button> cancelButton_;
   bool showProgress_ = false;
   NotificationCenter::Observer progressObserver_;

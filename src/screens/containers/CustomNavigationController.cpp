@@ -299,6 +299,26 @@ void CustomNavigationController::deviceOrientationDidChange() {
   });
 }
 
+void CustomNavigationController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  if (auto top = topViewController()) top->viewWillAppear(animated);
+}
+
+void CustomNavigationController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  if (auto top = topViewController()) top->viewDidAppear(animated);
+}
+
+void CustomNavigationController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  if (auto top = topViewController()) top->viewWillDisappear(animated);
+}
+
+void CustomNavigationController::viewDidDisappear(bool animated) {
+  ui::ViewController::viewDidDisappear(animated);
+  if (auto top = topViewController()) top->viewDidDisappear(animated);
+}
+
 bool CustomNavigationController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation) {
   return DeviceTraits::isTablet();
 }

@@ -87,6 +87,13 @@ class CustomNavigationController : public ui::ViewController {
   static ui::InterfaceOrientation deviceToInterfaceOrientation(ui::DeviceOrientation orientation);
   void deviceOrientationDidChange();
 
+  // Appearance and rotation reach the screen on top, which is not a child
+  // controller of this container.
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+
   bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) override;
   void willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
   void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;

@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 #include "printing/app/Globals.h"
 #include "printing/manager/PrintManager.h"
@@ -15,6 +16,8 @@
 #include "printing/providers/PhotoPageProvider.h"
 #include "printing/providers/SinglePhotoCache.h"
 #include "printing/util/Utils.h"
+#include "screens/containers/DeviceTraits.h"
+#include "screens/views/Palette.h"
 
 namespace quorlane {
 
@@ -36,8 +39,17 @@ bool isImageExtension(const std::string& extension) {
 }  // namespace
 
 void MainMenuController::viewDidLoad() {
-  CustomViewController::viewDidLoad();
-  view()->setBackgroundColor(ui::Color::rgb255(241, 243, 247));
+  CustomTableViewController::viewDidLoad();
+  auto& table = tableView();
+  if (DeviceTraits::isTablet()) {
+    // The dark column beside the tablet's content.
+    table->setBackgroundColor(ui::Color::rgb255(64, 64, 64));
+    table->setSeparatorColor(ui::Color::rgb255(80, 80, 80));
+  } else {
+    table->setBackgroundColor(Palette::background());
+  }
+  table->setAlwaysBounceVertical(false);
+  table->setTableFooterView(ui::make<ui::View>());
   setTitle("Quorlane");
   std::weak_ptr<ui::ViewController> weakSelf = shared();
   urlObserver_ = NotificationCenter::defaultCenter().addObserver(

@@ -1,19 +1,20 @@
 #pragma once
-// The first screen. Besides the content sources it turns documents other
-// programs open in the application into print jobs, routed by extension.
+// The first screen: the list of content sources, on the tablet the menu
+// column of the split root. It also turns documents other programs open in
+// the application into print jobs, routed by extension.
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "screens/controllers/CustomViewController.h"
+#include "screens/controllers/CustomTableViewController.h"
 
 namespace quorlane {
 
 class PageProvider;
 
-class MainMenuController : public CustomViewController {
+class MainMenuController : public CustomTableViewController {
  public:
   static constexpr const char* kOpenedSubType = "url_requeset";
 

@@ -15,7 +15,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "screens/containers/MainNavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -25,6 +24,10 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/providers/PageProvider.h"
 #include "printing/util/Utils.h"
+#include "screens/containers/MainNavigationController.h"
+#include "screens/controls/SimpleButton.h"
+#include "screens/controls/TopbarCheckGraphicButton.h"
+#include "screens/controls/TopbarGraphicButton.h"
 
 namespace quorlane {
 
@@ -60,8 +63,7 @@ void PrintPreviewController::viewDidLoad() {
   if (pageProvider_) icon->setImage(Image::imageNamed(pageProvider_->icon()));
   header_->addSubview(icon);
 
-  checkAllBtn_ = Button::buttonWithType(ButtonType::Custom);
-  checkAllBtn_->setFrame({icon->right() + 10, (kHeaderHeight - 32) / 2, 32, 32});
+  checkAllBtn_ = make<TopbarCheckGraphicButton>(Rect{icon->right() + 10, (kHeaderHeight - 32) / 2, 32, 32});
   checkAllBtn_->setAccessibilityLabel(localized("preview.check-all"));
   checkAllBtn_->addTarget([this](Control&) { checkAllBtn_Touched(); }, controlevent::TouchUpInside);
   header_->addSubview(checkAllBtn_);
@@ -73,11 +75,9 @@ void PrintPreviewController::viewDidLoad() {
   checkedLabel_->setFont(Font::systemFontOfSize(13));
   header_->addSubview(checkedLabel_);
 
-  printBtn_ = Button::buttonWithType(ButtonType::System);
-  printBtn_->setFrame({header_->width() - 95, (kHeaderHeight - 32) / 2, 90, 32});
+  printBtn_ = make<TopbarGraphicButton>(Rect{header_->width() - 95, (kHeaderHeight - 32) / 2, 90, 32});
   printBtn_->setAutoresizingMask(autoresizing::FlexibleLeftMargin);
   printBtn_->setTitle(localized("button.print"), controlstate::Normal);
-  printBtn_->setTitleColor(Color::whiteColor(), controlstate::Normal);
   printBtn_->addTarget([this](Control&) { printBtn_Touched(); }, controlevent::TouchUpInside);
   header_->addSubview(printBtn_);
 
@@ -108,11 +108,6 @@ void PrintPreviewController::viewDidLoad() {
     });
   };
   printerObserver_ = NotificationCenter::defaultCenter().addObserver("SELECTEDPRINTER_CHANGED", nullptr, reload);
-  // A container that does not pass its appearance on still gets the pages loaded.
-  dispatch::main([weakSelf] {
-    auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
-    if (self && !self->firstAppear_) self->viewDidAppear(false);
-  });
   configureObserver_ = NotificationCenter::defaultCenter().addObserver(
       PrintManager::kRequestingConfigureNotification, nullptr, [weakSelf](const Notification&) {
         auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
@@ -184,8 +179,7 @@ void PrintPreviewController::reloadPreview() {
     page->addSubview(spinner);
     pagesView_->addSubview(page);
 
-    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setFrame({page->left() + w - 50, h + kGap - 50, 50, 50});
+    auto button = ui::make<SimpleButton>(ui::Rect{page->left() + w - 50, h + kGap - 50, 50, 50});
     button->setTag(static_cast<int>(k));
     button->layer().setCornerRadius(25);
     button->setClipsToBounds(true);
@@ -300,14 +294,15 @@ void PrintPreviewController::btnCheck_Touched(int64_t page) {
 void PrintPreviewController::checkAllBtn_Touched() {
   auto manager = globals().printManager;
   if (!manager) return;
-  checkAll_ = !checkAll_;
+  bool checkAll = !checkAllBtn_->checked();
+  checkAllBtn_->setChecked(checkAll);
   auto& excluded = manager->excludedPages();
   auto& included = manager->includedPages();
   excluded.clear();
   included.clear();
-  for (int64_t k = 1; k <= pageCount_; ++k) (checkAll_ ? included : excluded).push_back(k);
+  for (int64_t k = 1; k <= pageCount_; ++k) (checkAll ? included : excluded).push_back(k);
   for (int64_t k = 1; k <= pageCount_; ++k) {
-    if (auto button = includeButton(k)) setIncludeIcon(*button, checkAll_);
+    if (auto button = includeButton(k)) setIncludeIcon(*button, checkAll);
   }
   refreshCheckedLabel();
 }
@@ -315,8 +310,7 @@ void PrintPreviewController::checkAllBtn_Touched() {
 void PrintPreviewController::refreshCheckedLabel() {
   auto manager = globals().printManager;
   if (!manager) return;
-  checkAll_ = manager->excludedPages().empty();
-  checkAllBtn_->setSelected(checkAll_);
+  checkAllBtn_->setChecked(manager->excludedPages().empty());
   checkedLabel_->setText(
       fmt::format("{}: {} / {}", localized("preview.selected"), manager->countIncludedPages(pageCount_), pageCount_));
 }

@@ -23,6 +23,8 @@ class ScrollView;
 class View;
 }  // namespace ui
 class PageProvider;
+class TopbarCheckGraphicButton;
+class TopbarGraphicButton;
 
 class PrintPreviewController : public CustomViewController,
                                public PrintSettingsControllerDelegate,
@@ -55,6 +57,7 @@ class PrintPreviewController : public CustomViewController,
   int64_t thumbnailsDrawn() const { return thumbnailsDrawn_; }
   const std::shared_ptr<ui::ScrollView>& pagesView() const { return pagesView_; }
   const std::shared_ptr<ui::Label>& checkedLabel() const { return checkedLabel_; }
+  const std::shared_ptr<TopbarCheckGraphicButton>& checkAllBtn() const { return checkAllBtn_; }
   const std::shared_ptr<PrintSettingsController>& settingsController() const { return settingsController_; }
 
   // Thumbnail size and step on this device.
@@ -76,9 +79,9 @@ class PrintPreviewController : public CustomViewController,
   std::shared_ptr<ui::ScrollView> scrollView_;
   std::shared_ptr<ui::View> header_;
   std::shared_ptr<ui::ScrollView> pagesView_;
-  std::shared_ptr<ui::Button> checkAllBtn_;
+  std::shared_ptr<TopbarCheckGraphicButton> checkAllBtn_;
   std::shared_ptr<ui::Label> checkedLabel_;
-  std::shared_ptr<ui::Button> printBtn_;
+  std::shared_ptr<TopbarGraphicButton> printBtn_;
   std::shared_ptr<PrintSettingsController> settingsController_;
   int64_t pageCount_ = 0;
   int64_t lastPageCount_ = -1;
@@ -90,7 +93,6 @@ class PrintPreviewController : public CustomViewController,
   // The provider is started and its finish is still owed.
   bool providerStarted_ = false;
   bool firstAppear_ = false;
-  bool checkAll_ = true;
   NotificationCenter::Observer printerObserver_;
   NotificationCenter::Observer configureObserver_;
 };

@@ -16,11 +16,12 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PageProvider.h"
+#include "screens/cells/BaseCell.h"
+#include "screens/views/Palette.h"
 
 namespace quorlane {
 
 namespace {
-const ui::Color kActiveTitle = ui::Color::rgb255(43, 88, 122);
 constexpr double kFitPhotoSide = 25146;
 
 std::shared_ptr<HXPrinter> selectedPrinter() { return globals().currentPrinter; }
@@ -29,7 +30,7 @@ std::shared_ptr<HXPrinter> selectedPrinter() { return globals().currentPrinter; 
 std::shared_ptr<PrintSettingsController> PrintSettingsController::create() {
   auto controller = std::shared_ptr<PrintSettingsController>(new PrintSettingsController());
   controller->tableView_ = std::make_shared<ui::TableView>();
-  controller->tableView_->setBackgroundColor(ui::Color::rgb255(241, 243, 247));
+  controller->tableView_->setBackgroundColor(Palette::background());
   controller->tableView_->setDataSource(controller);
   controller->tableView_->setDelegate(controller);
   controller->tableView_->setRowHeight(kRowHeight);
@@ -38,7 +39,7 @@ std::shared_ptr<PrintSettingsController> PrintSettingsController::create() {
 
 double PrintSettingsController::tableHeight() const {
   double height = 110;
-  for (int s = 0; s < numberOfSections(); ++s) height += kHeaderHeight + numberOfRows(s) * kRowHeight;
+  for (int s = 0; s < numberOfSections(); ++s) height += TableHeaderView::preferredHeight() + numberOfRows(s) * kRowHeight;
   return height;
 }
 
@@ -227,14 +228,14 @@ PrintSettingsController::Row PrintSettingsController::printerRow(int index) cons
 std::shared_ptr<ui::TableViewCell> PrintSettingsController::tableView_cellForRowAtIndexPath(ui::TableView& table,
                                                                                           const ui::IndexPath& path) {
   auto cell = table.dequeueReusableCellWithIdentifier("settingsCell");
-  if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "settingsCell");
+  if (!cell) cell = ui::make<BaseCell>(ui::TableViewCellStyle::Subtitle, "settingsCell");
   auto content = row(path.section, path.row);
   bool trailing = codeForSection(path.section) == kTrailing && selectedPrinter();
   cell->textLabel()->setFont(ui::Font::boldSystemFontOfSize(15));
   cell->textLabel()->setText(content.title);
   cell->detailTextLabel()->setText(content.value);
   if (content.active && !trailing && !content.title.empty()) {
-    cell->textLabel()->setTextColor(kActiveTitle);
+    cell->textLabel()->setTextColor(Palette::settingsTitle());
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
   } else {
@@ -244,6 +245,20 @@ std::shared_ptr<ui::TableViewCell> PrintSettingsController::tableView_cellForRow
                                                   : ui::TableViewCellSelectionStyle::None);
   }
   return cell;
+}
+
+std::shared_ptr<ui::View> PrintSettingsController::tableView_viewForHeaderInSection(ui::TableView& table,
+                                                                                   int section) {
+  if (codeForSection(section) == kTrailing) return nullptr;
+  return TableHeaderView::headerWithWidth(table.width(), headerTitle(section).value_or(""));
+}
+
+void PrintSettingsController::tableView_willDisplayCell(ui::TableView& table, ui::TableViewCell& cell,
+                                                        const ui::IndexPath&) {
+  // Separators run the full width.
+  table.setSeparatorInset({});
+  table.setLayoutMargins({});
+  cell.setLayoutMargins({});
 }
 
 void PrintSettingsController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {

@@ -11,6 +11,7 @@
 
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
+#include "screens/views/TableHeaderView.h"
 
 namespace quorlane {
 
@@ -67,10 +68,13 @@ class PrintSettingsController : public ui::TableViewDataSource,
   std::optional<std::string> tableView_titleForHeaderInSection(ui::TableView&, int section) override {
     return headerTitle(section);
   }
-  std::optional<double> tableView_heightForHeaderInSection(ui::TableView&, int) override { return kHeaderHeight; }
+  std::shared_ptr<ui::View> tableView_viewForHeaderInSection(ui::TableView& table, int section) override;
+  std::optional<double> tableView_heightForHeaderInSection(ui::TableView&, int) override {
+    return TableHeaderView::preferredHeight();
+  }
+  void tableView_willDisplayCell(ui::TableView& table, ui::TableViewCell& cell, const ui::IndexPath& path) override;
   void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
 
-  static constexpr double kHeaderHeight = 28;
   static constexpr double kRowHeight = 44;
 
  private:

@@ -2,8 +2,16 @@
 
 #include "screens/containers/MainNavigationController.h"
 #include "screens/containers/ModalViewController.h"
+#include "screens/containers/RootViewControllerIPad.h"
+#include "screens/menu/MainMenuController.h"
 
 namespace quorlane {
+
+std::shared_ptr<ui::ViewController> AppNavigation::makeWindowRoot(bool tablet) {
+  std::shared_ptr<ui::ViewController> root = std::make_shared<MainMenuController>();
+  if (tablet) root = RootViewControllerIPad::initWithMenu(root);
+  return makeModal(makeMainNavigation(root));
+}
 
 std::shared_ptr<ui::ViewController> AppNavigation::makeMainNavigation(const std::shared_ptr<ui::ViewController>& root) {
   return std::make_shared<MainNavigationController>(root);

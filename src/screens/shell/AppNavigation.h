@@ -1,6 +1,7 @@
 #pragma once
-// Builds the containers the application's screens sit in: the navigation
-// container with the printer button and the full-screen modal container.
+// Builds the containers the application's screens sit in: the window's root
+// content, the navigation container with the printer button and the
+// full-screen modal container.
 
 #include <memory>
 
@@ -12,6 +13,10 @@ class ViewController;
 
 class AppNavigation {
  public:
+  // The window's root: the main menu (on the tablet as the menu column of the
+  // split root) in the application's navigation container, inside a modal
+  // wrapper.
+  static std::shared_ptr<ui::ViewController> makeWindowRoot(bool tablet);
   // `root` inside the application's navigation container.
   static std::shared_ptr<ui::ViewController> makeMainNavigation(const std::shared_ptr<ui::ViewController>& root);
   // `content` inside a full-screen modal wrapper.

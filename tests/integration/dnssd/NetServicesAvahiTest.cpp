@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
-#include "AvahiPeer.h"
+#include "integration/support/AvahiPeer.h"
 #include "connectivity/discovery/NetServices.h"
 #include "platform/foundation/RunLoop.h"
 

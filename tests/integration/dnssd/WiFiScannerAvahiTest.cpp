@@ -2,7 +2,8 @@
 
 #include <thread>
 
-#include "AvahiPeer.h"
+#include "integration/support/AvahiPeer.h"
+#include "integration/support/PeerProcess.h"
 #include "connectivity/discovery/WiFiScanner.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "printing/app/Globals.h"
@@ -36,10 +37,9 @@ TEST(WiFiScannerAvahi, AdvertisedIppPrinterIsListedWithItsDriverAndGoesOffline) 
   auto hplip = std::make_shared<Hplip>();
   HXDriverLibrary::registerLibrary(HXPrinter::kLibraryHplip, hplip);
 
-  test::TempDir spool("ipp");
-  auto printer = std::make_unique<test::PeerProcess>(std::vector<std::string>{
-      "ippeveprinter", "-n", "localhost", "-p", "18631", "-M", "HP", "-m", "HP LaserJet 400", "-d",
-      spool.path().string(), "-f", "application/vnd.hp-PCL", "Lab Printer"});
+  test::PeerProcess printer("ipp");
+  ASSERT_TRUE(printer.start("ippeveprinter.sh", {"application/vnd.hp-PCL", "HP", "HP LaserJet 400"}))
+      << printer.error();
 
   auto scanner = WiFiScanner::create();
   scanner->snmpDiscovery().setBroadcastAddress("127.0.0.1");
@@ -58,8 +58,8 @@ TEST(WiFiScannerAvahi, AdvertisedIppPrinterIsListedWithItsDriverAndGoesOffline) 
   };
   ASSERT_TRUE(waitFor([&] { return ipp() && ipp()->online(); }));
   auto found = ipp();
-  EXPECT_EQ(found->title(), "Lab Printer");
-  EXPECT_EQ(found->publicId(), "127.0.0.1:18631/ipp/print");
+  EXPECT_EQ(found->title(), "Quorlane Test Printer");
+  EXPECT_EQ(found->publicId(), printer.address() + "/ipp/print");
   EXPECT_EQ(HXPrinter::driverLibrary(found->driver()), HXPrinter::kLibraryHplip);
   EXPECT_EQ(found->driver(), HXDriverLibrary::driverForModel("HP LaserJet 400"));
   EXPECT_FALSE(found->papers().empty());
@@ -71,7 +71,7 @@ TEST(WiFiScannerAvahi, AdvertisedIppPrinterIsListedWithItsDriverAndGoesOffline) 
   EXPECT_EQ(std::vector<std::string>(posts.end() - 2, posts.end()),
             (std::vector<std::string>{"WIFISCANNER_UPDATEDPRINTERS", "endSearch"}));
 
-  printer->stop();
+  printer.stop();
   EXPECT_TRUE(waitFor([&] { return !found->online(); }));
   EXPECT_EQ(list.printers().size(), 1u);
 }

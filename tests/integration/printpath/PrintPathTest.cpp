@@ -17,8 +17,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/graphics/GraphicsContext.h"
-#include "platform/graphics/PdfContext.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
 #include "screens/containers/CustomNavigationController.h"
@@ -33,6 +31,7 @@
 #include "printing/model/HXProfile.h"
 #include "screens/preview/PrintPreviewController.h"
 #include "support/TempDir.h"
+#include "support/TestDocuments.h"
 
 namespace quorlane {
 namespace {
@@ -85,23 +84,13 @@ class RawListener {
   std::atomic<bool> closed_{false};
 };
 
-void writePdf(const fs::path& path, int pages) {
-  auto pdf = gfx::PdfContext::create(path);
-  for (int i = 0; i < pages; ++i) {
-    pdf->beginPage({595, 842});
-    pdf->fillRect({100, 100, 200.0 + 50 * i, 300}, gfx::Color::black());
-    pdf->endPage();
-  }
-  ASSERT_TRUE(pdf->finish());
-}
-
 TEST(PrintPathTest, OpenedPdfIsPreviewedAndPrintedWithoutTheExcludedPage) {
   ScopedGlobals scoped;
   ui::HeadlessDriver driver;
   RawListener listener;
   test::TempDir outside;
   auto document = outside.path() / "Three pages.PDF";
-  writePdf(document, 3);
+  ASSERT_TRUE(test::writeBarsPdf(document, 3));
 
   auto delegate = std::make_shared<AppDelegate>();
   driver.setRootViewController(delegate->application_didFinishLaunching(false));

@@ -9,14 +9,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "integration/support/PrivateNamespace.h"
 #include "support/TempDir.h"
 
 namespace quorlane::test {
-
-inline bool insidePrivateNamespace() {
-  const char* flag = std::getenv("QUORLANE_IN_NETNS");
-  return flag && std::string(flag) == "1";
-}
 
 class SnmpdPeer : public ::testing::Environment {
  public:

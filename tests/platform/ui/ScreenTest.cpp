@@ -15,9 +15,11 @@
 #include <thread>
 
 #include "UiFixture.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/DemoController.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/SdlWindowHost.h"
@@ -78,6 +80,27 @@ TEST_F(ScreenTest, ScriptWritesASnapshotAndReportsTheFailingLine) {
   EXPECT_EQ(runner.run(broken), "line 3: nothing on screen shows \"Nowhere\"");
   std::istringstream unknown("fly away\n");
   EXPECT_TRUE(runner.run(unknown)->starts_with("line 1: unknown command"));
+}
+
+TEST_F(ScreenTest, ScriptAwaitsWhatArrivesInRealTimeWhileTheClockKeepsPace) {
+  // A label filled in by a worker thread, as a printer's answer would be,
+  // and a one-second Clock timer that must fire during the wait.
+  auto label = std::make_shared<Label>(Rect{0, 300, 200, 30});
+  driver.window().rootViewController()->view()->addSubview(label);
+  bool timerFired = false;
+  Timer timer(std::chrono::seconds(1), [&] { timerFired = true; });
+  std::thread worker([label] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    dispatch::main([label] { label->setText("Answered"); });
+  });
+  std::ostringstream out;
+  ScriptRunner runner(driver, out);
+  std::istringstream script("await \"Answered\" 10\nawait \"Never\" 0.05\n");
+  EXPECT_EQ(runner.run(script), "line 2: \"Never\" did not appear within 0.05 s");
+  worker.join();
+  EXPECT_TRUE(timerFired);
+  std::istringstream bad("await \"Answered\" soon\n");
+  EXPECT_EQ(runner.run(bad), "line 1: await needs a number of seconds");
 }
 
 TEST_F(ScreenTest, RotationSwitchesTheTabletProfile) {

@@ -13,8 +13,11 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "screens/preview/ImagePreviewController.h"
+#include "screens/cells/BaseCell.h"
+#include "screens/controls/TopbarCheckGraphicButton.h"
 #include "screens/preview/PrintPreviewController.h"
 #include "screens/settings/PrintSettingsController.h"
+#include "screens/views/TableHeaderView.h"
 
 namespace quorlane {
 namespace {
@@ -139,11 +142,16 @@ TEST_F(PrintPreviewTest, PageChoiceKeepsOrderAndFollowsThePageCount) {
   settle();
   EXPECT_EQ(manager->includedPages(), (std::vector<int64_t>{2, 3}));
 
+  // The toggle shows whether every page is printed.
+  EXPECT_FALSE(preview->checkAllBtn()->checked());
   preview->checkAllBtn_Touched();
   EXPECT_TRUE(manager->excludedPages().empty());
+  EXPECT_TRUE(preview->checkAllBtn()->checked());
+  EXPECT_EQ(preview->checkAllBtn()->checkImage()->image()->name(), "icon_checked");
   preview->checkAllBtn_Touched();
   EXPECT_TRUE(manager->includedPages().empty());
   EXPECT_EQ(manager->excludedPages().size(), 3u);
+  EXPECT_FALSE(preview->checkAllBtn()->checked());
 }
 
 TEST(PrintSettingsTableTest, SectionsAndHeightFollowThePrinter) {
@@ -184,6 +192,14 @@ TEST(PrintSettingsTableTest, SectionsAndHeightFollowThePrinter) {
     printer->profile()->setWebZoom(zoom);
     EXPECT_EQ(settings->row(1, 0).value, shown);
   }
+
+  // The application's own section headers and rows; the trailing section has no header.
+  auto& table = *settings->tableView();
+  auto header = std::dynamic_pointer_cast<TableHeaderView>(settings->tableView_viewForHeaderInSection(table, 0));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->titleLabel()->text(), localized("options.general"));
+  EXPECT_EQ(settings->tableView_viewForHeaderInSection(table, settings->numberOfSections() - 1), nullptr);
+  EXPECT_TRUE(std::dynamic_pointer_cast<BaseCell>(settings->tableView_cellForRowAtIndexPath(table, {0, 0})));
 }
 
 }  // namespace

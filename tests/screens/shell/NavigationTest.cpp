@@ -174,6 +174,23 @@ TEST_F(NavigationTest, TheBackButtonOfAModalRootClosesIt) {
   EXPECT_EQ(modal->view()->window(), nullptr);
 }
 
+TEST_F(NavigationTest, AppearanceReachesTheScreenOnTopOncePerContainerCall) {
+  auto first = std::make_shared<RecordingController>("First");
+  auto stacked = std::make_shared<CustomNavigationController>(first);
+  showAsRoot(stacked);
+  EXPECT_EQ(first->calls, (std::vector<std::string>{"willAppear", "didAppear"}));
+
+  // A modal screen over the stack: only the screen on top hears it go and come back.
+  auto top = std::make_shared<RecordingController>("Top");
+  stacked->pushViewController(top, false);
+  presenter->presentModalController(std::make_shared<RecordingController>());
+  driver.advance(0.3);
+  presenter->dismissModalController();
+  driver.advance(0.3);
+  EXPECT_EQ(top->calls, (std::vector<std::string>{"willDisappear", "didDisappear", "willAppear", "didAppear"}));
+  EXPECT_EQ(first->calls.size(), 2u);
+}
+
 TEST_F(NavigationTest, OrientationChangesReachTheTopScreen) {
   auto recorder = std::make_shared<RecordingController>("Recorder");
   navigation->pushViewController(recorder, false);

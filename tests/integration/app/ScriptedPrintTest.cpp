@@ -1,0 +1,107 @@
+// The application as a user runs it: `quorlane --headless --script S FILE`
+// opens a PDF, picks the IPP printer that avahi advertises from the Wi-Fi
+// list, prints with a page left out, and the printer receives the document;
+// on the phone and on the tablet.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "integration/support/AvahiPeer.h"
+#include "integration/support/ChildProcess.h"
+#include "integration/support/PeerProcess.h"
+#include "support/PclRasterReader.h"
+#include "support/TempDir.h"
+#include "support/TestDocuments.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The avahi-daemon first: the printer announces itself through its bus.
+const auto* const avahi = ::testing::AddGlobalTestEnvironment(new test::AvahiPeer);
+// A PCL printer of a model that resolves to a built-in driver.
+test::PeerEnvironment* const ippPrinter = test::PeerEnvironment::add(
+    "ippeveprinter.sh", {"application/vnd.hp-PCL", "HP", "HP LaserJet 400"});
+
+// The user's steps. The hub is a navigation of its own over the preview: on
+// the phone the Wi-Fi list is pushed onto it, so two steps back close it; on
+// the tablet the list is the hub's detail column, so one step does.
+std::string printScript(bool tablet) {
+  std::string back = "tap \"titlebar_back_button\"\nwait 1\n";
+  return R"(# The preview of the opened document comes up first.
+await "Selected: 3 / 3" 30
+wait 1
+tap "Printing page 2"
+expect "Selected: 2 / 3"
+tap "Print"
+answer "Configure"
+wait 1
+tap "Wi-Fi printers"
+await "Quorlane Test Printer" 30
+tap "Quorlane Test Printer"
+# Back to the preview, which shows the chosen printer in its title bar.
+)" + (tablet ? back : back + back) +
+         R"(expect "Selected: 2 / 3"
+expect "Quorlane Test Printer"
+tap "Print"
+await "Printing complete" 120
+wait 2
+expect-no "Printing complete"
+expect "Selected: 2 / 3"
+)";
+}
+
+class ScriptedPrint : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ScriptedPrint, OpenedPdfPrintsToTheAdvertisedIppPrinter) {
+  const bool tablet = GetParam();
+  if (!test::AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
+  test::PeerProcess* printer = ippPrinter->peer();
+  ASSERT_NE(printer, nullptr) << ippPrinter->error();
+
+  test::TempDir run("scripted-print");
+  auto document = run.path() / "three pages.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 3));
+  auto script = run.path() / "print.quorlane";
+  test::writeFile(script, printScript(tablet));
+  auto output = run.path() / "quorlane.log";
+  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+  test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
+  size_t jobsBefore = 0;
+  for (auto& file : printer->files("jobs")) jobsBefore += file.extension() != ".prn";
+
+  std::vector<std::string> command{std::string(QUORLANE_BINARY_DIR) + "/bin/quorlane", "--headless"};
+  if (tablet) command.push_back("--tablet");
+  command.insert(command.end(), {"--script", script.string(), document.string()});
+  test::ChildProcess app(command, output);
+  ASSERT_TRUE(app.running());
+  auto status = app.wait(240s);
+  ASSERT_EQ(status, 0) << test::readFile(output);
+
+  // The printer kept the PCL job (next to its print command's empty output),
+  // and the user's own file is untouched.
+  std::vector<std::string> documents;
+  for (auto& file : printer->files("jobs")) {
+    if (file.extension() != ".prn") documents.push_back(test::readFile(file));
+  }
+  ASSERT_EQ(documents.size(), jobsBefore + 1);
+  auto pcl = test::readPcl(std::vector<uint8_t>(documents.back().begin(), documents.back().end()));
+  EXPECT_EQ(pcl.error, "");
+  // Pages 1 and 3: bars of 200 and 300 points (page 2's would be 250).
+  ASSERT_EQ(pcl.pages.size(), 2u);
+  auto ink = [](const test::PclPage& page) { return std::count(page.pixels.begin(), page.pixels.end(), 1); };
+  EXPECT_NEAR(double(ink(pcl.pages[1])) / double(ink(pcl.pages[0])), 1.5, 0.05);
+  EXPECT_TRUE(fs::exists(document));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ScriptedPrint, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,105 @@
+// The window's root as the launch builds it: the main menu in the navigation
+// container on the phone, the menu column of the split root on the tablet;
+// on both a document opened from outside reaches the preview and its pages
+// load once the preview has appeared.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/foundation/Clock.h"
+#include "platform/graphics/PdfContext.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "printing/app/AppDelegate.h"
+#include "printing/app/Globals.h"
+#include "screens/containers/MainNavigationController.h"
+#include "screens/containers/ModalViewController.h"
+#include "screens/containers/RootViewControllerIPad.h"
+#include "screens/containers/SplashController.h"
+#include "screens/menu/MainMenuController.h"
+#include "screens/preview/PrintPreviewController.h"
+#include "screens/settings/PrintSettingsController.h"
+#include "screens/views/Palette.h"
+#include "support/TempDir.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writePdf(const fs::path& path, int pages) {
+  auto pdf = gfx::PdfContext::create(path);
+  for (int i = 0; i < pages; ++i) {
+    pdf->beginPage({595, 842});
+    pdf->endPage();
+  }
+  ASSERT_TRUE(pdf->finish());
+}
+
+// The navigation container shown by a modal container.
+MainNavigationController* navigationOf(ui::ViewController* top) {
+  auto* modal = dynamic_cast<ModalViewController*>(top);
+  return modal ? dynamic_cast<MainNavigationController*>(modal->contentController().get()) : nullptr;
+}
+
+TEST(WindowRootTest, LaunchBuildsTheRootOfTheDeviceAndOpenedDocumentsReachThePreview) {
+  struct Case {
+    ui::DeviceProfile profile;
+    bool tablet;
+    ui::Color menuBackground;
+    ui::Rect menuFrame;
+    ui::Rect settingsFrame;  // of the preview's settings table, in the window
+  };
+  const double phoneTable = 110 + 2 * (28 + 44);  // no printer: two one-row sections
+  const Case cases[] = {
+      {ui::DeviceProfile::phone(), false, Palette::background(), {0, 44, 375, 623}, {0, 344, 375, phoneTable}},
+      {ui::DeviceProfile::tabletLandscape(), true, ui::Color::rgb255(64, 64, 64), {0, 44, 220, 724}, {0, 44, 256, 724}},
+  };
+  test::TempDir outside;
+  auto document = outside.path() / "Two pages.pdf";
+  writePdf(document, 2);
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile.name);
+    ScopedVirtualClock clock;
+    ScopedGlobals scoped;
+    ui::HeadlessDriver driver(c.profile);
+    auto delegate = std::make_shared<AppDelegate>();
+    driver.setRootViewController(delegate->application_didFinishLaunching(c.tablet));
+
+    auto* navigation = navigationOf(driver.window().rootViewController().get());
+    ASSERT_NE(navigation, nullptr);
+    auto split = std::dynamic_pointer_cast<RootViewControllerIPad>(navigation->rootViewController());
+    EXPECT_EQ(split != nullptr, c.tablet);
+    auto menu = std::dynamic_pointer_cast<MainMenuController>(split ? split->menuController()
+                                                                    : navigation->rootViewController());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(driver.frameInWindow(menu->view().get()), c.menuFrame);
+    EXPECT_EQ(menu->tableView()->backgroundColor(), c.menuBackground);
+    if (split) {
+      EXPECT_EQ(menu->hxSplitViewController(), split);
+      EXPECT_TRUE(std::dynamic_pointer_cast<SplashController>(split->detailController()));
+      EXPECT_EQ(driver.frameInWindow(split->detailController()->view().get()).x(), c.menuFrame.maxX() + 1);
+      // The tablet's bar shows the product title, which is the menu's.
+      EXPECT_TRUE(driver.isOnScreen(navigation->titleLabel().get()));
+      EXPECT_EQ(navigation->titleLabel()->text(), menu->title());
+    }
+
+    ASSERT_TRUE(delegate->openDocument(document));
+    // Under one second: the first printer scan stays out of this test.
+    driver.advance(0.5);
+    auto* previewNavigation = navigationOf(delegate->topModalController());
+    ASSERT_NE(previewNavigation, nullptr);
+    auto* preview = dynamic_cast<PrintPreviewController*>(previewNavigation->topViewController().get());
+    ASSERT_NE(preview, nullptr);
+    driver.runUntilIdle();
+    EXPECT_EQ(preview->thumbnailsDrawn(), 2);
+    EXPECT_EQ(driver.frameInWindow(preview->settingsController()->tableView().get()), c.settingsFrame);
+  }
+}
+
+}  // namespace
+}  // namespace quorlane
