@@ -14,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "printing/analytics/VNTAnalytics.h"
 #include "printing/app/Globals.h"
+#include "printing/drivers/AirPrint.h"
 #include "printing/drivers/Gutenprint.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/drivers/Hplip.h"
@@ -52,6 +53,7 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   Utils::setAlertDisplay(std::make_shared<ToolkitAlertDisplay>());
   createSingletons();
   removeTemporaryFolder(Paths::documents());
+  AirPrint::sharedAirPrint()->configureAirPrint();
 
   MainNavigationController::setSetupPrinterControllerMaker([] { return std::make_shared<SetupPrinterController>(); });
   root_ = AppNavigation::makeWindowRoot(tablet);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "connectivity/senders/IppJobSender.h"
 #include "connectivity/senders/LpdJobSender.h"
@@ -9,8 +11,11 @@
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/PdfContext.h"
+#include "platform/graphics/PdfDocument.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -18,6 +23,7 @@
 #include "printing/analytics/VNTAnalytics.h"
 #include "printing/app/AppDelegate.h"
 #include "printing/app/Globals.h"
+#include "printing/drivers/AirPrint.h"
 #include "printing/manager/PrintStatusView.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
@@ -39,6 +45,18 @@ constexpr float kDefaultScale = 1.1811024f;
 constexpr const char* kApplicationVersion = "1.0";
 
 std::string orNone(const std::string& text) { return text.empty() ? "None" : text; }
+
+Clock::Duration seconds(double value) {
+  return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(value));
+}
+
+std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
 }  // namespace
 
 PrintManager::PrintManager() : statusView_(std::make_shared<PrintStatusView>()) {}
@@ -46,6 +64,8 @@ PrintManager::PrintManager() : statusView_(std::make_shared<PrintStatusView>()) 
 PrintManager::~PrintManager() {
   if (alertView_) alertView_->setDelegate({});
 }
+
+std::filesystem::path PrintManager::pdfForPrintPath() { return Paths::temp() / "pdfForPrint.pdf"; }
 
 void PrintManager::setPageProvider(const std::shared_ptr<PageProvider>& provider) {
   // A content printed without the preview must not inherit the page choice
@@ -80,6 +100,7 @@ void PrintManager::recalcPage() {
     paper = profile->getPaperSize();
     if (printer->dpi() > 0) scale = static_cast<float>(printer->dpi() / 254.0);
   }
+  resolution_ = profile && printer->dpi() > 0 ? printer->dpi() : 300;
   // A custom size of 0 (typed in the editor or read from an old archive)
   // would make an empty page; lay out on the default paper instead.
   if (paper.width <= 0 || paper.height <= 0) paper = HXProfile::defaultPaperSize();
@@ -210,7 +231,6 @@ std::shared_ptr<JobSender> PrintManager::createJobSender(SenderKind kind) {
 }
 
 void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) {
-  printSender_ = sender;
   auto printer = globals().currentPrinter;
   if (!printer) {
     alertView_ = std::make_shared<ui::AlertView>(localized("options.noprinter-configure"), std::nullopt,
@@ -234,7 +254,8 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
     return;
   }
   provider->start();
-  int64_t count = countIncludedPages(provider->pageCountInRect(printRect_));
+  pageCount_ = provider->pageCountInRect(printRect_);
+  int64_t count = countIncludedPages(pageCount_);
   if (count == 0) {
     // A job of no pages would be reported as printed.
     provider->finish();
@@ -242,10 +263,15 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
     return;
   }
 
-  bool airPrint = printer->title() == std::string(kAirPrintTitle);
-  jobType_ = airPrint ? 6 : printer->type();
+  bool airPrint = printer->title() == std::string(AirPrint::kTitle);
+  jobType_ = airPrint ? HXPrinter::kTypeAirPrint : printer->type();
+  airPrintJob_ = airPrint;
+  printSender_ = sender;
   jobActive_ = true;
   jobEnding_ = false;
+  isAirPrint_ = false;
+  cancelRendering_ = std::make_shared<bool>(false);
+  counterPage_ = 0;
   if (auto delegate = globals().appDelegate) {
     if (auto* top = delegate->topModalController()) {
       auto& host = top->view();
@@ -255,8 +281,9 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
   }
   statusView_->setStartedWithType(jobType_, printer->technology());
 
+  // The print dialog takes an AirPrint job's pages: it gets no sender.
   auto kind = airPrint ? SenderKind::None : senderKindFor(printer->type(), printer->protocol());
-  jobSender_ = createJobSender(kind);
+  jobSender_ = airPrint ? nullptr : createJobSender(kind);
   if (jobSender_) {
     if (kind == SenderKind::Inet) {
       auto profile = printer->profile();
@@ -267,6 +294,10 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
   logPrintAnalytics(*provider, *printer);
   ui::Application::shared().setIdleTimerDisabled(true);
 
+  if (airPrint) {
+    airPrintStart_ = Timer(seconds(kAirPrintDelay), [this] { printAirPrintWithSender(); });
+    return;
+  }
   if (!jobSender_) {
     // Without a sender the job could never end; say so and end it.
     jobSender_FailedWithError(localized("status.no-sender"));
@@ -312,11 +343,10 @@ void PrintManager::setStatusText(const std::string& text) {
 
 void PrintManager::scheduleEnd(double delay, std::optional<std::string> error) {
   jobEnding_ = true;
-  endTimer_ = Timer(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(delay)),
-                    [this, error = std::move(error)] { print_Finished(error); });
+  endTimer_ = Timer(seconds(delay), [this, error = std::move(error)] { print_Finished(error); });
 }
 
-void PrintManager::print_Finished(const std::optional<std::string>& error) {
+void PrintManager::endJob() {
   if (auto provider = pageProvider_.lock()) provider->finish();
   statusView_->removeFromSuperview();
   jobSender_.reset();
@@ -324,6 +354,10 @@ void PrintManager::print_Finished(const std::optional<std::string>& error) {
   ui::Application::shared().setIdleTimerDisabled(false);
   jobActive_ = false;
   jobEnding_ = false;
+}
+
+void PrintManager::print_Finished(const std::optional<std::string>& error) {
+  endJob();
 
   ValueDict userInfo;
   if (error) {
@@ -336,6 +370,12 @@ void PrintManager::print_Finished(const std::optional<std::string>& error) {
 
 void PrintManager::printStatusView_Cancel() {
   if (!jobActive_ || jobEnding_) return;
+  if (airPrintJob_) {
+    // Before its start and while its pages are rendered the job just ends;
+    // once the dialog shows them, the dialog's own Cancel ends it.
+    if (airPrintStart_.scheduled() || pdfContext_) airPrint_Finished();
+    return;
+  }
   if (jobSender_) {
     // The sender ends the job through one of its end callbacks.
     auto sender = jobSender_;
@@ -343,6 +383,156 @@ void PrintManager::printStatusView_Cancel() {
   } else {
     jobSender_FailedWithError("Stopped");
   }
+}
+
+void PrintManager::printAirPrintWithSender() {
+  airPrintStart_.cancel();
+  isAirPrint_ = true;
+  if (AirPrint::sharedAirPrint()->isPrinting()) {
+    // The dialog still shows an earlier document.
+    QLOG_INFO("the print dialog is busy; the job ends");
+    airPrint_Finished();
+    return;
+  }
+  auto provider = pageProvider_.lock();
+  sortedArray_ = includedPages_;
+  std::sort(sortedArray_.begin(), sortedArray_.end());
+  if (!provider || sortedArray_.empty()) {
+    failAirPrint();
+    return;
+  }
+  if (provider->contentType() == "pdf") {
+    copyPdfPages(*provider);
+  } else {
+    renderPdfPages();
+  }
+}
+
+void PrintManager::copyPdfPages(const PageProvider& provider) {
+  AirPrint::sharedAirPrint()->setIsPrinting(true);
+  const auto url = provider.pdfURL();
+  std::string error = "no file";
+  auto document = url ? gfx::PdfDocument::open(*url, &error) : nullptr;
+  if (!document) {
+    QLOG_ERROR("cannot open the document to print: {}", error);
+    failAirPrint();
+    return;
+  }
+  // The kept pages may be those of an earlier version of the file.
+  const int count = document->pageCount();
+  if (sortedArray_.front() < 1 || sortedArray_.back() > count) {
+    QLOG_ERROR("pages {} to {} asked of a document of {} pages", sortedArray_.front(), sortedArray_.back(), count);
+    failAirPrint();
+    return;
+  }
+  auto pdf = gfx::PdfContext::createInMemory();
+  for (int64_t number : sortedArray_) {
+    auto page = document->page(static_cast<int>(number - 1));
+    pdf->beginPage(page->size());
+    page->render(*pdf);
+    pdf->endPage();
+  }
+  if (!pdf->finish()) {
+    QLOG_ERROR("cannot write the document to print: {}", pdf->error());
+    failAirPrint();
+    return;
+  }
+  statusView_->removeFromSuperview();
+  handToAirPrint(pdf->data());
+}
+
+void PrintManager::renderPdfPages() {
+  // Kept pages the content no longer has are left out.
+  std::erase_if(sortedArray_, [this](int64_t page) { return page < 1 || page > pageCount_; });
+  const auto path = pdfForPrintPath();
+  auto problem = Paths::ensureDirectory(path.parent_path());
+  if (!problem && !sortedArray_.empty()) {
+    pdfContext_ = gfx::PdfContext::create(path);
+    if (!pdfContext_) problem = "cannot create " + path.string();
+  }
+  if (problem || sortedArray_.empty()) {
+    if (problem) QLOG_ERROR("{}", *problem);
+    failAirPrint();
+    return;
+  }
+  counterPage_ = 0;
+  renderPage(sortedArray_.front());
+}
+
+void PrintManager::renderPage(int64_t page) {
+  const size_t total = sortedArray_.size();
+  statusView_->setPage(static_cast<int64_t>(counterPage_ + 1), static_cast<int64_t>(total));
+  const float progress = static_cast<float>(counterPage_ + 1) / static_cast<float>(total);
+  NotificationCenter::defaultCenter().post("SETPRINTPROGRESS", this, {{"progress", Value(double(progress))}});
+
+  std::weak_ptr<PrintManager> weakSelf = weak_from_this();
+  auto cancelled = cancelRendering_;
+  resolveImageForPage(page, pageSize_, [weakSelf, cancelled](gfx::Image image) {
+    auto self = weakSelf.lock();
+    if (!self || *cancelled) return;
+    // Printer pixels become points, so each page has the paper's own size.
+    const double pointsPerPixel = 72.0 / self->resolution_;
+    const gfx::Size size{self->pageSize_.width * pointsPerPixel, self->pageSize_.height * pointsPerPixel};
+    self->pdfContext_->beginPage(size);
+    if (!image.isNull()) self->pdfContext_->drawImage(image, {0, 0, size.width, size.height});
+    self->pdfContext_->endPage();
+    ++self->counterPage_;
+    if (self->counterPage_ < self->sortedArray_.size()) {
+      dispatch::main([weakSelf, cancelled] {
+        auto self = weakSelf.lock();
+        if (self && !*cancelled) self->renderPage(self->sortedArray_[self->counterPage_]);
+      });
+    } else {
+      self->finishRendering();
+    }
+  });
+}
+
+void PrintManager::finishRendering() {
+  QLOG_INFO("PDF done");
+  statusView_->removeFromSuperview();
+  sortedArray_.clear();
+  const bool written = pdfContext_->finish();
+  if (!written) QLOG_ERROR("cannot write {}: {}", pdfForPrintPath().string(), pdfContext_->error());
+  pdfContext_.reset();
+  auto data = written ? readFile(pdfForPrintPath()) : std::nullopt;
+  std::error_code ignored;
+  std::filesystem::remove(pdfForPrintPath(), ignored);
+  if (!data) {
+    failAirPrint();
+    return;
+  }
+  handToAirPrint(*data);
+}
+
+void PrintManager::handToAirPrint(const std::vector<uint8_t>& data) {
+  const ui::Rect anchor = printSender_ ? printSender_->bounds() : ui::Rect();
+  if (!AirPrint::sharedAirPrint()->printFile(data, anchor, printSender_)) failAirPrint();
+}
+
+void PrintManager::failAirPrint() {
+  Utils::alertError(localized("airprint.error"));
+  AirPrint::sharedAirPrint()->setIsPrinting(false);
+  airPrint_Finished();
+}
+
+void PrintManager::discardPdfForPrint() {
+  // Closed before it is deleted, so nothing writes to it afterwards.
+  pdfContext_.reset();
+  std::error_code ignored;
+  std::filesystem::remove(pdfForPrintPath(), ignored);
+}
+
+void PrintManager::airPrint_Finished() {
+  if (!jobActive_ || !airPrintJob_) return;
+  // Pages still being rendered for this job are dropped.
+  *cancelRendering_ = true;
+  airPrintStart_.cancel();
+  discardPdfForPrint();
+  sortedArray_.clear();
+  counterPage_ = 0;
+  isAirPrint_ = false;
+  endJob();
 }
 
 std::optional<std::string> PrintManager::appStoreLink() {

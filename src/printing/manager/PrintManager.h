@@ -3,10 +3,13 @@
 // weakly; the preview owns it), lays the pages out at the selected printer's
 // geometry, opens the preview, starts a job through the sender the printer's
 // type and protocol call for, renders every page a sender asks for, shows
-// progress in the status view and ends the job. Senders call it on the main
-// thread through globals().printManager. Main thread only.
+// progress in the status view and ends the job. A job on the AirPrint printer
+// takes its own path: the pages become one PDF document that goes to the
+// print dialog. Senders call it on the main thread through
+// globals().printManager. Main thread only.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +23,9 @@
 
 namespace quorlane {
 
+namespace gfx {
+class PdfContext;
+}
 namespace ui {
 class View;
 }
@@ -38,10 +44,15 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
 
   static constexpr const char* kPrintFinishedNotification = "PRINTMANAGER_PRINTFINISHED";
   static constexpr const char* kRequestingConfigureNotification = "PRINTMANAGER_REQUESTINGCONFIGURE";
-  static constexpr const char* kAirPrintTitle = "AirPrint printer";
   // How long the final status stays on screen.
   static constexpr double kSuccessDelay = 2.0;
   static constexpr double kFailureDelay = 4.0;
+  // How long an AirPrint job shows its status before its pages are prepared.
+  static constexpr double kAirPrintDelay = 1.5;
+
+  // Where an AirPrint job collects its rendered pages; gone once the job
+  // has handed them on or was cancelled.
+  static std::filesystem::path pdfForPrintPath();
 
   PrintManager();
   ~PrintManager() override;
@@ -96,6 +107,10 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
 
   // The status view's Cancel button.
   void printStatusView_Cancel();
+  // The print dialog's options closed: the AirPrint job ends.
+  void airPrint_Finished();
+  // Whether the running job has reached its AirPrint path.
+  bool isAirPrint() const { return isAirPrint_; }
 
   void alertView_didDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) override;
   const std::shared_ptr<ui::AlertView>& alertView() const { return alertView_; }
@@ -110,8 +125,25 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   // Leaves the final status on screen for `delay` seconds, then ends the job.
   void scheduleEnd(double delay, std::optional<std::string> error);
   void print_Finished(const std::optional<std::string>& error);
+  // What ends every job: the provider's pass, the status view, the sender.
+  void endJob();
   void showRatingAlertIfAppropriate();
   static std::optional<std::string> appStoreLink();
+
+  // The AirPrint path, 1.5 s after the job started.
+  void printAirPrintWithSender();
+  // "pdf" content: the kept pages of the file itself, copied as they are.
+  void copyPdfPages(const PageProvider& provider);
+  // Any other content: the kept pages rendered one per main-queue turn into
+  // "pdfForPrint.pdf".
+  void renderPdfPages();
+  void renderPage(int64_t page);
+  void finishRendering();
+  void handToAirPrint(const std::vector<uint8_t>& data);
+  // The document could not be made or shown: say so and end the job.
+  void failAirPrint();
+  // Closes and deletes a half-written "pdfForPrint.pdf".
+  void discardPdfForPrint();
 
   std::weak_ptr<PageProvider> pageProvider_;
   gfx::Size pageSize_;
@@ -129,6 +161,22 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   bool jobActive_ = false;
   bool jobEnding_ = false;
   Timer endTimer_;
+  // Resolution the pages were laid out at.
+  int32_t resolution_ = 300;
+  // Pages of the content when the running job started.
+  int64_t pageCount_ = 0;
+
+  // The AirPrint job.
+  bool airPrintJob_ = false;
+  Timer airPrintStart_;
+  bool isAirPrint_ = false;
+  // Set when the job's rendering is cancelled or the job ends; each job has
+  // its own, so pages still being rendered for an earlier job are dropped.
+  std::shared_ptr<bool> cancelRendering_ = std::make_shared<bool>(false);
+  // The kept pages, ascending, and how many of them are rendered.
+  std::vector<int64_t> sortedArray_;
+  size_t counterPage_ = 0;
+  std::unique_ptr<gfx::PdfContext> pdfContext_;
 };
 
 }  // namespace quorlane

@@ -12,6 +12,7 @@
 #include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "printing/analytics/VNTAnalytics.h"
 #include "printing/app/Globals.h"
+#include "printing/drivers/AirPrint.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
@@ -141,8 +142,8 @@ void HXPrinterList::reportSelectedPrinter() {
   if (!printer) return;
   if (printer->type() == HXPrinter::kTypeWiFi || printer->type() == HXPrinter::kTypeDesktopClient) {
     const auto protocol = printer->protocol();
-    if (protocol == "AIRPRINT" && airPrintPaperRefresh_) {
-      airPrintPaperRefresh_();
+    if (protocol == "AIRPRINT") {
+      AirPrint::sharedAirPrint()->setPaperDetails();
     } else if (protocol == "StarPrint" && starPrintFactory_) {
       if (auto starPrint = starPrintFactory_()) starPrint->setDriverDetails(*printer);
     }

@@ -64,12 +64,11 @@ class HXPrinterList {
   // Hands a profile of another entry of the same physical printer to it.
   void transferProfileToSameHost(const std::shared_ptr<HXPrinter>& printer);
 
-  // The adapters outside the driver registry, set by start-up: the paper
-  // table of Star printers, and the AirPrint printer's paper refresh.
+  // The paper table of Star printers, outside the driver registry; set by
+  // start-up.
   void setStarPrintFactory(std::function<std::shared_ptr<HXDriverLibrary>()> factory) {
     starPrintFactory_ = std::move(factory);
   }
-  void setAirPrintPaperRefresh(std::function<void()> refresh) { airPrintPaperRefresh_ = std::move(refresh); }
 
  private:
   void load();
@@ -79,7 +78,6 @@ class HXPrinterList {
   Printers printers_;
   std::shared_ptr<HXPrinter> selectedPrinter_;
   std::function<std::shared_ptr<HXDriverLibrary>()> starPrintFactory_;
-  std::function<void()> airPrintPaperRefresh_;
 };
 
 }  // namespace quorlane

@@ -1,0 +1,142 @@
+#include "platform/ui/PrintInteractionController.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/foundation/Log.h"
+#include "platform/graphics/PdfDocument.h"
+#include "platform/ui/AlertModel.h"
+#include "platform/ui/AlertPresenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/PrintService.h"
+#include "platform/ui/View.h"
+
+namespace quorlane::ui {
+
+namespace {
+constexpr int kPrintIndex = 0;
+constexpr const char* kOptionsTitle = "Printer Options";
+
+std::optional<Size> firstPageSize(const std::vector<uint8_t>& data) {
+  auto document = gfx::PdfDocument::openData(data);
+  auto page = document ? document->page(0) : std::nullopt;
+  if (!page) return std::nullopt;
+  return Size{page->size().width, page->size().height};
+}
+
+// The offered paper nearest to a page, in either orientation.
+std::shared_ptr<PrintPaper> paperNearest(Size page) {
+  std::shared_ptr<PrintPaper> best;
+  double bestDistance = std::numeric_limits<double>::infinity();
+  for (const auto& paper : PrintPaper::standardPapers()) {
+    Size s = paper->paperSize();
+    double distance = std::min(std::abs(s.width - page.width) + std::abs(s.height - page.height),
+                               std::abs(s.height - page.width) + std::abs(s.width - page.height));
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = paper;
+    }
+  }
+  return best;
+}
+}  // namespace
+
+std::shared_ptr<PrintInteractionController> PrintInteractionController::sharedPrintController() {
+  static auto* controller = new std::shared_ptr<PrintInteractionController>(new PrintInteractionController);
+  return *controller;
+}
+
+bool PrintInteractionController::canPrintData(const std::vector<uint8_t>& data) {
+  if (data.empty()) return false;
+  auto document = gfx::PdfDocument::openData(data);
+  return document && document->pageCount() > 0;
+}
+
+bool PrintInteractionController::isPresented() const {
+  return alertId_ != 0 && AlertPresenter::shared().isPresented(alertId_);
+}
+
+bool PrintInteractionController::presentAnimated(bool, CompletionHandler completion) {
+  return present(std::nullopt, std::move(completion));
+}
+
+bool PrintInteractionController::presentFromRect(const Rect& rect, const View* view, bool,
+                                                 CompletionHandler completion) {
+  return present(view ? view->convertRectToView(rect, nullptr) : rect, std::move(completion));
+}
+
+std::shared_ptr<PrintPaper> PrintInteractionController::choosePaper() {
+  if (auto delegate = delegate_.lock()) {
+    if (auto chosen = delegate->printInteractionController_choosePaper(*this, PrintPaper::standardPapers())) {
+      return chosen;
+    }
+  }
+  auto size = firstPageSize(printingItems_.front());
+  return size ? paperNearest(*size) : PrintPaper::standardPapers().front();
+}
+
+bool PrintInteractionController::present(std::optional<Rect> anchor, CompletionHandler completion) {
+  if (isPresented()) {
+    QLOG_WARN("the printer options are already shown");
+    return false;
+  }
+  if (printingItems_.empty()) {
+    QLOG_WARN("nothing to print");
+    return false;
+  }
+  paper_ = choosePaper();
+  completion_ = std::move(completion);
+
+  const bool landscape = printInfo_->orientation() == PrintInfoOrientation::Landscape;
+  const bool color = printInfo_->outputType() == PrintInfoOutputType::General;
+  AlertModel model;
+  model.title = kOptionsTitle;
+  std::string message = printInfo_->jobName() + "\n" + paper_->name() + "\n" + (landscape ? "Landscape" : "Portrait") +
+                         ", " + (color ? "Colour" : "Black and white");
+  if (printingItems_.size() > 1) message += "\n" + std::to_string(printingItems_.size()) + " copies";
+  model.message = message;
+  model.actionSheet = true;
+  model.anchor = anchor;
+  model.buttons = {{kPrintTitle, AlertActionStyle::Default}, {kCancelTitle, AlertActionStyle::Cancel}};
+  std::weak_ptr<PrintInteractionController> weakSelf = weak_from_this();
+  model.onDismiss = [weakSelf](int index) {
+    if (auto self = weakSelf.lock()) self->optionsClosed(index == kPrintIndex);
+  };
+  alertId_ = AlertPresenter::shared().present(std::move(model));
+  return true;
+}
+
+void PrintInteractionController::dismissAnimated(bool) {
+  if (isPresented()) AlertPresenter::shared().dismiss(alertId_, -1);
+}
+
+void PrintInteractionController::optionsClosed(bool print) {
+  alertId_ = 0;
+  auto completion = std::move(completion_);
+  completion_ = nullptr;
+  // The documents are let go once the options close; a job can be large.
+  auto items = std::move(printingItems_);
+  printingItems_.clear();
+  if (auto delegate = delegate_.lock()) delegate->printInteractionControllerWillDismissPrinterOptions(*this);
+  if (!print) {
+    if (completion) completion(*this, false, std::nullopt);
+    return;
+  }
+  PrintService::Job job{printInfo_->jobName(), paper_ ? paper_->name() : std::string(),
+                        printInfo_->orientation() == PrintInfoOrientation::Landscape,
+                        printInfo_->outputType() == PrintInfoOutputType::General};
+  std::weak_ptr<PrintInteractionController> weakSelf = weak_from_this();
+  PrintService::submit(std::move(job), std::move(items),
+                       [weakSelf, completion = std::move(completion)](std::optional<std::string> error) {
+                         if (error) {
+                           QLOG_ERROR("printing failed: {}", *error);
+                           auto alert = std::make_shared<AlertView>(std::string("Printing failed"), *error,
+                                                                    std::weak_ptr<AlertViewDelegate>(), "OK");
+                           alert->show();
+                         }
+                         auto self = weakSelf.lock();
+                         if (self && completion) completion(*self, !error, error);
+                       });
+}
+
+}  // namespace quorlane::ui

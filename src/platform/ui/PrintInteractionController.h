@@ -1,0 +1,85 @@
+#pragma once
+// The print dialog: shows the printer options for PDF documents (the
+// printing items) as a sheet, from the bottom of a phone or next to a
+// rectangle on a tablet, and on Print hands every item to the machine's
+// print service. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/PrintInfo.h"
+#include "platform/ui/PrintPaper.h"
+
+namespace quorlane::ui {
+
+class PrintInteractionController;
+class View;
+
+class PrintInteractionControllerDelegate {
+ public:
+  virtual ~PrintInteractionControllerDelegate() = default;
+  // The paper to print on out of those offered; null leaves it to the dialog.
+  virtual std::shared_ptr<PrintPaper> printInteractionController_choosePaper(
+      PrintInteractionController&, const std::vector<std::shared_ptr<PrintPaper>>& /*papers*/) {
+    return nullptr;
+  }
+  // The options close, after Print as after Cancel.
+  virtual void printInteractionControllerWillDismissPrinterOptions(PrintInteractionController&) {}
+};
+
+class PrintInteractionController : public std::enable_shared_from_this<PrintInteractionController> {
+ public:
+  // After the options closed: whether the items went to the print service,
+  // and why not when it refused them (none after Cancel).
+  using CompletionHandler =
+      std::function<void(PrintInteractionController&, bool completed, const std::optional<std::string>& error)>;
+
+  static constexpr const char* kPrintTitle = "Print";
+  static constexpr const char* kCancelTitle = "Cancel";
+
+  static std::shared_ptr<PrintInteractionController> sharedPrintController();
+  // Whether `data` is a PDF document with at least one page.
+  static bool canPrintData(const std::vector<uint8_t>& data);
+
+  const std::shared_ptr<PrintInfo>& printInfo() const { return printInfo_; }
+  void setPrintInfo(std::shared_ptr<PrintInfo> info) { printInfo_ = std::move(info); }
+  void setDelegate(std::weak_ptr<PrintInteractionControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+  bool showsNumberOfCopies() const { return showsNumberOfCopies_; }
+  void setShowsNumberOfCopies(bool shows) { showsNumberOfCopies_ = shows; }
+  // PDF documents, each submitted as a job of its own; let go when the
+  // options close.
+  const std::vector<std::vector<uint8_t>>& printingItems() const { return printingItems_; }
+  void setPrintingItems(std::vector<std::vector<uint8_t>> items) { printingItems_ = std::move(items); }
+
+  bool isPresented() const;
+  // The paper of the options on screen.
+  const std::shared_ptr<PrintPaper>& paper() const { return paper_; }
+
+  // False, showing nothing, while the options are already shown or when
+  // there is nothing printable.
+  bool presentAnimated(bool animated, CompletionHandler completion);
+  // `rect` in `view`'s coordinates.
+  bool presentFromRect(const Rect& rect, const View* view, bool animated, CompletionHandler completion);
+  // Closes the options as Cancel would.
+  void dismissAnimated(bool animated);
+
+ private:
+  bool present(std::optional<Rect> anchor, CompletionHandler completion);
+  std::shared_ptr<PrintPaper> choosePaper();
+  void optionsClosed(bool print);
+
+  std::shared_ptr<PrintInfo> printInfo_ = std::make_shared<PrintInfo>();
+  std::weak_ptr<PrintInteractionControllerDelegate> delegate_;
+  bool showsNumberOfCopies_ = true;
+  std::vector<std::vector<uint8_t>> printingItems_;
+  std::shared_ptr<PrintPaper> paper_;
+  CompletionHandler completion_;
+  uint64_t alertId_ = 0;
+};
+
+}  // namespace quorlane::ui

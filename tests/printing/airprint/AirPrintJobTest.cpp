@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "FakePrintCommand.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/PdfContext.h"
+#include "platform/graphics/PdfDocument.h"
+#include "platform/ui/AlertModel.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/PrintInteractionController.h"
+#include "platform/ui/ViewController.h"
+#include "printing/app/AppDelegate.h"
+#include "printing/app/Globals.h"
+#include "printing/drivers/AirPrint.h"
+#include "printing/manager/FakePageProvider.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/manager/PrintStatusView.h"
+#include "printing/model/HXPaper.h"
+#include "printing/model/HXPrinterList.h"
+#include "printing/model/HXProfile.h"
+#include "printing/providers/PDFPageProvider.h"
+#include "printing/util/AlertDisplay.h"
+#include "printing/util/Utils.h"
+
+namespace quorlane {
+namespace {
+
+constexpr const char* kOptionsPrint = ui::PrintInteractionController::kPrintTitle;
+constexpr const char* kOptionsCancel = ui::PrintInteractionController::kCancelTitle;
+
+class RecordingAlertDisplay : public AlertDisplay {
+ public:
+  std::vector<std::string> messages;
+  void showAlert(const std::string&, const std::string& message, const std::string&) override {
+    messages.push_back(message);
+  }
+};
+
+// Answers each page only when the test says so, as a photo cache would.
+class DeferredPageProvider : public test::FakePageProvider {
+ public:
+  std::vector<std::function<void()>> waiting;
+  void preparePage(int64_t page, std::function<void()> completion) override {
+    prepared.push_back(page);
+    waiting.push_back(std::move(completion));
+  }
+};
+
+class AirPrintJobTest : public ::testing::Test {
+ protected:
+  AirPrintJobTest() {
+    std::filesystem::remove(HXPrinterList::path());
+    globals().appDelegate = std::make_shared<AppDelegate>();
+    globals().printerList = std::make_shared<HXPrinterList>();
+    globals().printManager = manager;
+    airPrint->setIsPrinting(false);
+    airPrint->configureAirPrint();
+    globals().printerList->setSelectedPrinter(airPrint->airPrintPrinter());
+    driver.setRootViewController(std::make_shared<ui::ViewController>());
+    Utils::setAlertDisplay(alerts);
+    // Small pages keep the rendering quick.
+    usePaper("na_index-4x6_4x6in");
+    button->setFrame({10, 10, 80, 40});
+    useProvider(std::make_shared<test::FakePageProvider>());
+  }
+  ~AirPrintJobTest() override { Utils::setAlertDisplay(nullptr); }
+
+  void useProvider(std::shared_ptr<PageProvider> content) {
+    provider = std::move(content);
+    manager->setPageProvider(provider);
+    // Laid out as the preview does.
+    manager->recalcPage();
+  }
+  void usePaper(const std::string& serverId) {
+    auto printer = airPrint->airPrintPrinter();
+    for (const auto& paper : printer->papers()) {
+      if (paper->serverId() == serverId) printer->profile()->setPaper(paper);
+    }
+    manager->recalcPage();
+  }
+  test::FakePageProvider& fake() { return static_cast<test::FakePageProvider&>(*provider); }
+
+  void advance(double seconds) {
+    RunLoop::main().advanceClock(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)));
+    driver.runUntilIdle();
+  }
+  // Starts a job and lets its 1.5 s pass.
+  void startJob() {
+    manager->printWithoutPreview(button);
+    advance(PrintManager::kAirPrintDelay);
+  }
+
+  bool statusShown() const { return manager->statusView()->superview() != nullptr; }
+  bool optionsShown() const { return ui::PrintInteractionController::sharedPrintController()->isPresented(); }
+  // The job is over and everything it held is let go.
+  void expectJobEnded() {
+    EXPECT_FALSE(manager->isPrinting());
+    EXPECT_FALSE(statusShown());
+    EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
+    EXPECT_FALSE(std::filesystem::exists(PrintManager::pdfForPrintPath()));
+    if (auto* content = dynamic_cast<test::FakePageProvider*>(provider.get())) {
+      EXPECT_EQ(content->finishes, content->starts);
+    }
+  }
+
+  test::ScopedEnv locale{"LC_ALL", "de_DE.UTF-8"};
+  ScopedVirtualClock clock;
+  ScopedGlobals scoped;
+  ui::HeadlessDriver driver;
+  test::FakePrintCommand command;
+  std::shared_ptr<RecordingAlertDisplay> alerts = std::make_shared<RecordingAlertDisplay>();
+  std::shared_ptr<PrintManager> manager = std::make_shared<PrintManager>();
+  std::shared_ptr<AirPrint> airPrint = AirPrint::sharedAirPrint();
+  std::shared_ptr<ui::Button> button = std::make_shared<ui::Button>();
+  std::shared_ptr<PageProvider> provider;
+};
+
+TEST_F(AirPrintJobTest, RenderedPagesReachThePrintServiceOnPaperSizedPages) {
+  bool finishedPosted = false;
+  auto observer = NotificationCenter::defaultCenter().addObserver(
+      PrintManager::kPrintFinishedNotification, nullptr, [&](const Notification&) { finishedPosted = true; });
+  usePaper("iso_a4_210x297mm");
+  manager->setExcludedPages({2});
+  manager->setIncludedPages({3, 1});
+
+  manager->printWithoutPreview(button);
+  EXPECT_TRUE(statusShown());
+  EXPECT_FALSE(manager->jobSender());
+  advance(PrintManager::kAirPrintDelay - 0.1);
+  EXPECT_TRUE(fake().prepared.empty());
+  advance(0.1);
+
+  // Both kept pages, in page order, into one document handed to the dialog.
+  EXPECT_EQ(fake().prepared, (std::vector<int64_t>{1, 3}));
+  EXPECT_FALSE(std::filesystem::exists(PrintManager::pdfForPrintPath()));
+  EXPECT_FALSE(statusShown());
+  ASSERT_TRUE(optionsShown());
+  EXPECT_TRUE(airPrint->isPrinting());
+  EXPECT_TRUE(manager->isPrinting());
+
+  EXPECT_TRUE(driver.answerAlert(kOptionsPrint));
+  expectJobEnded();
+  EXPECT_FALSE(airPrint->isPrinting());
+  EXPECT_FALSE(finishedPosted);
+  manager->airPrint_Finished();  // a second end changes nothing
+  EXPECT_EQ(fake().finishes, 1);
+
+  ASSERT_TRUE(test::waitFor([&] { return command.calls() == 1; }));
+  auto argv = command.arguments(1);
+  EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end() - 1),
+            (std::vector<std::string>{"-t", "Document from App", "-o", "media=iso_a4_210x297mm", "-o",
+                                      "orientation-requested=3", "-o", "print-color-mode=color"}));
+  auto document = gfx::PdfDocument::open(command.document(1));
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->pageCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    auto page = document->page(i);
+    // A4 at 300 dpi is 2479 x 3508 pixels, drawn at 72/300 points each.
+    EXPECT_NEAR(page->size().width, 595, 1);
+    EXPECT_NEAR(page->size().height, 842, 1);
+    auto bitmap = gfx::BitmapContext::create({60, 84});
+    bitmap->scale(0.1, 0.1);
+    page->render(*bitmap);
+    EXPECT_EQ(bitmap->image().pixel(30, 42), 0xFF000000u) << "page " << i;
+  }
+}
+
+TEST_F(AirPrintJobTest, CancelBeforeTheStartEndsTheJob) {
+  manager->setIncludedPages({1, 2, 3});
+  manager->printWithoutPreview(button);
+  advance(1.0);
+  EXPECT_TRUE(driver.tap(localized("button.cancel")));
+  expectJobEnded();
+  advance(1.0);
+  EXPECT_TRUE(fake().prepared.empty());
+  EXPECT_FALSE(optionsShown());
+
+  // The next job runs normally.
+  startJob();
+  EXPECT_TRUE(optionsShown());
+  EXPECT_TRUE(driver.answerAlert(kOptionsCancel));
+  expectJobEnded();
+  EXPECT_EQ(command.calls(), 0);
+}
+
+TEST_F(AirPrintJobTest, CancelWhileRenderingDeletesTheDocument) {
+  auto deferred = std::make_shared<DeferredPageProvider>();
+  useProvider(deferred);
+  manager->setIncludedPages({1, 2, 3});
+  startJob();
+  ASSERT_EQ(deferred->waiting.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(PrintManager::pdfForPrintPath()));
+  EXPECT_TRUE(manager->isAirPrint());
+
+  EXPECT_TRUE(driver.tap(localized("button.cancel")));
+  expectJobEnded();
+  // The page that was under way arrives late and is dropped.
+  deferred->waiting.front()();
+  driver.runUntilIdle();
+  EXPECT_EQ(deferred->prepared, std::vector<int64_t>{1});
+  EXPECT_FALSE(std::filesystem::exists(PrintManager::pdfForPrintPath()));
+  EXPECT_FALSE(optionsShown());
+  EXPECT_FALSE(airPrint->isPrinting());
+  EXPECT_EQ(command.calls(), 0);
+}
+
+TEST_F(AirPrintJobTest, NothingToPrintIsAnErrorThatEndsTheJob) {
+  struct Case {
+    const char* name;
+    std::vector<int64_t> included;
+  };
+  // Kept pages the rendered content no longer has count as none.
+  for (const auto& c : {Case{"no page kept", {}}, Case{"only pages past the end", {4, 7}}}) {
+    SCOPED_TRACE(c.name);
+    alerts->messages.clear();
+    manager->setIncludedPages(c.included);
+    startJob();
+    driver.runUntilIdle();
+    EXPECT_EQ(alerts->messages, std::vector<std::string>{localized("airprint.error")});
+    EXPECT_FALSE(optionsShown());
+    expectJobEnded();
+  }
+}
+
+class AirPrintPdfJobTest : public AirPrintJobTest {
+ protected:
+  AirPrintPdfJobTest() {
+    // Two pages of different sizes, each marked at its centre.
+    auto pdf = gfx::PdfContext::create(file);
+    for (gfx::Size size : {gfx::Size{200, 300}, gfx::Size{400, 250}}) {
+      pdf->beginPage(size);
+      pdf->fillRect({size.width / 2 - 5, size.height / 2 - 5, 10, 10}, gfx::Color::black());
+    }
+    EXPECT_TRUE(pdf->finish());
+  }
+  std::shared_ptr<PageProvider> pdfProvider(const std::filesystem::path& path) {
+    auto content = std::make_shared<PDFPageProvider>(path);
+    content->setDeleteFileOnClose(false);
+    return content;
+  }
+
+  test::TempDir dir;
+  std::filesystem::path file = dir / "two-pages.pdf";
+};
+
+TEST_F(AirPrintPdfJobTest, KeptPagesAreCopiedWithTheirOwnSize) {
+  useProvider(pdfProvider(file));
+  manager->setIncludedPages({2});
+  startJob();
+  ASSERT_TRUE(optionsShown());
+  const auto& items = ui::PrintInteractionController::sharedPrintController()->printingItems();
+  ASSERT_EQ(items.size(), 1u);
+  auto copy = gfx::PdfDocument::openData(items[0]);
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(copy->pageCount(), 1);
+  EXPECT_EQ(copy->page(0)->size(), (gfx::Size{400, 250}));
+  auto bitmap = gfx::BitmapContext::create({400, 250});
+  copy->page(0)->render(*bitmap);
+  EXPECT_EQ(bitmap->image().pixel(200, 125), 0xFF000000u);
+
+  EXPECT_TRUE(driver.answerAlert(kOptionsCancel));
+  expectJobEnded();
+  EXPECT_FALSE(airPrint->isPrinting());
+  EXPECT_EQ(command.calls(), 0);
+}
+
+TEST_F(AirPrintPdfJobTest, AStaleOrMissingFileIsAnErrorThatEndsTheJob) {
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    std::vector<int64_t> included;
+    bool removed;  // after the job started
+  };
+  std::filesystem::copy_file(file, dir / "removed.pdf");
+  const Case cases[] = {
+      {"a page the file no longer has", file, {1, 3}, false},
+      {"a file that cannot be opened", dir / "removed.pdf", {1}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    alerts->messages.clear();
+    useProvider(pdfProvider(c.path));
+    manager->setIncludedPages(c.included);
+    manager->printWithoutPreview(button);
+    if (c.removed) std::filesystem::remove(c.path);
+    advance(PrintManager::kAirPrintDelay);
+    driver.runUntilIdle();
+    EXPECT_EQ(alerts->messages, std::vector<std::string>{localized("airprint.error")});
+    EXPECT_FALSE(optionsShown());
+    EXPECT_FALSE(airPrint->isPrinting());
+    expectJobEnded();
+  }
+}
+
+TEST_F(AirPrintJobTest, NoSecondJobWhileTheDialogHasOne) {
+  manager->setIncludedPages({1});
+  startJob();
+  ASSERT_TRUE(optionsShown());
+  // The running job keeps the manager busy.
+  manager->printWithoutPreview(button);
+  EXPECT_EQ(fake().starts, 1);
+  EXPECT_TRUE(driver.answerAlert(kOptionsCancel));
+  expectJobEnded();
+
+  // A dialog still busy when the job's pages would go to it: the job ends
+  // without rendering anything.
+  airPrint->setIsPrinting(true);
+  startJob();
+  EXPECT_EQ(fake().prepared, std::vector<int64_t>{1});
+  EXPECT_FALSE(optionsShown());
+  expectJobEnded();
+  airPrint->setIsPrinting(false);
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FakePrintCommand.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/PdfContext.h"
+#include "platform/ui/AlertModel.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/PrintInteractionController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "printing/app/Globals.h"
+#include "printing/drivers/AirPrint.h"
+#include "printing/model/HXPaper.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "printing/model/HXProfile.h"
+
+namespace quorlane {
+namespace {
+
+std::vector<uint8_t> pdfOfPages(const std::vector<gfx::Size>& pages) {
+  auto pdf = gfx::PdfContext::createInMemory();
+  for (auto size : pages) {
+    pdf->beginPage(size);
+    pdf->fillRect({10, 10, 20, 20}, gfx::Color::black());
+  }
+  EXPECT_TRUE(pdf->finish());
+  return pdf->data();
+}
+
+class AirPrintTest : public ::testing::Test {
+ protected:
+  AirPrintTest() {
+    std::filesystem::remove(HXPrinterList::path());
+    globals().printerList = std::make_shared<HXPrinterList>();
+    airPrint->setIsPrinting(false);
+    airPrint->configureAirPrint();
+    globals().printerList->setSelectedPrinter(airPrint->airPrintPrinter());
+    driver.setRootViewController(std::make_shared<ui::ViewController>());
+  }
+
+  HXProfile& profile() { return *airPrint->airPrintPrinter()->profile(); }
+
+  test::ScopedEnv locale{"LC_ALL", "de_DE.UTF-8"};
+  ScopedGlobals scoped;
+  ui::HeadlessDriver driver;
+  std::shared_ptr<AirPrint> airPrint = AirPrint::sharedAirPrint();
+  std::shared_ptr<ui::PrintInteractionController> dialog = ui::PrintInteractionController::sharedPrintController();
+};
+
+TEST_F(AirPrintTest, SyntheticPrinterAndItsPapers) {
+  auto printer = airPrint->airPrintPrinter();
+  ASSERT_TRUE(printer);
+  EXPECT_EQ(globals().printerList->printers(), HXPrinterList::Printers{printer});
+  EXPECT_EQ(printer->title(), "AirPrint printer");
+  EXPECT_EQ(printer->publicId(), "AirPrint");
+  EXPECT_EQ(printer->type(), 1);
+  EXPECT_EQ(printer->protocol(), "AIRPRINT");
+  EXPECT_EQ(printer->address(), "-");
+  EXPECT_EQ(printer->description(), localized("airprint.description"));
+  EXPECT_TRUE(printer->online());
+  EXPECT_EQ(printer->dpi(), 300);
+  EXPECT_TRUE(printer->hasLandscape());
+  EXPECT_TRUE(printer->hasColor());
+  ASSERT_TRUE(printer->profile());
+  EXPECT_EQ(printer->profile()->margin(), 0);
+
+  struct Row {
+    const char* serverId;
+    const char* title;
+    int32_t width, height;
+  };
+  const Row rows[] = {
+      {"na_index-4x6_4x6in", "Photo, 4x6 inch", 1016, 1524},
+      {"na_number-10_4.125x9.5in", "Commercial Envelope 10", 1047, 2413},
+      {"iso_dl_110x220mm", "DL Envelope", 1478, 2099},
+      {"jis_b5_182x257mm", "B5 (Japanese)", 1816, 2568},
+      {"na_legal_8.5x14in", "Legal", 2159, 3556},
+      {"na_letter_8.5x11in", "Letter", 2159, 2794},
+      {"iso_a4_210x297mm", "A4", 2099, 2970},
+  };
+  ASSERT_EQ(printer->papers().size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& paper = *printer->papers()[i];
+    SCOPED_TRACE(rows[i].serverId);
+    EXPECT_EQ(paper.serverId(), rows[i].serverId);
+    EXPECT_EQ(paper.title(), rows[i].title);
+    EXPECT_EQ(paper.width(), rows[i].width);
+    EXPECT_EQ(paper.height(), rows[i].height);
+    EXPECT_EQ(paper.displayWidth(), rows[i].width);
+    EXPECT_EQ(paper.displayHeight(), rows[i].height);
+    EXPECT_FALSE(paper.custom());
+  }
+}
+
+TEST_F(AirPrintTest, DefaultPaperFollowsTheLocaleWhenThePrinterIsReported) {
+  struct Case {
+    const char* locale;
+    const char* paper;
+  };
+  for (auto c : {Case{"en_US.UTF-8", "Letter"}, Case{"de_DE.UTF-8", "A4"}, Case{"en_GB", "A4"}}) {
+    SCOPED_TRACE(c.locale);
+    test::ScopedEnv env("LC_ALL", c.locale);
+    // A paper chosen earlier gives way to the locale's.
+    profile().setPaper(airPrint->airPrintPrinter()->papers()[4]);
+    globals().printerList->reportSelectedPrinter();
+    ASSERT_TRUE(profile().paper());
+    EXPECT_EQ(profile().paper()->title(), c.paper);
+    EXPECT_EQ(profile().paper(), airPrint->airPrintPrinter()->papers()[c.paper == std::string("A4") ? 6 : 5]);
+  }
+}
+
+TEST_F(AirPrintTest, CopiesBecomePrintingItemsOfAHiddenCopyCount) {
+  profile().setCopies(3);
+  auto button = std::make_shared<ui::Button>();
+  button->setFrame({100, 200, 80, 40});
+  driver.window().addSubview(button);
+  const auto data = pdfOfPages({{595, 842}});
+
+  ASSERT_TRUE(airPrint->printFile(data, button->bounds(), button));
+  EXPECT_TRUE(airPrint->isPrinting());
+  EXPECT_FALSE(dialog->showsNumberOfCopies());
+  EXPECT_EQ(dialog->printingItems(), std::vector<std::vector<uint8_t>>(3, data));
+  EXPECT_EQ(dialog->printInfo()->jobName(), "Document from App");
+  ASSERT_NE(driver.currentAlert(), nullptr);
+  // On a phone the options rise from the bottom.
+  EXPECT_FALSE(driver.currentAlert()->anchor);
+
+  // A second document while the options are shown is not taken.
+  EXPECT_FALSE(airPrint->printFile(data, button->bounds(), button));
+  EXPECT_TRUE(airPrint->isPrinting());
+  EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kCancelTitle));
+  EXPECT_FALSE(airPrint->isPrinting());
+  EXPECT_TRUE(dialog->printingItems().empty());
+
+  // On a tablet they float next to the button.
+  driver.setDevice(ui::DeviceProfile::tablet());
+  ASSERT_TRUE(airPrint->printFile(data, button->bounds(), button));
+  ASSERT_NE(driver.currentAlert(), nullptr);
+  EXPECT_EQ(driver.currentAlert()->anchor, ui::Rect(100, 200, 80, 40));
+  dialog->dismissAnimated(false);
+  EXPECT_FALSE(airPrint->isPrinting());
+}
+
+TEST_F(AirPrintTest, DataTheDialogCannotPrintShowsNothing) {
+  for (const auto& data : {std::vector<uint8_t>{}, std::vector<uint8_t>{'%', 'P', 'D', 'F', '-', '1'}}) {
+    EXPECT_FALSE(airPrint->printFile(data, {}, nullptr));
+    EXPECT_FALSE(airPrint->isPrinting());
+    EXPECT_EQ(driver.currentAlert(), nullptr);
+  }
+}
+
+TEST_F(AirPrintTest, ChoosesTheOfferedPaperOfTheProfile) {
+  const auto& offered = ui::PrintPaper::standardPapers();
+  struct Case {
+    const char* serverId;
+    const char* chosen;  // none: the dialog chooses
+  };
+  for (auto c : {Case{"iso_a4_210x297mm", "iso_a4_210x297mm"}, Case{"na_legal_8.5x14in", "na_legal_8.5x14in"},
+                 Case{"custom_roll_58x80mm", nullptr}}) {
+    SCOPED_TRACE(c.serverId);
+    auto paper = std::make_shared<HXPaper>();
+    paper->setServerId(c.serverId);
+    profile().setPaper(paper);
+    auto chosen = airPrint->printInteractionController_choosePaper(*dialog, offered);
+    if (c.chosen) {
+      ASSERT_TRUE(chosen);
+      EXPECT_EQ(chosen->name(), c.chosen);
+    } else {
+      EXPECT_FALSE(chosen);
+    }
+  }
+}
+
+TEST_F(AirPrintTest, PrintSubmitsEveryItemWithTheJobsOptions) {
+  test::FakePrintCommand command;
+  struct Case {
+    const char* name;
+    bool landscape;
+    int64_t color;
+    const char* paperId;  // the profile's paper
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"portrait, printer's colour", false, 0, "iso_a4_210x297mm",
+       {"media=iso_a4_210x297mm", "orientation-requested=3", "print-color-mode=color"}},
+      {"landscape, monochrome", true, 1, "na_legal_8.5x14in",
+       {"media=na_legal_8.5x14in", "orientation-requested=4", "print-color-mode=monochrome"}},
+      // A paper the dialog does not offer: it takes the one nearest the page.
+      {"colour, paper not offered", false, 2, "custom_roll_58x80mm",
+       {"media=na_letter_8.5x11in", "orientation-requested=3", "print-color-mode=color"}},
+  };
+  int calls = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile().setLandscape(c.landscape);
+    profile().setColor(c.color);
+    auto paper = std::make_shared<HXPaper>();
+    paper->setServerId(c.paperId);
+    profile().setPaper(paper);
+    profile().setCopies(2);
+    const auto data = pdfOfPages({{612, 792}, {612, 792}});
+    std::optional<bool> completed;
+    ASSERT_TRUE(airPrint->printFile(data, {}, nullptr));
+    EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
+    EXPECT_FALSE(airPrint->isPrinting());
+    ASSERT_TRUE(test::waitFor([&] { return command.calls() == calls + 2; }));
+    for (int n = calls + 1; n <= calls + 2; ++n) {
+      auto argv = command.arguments(n);
+      std::vector<std::string> expected = {command.script().string(), "-t", "Document from App"};
+      for (const auto& option : c.options) expected.insert(expected.end(), {"-o", option});
+      ASSERT_EQ(argv.size(), expected.size() + 1);
+      EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.end() - 1), expected);
+      // A private file under Temp, gone once the command is done.
+      const std::filesystem::path file = argv.back();
+      EXPECT_EQ(file.parent_path(), Paths::temp());
+      EXPECT_EQ(test::readFile(command.document(n)), std::string(data.begin(), data.end()));
+      ASSERT_TRUE(test::waitFor([&] { return !std::filesystem::exists(file); }));
+    }
+    calls += 2;
+  }
+}
+
+TEST_F(AirPrintTest, ARefusedDocumentIsReportedAsAFailure) {
+  test::FakePrintCommand command;
+  // Presses Print and answers what the dialog reported once it was done.
+  auto print = [&] {
+    dialog->setPrintingItems({pdfOfPages({{595, 842}}), pdfOfPages({{595, 842}})});
+    std::optional<std::optional<std::string>> reported;
+    EXPECT_TRUE(dialog->presentAnimated(
+        true, [&](ui::PrintInteractionController&, bool completed, const std::optional<std::string>& error) {
+          EXPECT_EQ(completed, !error);
+          reported = error;
+        }));
+    EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
+    EXPECT_TRUE(test::waitFor([&] { return reported.has_value(); }));
+    driver.runUntilIdle();
+    return reported.value_or(std::nullopt);
+  };
+
+  command.setFailing(true);
+  auto error = print();
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("printer on fire"), std::string::npos) << *error;
+  EXPECT_NE(error->find("exit status 3"), std::string::npos) << *error;
+  // The first refusal stops the submission, and the user is told.
+  EXPECT_EQ(command.calls(), 1);
+  ASSERT_NE(driver.currentAlert(), nullptr);
+  EXPECT_EQ(driver.currentAlert()->message, *error);
+  driver.answerAlert(0);
+
+  // A command that cannot be started fails the same way.
+  {
+    test::ScopedEnv missing(ui::PrintService::kCommandVariable, "/nonexistent/print-command");
+    error = print();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("/nonexistent/print-command"), std::string::npos) << *error;
+    driver.answerAlert(0);
+  }
+
+  command.setFailing(false);
+  EXPECT_FALSE(print());
+  EXPECT_EQ(command.calls(), 3);
+  EXPECT_EQ(driver.currentAlert(), nullptr);
+}
+
+}  // namespace
+}  // namespace quorlane
