@@ -217,16 +217,4 @@ bool DiscoveredPrinterRecords::applyDriver(HXPrinter& printer, const std::option
   return library && library->setDriverDetails(printer);
 }
 
-std::string DiscoveredPrinterRecords::localeIdentifier() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    std::string locale = value;
-    // "en_US.UTF-8@euro" -> "en_US"
-    locale = locale.substr(0, locale.find_first_of(".@"));
-    return locale == "C" || locale == "POSIX" ? "" : locale;
-  }
-  return "";
-}
-
 }  // namespace quorlane

@@ -58,9 +58,6 @@ class DiscoveredPrinterRecords {
   // Gives the printer the driver of `model` and lets that driver's library
   // fill its papers and trays; false when the library refuses it.
   static bool applyDriver(HXPrinter& printer, const std::optional<std::string>& model);
-
-  // "en_US" from the environment's locale; "" when none is set.
-  static std::string localeIdentifier();
 };
 
 }  // namespace quorlane

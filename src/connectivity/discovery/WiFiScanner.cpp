@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/TcpProbe.h"
@@ -256,7 +257,7 @@ void WiFiScanner::inetProvider_PtpPrintersFinished(const std::shared_ptr<XmlElem
   std::string address = fmt::format("{}:{}", authority.substr(0, colon), port);
   std::optional<std::string> client;
   if (auto it = addressData_.find(address); it != addressData_.end()) client = it->second;
-  auto locale = Records::localeIdentifier();
+  auto locale = currentLocaleIdentifier(LocaleCategory::Messages);
   auto list = printerList();
   for (auto& child : printers->children()) {
     if (child->name() != "printer") continue;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "connectivity/discovery/DiscoveredPrinterRecords.h"
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Device.h"
@@ -91,7 +91,7 @@ void AirPrint::configureAirPrint() {
 void AirPrint::setPaperDetails() {
   if (!airPrintPrinter_) return;
   airPrintPrinter_->setPapers(papers());
-  const std::string defaultTitle = DiscoveredPrinterRecords::localeIdentifier() == "en_US" ? "Letter" : "A4";
+  const std::string defaultTitle = currentLocaleIdentifier(LocaleCategory::Paper) == "en_US" ? "Letter" : "A4";
   const auto& list = airPrintPrinter_->papers();
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& paper) { return paper->title() == defaultTitle; });
   if (auto profile = airPrintPrinter_->profile(); profile && found != list.end()) profile->setPaper(*found);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "printing/drivers/GutenprintPage.h"
 #include "printing/model/HXBin.h"
@@ -17,19 +18,6 @@ namespace {
 
 constexpr const char* kSendFailed = "Could not send the page to the printer";
 constexpr const char* kRowRejected = "The driver asked for rows the page cannot provide";
-
-// The locale paper conventions follow, as "en_US": the first set of LC_ALL,
-// LC_PAPER and LANG, without its character set and modifier.
-std::string currentLocaleIdentifier() {
-  for (const char* variable : {"LC_ALL", "LC_PAPER", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value) {
-      std::string locale(value);
-      return locale.substr(0, locale.find_first_of(".@"));
-    }
-  }
-  return {};
-}
 
 std::string uppercased(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -66,7 +54,7 @@ bool Gutenprint::setDriverDetails(HXPrinter& printer) {
     return false;
   }
 
-  const std::string defaultPaper = currentLocaleIdentifier() == "en_US" ? "LETTER" : "A4";
+  const std::string defaultPaper = currentLocaleIdentifier(LocaleCategory::Paper) == "en_US" ? "LETTER" : "A4";
   printer.papers().clear();
   for (const GutenprintLibrary::PaperSize& size : description->papers) {
     auto paper = std::make_shared<HXPaper>();

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/kits/hp/Job.h"
@@ -86,18 +87,6 @@ constexpr std::array<CodeTitle, 8> kMediaSources = {{
 bool paperRefused(apdk::DriverError status) { return status == apdk::kIllegalPaperSize || status > 0; }
 
 std::string hex(apdk::DriverError status) { return fmt::format("{:#x}", static_cast<uint32_t>(status)); }
-
-// The user's locale as "language_REGION", from the environment the way the C
-// library reads it.
-std::string localeIdentifier() {
-  for (const char* name : {"LC_ALL", "LC_PAPER", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    std::string_view text(value);
-    return std::string(text.substr(0, text.find_first_of(".@")));
-  }
-  return {};
-}
 
 std::string trimmed(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\r\n\v\f";
@@ -233,7 +222,7 @@ bool Hplip::setDriverDetails(HXPrinter& printer) {
     logError(__func__);
     return false;
   }
-  const bool unitedStates = localeIdentifier() == "en_US";
+  const bool unitedStates = currentLocaleIdentifier(LocaleCategory::Paper) == "en_US";
   printer.papers().clear();
   for (const auto& row : kPapers) {
     if (paperRefused(context->setPaperSize(row.code, false))) continue;

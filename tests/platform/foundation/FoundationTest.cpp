@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/StartupCheck.h"
@@ -32,6 +33,30 @@ TEST(ValueTest, TypedAccessAnswersNoneOnMismatch) {
 TEST(ValueTest, DatesCountFromTheReferenceDate) {
   EXPECT_DOUBLE_EQ(Date::fromUnixTime(978307200.0).secondsSinceReferenceDate, 0.0);
   EXPECT_DOUBLE_EQ(Date{10}.unixTime(), 978307210.0);
+}
+
+TEST(LocaleTest, IdentifierFollowsTheCategorysVariablesInTheLibrarysOrder) {
+  struct Case {
+    const char* all;
+    const char* messages;
+    const char* paper;
+    const char* lang;
+    const char* messagesLocale;
+    const char* paperLocale;
+  };
+  const Case cases[] = {
+      {"", "", "", "", "", ""},
+      {"", "", "", "de_DE.UTF-8", "de_DE", "de_DE"},
+      {"", "fr_FR", "en_US.UTF-8@euro", "de_DE", "fr_FR", "en_US"},
+      {"sv_SE", "fr_FR", "en_US", "de_DE", "sv_SE", "sv_SE"},
+      {"", "C", "POSIX.UTF-8", "de_DE", "", ""},
+  };
+  for (const auto& c : cases) {
+    test::ScopedEnv all("LC_ALL", c.all), messages("LC_MESSAGES", c.messages), paper("LC_PAPER", c.paper),
+        lang("LANG", c.lang);
+    EXPECT_EQ(currentLocaleIdentifier(LocaleCategory::Messages), c.messagesLocale) << c.messages << " " << c.lang;
+    EXPECT_EQ(currentLocaleIdentifier(LocaleCategory::Paper), c.paperLocale) << c.paper << " " << c.lang;
+  }
 }
 
 TEST(PathsTest, EveryLocationFollowsTheEnvironment) {
