@@ -17,7 +17,8 @@ identity=(-f "$formats")
 if [[ $# -eq 5 ]]; then
   # A printer of that make and model. Like a real one of its kind, it takes a
   # job that names no format as its first format instead of guessing from the
-  # first bytes.
+  # first bytes. (ippeveprinter appends its own defaults for these attributes;
+  # the first of each, ours, is the one it goes by.)
   {
     printf 'ATTR text printer-make-and-model "%s"\n' "$5"
     printf 'ATTR mimeMediaType document-format-supported %s\n' "$formats"
