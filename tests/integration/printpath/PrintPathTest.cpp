@@ -4,23 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "integration/support/LoopbackServer.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
-#include "screens/containers/CustomNavigationController.h"
-#include "screens/containers/ModalViewController.h"
 #include "printing/app/AppDelegate.h"
 #include "printing/app/Globals.h"
 #include "printing/drivers/Gutenprint.h"
@@ -29,6 +24,8 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "screens/containers/ModalViewController.h"
 #include "screens/preview/PrintPreviewController.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -44,44 +41,30 @@ CustomNavigationController* navigationOf(ui::ViewController* top) {
   return modal ? dynamic_cast<CustomNavigationController*>(modal->contentController().get()) : nullptr;
 }
 
-// Accepts one connection on a loopback port and counts what arrives.
+// Takes one connection on a loopback port and counts what arrives until the
+// printer side hangs up.
 class RawListener {
  public:
-  RawListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] {
-      int client = ::accept(fd_, nullptr, nullptr);
-      if (client < 0) return;
-      char buffer[65536];
-      ssize_t n;
-      while ((n = ::read(client, buffer, sizeof buffer)) > 0) received_ += n;
-      ::close(client);
-      closed_ = true;
-    });
-  }
+  RawListener()
+      : thread_([this] {
+          auto peer = server_.accept(std::chrono::seconds(120));
+          if (!peer.valid()) return;
+          received_ = peer.receiveAll(std::chrono::seconds(60)).size();
+          closed_ = true;
+        }) {}
   ~RawListener() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
+    server_.stopAccepting();
     thread_.join();
   }
-  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string address() const { return server_.address(); }
   size_t received() const { return received_; }
   bool closed() const { return closed_; }
 
  private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
+  test::LoopbackServer server_;
   std::atomic<size_t> received_{0};
   std::atomic<bool> closed_{false};
+  std::thread thread_;  // last: it uses the members above
 };
 
 TEST(PrintPathTest, OpenedPdfIsPreviewedAndPrintedWithoutTheExcludedPage) {
