@@ -5,10 +5,7 @@
 // resident memory, which must not grow with the job (pages are streamed and
 // spooled to disk, never held whole).
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,6 +24,7 @@
 #include <vector>
 
 #include "connectivity/senders/IppJobSender.h"
+#include "integration/support/LoopbackServer.h"
 #include "connectivity/senders/LpdJobSender.h"
 #include "connectivity/senders/WiFiJobSender.h"
 #include "platform/foundation/Paths.h"
@@ -73,33 +71,20 @@ class BenchPrintManager : public PrintManager {
 // A loopback listener whose connections are served by `serve` on a thread.
 class Receiver {
  public:
-  explicit Receiver(std::function<void(int fd)> serve) : serve_(std::move(serve)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(fd_, 16);
-    socklen_t length = sizeof(address);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] {
-      for (;;) {
-        int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) return;
-        serve_(client);
-        ::close(client);
-      }
-    });
-  }
+  explicit Receiver(std::function<void(int fd)> serve)
+      : serve_(std::move(serve)), thread_([this] {
+          // Until stopAccepting() in the destructor.
+          for (;;) {
+            auto peer = server_.accept(std::chrono::hours(24));
+            if (!peer.valid()) return;
+            serve_(peer.fd());
+          }
+        }) {}
   ~Receiver() {
-    ::shutdown(fd_, SHUT_RDWR);
+    server_.stopAccepting();
     thread_.join();
-    ::close(fd_);
   }
-  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string address() const { return server_.address(); }
 
   // Reads until `stop` answers true for what came last, or the peer closes.
   static size_t drain(int fd, const std::function<bool(const char*, size_t)>& stop = nullptr) {
@@ -115,9 +100,8 @@ class Receiver {
 
  private:
   std::function<void(int)> serve_;
-  int fd_ = -1;
-  uint16_t port_ = 0;
-  std::thread thread_;
+  test::LoopbackServer server_;
+  std::thread thread_;  // last: it uses the members above
 };
 
 void sendAll(int fd, const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }

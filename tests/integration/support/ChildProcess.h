@@ -53,9 +53,12 @@ class ChildProcess {
     return std::nullopt;
   }
 
+  // Asks the program to end, and ends it when it has not within two seconds.
   void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
+    if (wait(std::chrono::seconds(2))) return;
+    kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = 0;
   }

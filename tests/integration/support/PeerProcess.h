@@ -4,25 +4,21 @@
 // id, with every helper process it recorded in DIR/pids.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "integration/support/ChildProcess.h"
 #include "integration/support/LoopbackServer.h"
 #include "platform/net/TcpSocket.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace quorlane::test {
 
@@ -45,52 +41,30 @@ class PeerProcess {
     std::vector<std::string> argv{std::string(QUORLANE_SOURCE_DIR) + "/scripts/peers/" + script, dir_.path().string(),
                                   std::to_string(port_)};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    auto log = (dir_.path() / "peer.log").string();
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    int rc = posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    const auto log = dir_.path() / "peer.log";
+    process_ = std::make_unique<ChildProcess>(argv, log);
+    if (!process_->running()) {
       error_ = "cannot start " + script;
-      pid_ = 0;
       return false;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
-        error_ = script + " exited: " + readFile(dir_.path() / "peer.log");
+      if (process_->wait(std::chrono::milliseconds(0))) {
+        error_ = script + " exited: " + readFile(log);
         return false;
       }
       net::TcpSocket probe;
       if (!probe.connect(*net::resolveIPv4("127.0.0.1", port_), std::chrono::seconds(1))) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    error_ = script + " did not open its port: " + readFile(dir_.path() / "peer.log");
+    error_ = script + " did not open its port: " + readFile(log);
     return false;
   }
 
   void stop() {
     std::ifstream pids(dir_.path() / "pids");
     for (pid_t helper; pids >> helper;) ::kill(helper, SIGTERM);
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = 0;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = 0;
+    process_.reset();
   }
 
   // Waits (real time, up to ten seconds) until DIR/SUBDIR holds `count`
@@ -130,7 +104,7 @@ class PeerProcess {
  private:
   TempDir dir_;
   uint16_t port_ = 0;
-  pid_t pid_ = 0;
+  std::unique_ptr<ChildProcess> process_;
   std::string error_;
 };
 
