@@ -13,8 +13,8 @@
 #include "platform/foundation/StartupCheck.h"
 #include "platform/ui/ApplicationHost.h"
 #include "platform/ui/ViewController.h"
-#include "printing/app/AppDelegate.h"
-#include "printing/app/Globals.h"
+#include "app/AppDelegate.h"
+#include "app/Globals.h"
 #include "printing/logging/LoggingSetup.h"
 
 namespace {

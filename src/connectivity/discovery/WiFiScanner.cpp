@@ -10,7 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/TcpProbe.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"

@@ -5,7 +5,7 @@
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 

@@ -1,6 +1,9 @@
 #include "platform/foundation/Localization.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Log.h"
@@ -13,20 +16,30 @@ Localization& Localization::shared() {
   return *instance;
 }
 
+// The table is every "*.json" file of resources/strings/en, one per area of
+// the application, read in name order; areas never share a key.
 std::optional<std::string> Localization::loadLocked() {
   if (loaded_) return error_;
   loaded_ = true;
-  auto path = Paths::resource("strings/en.json");
-  std::ifstream in(path);
-  if (!in) {
-    error_ = "string table " + path.string() + " is missing or unreadable";
-  } else {
+  auto folder = Paths::resource("strings/en");
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) error_ = "string tables in " + folder.string() + " are missing or unreadable";
+  for (const auto& path : files) {
+    std::ifstream in(path);
     auto json = nlohmann::json::parse(in, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    if (!in.is_open() || json.is_discarded() || !json.is_object()) {
       error_ = "string table " + path.string() + " is not a JSON object";
-    } else {
-      for (auto& [key, value] : json.items()) {
-        if (value.is_string()) texts_[key] = value.get<std::string>();
+      continue;
+    }
+    for (auto& [key, value] : json.items()) {
+      if (!value.is_string()) continue;
+      if (!texts_.emplace(key, value.get<std::string>()).second) {
+        error_ = "string table " + path.string() + " repeats the key " + key;
       }
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
-// User-visible texts by key ("options.printer-offline") from the string table
-// resources/strings/en.json. A key the table lacks answers the key itself.
+// User-visible texts by key ("options.printer-offline") from the string tables
+// in resources/strings/en/ (one file per area). A key the tables lack answers
+// the key itself.
 
 #include <map>
 #include <mutex>

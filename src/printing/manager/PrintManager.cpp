@@ -21,10 +21,10 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "printing/analytics/VNTAnalytics.h"
-#include "printing/app/AppDelegate.h"
-#include "printing/app/Globals.h"
+#include "app/AppDelegate.h"
+#include "app/Globals.h"
 #include "printing/drivers/AirPrint.h"
-#include "printing/manager/PrintStatusView.h"
+#include "screens/views/PrintStatusView.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PageProvider.h"
@@ -32,7 +32,7 @@
 #include "printing/settings/Settings.h"
 #include "printing/util/Utils.h"
 #include "screens/preview/PrintPreviewController.h"
-#include "screens/shell/AppNavigation.h"
+#include "app/AppNavigation.h"
 
 namespace quorlane {
 

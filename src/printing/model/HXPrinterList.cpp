@@ -11,7 +11,7 @@
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "printing/analytics/VNTAnalytics.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXBin.h"

@@ -8,7 +8,7 @@
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "platform/security/PasswordStore.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 
 namespace quorlane {
 

@@ -5,7 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "screens/containers/DeviceTraits.h"

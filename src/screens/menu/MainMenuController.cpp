@@ -10,7 +10,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "printing/providers/PhotoPageProvider.h"

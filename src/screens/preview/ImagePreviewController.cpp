@@ -11,8 +11,8 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
-#include "printing/app/AppDelegate.h"
-#include "printing/app/Globals.h"
+#include "app/AppDelegate.h"
+#include "app/Globals.h"
 
 namespace quorlane {
 

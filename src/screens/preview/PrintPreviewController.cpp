@@ -18,7 +18,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "printing/analytics/VNTAnalytics.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/providers/PageProvider.h"

@@ -8,7 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/TextRange.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/util/Utils.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/util/Utils.h"
 #include "screens/containers/DeviceTraits.h"
 

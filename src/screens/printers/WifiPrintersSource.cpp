@@ -4,7 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/TableView.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "screens/cells/BaseCell.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"

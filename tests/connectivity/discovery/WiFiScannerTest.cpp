@@ -10,7 +10,7 @@
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "connectivity/discovery/WiFiScanner.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"

@@ -9,7 +9,7 @@
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "connectivity/discovery/TcpListener.h"
 #include "connectivity/discovery/WiFiScanner.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/drivers/Hplip.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"

@@ -91,12 +91,14 @@ class LocalizationTest : public ::testing::Test {
 };
 
 TEST_F(LocalizationTest, KnownKeysAnswerTextsAndUnknownKeysThemselves) {
-  test::writeFile(dir_ / "strings" / "en.json", R"({"status.printing": "Printing…", "n": 3})");
+  test::writeFile(dir_ / "strings" / "en" / "a.json", R"({"status.printing": "Printing…", "n": 3})");
+  test::writeFile(dir_ / "strings" / "en" / "b.json", R"({"button.print": "Print"})");
   ScopedEnv res("QUORLANE_RESOURCES", dir_.path().string());
   Localization::shared().reset();
   EXPECT_EQ(localized("status.printing"), "Printing…");
   EXPECT_EQ(localized("options.nopages"), "options.nopages");
   EXPECT_EQ(localized("n"), "n");
+  EXPECT_EQ(localized("button.print"), "Print");
 }
 
 TEST_F(LocalizationTest, BrokenOrMissingTableIsReportedAndAnswersKeys) {
@@ -105,11 +107,19 @@ TEST_F(LocalizationTest, BrokenOrMissingTableIsReportedAndAnswersKeys) {
   EXPECT_TRUE(Localization::shared().load().has_value());
   EXPECT_EQ(localized("button.print"), "button.print");
 
-  test::writeFile(dir_ / "strings" / "en.json", "{not json");
+  test::writeFile(dir_ / "strings" / "en" / "a.json", "{not json");
   Localization::shared().reset();
   auto problem = Localization::shared().load();
   ASSERT_TRUE(problem);
   EXPECT_NE(problem->find("not a JSON object"), std::string::npos);
+
+  test::writeFile(dir_ / "strings" / "en" / "a.json", R"({"button.print": "Print"})");
+  test::writeFile(dir_ / "strings" / "en" / "b.json", R"({"button.print": "Drucken"})");
+  Localization::shared().reset();
+  problem = Localization::shared().load();
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find("repeats the key button.print"), std::string::npos);
+  EXPECT_EQ(localized("button.print"), "Print");
 }
 
 TEST_F(LocalizationTest, StartupCheckNamesWhatIsWrong) {

@@ -7,7 +7,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"

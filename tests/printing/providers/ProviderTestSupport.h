@@ -10,7 +10,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PageProvider.h"

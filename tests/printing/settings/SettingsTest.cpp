@@ -4,7 +4,7 @@
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "platform/security/PasswordStore.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/settings/Settings.h"
 #include "support/CapturingLogSink.h"
 #include "support/TempDir.h"

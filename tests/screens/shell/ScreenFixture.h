@@ -14,7 +14,7 @@
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "screens/containers/ModalPresenter.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/controllers/CustomViewController.h"

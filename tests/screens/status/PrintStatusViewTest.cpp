@@ -7,8 +7,8 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "printing/app/Globals.h"
-#include "printing/manager/PrintStatusView.h"
+#include "app/Globals.h"
+#include "screens/views/PrintStatusView.h"
 #include "screens/views/CustomProgressView.h"
 
 namespace quorlane {

@@ -1,4 +1,4 @@
-#include "printing/manager/PrintStatusView.h"
+#include "screens/views/PrintStatusView.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/manager/PrintManager.h"
 
 namespace quorlane {

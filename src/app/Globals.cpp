@@ -1,4 +1,4 @@
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 
 namespace quorlane {
 

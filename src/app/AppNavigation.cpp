@@ -1,4 +1,4 @@
-#include "screens/shell/AppNavigation.h"
+#include "app/AppNavigation.h"
 
 #include "screens/containers/MainNavigationController.h"
 #include "screens/containers/ModalViewController.h"

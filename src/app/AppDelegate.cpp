@@ -1,4 +1,4 @@
-#include "printing/app/AppDelegate.h"
+#include "app/AppDelegate.h"
 
 #include <system_error>
 
@@ -13,7 +13,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "printing/analytics/VNTAnalytics.h"
-#include "printing/app/Globals.h"
+#include "app/Globals.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/drivers/Gutenprint.h"
 #include "printing/drivers/HXDriverLibrary.h"
@@ -26,7 +26,7 @@
 #include "printing/util/Utils.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/printers/SetupPrinterController.h"
-#include "screens/shell/AppNavigation.h"
+#include "app/AppNavigation.h"
 #include "sources/cloud/CloudServicesHelper.h"
 
 namespace quorlane {
