@@ -1,0 +1,68 @@
+#include "screens/settings/EditingViewController.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "screens/cells/EditableCell.h"
+#include "screens/containers/DeviceTraits.h"
+
+namespace quorlane {
+
+EditingViewController::EditingViewController(ui::TableViewStyle style) : CustomTableViewController(style) {
+  // Made at once, so the caller can set the field up before the screen shows.
+  headerView_ = ui::make<ui::View>(ui::Rect{0, 0, 5, 100});
+  editCell_ = ui::make<EditableCell>(ui::TableViewCellStyle::Default, "cell");
+  editCell_->textField()->setReturnKeyType(ui::ReturnKeyType::Done);
+}
+
+const std::shared_ptr<ui::TextField>& EditingViewController::textField() const { return editCell_->textField(); }
+
+void EditingViewController::viewDidLoad() {
+  CustomTableViewController::viewDidLoad();
+  auto& table = tableView();
+  table->setScrollEnabled(false);
+  auto self = std::static_pointer_cast<EditingViewController>(shared());
+  textField()->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self));
+  if (DeviceTraits::isTablet()) return;
+  doneButton_ = ui::make<ui::Button>(ui::ButtonType::System, ui::Rect{view()->width() - 100, 110, 90, 40});
+  doneButton_->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin | ui::autoresizing::FlexibleBottomMargin);
+  doneButton_->setTitle("Done", ui::controlstate::Normal);
+  std::weak_ptr<EditingViewController> weak = self;
+  doneButton_->addTarget(
+      [weak](ui::Control&) {
+        if (auto editor = weak.lock()) editor->btnDone_Touched();
+      },
+      ui::controlevent::TouchUpInside);
+  table->addSubview(doneButton_);
+}
+
+void EditingViewController::viewDidAppear(bool animated) {
+  CustomTableViewController::viewDidAppear(animated);
+  // The keyboard comes up with the screen; the field takes focus once it is in the window.
+  textField()->becomeFirstResponder();
+}
+
+void EditingViewController::viewWillDisappear(bool animated) {
+  CustomTableViewController::viewWillDisappear(animated);
+  textField()->resignFirstResponder();
+}
+
+std::shared_ptr<ui::TableViewCell> EditingViewController::tableView_cellForRowAtIndexPath(ui::TableView&,
+                                                                                        const ui::IndexPath&) {
+  return editCell_;
+}
+
+std::shared_ptr<ui::View> EditingViewController::tableView_viewForHeaderInSection(ui::TableView&, int section) {
+  return section == 0 ? headerView_ : nullptr;
+}
+
+bool EditingViewController::textFieldShouldReturn(ui::TextField&) {
+  btnDone_Touched();
+  return false;
+}
+
+void EditingViewController::btnDone_Touched() {
+  if (auto delegate = delegate_.lock()) delegate->editingViewController_Done(*this);
+}
+
+}  // namespace quorlane
