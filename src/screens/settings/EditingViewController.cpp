@@ -1,5 +1,6 @@
 #include "screens/settings/EditingViewController.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -23,6 +24,7 @@ void EditingViewController::viewDidLoad() {
   table->setScrollEnabled(false);
   auto self = std::static_pointer_cast<EditingViewController>(shared());
   textField()->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self));
+  focusOnceShown(table, textField());
   if (DeviceTraits::isTablet()) return;
   doneButton_ = ui::make<ui::Button>(ui::ButtonType::System, ui::Rect{view()->width() - 100, 110, 90, 40});
   doneButton_->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin | ui::autoresizing::FlexibleBottomMargin);
@@ -36,10 +38,18 @@ void EditingViewController::viewDidLoad() {
   table->addSubview(doneButton_);
 }
 
-void EditingViewController::viewDidAppear(bool animated) {
-  CustomTableViewController::viewDidAppear(animated);
-  // The keyboard comes up with the screen; the field takes focus once it is in the window.
-  textField()->becomeFirstResponder();
+void EditingViewController::focusOnceShown(const std::shared_ptr<ui::View>& table,
+                                           const std::shared_ptr<ui::TextField>& field) {
+  std::weak_ptr<ui::View> weakTable = table;
+  std::weak_ptr<ui::TextField> weakField = field;
+  dispatch::main([weakTable, weakField] {
+    auto shownTable = weakTable.lock();
+    auto shownField = weakField.lock();
+    if (!shownTable || !shownField || !shownTable->window()) return;
+    // The row joins the table with its layout.
+    shownTable->layoutIfNeeded();
+    shownField->becomeFirstResponder();
+  });
 }
 
 void EditingViewController::viewWillDisappear(bool animated) {

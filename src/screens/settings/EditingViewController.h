@@ -38,8 +38,11 @@ class EditingViewController : public CustomTableViewController, public ui::TextF
   const std::shared_ptr<ui::Button>& doneButton() const { return doneButton_; }
 
   void viewDidLoad() override;
-  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+
+  // Gives the field the keyboard as soon as the pushed screen is in the
+  // window (the navigation stack sends pushed screens no appearance calls).
+  static void focusOnceShown(const std::shared_ptr<ui::View>& table, const std::shared_ptr<ui::TextField>& field);
 
   int tableView_numberOfRowsInSection(ui::TableView&, int) override { return 1; }
   std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,

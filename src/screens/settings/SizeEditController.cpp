@@ -11,6 +11,7 @@
 #include "printing/util/StringUtils.h"
 #include "screens/cells/SettingsCell.h"
 #include "screens/containers/DeviceTraits.h"
+#include "screens/settings/EditingViewController.h"
 
 namespace quorlane {
 
@@ -49,6 +50,7 @@ void SizeEditController::viewDidLoad() {
   for (const auto& cell : {cellWidth_, cellHeight_}) {
     cell->textField()->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self));
   }
+  EditingViewController::focusOnceShown(tableView(), cellWidth_->textField());
   if (DeviceTraits::isTablet()) return;
   doneButton_ = ui::make<ui::Button>(ui::ButtonType::System, ui::Rect{view()->width() - 100, 130, 90, 40});
   doneButton_->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin | ui::autoresizing::FlexibleBottomMargin);
@@ -60,11 +62,6 @@ void SizeEditController::viewDidLoad() {
       },
       ui::controlevent::TouchUpInside);
   tableView()->addSubview(doneButton_);
-}
-
-void SizeEditController::viewDidAppear(bool animated) {
-  ui::TableViewController::viewDidAppear(animated);
-  cellWidth_->textField()->becomeFirstResponder();
 }
 
 std::shared_ptr<ui::TableViewCell> SizeEditController::tableView_cellForRowAtIndexPath(ui::TableView&,

@@ -42,7 +42,6 @@ class SizeEditController : public ui::TableViewController, public ui::TextFieldD
   void setHeight(int millimetres);
 
   void viewDidLoad() override;
-  void viewDidAppear(bool animated) override;
 
   int tableView_numberOfRowsInSection(ui::TableView&, int) override { return 2; }
   std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,
