@@ -66,6 +66,8 @@ void MoreTableViewController::animateOnFinishLoad() {
 
 void MoreTableViewController::adjustFooterPosition() {
   auto& table = *tableView();
+  // The content height of reloaded rows is known after layout.
+  table.layoutIfNeeded();
   footer_->setTop(std::max(table.height(), table.contentSize().height));
 }
 
