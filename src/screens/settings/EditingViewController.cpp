@@ -26,16 +26,21 @@ void EditingViewController::viewDidLoad() {
   textField()->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self));
   focusOnceShown(table, textField());
   if (DeviceTraits::isTablet()) return;
-  doneButton_ = ui::make<ui::Button>(ui::ButtonType::System, ui::Rect{view()->width() - 100, 110, 90, 40});
-  doneButton_->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin | ui::autoresizing::FlexibleBottomMargin);
-  doneButton_->setTitle("Done", ui::controlstate::Normal);
   std::weak_ptr<EditingViewController> weak = self;
-  doneButton_->addTarget(
-      [weak](ui::Control&) {
-        if (auto editor = weak.lock()) editor->btnDone_Touched();
-      },
-      ui::controlevent::TouchUpInside);
+  doneButton_ = makeDoneButton(view()->width(), 110, "Done", [weak] {
+    if (auto editor = weak.lock()) editor->btnDone_Touched();
+  });
   table->addSubview(doneButton_);
+}
+
+std::shared_ptr<ui::Button> EditingViewController::makeDoneButton(double formWidth, double top,
+                                                                  const std::string& title,
+                                                                  std::function<void()> touched) {
+  auto button = ui::make<ui::Button>(ui::ButtonType::System, ui::Rect{formWidth - 100, top, 90, 40});
+  button->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin | ui::autoresizing::FlexibleBottomMargin);
+  button->setTitle(title, ui::controlstate::Normal);
+  button->addTarget([touched = std::move(touched)](ui::Control&) { touched(); }, ui::controlevent::TouchUpInside);
+  return button;
 }
 
 void EditingViewController::focusOnceShown(const std::shared_ptr<ui::View>& table,

@@ -4,7 +4,9 @@
 // the screen back when the user confirms; it reads the text, applies it and
 // pops the screen. Leaving by the back button applies nothing.
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/ui/TextFieldDelegate.h"
 #include "screens/controllers/CustomTableViewController.h"
@@ -43,6 +45,9 @@ class EditingViewController : public CustomTableViewController, public ui::TextF
   // Gives the field the keyboard as soon as the pushed screen is in the
   // window (the navigation stack sends pushed screens no appearance calls).
   static void focusOnceShown(const std::shared_ptr<ui::View>& table, const std::shared_ptr<ui::TextField>& field);
+  // The phone's Done button at the right edge of a form, `top` points down.
+  static std::shared_ptr<ui::Button> makeDoneButton(double formWidth, double top, const std::string& title,
+                                                    std::function<void()> touched);
 
   int tableView_numberOfRowsInSection(ui::TableView&, int) override { return 1; }
   std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,

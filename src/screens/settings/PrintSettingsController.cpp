@@ -29,6 +29,11 @@ constexpr double kFitPhotoSide = 25146;
 
 std::shared_ptr<HXPrinter> selectedPrinter() { return globals().currentPrinter; }
 
+std::shared_ptr<HXProfile> selectedProfile() {
+  auto printer = selectedPrinter();
+  return printer ? printer->profile() : nullptr;
+}
+
 PrintSettingsController::WizardWrapper& wizardWrapper() {
   static PrintSettingsController::WizardWrapper wrapper;
   return wrapper;
@@ -266,7 +271,6 @@ void PrintSettingsController::tableView_willDisplayCell(ui::TableView& table, ui
 
 void PrintSettingsController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   if (!selectedPrinter()) return;
-  auto keep = shared_from_this();
   switch (codeForSection(path.section)) {
     case kGeneral:
       openGeneralRow(path.row);
@@ -400,8 +404,7 @@ void PrintSettingsController::finish(PrintSettingsChoices::Outcome outcome) {
 }
 
 void PrintSettingsController::settingValuesController_SelectedItem(SettingValuesController& list) {
-  auto keep = shared_from_this();
-  auto picked = list.shared();  // the pop below releases it
+  auto picked = list.shared();  // the pop releases it
   pop();
   auto printer = selectedPrinter();
   if (!printer) return;
@@ -428,11 +431,9 @@ void PrintSettingsController::settingValuesController_SelectedItem(SettingValues
 }
 
 void PrintSettingsController::editingViewController_Done(EditingViewController& editor) {
-  auto keep = shared_from_this();
-  auto done = editor.shared();
+  auto done = editor.shared();  // the pop releases it
   pop();
-  auto printer = selectedPrinter();
-  auto profile = printer ? printer->profile() : nullptr;
+  auto profile = selectedProfile();
   if (!profile) return;
   const std::string& text = editor.textField()->text();
   if (editor.tag() == PrintSettingsChoices::kCopies) finish(PrintSettingsChoices::applyCopies(*profile, text));
@@ -440,17 +441,14 @@ void PrintSettingsController::editingViewController_Done(EditingViewController& 
 }
 
 void PrintSettingsController::sizeEditController_Done(SizeEditController& editor) {
-  auto keep = shared_from_this();
-  auto done = editor.shared();
+  auto done = editor.shared();  // the pop releases it
   pop();
-  auto printer = selectedPrinter();
-  auto profile = printer ? printer->profile() : nullptr;
+  auto profile = selectedProfile();
   if (!profile) return;
   finish(PrintSettingsChoices::applyCustomSize(*profile, editor.width(), editor.height()));
 }
 
 void PrintSettingsController::driverController_ChangedDriver() {
-  auto keep = shared_from_this();
   pop();
   reloadPreview();
 }

@@ -52,15 +52,10 @@ void SizeEditController::viewDidLoad() {
   }
   EditingViewController::focusOnceShown(tableView(), cellWidth_->textField());
   if (DeviceTraits::isTablet()) return;
-  doneButton_ = ui::make<ui::Button>(ui::ButtonType::System, ui::Rect{view()->width() - 100, 130, 90, 40});
-  doneButton_->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin | ui::autoresizing::FlexibleBottomMargin);
-  doneButton_->setTitle(localized("button.done"), ui::controlstate::Normal);
   std::weak_ptr<SizeEditController> weak = self;
-  doneButton_->addTarget(
-      [weak](ui::Control&) {
-        if (auto editor = weak.lock()) editor->btnDone_Touched();
-      },
-      ui::controlevent::TouchUpInside);
+  doneButton_ = EditingViewController::makeDoneButton(view()->width(), 130, localized("button.done"), [weak] {
+    if (auto editor = weak.lock()) editor->btnDone_Touched();
+  });
   tableView()->addSubview(doneButton_);
 }
 
