@@ -11,6 +11,7 @@
 #include "platform/ui/TextField.h"
 #include "screens/cells/SettingsCell.h"
 #include "screens/containers/CustomNavigationController.h"
+#include "screens/settings/EditingViewController.h"
 #include "screens/settings/SettingValuesController.h"
 #include "screens/settings/SizeEditController.h"
 
@@ -92,6 +93,20 @@ TEST_F(ValueScreensTest, TheSizeEditorCapsSidesAndReturnConfirmsBoth) {
   EXPECT_EQ(reports->sizes, (std::vector<std::pair<int, int>>{{999, 297}}));
   ASSERT_TRUE(driver.tap(editor->doneButton().get()));
   EXPECT_EQ(reports->sizes.size(), 2u);
+}
+
+class TabletEditorTest : public ScreenFixture {
+ public:
+  TabletEditorTest() : ScreenFixture(ui::DeviceProfile::tablet()) {}
+};
+
+TEST_F(TabletEditorTest, OnlyThePhoneHasADoneButton) {
+  auto editor = std::make_shared<EditingViewController>(ui::TableViewStyle::Grouped);
+  auto size = std::make_shared<SizeEditController>(ui::TableViewStyle::Grouped);
+  editor->view();
+  size->view();
+  EXPECT_FALSE(editor->doneButton());
+  EXPECT_FALSE(size->doneButton());
 }
 
 }  // namespace
