@@ -44,8 +44,10 @@ WebRequest requestFrom(const nlohmann::json& request) {
   WebRequest result;
   result.url = request.value("url", std::string());
   result.method = request.value("method", std::string("GET"));
-  for (const auto& [name, value] : request.value("headers", nlohmann::json::object()).items()) {
-    if (value.is_string()) result.headers[name] = value.get<std::string>();
+  if (auto headers = request.find("headers"); headers != request.end() && headers->is_object()) {
+    for (auto header = headers->begin(); header != headers->end(); ++header) {
+      if (header->is_string()) result.headers[header.key()] = header->get<std::string>();
+    }
   }
   // The body comes as base64 entries; older engines sent it as text.
   if (auto entries = request.find("postDataEntries"); entries != request.end() && entries->is_array()) {
@@ -142,6 +144,12 @@ void WebView::loadRequest(const WebRequest& request) {
   navigate(request.url, NavigationType::Other);
   // Method, headers and body are put on the request when the engine sends it.
   ownRequest_ = request;
+}
+
+void WebView::loadURL(const std::string& url) {
+  WebRequest request;
+  request.url = url;
+  loadRequest(request);
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
@@ -252,8 +260,8 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
     if (!ownRequest_->body.empty()) overrides["postData"] = base64(ownRequest_->body.data(), ownRequest_->body.size());
     if (!ownRequest_->headers.empty()) {
       auto headers = nlohmann::json::array();
-      for (const auto& [name, value] : params["request"].value("headers", nlohmann::json::object()).items()) {
-        if (value.is_string() && !ownRequest_->headers.count(name)) headers.push_back({{"name", name}, {"value", value}});
+      for (const auto& [name, value] : request.headers) {
+        if (!ownRequest_->headers.count(name)) headers.push_back({{"name", name}, {"value", value}});
       }
       for (const auto& [name, value] : ownRequest_->headers) headers.push_back({{"name", name}, {"value", value}});
       overrides["headers"] = headers;

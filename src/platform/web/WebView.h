@@ -61,7 +61,7 @@ class WebView : public ui::View {
 
   // Loading.
   void loadRequest(const WebRequest& request);
-  void loadURL(const std::string& url) { loadRequest(WebRequest{url}); }
+  void loadURL(const std::string& url);
   // Shows `html` as the document at `baseURL` (empty: no address of its own).
   void loadHTMLString(const std::string& html, const std::string& baseURL = {});
   void stopLoading();
