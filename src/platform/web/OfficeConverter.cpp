@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -15,6 +16,9 @@ namespace quorlane::web {
 namespace {
 
 constexpr const char* kDefaultExecutable = "/usr/lib/libreoffice/program/soffice.bin";
+// The exit status by which the office program asks its start-up script to
+// run it again.
+constexpr int kRestartRequest = 81;
 
 // The one import filter per type: a file is read as what its name says or not
 // at all, so random bytes never come out as a page of garbage text.
@@ -35,6 +39,35 @@ std::optional<std::string_view> importFilter(const std::string& type) {
   }
   return std::nullopt;
 }
+
+// Office profiles no conversion uses at the moment; removed at program end.
+class ProfilePool {
+ public:
+  static ProfilePool& shared() {
+    static ProfilePool pool;
+    return pool;
+  }
+  ~ProfilePool() {
+    std::error_code ignored;
+    for (const auto& folder : idle_) std::filesystem::remove_all(folder, ignored);
+  }
+  // An idle profile folder, or a new one; empty when none can be made.
+  std::filesystem::path acquire() {
+    if (!idle_.empty()) {
+      auto folder = idle_.back();
+      idle_.pop_back();
+      return folder;
+    }
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "quorlane-office-profile-XXXXXX").string();
+    if (error || !::g_mkdtemp(pattern.data())) return {};
+    return pattern;
+  }
+  void release(const std::filesystem::path& folder) { idle_.push_back(folder); }
+
+ private:
+  std::vector<std::filesystem::path> idle_;
+};
 
 std::string unreadable(const std::string& name) { return "\"" + name + "\" cannot be read as a document"; }
 
@@ -76,17 +109,19 @@ std::unique_ptr<OfficeConverter> OfficeConverter::convert(const std::filesystem:
 
   std::string pattern = (std::filesystem::temp_directory_path(error) / "quorlane-office-XXXXXX").string();
   if (error || !::g_mkdtemp(pattern.data())) return fail("No room for converting \"" + converter->documentName_ + "\"");
-  converter->profile_ = pattern;
-  const std::filesystem::path outbox = converter->profile_ / "out";
+  converter->workFolder_ = pattern;
+  converter->profile_ = ProfilePool::shared().acquire();
+  if (converter->profile_.empty()) return fail("No room for converting \"" + converter->documentName_ + "\"");
+  const std::filesystem::path outbox = converter->workFolder_ / "out";
   const std::string extension = outputFormat.substr(0, outputFormat.find(':'));
   converter->expected_ = outbox / (input.stem().string() + "." + extension);
   std::filesystem::create_directories(outputFolder, error);
   converter->target_ = outputFolder / converter->expected_.filename();
 
-  HelperProcess::Options options;
+  HelperProcess::Options& options = converter->options_;
   // An absolute path never reads as an option, whatever the file is called.
   options.argv = {executablePath().string(),
-                  "-env:UserInstallation=file://" + (converter->profile_ / "profile").string(),
+                  "-env:UserInstallation=file://" + converter->profile_.string(),
                   "--headless",
                   "--invisible",
                   "--norestore",
@@ -99,8 +134,8 @@ std::unique_ptr<OfficeConverter> OfficeConverter::convert(const std::filesystem:
                   "--outdir",
                   outbox.string(),
                   std::filesystem::absolute(input).string()};
-  options.environment = {{"HOME", converter->profile_.string()}, {"SAL_USE_VCLPLUGIN", "svp"}};
-  options.output = converter->profile_ / "soffice.log";
+  options.environment = {{"HOME", converter->workFolder_.string()}, {"SAL_USE_VCLPLUGIN", "svp"}};
+  options.output = converter->workFolder_ / "soffice.log";
   std::string startError;
   converter->process_ = HelperProcess::start(options, &startError);
   if (!converter->process_) {
@@ -119,7 +154,8 @@ std::unique_ptr<OfficeConverter> OfficeConverter::convert(const std::filesystem:
 OfficeConverter::~OfficeConverter() {
   cancel();
   std::error_code ignored;
-  if (!profile_.empty()) std::filesystem::remove_all(profile_, ignored);
+  if (!workFolder_.empty()) std::filesystem::remove_all(workFolder_, ignored);
+  if (!profile_.empty()) ProfilePool::shared().release(profile_);
 }
 
 void OfficeConverter::cancel() {
@@ -135,6 +171,15 @@ void OfficeConverter::cancel() {
 int OfficeConverter::onTick(void* self) {
   auto* converter = static_cast<OfficeConverter*>(self);
   auto status = converter->process_->poll();
+  if (status == kRestartRequest && !converter->restarted_) {
+    // A fresh profile is set up by a first run that asks to be run again.
+    converter->restarted_ = true;
+    std::string error;
+    converter->process_ = HelperProcess::start(converter->options_, &error);
+    if (converter->process_) return G_SOURCE_CONTINUE;
+    converter->finish(Result{{}, "The office converter cannot be started (" + error + ")"});
+    return G_SOURCE_REMOVE;
+  }
   if (!status) {
     if (std::chrono::steady_clock::now() < converter->deadline_) return G_SOURCE_CONTINUE;
     converter->process_->kill();

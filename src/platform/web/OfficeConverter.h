@@ -60,7 +60,10 @@ class OfficeConverter {
   void finish(Result result);
 
   std::optional<HelperProcess> process_;
-  std::filesystem::path profile_;
+  HelperProcess::Options options_;
+  bool restarted_ = false;
+  std::filesystem::path workFolder_;  // the office program's output and log
+  std::filesystem::path profile_;     // lent by the pool of idle profiles
   std::filesystem::path expected_;  // what the office program writes
   std::filesystem::path target_;    // where the caller finds it
   std::string documentName_;
