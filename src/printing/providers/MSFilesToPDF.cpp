@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/Globals.h"
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/archive/ArchiveFile.h"
@@ -125,7 +126,7 @@ void MSFilesToPDF::officeConversionEnded(const web::OfficeConverter::Result& res
   if (!error) error = ArchiveFile::writeAtomically(Paths::temp() / kOutputName, pdf);
   if (error) {
     QLOG_ERROR("error: {}", *error);
-    fail("\"" + source.filename().string() + "\" cannot be printed: " + *error);
+    fail(localized("convert.document-failed") + " (" + source.filename().string() + "): " + *error);
     return;
   }
   printFile(Paths::temp() / kOutputName);
@@ -134,7 +135,7 @@ void MSFilesToPDF::officeConversionEnded(const web::OfficeConverter::Result& res
 void MSFilesToPDF::savePDFFromWebView(web::WebView& webView, const std::string& fileName) {
   if (!isPlainFileName(fileName)) {
     QLOG_ERROR("error: not a file name: {}", fileName);
-    fail("The page cannot be printed");
+    fail(localized("convert.page-failed"));
     return;
   }
   // Web pages always go on A4 portrait, whatever office document came before.
@@ -146,7 +147,7 @@ void MSFilesToPDF::savePDFFromWebView(web::WebView& webView, const std::string& 
   }
   if (pdf.empty() || !error.empty()) {
     QLOG_ERROR("error: {}", error);
-    fail("The page cannot be printed: " + error);
+    fail(localized("convert.page-failed") + ": " + error);
     return;
   }
   printFile(file);
@@ -189,7 +190,7 @@ void MSFilesToPDF::webPageEnded(const std::optional<std::string>& error) {
   if (!pageFile_.empty()) deleteSourceFile(std::exchange(pageFile_, {}));
   if (error) {
     QLOG_ERROR("error: {}", *error);
-    fail("The page cannot be printed: " + *error);
+    fail(localized("convert.page-failed") + ": " + *error);
     return;
   }
   savePDFFromWebView(*view, kOutputName);

@@ -21,6 +21,7 @@
 #include "printing/providers/PDFPageProvider.h"
 #include "printing/util/AlertDisplay.h"
 #include "printing/util/Utils.h"
+#include "screens/menu/MainMenuController.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"
 
@@ -107,8 +108,8 @@ class MSFilesToPDFTest : public ::testing::Test {
 };
 
 TEST_F(MSFilesToPDFTest, OpenedWordDocumentPrintsOnA4AndItsCopyGoes) {
-  const fs::path copy = place(fixtures().docx, Paths::inbox(), "report.docx");
-  MSFilesToPDF::shared()->convertToPDF(copy, "docx");
+  const fs::path copy = place(fixtures().docx, Paths::inbox(), "Report.DOCX");
+  EXPECT_TRUE(std::make_shared<MainMenuController>()->routeDocument(copy));
   auto provider = printed();
   ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
   EXPECT_EQ(provider->url(), Paths::temp() / "tempFile.pdf");
@@ -173,7 +174,7 @@ TEST_F(MSFilesToPDFTest, WebPagesPrintOnA4PortraitWhateverCameBefore) {
   fs::create_directories(Paths::inbox());
   const fs::path page = Paths::inbox() / "notice.html";
   std::ofstream(page) << "<title>Notice</title><p>Office closed on Friday.</p>";
-  MSFilesToPDF::shared()->printWebFile(page, true);
+  EXPECT_TRUE(std::make_shared<MainMenuController>()->routeDocument(page));
   auto provider = printed();
   ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
   int pages = 0;
