@@ -94,11 +94,14 @@ class MSFilesToPDFTest : public ::testing::Test {
     return std::dynamic_pointer_cast<PDFPageProvider>(manager->pageProvider());
   }
 
-  static gfx::Size firstPageSize(const PDFPageProvider& provider, int* pages) {
+  // The printed PDF has `pages` pages, the first of `width` × `height` points.
+  static void expectPdf(const PDFPageProvider& provider, int pages, double width, double height) {
     auto document = gfx::PdfDocument::open(provider.url());
-    if (!document) return {};
-    *pages = document->pageCount();
-    return document->page(0)->size();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), pages);
+    ASSERT_GT(document->pageCount(), 0);
+    EXPECT_NEAR(document->page(0)->size().width, width, 1);
+    EXPECT_NEAR(document->page(0)->size().height, height, 1);
   }
 
   ScopedGlobals scoped;
@@ -114,11 +117,7 @@ TEST_F(MSFilesToPDFTest, OpenedWordDocumentPrintsOnA4AndItsCopyGoes) {
   ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
   EXPECT_EQ(provider->url(), Paths::temp() / "tempFile.pdf");
   EXPECT_EQ(provider->contentSubType(), "url_requeset");
-  int pages = 0;
-  auto size = firstPageSize(*provider, &pages);
-  EXPECT_EQ(pages, 1);
-  EXPECT_NEAR(size.width, 595, 1);
-  EXPECT_NEAR(size.height, 842, 1);
+  expectPdf(*provider, 1, 595, 842);
   EXPECT_FALSE(fs::exists(copy));
 }
 
@@ -129,11 +128,7 @@ TEST_F(MSFilesToPDFTest, SharedSpreadsheetPrintsEverySheetLandscapeAndStays) {
   MSFilesToPDF::shared()->setDeleteFileOnClose(false);
   auto provider = printed();
   ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
-  int pages = 0;
-  auto size = firstPageSize(*provider, &pages);
-  EXPECT_EQ(pages, 2) << "one page per sheet";
-  EXPECT_NEAR(size.width, 842, 1);
-  EXPECT_NEAR(size.height, 595, 1);
+  expectPdf(*provider, 2, 842, 595);  // one page per sheet
   EXPECT_TRUE(fs::exists(shared));
 }
 
@@ -157,10 +152,7 @@ TEST_F(MSFilesToPDFTest, NewConversionAbandonsTheOneUnderWay) {
   MSFilesToPDF::shared()->convertToPDF(second, "xlsx");
   auto provider = printed();
   ASSERT_TRUE(provider);
-  int pages = 0;
-  auto size = firstPageSize(*provider, &pages);
-  EXPECT_EQ(pages, 2) << "only the spreadsheet's pages";
-  EXPECT_NEAR(size.width, 842, 1);
+  expectPdf(*provider, 2, 842, 595);  // only the spreadsheet's pages
   EXPECT_FALSE(fs::exists(first)) << "the abandoned copy is not left behind";
   EXPECT_FALSE(fs::exists(second));
   // Nothing else arrives later.
@@ -177,11 +169,7 @@ TEST_F(MSFilesToPDFTest, WebPagesPrintOnA4PortraitWhateverCameBefore) {
   EXPECT_TRUE(std::make_shared<MainMenuController>()->routeDocument(page));
   auto provider = printed();
   ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
-  int pages = 0;
-  auto size = firstPageSize(*provider, &pages);
-  EXPECT_EQ(pages, 1);
-  EXPECT_NEAR(size.width, 595, 1);
-  EXPECT_NEAR(size.height, 842, 1);
+  expectPdf(*provider, 1, 595, 842);
   EXPECT_FALSE(fs::exists(page));
 
   web::WebView view(ui::Rect{{0, 0}, {300, 300}});
