@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <linux/close_range.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,7 @@ std::optional<HelperProcess> HelperProcess::start(const Options& options, std::s
     if (error) *error = std::string("pipe: ") + std::strerror(errno);
     return std::nullopt;
   }
+  std::vector<std::pair<int, int>> moves(options.descriptors.begin(), options.descriptors.end());
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -68,10 +70,11 @@ std::optional<HelperProcess> HelperProcess::start(const Options& options, std::s
     ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);  // the parent died before prctl
+    // Nothing of ours leaks into the program but what it was given.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     // Park the descriptors above every target number first, so one target
     // never overwrites a source another still needs.
-    std::vector<std::pair<int, int>> moves;
-    for (const auto& [target, source] : options.descriptors) moves.emplace_back(target, ::fcntl(source, F_DUPFD_CLOEXEC, 100));
+    for (auto& move : moves) move.second = ::fcntl(move.second, F_DUPFD_CLOEXEC, 100);
     const int nullFd = ::open("/dev/null", O_RDONLY);
     ::dup2(nullFd, 0);
     ::dup2(outputFd, 1);

@@ -107,7 +107,6 @@ void WebView::attach() {
   });
   call("Page.enable");
   call("Runtime.enable");  // binding calls arrive only with it
-  call("Page.setLifecycleEventsEnabled", {{"enabled", false}});
   // Top-level documents of any frame pause for the delegate's decision.
   call("Fetch.enable", {{"patterns", nlohmann::json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}})}});
   auto tree = call("Page.getFrameTree");
