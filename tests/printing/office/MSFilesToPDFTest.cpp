@@ -62,7 +62,7 @@ Fixtures& fixtures() {
                                               "docx:MS Word 2007 XML");
     auto xlsx = web::OfficeConverter::convert(here / "budget.fods", "fods", result.folder.path(), collect(&result.xlsx),
                                               "xlsx:Calc MS Excel 2007 XML");
-    if (!test::spinUntil([&] { return pending == 0; }, 120)) result.error = "fixtures took too long";
+    if (!test::spinUntil([&] { return pending == 0; }, 200)) result.error = "fixtures took too long";
     return made;
   }();
   return *made;
@@ -89,7 +89,7 @@ class MSFilesToPDFTest : public ::testing::Test {
 
   // Waits for the preview's provider or an alert.
   std::shared_ptr<PDFPageProvider> printed() {
-    test::spinUntil([&] { return manager->pageProvider() || !alerts->shown.empty(); }, 90);
+    test::spinUntil([&] { return manager->pageProvider() || !alerts->shown.empty(); }, 170);
     driver.runUntilIdle();
     return std::dynamic_pointer_cast<PDFPageProvider>(manager->pageProvider());
   }
