@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 
 #include "platform/foundation/Log.h"
 
@@ -124,8 +125,15 @@ Browser::~Browser() {
   // Closing the pipe asks the engine to quit; the process group goes anyway.
   connection_.reset();
   if (!process_.wait(std::chrono::milliseconds(500))) process_.kill();
-  std::error_code ignored;
-  std::filesystem::remove_all(profile_, ignored);
+  // The engine's helper processes may write into the profile until their
+  // kill lands; try again until the folder is gone.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::error_code error;
+    std::filesystem::remove_all(profile_, error);
+    if (!error && !std::filesystem::exists(profile_, error)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  QLOG_WARN("could not remove the web engine's profile {}", profile_.string());
 }
 
 std::optional<BrowserPage> Browser::openPage(std::string* error) {
