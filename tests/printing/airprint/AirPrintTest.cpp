@@ -78,7 +78,7 @@ TEST_F(AirPrintTest, SyntheticPrinterAndItsPapers) {
   const Row rows[] = {
       {"na_index-4x6_4x6in", "Photo, 4x6 inch", 1016, 1524},
       {"na_number-10_4.125x9.5in", "Commercial Envelope 10", 1047, 2413},
-      {"iso_dl_110x220mm", "DL Envelope", 1478, 2099},
+      {"iso_dl_110x220mm", "DL Envelope", 1100, 2201},
       {"jis_b5_182x257mm", "B5 (Japanese)", 1816, 2568},
       {"na_legal_8.5x14in", "Legal", 2159, 3556},
       {"na_letter_8.5x11in", "Letter", 2159, 2794},
