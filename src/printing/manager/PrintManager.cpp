@@ -5,8 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "connectivity/senders/BluetoothJobSender.h"
 #include "connectivity/senders/IppJobSender.h"
 #include "connectivity/senders/LpdJobSender.h"
+#include "connectivity/senders/StarMicronJobSender.h"
 #include "connectivity/senders/WiFiJobSender.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
@@ -223,9 +225,13 @@ std::shared_ptr<JobSender> PrintManager::createJobSender(SenderKind kind) {
       return IppJobSender::sharedInstance();
     case SenderKind::Raw:
       return std::make_shared<WiFiJobSender>();
+    case SenderKind::StarMicron:
+      return std::make_shared<StarMicronJobSender>();
+    case SenderKind::Bluetooth:
+      return std::make_shared<BluetoothJobSender>();
     default:
-      // BJNP, WS-Print, Star, desktop client, online service, Windows
-      // share, cloud print and Bluetooth senders are not part of this build.
+      // BJNP, WS-Print, desktop client, online service, Windows share and
+      // cloud print senders are not part of this build.
       return nullptr;
   }
 }
