@@ -122,51 +122,51 @@ bool StarBitmap::dot(int32_t x, int32_t y) const {
   return (line(y)[x / 8] & (0x80 >> (x % 8))) != 0;
 }
 
+template <typename Head, typename Feed>
+StarBitmap::Bytes StarBitmap::lines(bool compress, Head head, Feed feed) const {
+  Bytes out;
+  int32_t empty = 0;
+  for (int32_t y = 0; y < height_; ++y) {
+    int32_t n = bytesPerLine();
+    if (compress) {
+      // Trailing empty bytes are dropped; empty lines become one feed.
+      while (n > 0 && line(y)[n - 1] == 0) --n;
+      if (n == 0) {
+        ++empty;
+        continue;
+      }
+      feed(out, empty);
+      empty = 0;
+    }
+    head(out, n);
+    out.insert(out.end(), line(y), line(y) + n);
+  }
+  feed(out, empty);
+  return out;
+}
+
 std::optional<StarBitmap::Bytes> StarBitmap::getImageDataForPrinting(bool compress) {
   return cached(kRaster + (compress ? 1 : 0), [&] {
-    Bytes out;
-    int32_t empty = 0;
-    for (int32_t y = 0; y < height_; ++y) {
-      int32_t n = bytesPerLine();
-      if (compress) {
-        while (n > 0 && line(y)[n - 1] == 0) --n;
-        if (n == 0) {
-          ++empty;
-          continue;
-        }
-        rasterFeed(out, empty);
-        empty = 0;
-      }
-      out.push_back('b');
-      appendLow16(out, n);
-      out.insert(out.end(), line(y), line(y) + n);
-    }
-    rasterFeed(out, empty);
-    return out;
+    return lines(
+        compress,
+        [](Bytes& out, int32_t n) {
+          out.push_back('b');
+          appendLow16(out, n);
+        },
+        rasterFeed);
   });
 }
 
 std::optional<StarBitmap::Bytes> StarBitmap::getGraphicsDataForPrinting(bool compress) {
   return cached(kGraphics + (compress ? 1 : 0), [&] {
-    Bytes out;
-    int32_t empty = 0;
-    for (int32_t y = 0; y < height_; ++y) {
-      int32_t n = bytesPerLine();
-      if (compress) {
-        while (n > 0 && line(y)[n - 1] == 0) --n;
-        if (n == 0) {
-          ++empty;
-          continue;
-        }
-        graphicsFeed(out, empty);
-        empty = 0;
-      }
-      append(out, {0x1B, 0x1D, 0x53, 0x01});
-      appendLow16(out, n);
-      append(out, {0x01, 0x00, 0x00});
-      out.insert(out.end(), line(y), line(y) + n);
-    }
-    graphicsFeed(out, empty);
+    Bytes out = lines(
+        compress,
+        [](Bytes& out, int32_t n) {
+          append(out, {0x1B, 0x1D, 0x53, 0x01});
+          appendLow16(out, n);
+          append(out, {0x01, 0x00, 0x00});
+        },
+        graphicsFeed);
     append(out, {0x1B, 0x64, 0x02});
     return out;
   });

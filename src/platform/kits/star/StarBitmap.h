@@ -45,6 +45,10 @@ class StarBitmap {
   const uint8_t* line(int32_t y) const { return bits_.data() + size_t(y) * size_t(bytesPerLine()); }
   template <typename Build>
   std::optional<Bytes> cached(int key, Build build);
+  // Every line behind its `head`; with `compress`, runs of empty lines as
+  // `feed`s.
+  template <typename Head, typename Feed>
+  Bytes lines(bool compress, Head head, Feed feed) const;
 
   gfx::Image image_;
   bool dithering_;
