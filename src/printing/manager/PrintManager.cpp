@@ -5,10 +5,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "connectivity/senders/BJNPJobSender.h"
 #include "connectivity/senders/BluetoothJobSender.h"
 #include "connectivity/senders/IppJobSender.h"
 #include "connectivity/senders/LpdJobSender.h"
 #include "connectivity/senders/StarMicronJobSender.h"
+#include "connectivity/senders/WSDJobSender.h"
 #include "connectivity/senders/WiFiJobSender.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
@@ -225,13 +227,17 @@ std::shared_ptr<JobSender> PrintManager::createJobSender(SenderKind kind) {
       return IppJobSender::sharedInstance();
     case SenderKind::Raw:
       return std::make_shared<WiFiJobSender>();
+    case SenderKind::Bjnp:
+      return std::make_shared<BJNPJobSender>();
+    case SenderKind::Wsd:
+      return WSDJobSender::sharedInstance();
     case SenderKind::StarMicron:
       return std::make_shared<StarMicronJobSender>();
     case SenderKind::Bluetooth:
       return std::make_shared<BluetoothJobSender>();
     default:
-      // BJNP, WS-Print, desktop client, online service, Windows share and
-      // cloud print senders are not part of this build.
+      // Desktop client, online service, Windows share and cloud print
+      // senders are not part of this build.
       return nullptr;
   }
 }
