@@ -6,6 +6,7 @@
 
 #include "connectivity/discovery/DiscoveryConsole.h"
 #include "platform/net/AvahiDnsSdBrowser.h"
+#include "platform/net/PeerText.h"
 
 namespace quorlane {
 
@@ -45,7 +46,7 @@ void NetServices::netServiceBrowserWillSearch(net::DnsSdBrowser&) {
 
 void NetServices::netServiceBrowser_didFindService(net::DnsSdBrowser&, const std::shared_ptr<net::DnsSdService>& service,
                                                    bool moreComing) {
-  DiscoveryConsole::write("netServiceBrowser didFindService {}", service->name());
+  DiscoveryConsole::write("netServiceBrowser didFindService {}", net::PeerText::clean(service->name()));
   services_.push_back(service);
   if (!moreComing) resolveService(resolveIndex_);
 }
@@ -53,7 +54,7 @@ void NetServices::netServiceBrowser_didFindService(net::DnsSdBrowser&, const std
 void NetServices::netServiceBrowser_didRemoveService(net::DnsSdBrowser&,
                                                      const std::shared_ptr<net::DnsSdService>& service,
                                                      bool moreComing) {
-  DiscoveryConsole::write("netServiceBrowser didRemoveService {}", service->name());
+  DiscoveryConsole::write("netServiceBrowser didRemoveService {}", net::PeerText::clean(service->name()));
   auto index = indexOf(*service);
   if (index >= 0) {
     services_.erase(services_.begin() + index);
@@ -96,14 +97,14 @@ void NetServices::netServiceDidResolveAddress(net::DnsSdService& service) {
   if (&service != currentService_.get() || !resolving_) return;
   resolving_ = false;
   ++resolveIndex_;
-  DiscoveryConsole::write("netService didResolveAddress: {}", service.name());
+  DiscoveryConsole::write("netService didResolveAddress: {}", net::PeerText::clean(service.name()));
   resolveService(resolveIndex_);
 }
 
 void NetServices::netService_didNotResolve(net::DnsSdService& service, int) {
   if (&service != currentService_.get() || !resolving_) return;
   resolving_ = false;
-  DiscoveryConsole::write("netService didNotResolve, service name: {}", service.name());
+  DiscoveryConsole::write("netService didNotResolve, service name: {}", net::PeerText::clean(service.name()));
   auto index = indexOf(service);
   if (index >= 0) {
     services_.erase(services_.begin() + index);
@@ -133,7 +134,10 @@ std::map<std::string, std::string> NetServices::parseTxtRecordData(const std::ve
     offset += length;
     auto equals = entry.find('=');
     if (equals == std::string::npos || equals == 0) continue;
+    // Keys are compared without regard to case ("RP" is "rp"), so they are
+    // kept in lower case.
     std::string key = entry.substr(0, equals);
+    for (auto& c : key) c = g_ascii_tolower(c);
     std::string value = entry.substr(equals + 1);
     if (out.count(key)) continue;  // the first occurrence of a key counts
     if (!g_utf8_validate(key.data(), static_cast<gssize>(key.size()), nullptr) ||

@@ -34,8 +34,9 @@ class NetServices : public net::DnsSdBrowserDelegate,
   // Starts or restarts browsing; ignored while a browse has not reported.
   void scan();
 
-  // TXT keys to values decoded as UTF-8; keys without a value and values that
-  // are no valid UTF-8 are left out.
+  // TXT keys, in lower case, to values decoded as UTF-8; keys without a value
+  // and values that are no valid UTF-8 are left out. Of keys that differ only
+  // in case the first counts.
   static std::map<std::string, std::string> parseTxtRecord(const net::DnsSdService& service);
   static std::map<std::string, std::string> parseTxtRecordData(const std::vector<uint8_t>& data);
 
