@@ -186,6 +186,8 @@ TEST_F(WiFiScannerTest, SnmpPrinterIsAddedWithItsOpenPort) {
   ASSERT_TRUE(raw.ok());
   scanner_->snmpDiscovery_ResolvedPrinter({{"sysName", "lab"}, {"deviceID", "MFG:HP;MDL:HP LaserJet 400;"}},
                                           "127.0.0.21");
+  EXPECT_TRUE(list().printers().empty()) << "the main thread does not wait for the port probe";
+  spinUntil([&] { return !list().printers().empty(); });
   ASSERT_EQ(list().printers().size(), 1u);
   auto printer = list().printers()[0];
   EXPECT_EQ(printer->address(), fmt::format("127.0.0.21:{}", Records::rawPort()));
@@ -194,6 +196,8 @@ TEST_F(WiFiScannerTest, SnmpPrinterIsAddedWithItsOpenPort) {
   EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 1);
   // Nothing listens at .22: no record and nothing posted.
   scanner_->snmpDiscovery_ResolvedPrinter({{"sysName", "gone"}}, "127.0.0.22");
+  auto settled = std::chrono::steady_clock::now() + 300ms;  // a refused probe ends at once
+  spinUntil([&] { return std::chrono::steady_clock::now() > settled; });
   EXPECT_EQ(list().printers().size(), 1u);
   EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 1);
 }
