@@ -98,6 +98,26 @@ class PeerProcess {
     }
   }
 
+  // Waits (real time, up to thirty seconds) until DIR/SUBDIR holds at least
+  // `count` non-empty files that stopped growing, for output whose size the
+  // test cannot know in advance; answers their contents in name order.
+  std::vector<std::string> waitForJobs(const std::string& subdir, size_t count) const {
+    std::vector<std::string> contents, before;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      contents.clear();
+      for (auto& file : files(subdir)) {
+        auto content = readFile(file);
+        if (!content.empty()) contents.push_back(std::move(content));
+      }
+      if ((contents.size() >= count && contents == before) || std::chrono::steady_clock::now() > deadline) {
+        return contents;
+      }
+      before = contents;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+
   // The files in DIR/SUBDIR whose names start with `prefix`, oldest first by name.
   std::vector<std::filesystem::path> files(const std::string& subdir, const std::string& prefix = "") const {
     std::vector<std::filesystem::path> found;
