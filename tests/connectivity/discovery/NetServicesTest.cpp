@@ -113,6 +113,9 @@ TEST(NetServices, ParsesTxtRecords) {
                 {"rp", "ipp/print"}, {"ty", "Lab Printer"}, {"note", "Room 4"}, {"product", "(HP LaserJet 400)"}}));
   EXPECT_EQ(NetServices::parseTxtRecordData(test::txtRecord({"flag", "empty=", "=x", "bad=\xff\xfe", "rp=a", "rp=b"})),
             (std::map<std::string, std::string>{{"empty", ""}, {"rp", "a"}}));
+  // Keys match without regard to case; the first spelling's value counts.
+  EXPECT_EQ(NetServices::parseTxtRecordData(test::txtRecord({"RP=ipp/print", "Product=(Laser)", "Note=Room 4", "rp=x"})),
+            (std::map<std::string, std::string>{{"rp", "ipp/print"}, {"product", "(Laser)"}, {"note", "Room 4"}}));
   // A string longer than what is left ends the record.
   auto truncated = test::txtRecord({"ty=A"});
   truncated.push_back(40);
