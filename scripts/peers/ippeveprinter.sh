@@ -26,8 +26,8 @@ if [[ $# -eq 5 ]]; then
   } > "$dir/attributes.conf"
   identity=(-a "$dir/attributes.conf")
 fi
-command -v ippeveprinter >/dev/null || { echo "ippeveprinter is not installed" >&2; exit 127; }
 source "$(dirname "$0")/lib.sh"
+peers_require_programs ippeveprinter.sh ippeveprinter dbus-daemon
 peers_require_loopback_only ippeveprinter.sh
 
 # DIR/ssl holds the certificate it makes for ipps, which it announces next
