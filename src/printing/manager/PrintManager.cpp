@@ -7,6 +7,7 @@
 
 #include "connectivity/senders/IppJobSender.h"
 #include "connectivity/senders/LpdJobSender.h"
+#include "connectivity/senders/SmbJobSender.h"
 #include "connectivity/senders/WiFiJobSender.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
@@ -223,9 +224,11 @@ std::shared_ptr<JobSender> PrintManager::createJobSender(SenderKind kind) {
       return IppJobSender::sharedInstance();
     case SenderKind::Raw:
       return std::make_shared<WiFiJobSender>();
+    case SenderKind::Smb:
+      return std::make_shared<SmbJobSender>();
     default:
-      // BJNP, WS-Print, Star, desktop client, online service, Windows
-      // share, cloud print and Bluetooth senders are not part of this build.
+      // BJNP, WS-Print, Star, desktop client, online service, cloud print
+      // and Bluetooth senders are not part of this build.
       return nullptr;
   }
 }
