@@ -60,7 +60,7 @@ void SMBDiscover::list(const std::string& path, const std::string& workgroup, st
   if (listing.error != 0) {
     manager.closeContext(context);
     // A server that refuses the stored or typed login asks for another one.
-    if (listing.error == EACCES || listing.error == EPERM) {
+    if (listing.error == EACCES) {
       std::weak_ptr<SMBDiscover> weak = weak_from_this();
       dispatch::main([weak, workgroup, path] {
         auto self = weak.lock();
