@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,6 +91,7 @@ class ScriptedNetwork : public SMBDirectoryReader {
   };
 
   Listing list(SMBContext& context, const std::string& path) override {
+    if (beforeList) beforeList();
     std::lock_guard lock(mutex_);
     visited_.push_back(path);
     auto node = nodes.find(path);
@@ -106,9 +109,17 @@ class ScriptedNetwork : public SMBDirectoryReader {
     return visited_;
   }
 
-  std::map<std::string, Node> nodes;  // set before browsing
+  // Runs on the browser's queue before each listing; a test may block there.
+  std::function<void()> beforeList;
+  // Set up before browsing.
+  void add(const std::string& path, std::vector<Entry> entries) { nodes[path] = {std::move(entries), 0, std::nullopt}; }
+  void fail(const std::string& path, int error) { nodes[path] = {{}, error, std::nullopt}; }
+  void lock(const std::string& path, std::vector<Entry> entries, const std::string& user, const std::string& password) {
+    nodes[path] = {std::move(entries), 0, std::make_pair(user, password)};
+  }
 
  private:
+  std::map<std::string, Node> nodes;
   mutable std::mutex mutex_;
   std::vector<std::string> visited_;
 };
