@@ -3,6 +3,7 @@
 #include <libsmbclient.h>
 
 #include <cerrno>
+#include <mutex>
 
 #include "connectivity/smb/SMBContext.h"
 
@@ -31,11 +32,24 @@ class LibraryReader : public SMBDirectoryReader {
   }
 };
 
+std::mutex sharedMutex;
+std::shared_ptr<SMBDirectoryReader> sharedReader;
+
 }  // namespace
 
 std::shared_ptr<SMBDirectoryReader> SMBDirectoryReader::library() {
   static auto reader = std::make_shared<LibraryReader>();
   return reader;
+}
+
+std::shared_ptr<SMBDirectoryReader> SMBDirectoryReader::shared() {
+  std::lock_guard lock(sharedMutex);
+  return sharedReader ? sharedReader : library();
+}
+
+void SMBDirectoryReader::setShared(std::shared_ptr<SMBDirectoryReader> reader) {
+  std::lock_guard lock(sharedMutex);
+  sharedReader = std::move(reader);
 }
 
 }  // namespace quorlane

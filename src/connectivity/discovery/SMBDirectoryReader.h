@@ -31,6 +31,9 @@ class SMBDirectoryReader {
 
   // The reader of the SMB client library.
   static std::shared_ptr<SMBDirectoryReader> library();
+  // The reader new browsers use: the library's unless one was set.
+  static std::shared_ptr<SMBDirectoryReader> shared();
+  static void setShared(std::shared_ptr<SMBDirectoryReader> reader);
 };
 
 }  // namespace quorlane

@@ -24,7 +24,7 @@ constexpr const char* kSelectPrinterFailure = "SMB discover could not configure 
 }  // namespace
 
 SMBDiscover::SMBDiscover(std::shared_ptr<SMBDirectoryReader> reader)
-    : reader_(reader ? std::move(reader) : SMBDirectoryReader::library()),
+    : reader_(reader ? std::move(reader) : SMBDirectoryReader::shared()),
       smbOperationQueue_(std::make_shared<OperationQueue>()) {}
 
 SMBDiscover::~SMBDiscover() = default;

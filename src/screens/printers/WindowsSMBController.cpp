@@ -33,6 +33,14 @@ constexpr const char* kNoDriverMessage =
 
 }  // namespace
 
+WindowsSMBController::~WindowsSMBController() {
+  removeOverlay();
+  // Back on the level below: it answers the browser again.
+  if (discover_ && !discover_->delegate()) {
+    if (auto parent = parentLevel_.lock()) discover_->setDelegate(std::weak_ptr<SMBDiscoverDelegate>(parent));
+  }
+}
+
 std::weak_ptr<WindowsSMBController> WindowsSMBController::weakSelf() {
   return std::static_pointer_cast<WindowsSMBController>(shared());
 }
@@ -51,6 +59,7 @@ void WindowsSMBController::viewDidLoad() {
   discover()->setDelegate(std::weak_ptr<SMBDiscoverDelegate>(weakSelf().lock()));
   discover()->fetchItemsAtPath(path_, workgroup_);
   tableView()->setAllowsMultipleSelection(false);
+  if (isPrinterController_) addLoginBar();
 }
 
 void WindowsSMBController::buildOverlay() {
@@ -75,10 +84,15 @@ void WindowsSMBController::buildOverlay() {
 }
 
 void WindowsSMBController::removeOverlay() {
-  if (busyIndicator_) busyIndicator_->stopAnimating();
-  if (busyOverlay_) busyOverlay_->removeFromSuperview();
-  busyOverlay_.reset();
-  busyIndicator_.reset();
+  auto overlay = std::move(busyOverlay_);
+  auto indicator = std::move(busyIndicator_);
+  if (!overlay) return;
+  // The last reference to a level may go on the browser's thread; views are
+  // the main thread's.
+  dispatch::main([overlay, indicator] {
+    indicator->stopAnimating();
+    overlay->removeFromSuperview();
+  });
 }
 
 void WindowsSMBController::viewWillAppear(bool animated) {
@@ -202,6 +216,7 @@ void WindowsSMBController::openLevel(const SMBItem& item) {
   }
   next->setDiscover(discover());
   next->setWorkgroup(item.workgroup());
+  next->parentLevel_ = weakSelf();
   // The new level takes the browser over when it is shown.
   discover()->setDelegate({});
   if (DeviceTraits::isTablet()) {

@@ -8,7 +8,8 @@
 //
 // Every level asks for one path; an answer for another path (a level the
 // user already left) is dropped. The busy overlay goes when an answer comes
-// or the level leaves the screen.
+// or the level leaves the screen. A level that goes away hands the browser
+// back to the level below it.
 
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ class HXPrinter;
 class WindowsSMBController : public ActivityTableViewController, public SMBDiscoverDelegate {
  public:
   static constexpr double kLoginBarHeight = 60;
+
+  ~WindowsSMBController() override;
 
   const std::optional<std::string>& path() const { return path_; }
   void setPath(std::optional<std::string> value) { path_ = std::move(value); }
@@ -85,6 +88,7 @@ class WindowsSMBController : public ActivityTableViewController, public SMBDisco
   std::optional<ui::IndexPath> selectedPrinterIndex_;
   std::shared_ptr<ui::View> busyOverlay_;
   std::shared_ptr<ui::ActivityIndicatorView> busyIndicator_;
+  std::weak_ptr<WindowsSMBController> parentLevel_;
 };
 
 }  // namespace quorlane
