@@ -7,21 +7,19 @@
 
 namespace quorlane {
 
+SMBAlertView::SMBAlertView(uint64_t type, std::string title, std::string message)
+    : title_(std::move(title)), message_(std::move(message)), alertType_(type) {}
+
 std::shared_ptr<SMBAlertView> SMBAlertView::initAlertWithTitle(std::string title, std::string message) {
-  auto alert = std::shared_ptr<SMBAlertView>(new SMBAlertView());
-  alert->title_ = std::move(title);
-  alert->message_ = std::move(message);
+  auto alert = std::shared_ptr<SMBAlertView>(new SMBAlertView(kPlain, std::move(title), std::move(message)));
   alert->setupAlertForType(alert->alertType_);
   return alert;
 }
 
 std::shared_ptr<SMBAlertView> SMBAlertView::initLoginAlertWithTitle(std::string title, std::string message,
                                                                     LoginBlock loginAction) {
-  auto alert = std::shared_ptr<SMBAlertView>(new SMBAlertView());
-  alert->alertType_ = kLogin;
+  auto alert = std::shared_ptr<SMBAlertView>(new SMBAlertView(kLogin, std::move(title), std::move(message)));
   alert->loginBlock_ = std::move(loginAction);
-  alert->title_ = std::move(title);
-  alert->message_ = std::move(message);
   alert->setupAlertForType(alert->alertType_);
   return alert;
 }
@@ -29,13 +27,10 @@ std::shared_ptr<SMBAlertView> SMBAlertView::initLoginAlertWithTitle(std::string 
 std::shared_ptr<SMBAlertView> SMBAlertView::initFieldAlertWithTitle(std::string title, std::string message,
                                                                     std::string text, std::string placeholder,
                                                                     FieldBlock submitAction) {
-  auto alert = std::shared_ptr<SMBAlertView>(new SMBAlertView());
-  alert->alertType_ = kField;
+  auto alert = std::shared_ptr<SMBAlertView>(new SMBAlertView(kField, std::move(title), std::move(message)));
   alert->placeholder_ = std::move(placeholder);
   alert->text_ = std::move(text);
   alert->fieldBlock_ = std::move(submitAction);
-  alert->title_ = std::move(title);
-  alert->message_ = std::move(message);
   alert->setupAlertForType(alert->alertType_);
   return alert;
 }

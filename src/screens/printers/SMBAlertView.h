@@ -46,7 +46,7 @@ class SMBAlertView : public std::enable_shared_from_this<SMBAlertView> {
   const std::shared_ptr<SMBAlertView>& strongSelfReference() const { return strongSelfReference_; }
 
  private:
-  SMBAlertView() = default;
+  SMBAlertView(uint64_t type, std::string title, std::string message);
   void setupAlertForType(uint64_t type);
   void setupLoginAlert();
   void setupFieldAlert();
