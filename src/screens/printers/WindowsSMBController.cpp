@@ -54,6 +54,9 @@ std::string WindowsSMBController::browsePath() const { return path_.value_or(SMB
 
 void WindowsSMBController::viewDidLoad() {
   ActivityTableViewController::viewDidLoad();
+  // The full-window overlay stands for the base's loading box; the containers
+  // that push a level do not all report its appearance, so it goes now.
+  finishActivityWithEmptySet(false, std::nullopt);
   buildOverlay();
   itemArray_.clear();
   discover()->setDelegate(std::weak_ptr<SMBDiscoverDelegate>(weakSelf().lock()));
