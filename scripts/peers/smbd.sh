@@ -67,7 +67,9 @@ cat > "$dir/smb.conf" <<CONF
   print command = /bin/rm -f %s
 CONF
 
-unshare --mount --propagation private -- sh -c '
+# In a session of its own: when smbd ends it signals its whole process group,
+# which must not be the test's.
+setsid unshare --mount --propagation private -- sh -c '
   mount --bind "$1/etc/passwd" /etc/passwd &&
   printf "%s\n%s\n" "$3" "$3" | smbpasswd -c "$1/smb.conf" -s -a "$2" >/dev/null &&
   exec smbd --foreground --no-process-group --debug-stdout -s "$1/smb.conf"' smbd "$dir" "$user" "$password" &
@@ -79,7 +81,8 @@ stop() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   for file in "$dir"/pid/*.pid; do
-    [[ -f "$file" ]] && kill "$(cat "$file")" 2>/dev/null || true
+    helper=$(cat "$file" 2>/dev/null || true)
+    [[ "$helper" =~ ^[0-9]+$ && "$helper" -gt 1 ]] && kill "$helper" 2>/dev/null || true
   done
   exit 0
 }
