@@ -32,7 +32,12 @@ class SMBDiscoverTest : public ::testing::Test {
     network->fail("smb://BROKEN", EINVAL);
     discover->setDelegate(delegate);
   }
-  void TearDown() override { security::PasswordStore::shared().reset(); }
+  void TearDown() override {
+    // A listing may still free its context after it answered; it must be
+    // done before the environment changes back under it.
+    if (discover) discover->smbOperationQueue()->waitUntilAllOperationsAreFinished();
+    security::PasswordStore::shared().reset();
+  }
 
   std::vector<SMBItem> browse(const std::optional<std::string>& path, const std::optional<std::string>& workgroup) {
     size_t before = delegate->answers().size();

@@ -20,6 +20,7 @@
 #include "connectivity/discovery/SMBDiscover.h"
 #include "connectivity/smb/SMBAuth.h"
 #include "connectivity/smb/SMBContext.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/TextField.h"
 #include "platform/foundation/RunLoop.h"

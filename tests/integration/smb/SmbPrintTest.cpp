@@ -49,6 +49,9 @@ class SmbPrintTest : public ::testing::Test {
     return answered;
   }
   void TearDown() override {
+    // A listing may still free its context after it answered; it must be
+    // done before the environment changes back under it.
+    if (discover) discover->smbOperationQueue()->waitUntilAllOperationsAreFinished();
     SMBManager::sharedManager().logoutFor(nullptr);
     if (server) {
       for (auto& file : server->files("out")) std::filesystem::remove(file);
@@ -64,6 +67,7 @@ class SmbPrintTest : public ::testing::Test {
   }
 
   test::PeerProcess* server = nullptr;
+  std::shared_ptr<SMBDiscover> discover;
   // Keeps the tests off any keyring of the machine: the store falls back to memory.
   test::ScopedEnv noKeyring{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"};
   std::unique_ptr<test::ScopedEnv> port;
@@ -133,7 +137,7 @@ TEST_F(SmbPrintTest, APrinterOfAnotherTypeFailsEvenWhenTheShareOpens) {
 
 TEST_F(SmbPrintTest, AServerListsItsPrinterSharesOnly) {
   logIn();
-  auto discover = std::make_shared<SMBDiscover>();
+  discover = std::make_shared<SMBDiscover>();
   auto delegate = std::make_shared<test::RecordingSmbDelegate>();
   discover->setDelegate(delegate);
   discover->fetchItemsAtPath(kServer, "QTESTGROUP");
@@ -148,7 +152,7 @@ TEST_F(SmbPrintTest, AServerListsItsPrinterSharesOnly) {
 
 TEST_F(SmbPrintTest, AWrongPasswordAsksForALoginAndTheOneThatWorksIsKept) {
   logIn("wrong");
-  auto discover = std::make_shared<SMBDiscover>();
+  discover = std::make_shared<SMBDiscover>();
   auto delegate = std::make_shared<test::RecordingSmbDelegate>();
   discover->setDelegate(delegate);
   discover->fetchItemsAtPath(kServer, "QTESTGROUP");

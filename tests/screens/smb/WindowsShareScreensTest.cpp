@@ -43,6 +43,11 @@ class WindowsShareScreensTest : public PrinterScreensFixture {
     Reader::setShared(network);
   }
   ~WindowsShareScreensTest() override {
+    // A listing may still free its context after it answered; it must be
+    // done before the environment changes back under it.
+    if (auto level = navigation ? top() : nullptr) {
+      level->discover()->smbOperationQueue()->waitUntilAllOperationsAreFinished();
+    }
     Reader::setShared(nullptr);
     security::PasswordStore::shared().reset();
   }
