@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/Log.h"
 
 namespace quorlane::security {
@@ -15,7 +17,10 @@ namespace {
 const SecretSchema kSchema = {
     "org.quorlane.Password",
     SECRET_SCHEMA_NONE,
-    {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
+    {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+     {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+     {"fields", SECRET_SCHEMA_ATTRIBUTE_STRING},
+     {nullptr, {}}},
     0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // A reachable service can still refuse the first write (a locked collection),
@@ -29,6 +34,20 @@ struct ErrorFree {
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
 std::string messageOf(const GError* error) { return error && error->message ? error->message : "unknown error"; }
+
+// An item's fields travel as one JSON object in a plain attribute.
+std::string encodeFields(const PasswordStore::Fields& fields) { return nlohmann::json(fields).dump(); }
+
+PasswordStore::Fields decodeFields(const char* text) {
+  PasswordStore::Fields fields;
+  if (!text) return fields;
+  auto json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_object()) return fields;
+  for (auto& [key, value] : json.items()) {
+    if (value.is_string()) fields[key] = value.get<std::string>();
+  }
+  return fields;
+}
 
 void wipe(std::string& secret) {
   if (!secret.empty()) explicit_bzero(secret.data(), secret.size());
@@ -139,13 +158,48 @@ std::optional<std::string> PasswordStore::passwordForService(const std::string& 
   return item->password;
 }
 
-bool PasswordStore::setPassword(const std::string& password, const std::string& service, const std::string& account) {
+PasswordStore::Fields PasswordStore::fieldsForService(const std::string& service, const std::string& account) {
+  std::lock_guard lock(mutex_);
+  if (backendLocked() == Backend::SecretService) {
+    GError* raw = nullptr;
+    GList* found = secret_password_search_sync(&kSchema, SECRET_SEARCH_NONE, nullptr, &raw, "service", service.c_str(),
+                                               "account", account.c_str(), nullptr);
+    ErrorPtr error(raw);
+    if (!error) {
+      Fields fields;
+      if (found) {
+        GHashTable* attributes = secret_retrievable_get_attributes(SECRET_RETRIEVABLE(found->data));
+        fields = decodeFields(static_cast<const char*>(g_hash_table_lookup(attributes, "fields")));
+        g_hash_table_unref(attributes);
+      }
+      g_list_free_full(found, g_object_unref);
+      return fields;
+    }
+    fallBackLocked(messageOf(error.get()));
+  }
+  auto item = findLocked(service, account);
+  return item == memory_.end() ? Fields{} : item->fields;
+}
+
+bool PasswordStore::setPassword(const std::string& password, const std::string& service, const std::string& account,
+                                const Fields& fields) {
   std::lock_guard lock(mutex_);
   if (backendLocked() == Backend::SecretService) {
     std::string label = "Quorlane: " + service + " " + account;
+    // An item is matched by all its attributes: drop the one of this account
+    // first, whatever fields it had, so only one remains.
+    secret_password_clear_sync(&kSchema, nullptr, nullptr, "service", service.c_str(), "account", account.c_str(),
+                               nullptr);
     GError* raw = nullptr;
-    secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr, &raw,
-                               "service", service.c_str(), "account", account.c_str(), nullptr);
+    if (fields.empty()) {
+      secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr, &raw,
+                                 "service", service.c_str(), "account", account.c_str(), nullptr);
+    } else {
+      std::string encoded = encodeFields(fields);
+      secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr, &raw,
+                                 "service", service.c_str(), "account", account.c_str(), "fields", encoded.c_str(),
+                                 nullptr);
+    }
     ErrorPtr error(raw);
     if (!error) return true;
     fallBackLocked(messageOf(error.get()));
@@ -154,8 +208,9 @@ bool PasswordStore::setPassword(const std::string& password, const std::string& 
   if (item != memory_.end()) {
     wipe(item->password);
     item->password = password;
+    item->fields = fields;
   } else {
-    memory_.push_back({service, account, password});
+    memory_.push_back({service, account, password, fields});
   }
   return true;
 }

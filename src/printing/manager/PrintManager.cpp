@@ -9,6 +9,7 @@
 #include "connectivity/senders/BluetoothJobSender.h"
 #include "connectivity/senders/IppJobSender.h"
 #include "connectivity/senders/LpdJobSender.h"
+#include "connectivity/senders/SmbJobSender.h"
 #include "connectivity/senders/StarMicronJobSender.h"
 #include "connectivity/senders/WSDJobSender.h"
 #include "connectivity/senders/WiFiJobSender.h"
@@ -235,9 +236,11 @@ std::shared_ptr<JobSender> PrintManager::createJobSender(SenderKind kind) {
       return std::make_shared<StarMicronJobSender>();
     case SenderKind::Bluetooth:
       return std::make_shared<BluetoothJobSender>();
+    case SenderKind::Smb:
+      return std::make_shared<SmbJobSender>();
     default:
-      // Desktop client, online service, Windows share and cloud print
-      // senders are not part of this build.
+      // Desktop client, online service and cloud print senders are not part
+      // of this build.
       return nullptr;
   }
 }

@@ -15,6 +15,7 @@
 #include "screens/containers/ModalPresenter.h"
 #include "screens/controls/WizardButton.h"
 #include "screens/printers/WiFiPrintersController.h"
+#include "screens/printers/WindowsSMBController.h"
 #include "screens/views/TableHeaderView.h"
 
 namespace quorlane {
@@ -40,7 +41,13 @@ SetupPrinterController::SetupPrinterController() {
   // not have yet stays out.
   sections_ = {
       {"printers.local-printers",
-       {{"main_menu_wifi", "printers.wifi-printers", [] { return std::make_shared<WiFiPrintersController>(); }}}},
+       {{"main_menu_wifi", "printers.wifi-printers", [] { return std::make_shared<WiFiPrintersController>(); }},
+        {"main_menu_smb", "printers.windows-printers", [] {
+           // Always the network root, with a browser of its own.
+           auto root = std::make_shared<WindowsSMBController>();
+           root->setTitle(localized("printers.windows-domains"));
+           return root;
+         }}}},
   };
 }
 

@@ -59,6 +59,23 @@ TEST_F(PasswordStoreTest, ItemsLiveInTheKeyringKeyedByServiceAndAccount) {
   EXPECT_FALSE(sink_->contains("Secret Service")) << "no fallback warning";
 }
 
+TEST_F(PasswordStoreTest, FieldsTravelWithTheirItemAndGoWhenItIsReplaced) {
+  ASSERT_TRUE(store().isPersistent());
+  EXPECT_TRUE(store().setPassword("pw", "share", "anne-marie-SALES", {{"username", "anne-marie"}, {"workgroup", "SALES"}}));
+  store().reset();
+  EXPECT_EQ(store().fieldsForService("share", "anne-marie-SALES"),
+            (PasswordStore::Fields{{"username", "anne-marie"}, {"workgroup", "SALES"}}));
+  EXPECT_EQ(keyringLookup("share", "anne-marie-SALES"), "pw");
+
+  // Stored again without fields: one item, without them.
+  EXPECT_TRUE(store().setPassword("pw2", "share", "anne-marie-SALES"));
+  EXPECT_EQ(store().accountsForService("share"), std::vector<std::string>{"anne-marie-SALES"});
+  EXPECT_TRUE(store().fieldsForService("share", "anne-marie-SALES").empty());
+  EXPECT_EQ(store().passwordForService("share", "anne-marie-SALES"), "pw2");
+  EXPECT_TRUE(store().deletePasswordForService("share", "anne-marie-SALES"));
+  EXPECT_TRUE(store().fieldsForService("share", "anne-marie-SALES").empty());
+}
+
 TEST_F(PasswordStoreTest, TheImapPasswordOfAnOldSettingsFileMovesIntoTheKeyring) {
   test::TempDir documents;
   test::ScopedEnv env("QUORLANE_DOCUMENTS", documents.path().string());

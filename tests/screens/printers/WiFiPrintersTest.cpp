@@ -167,7 +167,7 @@ TEST_F(SetupHubTest, TheTitleBarButtonOpensTheHubWhoseWiFiRowOpensTheList) {
   EXPECT_EQ(hub->title(), "Printers");
   auto& table = *hub->tableView();
   ASSERT_EQ(table.numberOfSections(), 1);  // only the sections whose screens exist
-  EXPECT_EQ(table.numberOfRowsInSection(0), 1);
+  EXPECT_EQ(table.numberOfRowsInSection(0), 2);
   EXPECT_TRUE(driver.find("Local printers"));
   EXPECT_FALSE(hub->footer());  // no wizard in this build
 

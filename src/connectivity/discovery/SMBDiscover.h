@@ -1,0 +1,78 @@
+#pragma once
+// Walks the SMB network in three levels (workgroups, the servers of a
+// workgroup, the printer shares of a server) on a serial operation queue of
+// its own, asks the user to log in when a server refuses access, stores
+// credentials that worked, and turns a printer share into a printer record.
+// Every listing ends in exactly one delegate message, except a refused login,
+// which shows the login form instead.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "connectivity/discovery/SMBDirectoryReader.h"
+#include "connectivity/discovery/SMBDiscoverDelegate.h"
+#include "connectivity/discovery/SMBItem.h"
+
+namespace quorlane {
+
+class OperationQueue;
+class SMBContext;
+
+class SMBDiscover : public std::enable_shared_from_this<SMBDiscover> {
+ public:
+  static constexpr const char* kDefaultWorkgroup = "WORKGROUP";
+  static constexpr const char* kErrorDomain = "com.smb.error";
+  static constexpr const char* kPosixDomain = "POSIX";
+  static constexpr int64_t kSelectPrinterError = 20;
+
+  explicit SMBDiscover(std::shared_ptr<SMBDirectoryReader> reader = nullptr);
+  ~SMBDiscover();
+
+  std::shared_ptr<SMBDiscoverDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<SMBDiscoverDelegate> delegate) { delegate_ = std::move(delegate); }
+  const std::shared_ptr<OperationQueue>& smbOperationQueue() const { return smbOperationQueue_; }
+
+  // Queues one listing: no path is the network root "smb://", no workgroup
+  // "WORKGROUP" (used for a login the listing may ask for). A given context
+  // is used and freed by that listing; else it opens one with the stored
+  // credentials.
+  void fetchItemsAtPath(const std::optional<std::string>& path, const std::optional<std::string>& workgroup,
+                        std::shared_ptr<SMBContext> context = nullptr);
+  // Main thread: hands the delegate a login form whose credentials are tried
+  // on the path.
+  void authorizeUserInWorkgroup(const std::string& workgroup, const std::string& senderPath);
+  // Builds the printer record of a printer share and reports it.
+  void userSelectPrinter(const SMBItem& item);
+  // The stored user name, or "guest".
+  std::string getConnectedUsername();
+  // Forgets every stored SMB credential.
+  void logout();
+
+  // The path of the listing whose answer is being delivered; read inside
+  // smbDiscover_getItems and smbDiscover_didFailWithError to tell which
+  // request an answer belongs to.
+  std::string listingPath() const;
+  bool authenticationAttempt() const { return authenticationAttempt_.load(); }
+
+  // The printer record of a printer share (type 4, reached at its path).
+  static std::shared_ptr<HXPrinter> printerForItem(const SMBItem& item);
+
+ private:
+  void list(const std::string& path, const std::string& workgroup, std::shared_ptr<SMBContext> context);
+  // The items of a listing at `path`: workgroups, servers and printer shares.
+  static std::vector<SMBItem> itemsOf(const std::string& path, const std::vector<SMBDirectoryReader::Entry>& entries);
+
+  std::weak_ptr<SMBDiscoverDelegate> delegate_;
+  std::shared_ptr<SMBDirectoryReader> reader_;
+  std::shared_ptr<OperationQueue> smbOperationQueue_;
+  // Set when the user was asked to log in, cleared by the next listing that
+  // succeeds; that listing stores the credentials it used.
+  std::atomic<bool> authenticationAttempt_{false};
+  mutable std::mutex listingMutex_;
+  std::string listingPath_;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,58 @@
+#include "connectivity/senders/SmbJobSender.h"
+
+#include "app/Globals.h"
+#include "connectivity/network/SmbConnection.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/RunLoop.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/model/HXPrinter.h"
+
+namespace quorlane {
+
+SmbJobSender::SmbJobSender() : smbConnection_(std::make_shared<SmbConnection>()) {}
+
+void SmbJobSender::openConnection(std::function<void()> opened) {
+  // Set now, so that every end of the job closes the print job.
+  setConnection(smbConnection_);
+  auto current = printer();
+  if (current && current->type() != HXPrinter::kTypeSmb) setError(kWrongPrinterType);
+  if (!current) {
+    dispatch::main(std::move(opened));
+    return;
+  }
+  auto self = std::static_pointer_cast<SmbJobSender>(shared_from_this());
+  dispatch::global([self, path = printerAddress(), opened = std::move(opened)]() mutable {
+    self->smbConnection_->connectToAddress(path);
+    bool failed = !self->smbConnection_->isOpen();
+    dispatch::main([self, failed, opened = std::move(opened)] {
+      if (failed && !self->stopRequested()) self->setError(kCannotConnect);
+      opened();
+    });
+  });
+}
+
+void SmbJobSender::performBackgroundPost(const gfx::Image& image) {
+  dispatch::main([] {
+    if (auto manager = globals().printManager) manager->setStatusText(localized("status.printing"));
+  });
+  if (auto failure = sendRawData(image, smbConnection_)) {
+    setError(failure);
+    return;
+  }
+  // A cancelled page is converted to its end but not sent.
+  if (stopRequested()) return;
+  if (!smbConnection_->printPage()) setError(kCannotSend);
+}
+
+void SmbJobSender::allPagesDone() {
+  auto self = std::static_pointer_cast<SmbJobSender>(shared_from_this());
+  dispatch::global([self] {
+    bool submitted = self->smbConnection_->closeJob();
+    dispatch::main([self, submitted] {
+      if (!submitted) self->setError(kCannotSend);
+      self->finish();
+    });
+  });
+}
+
+}  // namespace quorlane

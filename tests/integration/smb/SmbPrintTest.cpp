@@ -1,0 +1,189 @@
+// Printing to and browsing a real smbd on a loopback port: a printer share
+// the test user may print to ("laser"), one refused to it ("locked").
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../../connectivity/smb/SmbBrowsing.h"
+#include "connectivity/network/SmbConnection.h"
+#include "connectivity/senders/SmbJobSender.h"
+#include "connectivity/smb/SMBManager.h"
+#include "integration/support/PeerProcess.h"
+#include "integration/support/SenderHarness.h"
+#include "platform/security/PasswordStore.h"
+#include "support/TempDir.h"
+
+namespace quorlane {
+namespace {
+
+constexpr const char* kUser = "qtest";
+constexpr const char* kPassword = "pa ss-1";
+constexpr const char* kServer = "smb://127.0.0.1";
+
+test::PeerEnvironment* const smbServer = test::PeerEnvironment::add("smbd.sh", {kUser, kPassword});
+
+class SmbPrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = smbServer->peer();
+    if (!server) GTEST_SKIP() << "no smbd: " << smbServer->error();
+    port = std::make_unique<test::ScopedEnv>("QUORLANE_SMB_PORT", std::to_string(server->port()));
+    security::PasswordStore::shared().reset();
+    ASSERT_TRUE(warmedUp()) << "smbd takes its port but never answers a listing";
+  }
+  // smbd takes connections before its first session can be served within
+  // the client's time-out; the first test waits until a listing answers.
+  static bool warmedUp() {
+    static const bool answered = [] {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (std::chrono::steady_clock::now() < deadline) {
+        auto context = SMBManager::sharedManager().openContext();
+        SMBManager::sharedManager().setUserData(kUser, kPassword, "QTESTGROUP", context);
+        if (context && SMBDirectoryReader::library()->list(*context, kServer).error == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      return false;
+    }();
+    return answered;
+  }
+  void TearDown() override {
+    // A listing may still free its context after it answered; it must be
+    // done before the environment changes back under it.
+    if (discover) discover->smbOperationQueue()->waitUntilAllOperationsAreFinished();
+    SMBManager::sharedManager().logoutFor(nullptr);
+    if (server) {
+      for (auto& file : server->files("out")) std::filesystem::remove(file);
+    }
+  }
+  static void logIn(const std::string& password = kPassword) {
+    SMBManager::sharedManager().saveUserInfo(kUser, password, "QTESTGROUP");
+  }
+  // A Windows share printer selected for the job.
+  static void shareWorld(test::SenderWorld& world, const std::string& share) {
+    world.printer->setType(HXPrinter::kTypeSmb);
+    world.printer->setAddress(std::string(kServer) + "/" + share);
+  }
+
+  test::PeerProcess* server = nullptr;
+  std::shared_ptr<SMBDiscover> discover;
+  // Keeps the tests off any keyring of the machine: the store falls back to memory.
+  test::ScopedEnv noKeyring{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"};
+  std::unique_ptr<test::ScopedEnv> port;
+};
+
+TEST_F(SmbPrintTest, EveryPageOfEveryCopyArrivesInOnePrintJobByteForByte) {
+  logIn();
+  test::SenderWorld world("", "", 3);
+  shareWorld(world, "laser");
+  world.manager->width = 300;
+  world.manager->height = 200;
+  auto sender = std::make_shared<SmbJobSender>();
+  sender->startPages(2);
+  ASSERT_TRUE(world.manager->waitForEnd());
+  EXPECT_EQ(world.manager->failure, std::nullopt);
+
+  auto expected = test::expectedJob(*world.manager, 2, 3);
+  auto jobs = server->waitForFiles("out", "smbprn", 1, expected.size());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0] == std::string(expected.begin(), expected.end())) << "received " << jobs[0].size() << " bytes";
+  EXPECT_FALSE(sender->smbConnection()->isOpen());
+}
+
+TEST_F(SmbPrintTest, ARefusedShareOrAWrongPasswordFailsTheJobWithAMessage) {
+  struct Case {
+    std::string share;
+    std::string password;
+  };
+  for (const Case& c : {Case{"locked", kPassword}, Case{"laser", "wrong"}, Case{"nosuchshare", kPassword}}) {
+    logIn(c.password);
+    test::SenderWorld world("", "");
+    shareWorld(world, c.share);
+    auto sender = std::make_shared<SmbJobSender>();
+    sender->startPages(1);
+    ASSERT_TRUE(world.manager->waitForEnd()) << c.share;
+    EXPECT_EQ(world.manager->failure, SmbJobSender::kCannotConnect) << c.share;
+    EXPECT_TRUE(world.manager->requests.empty()) << "no page is rendered for a job that cannot be sent";
+  }
+  EXPECT_TRUE(server->waitForFiles("out", "smbprn", 0, 0).empty());
+}
+
+TEST_F(SmbPrintTest, ACancelledJobEndsStoppedAndClosesItsPrintJob) {
+  logIn();
+  test::SenderWorld world("", "", 2);
+  shareWorld(world, "laser");
+  auto sender = std::make_shared<SmbJobSender>();
+  world.manager->onRequest = [&](const auto&) { sender->stop(); };
+  sender->startPages(3);
+  ASSERT_TRUE(world.manager->waitForEnd());
+  EXPECT_EQ(world.manager->failure, "Stopped");
+  EXPECT_EQ(world.manager->requests.size(), 1u);
+  EXPECT_EQ(world.library->pages, 0) << "the image that arrives after the cancel is not converted";
+  EXPECT_FALSE(sender->smbConnection()->isOpen());
+}
+
+TEST_F(SmbPrintTest, APrinterOfAnotherTypeFailsEvenWhenTheShareOpens) {
+  logIn();
+  test::SenderWorld world("", "");
+  shareWorld(world, "laser");
+  world.printer->setType(HXPrinter::kTypeWiFi);
+  auto sender = std::make_shared<SmbJobSender>();
+  sender->startPages(1);
+  ASSERT_TRUE(world.manager->waitForEnd());
+  EXPECT_EQ(world.manager->failure, SmbJobSender::kWrongPrinterType);
+  EXPECT_FALSE(sender->smbConnection()->isOpen());
+}
+
+TEST_F(SmbPrintTest, AServerListsItsPrinterSharesOnly) {
+  logIn();
+  discover = std::make_shared<SMBDiscover>();
+  auto delegate = std::make_shared<test::RecordingSmbDelegate>();
+  discover->setDelegate(delegate);
+  discover->fetchItemsAtPath(kServer, "QTESTGROUP");
+  ASSERT_TRUE(delegate->waitFor(1));
+  auto answer = delegate->answers().at(0);
+  ASSERT_TRUE(answer.items) << answer.error->code;
+  std::vector<SMBItem> expected{{"smb://127.0.0.1/laser", "laser", SMBItem::kTypePrinterShare, std::nullopt},
+                                {"smb://127.0.0.1/locked", "locked", SMBItem::kTypePrinterShare, std::nullopt}};
+  EXPECT_EQ(*answer.items, expected) << "IPC$ is left out";
+  EXPECT_EQ(answer.path, kServer);
+}
+
+TEST_F(SmbPrintTest, AWrongPasswordAsksForALoginAndTheOneThatWorksIsKept) {
+  logIn("wrong");
+  discover = std::make_shared<SMBDiscover>();
+  auto delegate = std::make_shared<test::RecordingSmbDelegate>();
+  discover->setDelegate(delegate);
+  discover->fetchItemsAtPath(kServer, "QTESTGROUP");
+  ASSERT_TRUE(delegate->waitFor(1));
+  ASSERT_EQ(delegate->alerts.size(), 1u);
+  EXPECT_TRUE(delegate->answers().empty());
+  auto alert = delegate->alerts[0];
+  EXPECT_EQ(alert->title(), "Access denied");
+
+  // Another wrong login asks again; the right one lists the shares.
+  auto login = [&](const std::string& user, const std::string& password) {
+    auto form = delegate->alerts.back()->alertCtr();
+    form->textFields()[0]->setText(user);
+    form->textFields()[1]->setText(password);
+    form->actions()[1]->perform();
+  };
+  login(kUser, "still wrong");
+  ASSERT_TRUE(delegate->waitFor(2));
+  ASSERT_EQ(delegate->alerts.size(), 2u);
+  EXPECT_EQ(SMBManager::sharedManager().storedCredentials()->password(), "wrong") << "a failed login is not kept";
+
+  login(kUser, kPassword);
+  ASSERT_TRUE(delegate->waitFor(3));
+  ASSERT_EQ(delegate->answers().size(), 1u);
+  EXPECT_TRUE(delegate->answers()[0].items.has_value());
+  auto stored = SMBManager::sharedManager().storedCredentials();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->password(), kPassword);
+  EXPECT_EQ(stored->workgroup(), "QTESTGROUP");
+  EXPECT_FALSE(discover->authenticationAttempt());
+}
+
+}  // namespace
+}  // namespace quorlane
