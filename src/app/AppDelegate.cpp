@@ -3,6 +3,9 @@
 #include <system_error>
 
 #include "connectivity/discovery/WiFiScanner.h"
+#include "connectivity/online/HXUserProfile.h"
+#include "connectivity/online/InetProvider.h"
+#include "connectivity/online/PtpPrintersLookup.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -75,12 +78,15 @@ void AppDelegate::createSingletons() {
   // The printer list reads the selected printer's identity from the settings.
   g.settings = std::make_shared<Settings>();
   g.printerList = std::make_shared<HXPrinterList>();
+  g.inetProvider = std::make_shared<InetProvider>();
   g.gutenprint = std::make_shared<Gutenprint>();
   HXDriverLibrary::registerLibrary(0, g.gutenprint);
   g.hplip = std::make_shared<Hplip>();
   HXDriverLibrary::registerLibrary(1, g.hplip);
   g.wifiScanner = WiFiScanner::create();
+  g.wifiScanner->setPtpPrintersRequest(PtpPrintersLookup::request());
   g.printManager = std::make_shared<PrintManager>();
+  g.userProfile = std::make_shared<HXUserProfile>();
 }
 
 void AppDelegate::logLaunch() const {
@@ -146,9 +152,17 @@ bool AppDelegate::openDocument(const std::filesystem::path& file) {
 
 void AppDelegate::applicationDidBecomeActive() {
   if (auto settings = globals().settings) settings->setGoogleAccessToken(std::nullopt);
+  if (auto profile = globals().userProfile) profile->attemptBackgroundLogin();
 }
 
-void AppDelegate::applicationWillTerminate() {}
+void AppDelegate::applicationWillTerminate() {
+  auto profile = globals().userProfile;
+  auto provider = globals().inetProvider;
+  if (!profile || !provider) return;
+  profile->logoff();
+  // The process ends right after: give the log-off a moment to go out.
+  RunLoop::main().runUntil([&provider] { return provider->liveRequestCount() == 0; }, std::chrono::seconds(2));
+}
 
 ui::Window* AppDelegate::window() const { return ui::Application::shared().keyWindow(); }
 

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "connectivity/senders/InetJobSender.h"
 #include "connectivity/senders/IppJobSender.h"
 #include "connectivity/senders/LpdJobSender.h"
+#include "connectivity/senders/PtpJobSender.h"
 #include "connectivity/senders/WiFiJobSender.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
@@ -223,9 +225,13 @@ std::shared_ptr<JobSender> PrintManager::createJobSender(SenderKind kind) {
       return IppJobSender::sharedInstance();
     case SenderKind::Raw:
       return std::make_shared<WiFiJobSender>();
+    case SenderKind::Ptp:
+      return std::make_shared<PtpJobSender>();
+    case SenderKind::Inet:
+      return std::make_shared<InetJobSender>();
     default:
-      // BJNP, WS-Print, Star, desktop client, online service, Windows
-      // share, cloud print and Bluetooth senders are not part of this build.
+      // BJNP, WS-Print, Star, Windows share, cloud print and Bluetooth
+      // senders are not part of this build.
       return nullptr;
   }
 }
