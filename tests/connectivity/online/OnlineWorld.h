@@ -21,6 +21,9 @@
 #include "printing/settings/Settings.h"
 #include "support/FakeDesktopClient.h"
 #include "support/FakeOnlineService.h"
+#include "printing/model/HXPaper.h"
+#include "printing/model/HXProfile.h"
+#include "printing/util/XmlElement.h"
 
 namespace quorlane::test {
 
