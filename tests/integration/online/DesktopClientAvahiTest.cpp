@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include "app/Globals.h"
 #include "connectivity/discovery/WiFiScanner.h"
@@ -11,6 +10,7 @@
 #include "connectivity/online/PtpPrintersLookup.h"
 #include "connectivity/senders/PtpJobSender.h"
 #include "integration/support/AvahiPeer.h"
+#include "integration/support/WallClockWait.h"
 #include "integration/support/SenderHarness.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
@@ -24,14 +24,7 @@ using namespace std::chrono_literals;
 
 const auto* const avahi = ::testing::AddGlobalTestEnvironment(new test::AvahiPeer);
 
-bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (RunLoop::main().runPending() == 0) std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using test::waitFor;
 
 TEST(DesktopClientAvahi, AnnouncedClientsPrintersAreListedAndPrintedTo) {
   if (!test::AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
