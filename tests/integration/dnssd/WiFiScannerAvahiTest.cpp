@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "integration/support/AvahiPeer.h"
 #include "integration/support/WallClockWait.h"
 #include "integration/support/PeerProcess.h"
