@@ -11,6 +11,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/kits/analytics/AnalyticsClient.h"
 #include "platform/kits/crashreport/CrashReportClient.h"
+#include "platform/kits/signin/GoogleSignIn.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
@@ -110,6 +111,8 @@ void AppDelegate::removeTemporaryFolder(const std::filesystem::path& documents) 
 bool AppDelegate::application_openURL(const std::string& url) {
   // Sign-in redirects of the social client; none is handled by this build.
   if (url.starts_with("fb")) return false;
+  auto& google = kits::GoogleSignIn::sharedInstance();
+  if (url.find(google.redirectWord()) != std::string::npos) return google.handleURL(url);
   if (!CloudServicesHelper::shared().canStartDownloadFileWithType(url)) return false;
   NotificationCenter::defaultCenter().post(kUrlRequestNotification, this, {{"url", Value(url)}});
   return true;

@@ -2,6 +2,8 @@
 
 namespace quorlane::test {
 
+std::string FakeCloudPrintService::tokenUrl() const { return url() + "/token"; }
+
 FakeCloudPrintService::FakeCloudPrintService(const TestCertificates& certificates)
     : server_([this](const FakeHttpRequest& r) { return handle(r); }, certificates.serverIdentity()) {}
 
@@ -23,6 +25,17 @@ std::vector<FakeCloudPrintService::Submission> FakeCloudPrintService::submission
 FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
   std::lock_guard lock(mutex_);
   const std::string json = "application/json";
+  if (request.path() == "/token" && request.method == "POST") {
+    if (request.body.find(std::string("refresh_token=") + kRefreshToken) != std::string::npos) {
+      return {200, json, std::string(R"({"access_token": ")") + kAccessToken + R"(", "expires_in": 3600})"};
+    }
+    if (request.body.find("grant_type=authorization_code&") != std::string::npos &&
+        request.body.find(std::string("code=") + kAuthorizationCode) != std::string::npos) {
+      return {200, json, std::string(R"({"access_token": ")") + kAccessToken + R"(", "refresh_token": ")" +
+                             kRefreshToken + R"("})"};
+    }
+    return {400, json, R"({"error": "invalid_grant", "error_description": "Token has been expired or revoked."})"};
+  }
   if (request.header("Authorization") != std::string("Bearer ") + kAccessToken) {
     return {403, json, R"({"success": false, "message": "User credentials required"})"};
   }

@@ -2,7 +2,8 @@
 // The cloud print service's three requests over HTTPS on loopback, with a
 // certificate from a throw-away CA: "/cloudprint/search",
 // "/cloudprint/printer" and "/cloudprint/submit". Only requests with the
-// expected bearer token are served.
+// expected bearer token are served. The sign-in's token endpoint answers
+// at "/token".
 
 #include <mutex>
 #include <optional>
@@ -17,6 +18,10 @@ namespace quorlane::test {
 class FakeCloudPrintService {
  public:
   static constexpr const char* kAccessToken = "ya29.test-token";
+  // The sign-in's token endpoint at "/token" renews this refresh token and
+  // trades this code of an interactive sign-in for it.
+  static constexpr const char* kRefreshToken = "rt.refresh-test";
+  static constexpr const char* kAuthorizationCode = "code.test";
 
   struct Submission {
     std::string contentType;  // the request's header
@@ -25,6 +30,7 @@ class FakeCloudPrintService {
 
   explicit FakeCloudPrintService(const TestCertificates& certificates);
   std::string url() const { return "https://" + server_.address(); }
+  std::string tokenUrl() const;
 
   // The next single-printer reply has no printers.
   void setNoPrinterDetails(bool none);

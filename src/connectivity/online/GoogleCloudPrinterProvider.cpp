@@ -61,6 +61,16 @@ HttpRequest GoogleCloudPrinterProvider::newRequest(const std::string& url) const
   return request;
 }
 
+void GoogleCloudPrinterProvider::start(HttpRequest request, std::function<void(HttpResult)> completion) {
+  std::erase_if(tasks_, [](const auto& task) { return task->finished(); });
+  tasks_.push_back(HttpClient::shared().start(std::move(request), {nullptr, std::move(completion)}));
+}
+
+void GoogleCloudPrinterProvider::stop() {
+  for (auto& task : tasks_) task->cancel();
+  tasks_.clear();
+}
+
 void GoogleCloudPrinterProvider::startGoogleRequestAtUrl(const std::string& url, const Parameters& params,
                                                          const HttpHeaders& headers, bool usePostMethod, bool useAuth,
                                                          JsonCompletion completion) {
@@ -80,14 +90,14 @@ void GoogleCloudPrinterProvider::startGoogleRequestAtUrl(const std::string& url,
     request.method = "POST";
     request.body.assign(form.begin(), form.end());
   }
-  HttpClient::shared().start(std::move(request), {nullptr, [completion = std::move(completion)](HttpResult result) {
+  start(std::move(request), [completion = std::move(completion)](HttpResult result) {
                                if (result.error) return completion(result.error, std::nullopt);
                                const auto& body = result.response.body;
                                auto json = dictionaryWithData(std::string_view(
                                    reinterpret_cast<const char*>(body.data()), body.size()));
                                if (!json) return completion(std::string(kNotJson), std::nullopt);
                                completion(std::nullopt, std::move(json));
-                             }});
+                             });
 }
 
 Bytes GoogleCloudPrinterProvider::multipartBody(const std::vector<MultipartParam>& params) {
@@ -114,7 +124,7 @@ void GoogleCloudPrinterProvider::startGoogleMultipartRequestAtUtl(const std::str
   request.headers.emplace_back("Authorization", bearer());
   request.headers.emplace_back("Content-Type", std::string("multipart/form-data; boundary=") + kBoundary);
   request.headers.emplace_back("Content-Length", std::to_string(request.body.size()));
-  HttpClient::shared().start(std::move(request), {nullptr, [completion = std::move(completion)](HttpResult result) {
+  start(std::move(request), [completion = std::move(completion)](HttpResult result) {
                                if (result.error) return completion(result.error);
                                // The service reports a refused job inside its reply.
                                const auto& body = result.response.body;
@@ -124,7 +134,7 @@ void GoogleCloudPrinterProvider::startGoogleMultipartRequestAtUtl(const std::str
                                if (success && success->boolean() == true) return completion(std::nullopt);
                                auto message = json ? text(*json, "message") : std::nullopt;
                                completion(message.value_or(kUnexpected));
-                             }});
+                             });
 }
 
 void GoogleCloudPrinterProvider::getPrinters(PrintersCompletion completion) {

@@ -18,7 +18,7 @@
 
 #include "connectivity/online/MultipartParam.h"
 #include "platform/foundation/Value.h"
-#include "platform/foundation/http/HttpRequest.h"
+#include "platform/foundation/http/HttpClient.h"
 
 namespace quorlane {
 
@@ -56,16 +56,21 @@ class GoogleCloudPrinterProvider {
                                 const std::string& contentType, const std::string& filename, int32_t copies,
                                 ErrorCompletion completion);
 
+  // Cancels this instance's requests; their completions never run.
+  void stop();
+
   // The multipart body of the parts, in order.
   static Bytes multipartBody(const std::vector<MultipartParam>& params);
   static std::string printTicket(int32_t copies);
 
  private:
   HttpRequest newRequest(const std::string& url) const;
+  void start(HttpRequest request, std::function<void(HttpResult)> completion);
   static std::string bearer();
 
   std::string serviceUrl_;
   std::filesystem::path caFile_;
+  std::vector<std::shared_ptr<HttpTask>> tasks_;
 };
 
 }  // namespace quorlane

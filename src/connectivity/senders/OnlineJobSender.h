@@ -1,5 +1,5 @@
 #pragma once
-// What the senders that upload page images through the online-service client
+// What the senders that upload page images to an online service
 // share: the page count and the page due next, the stop flag, and an end
 // that reaches the print manager exactly once, however many replies or
 // late page images still arrive.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "connectivity/senders/GoogleJobSender.h"
 #include "connectivity/senders/InetJobSender.h"
 #include "connectivity/senders/IppJobSender.h"
 #include "connectivity/senders/LpdJobSender.h"
@@ -229,9 +230,11 @@ std::shared_ptr<JobSender> PrintManager::createJobSender(SenderKind kind) {
       return std::make_shared<PtpJobSender>();
     case SenderKind::Inet:
       return std::make_shared<InetJobSender>();
+    case SenderKind::Google:
+      return std::make_shared<GoogleJobSender>();
     default:
-      // BJNP, WS-Print, Star, Windows share, cloud print and Bluetooth
-      // senders are not part of this build.
+      // BJNP, WS-Print, Star, Windows share and Bluetooth senders are not
+      // part of this build.
       return nullptr;
   }
 }

@@ -1,4 +1,5 @@
 #include "connectivity/online/GoogleCloudPrinterProvider.h"
+#include "connectivity/senders/GoogleJobSender.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "printing/model/HXGooglePrinter.h"
 #include "printing/settings/Settings.h"
+#include "integration/support/SenderHarness.h"
+#include "platform/graphics/PdfDocument.h"
+#include "platform/graphics/PdfPage.h"
+#include "platform/kits/signin/GoogleSignIn.h"
+#include "platform/security/PasswordStore.h"
+#include "printing/model/HXPrinterList.h"
 #include "support/FakeCloudPrintService.h"
+#include "support/TempDir.h"
 
 namespace quorlane::test {
 namespace {
@@ -147,6 +155,101 @@ TEST_F(GoogleCloudPrinterProviderTest, FailuresReachTheCompletion) {
       EXPECT_EQ(**result, c.expected);
     }
   }
+}
+
+class GoogleJobSenderTest : public GoogleCloudPrinterProviderTest {
+ protected:
+  void SetUp() override {
+    GoogleCloudPrinterProviderTest::SetUp();
+    auto& g = scope_.get();
+    g.settings->setGoogleAccessToken(std::nullopt);
+    g.printerList = std::make_shared<HXPrinterList>();
+    g.printManager = manager_;
+    auto printer = std::make_shared<HXPrinter>();
+    printer->setType(HXPrinter::kTypeGoogle);
+    printer->setPublicId(std::string("gp-1"));
+    printer->setOnline(true);
+    g.printerList->addPrinter(printer);
+    g.printerList->setSelectedPrinter(printer);
+    printer->profile()->setCopies(2);
+    kits::GoogleSignIn::sharedInstance().signOut();
+  }
+
+  std::shared_ptr<GoogleJobSender> start(int64_t pages) {
+    auto sender = std::make_shared<GoogleJobSender>(
+        std::make_shared<GoogleCloudPrinterProvider>(cloud().url(), certificates().caFile()));
+    sender->startPages(pages);
+    return sender;
+  }
+
+  // Ends an interactive sign-in the way the browser comes back to the program.
+  bool signIn() {
+    auto& google = kits::GoogleSignIn::sharedInstance();
+    struct Waiter : kits::GoogleSignInDelegate {
+      bool done = false;
+      void signIn_didSignInForUser(const std::optional<kits::GoogleUser>&, const std::optional<std::string>&) override {
+        done = true;
+      }
+    };
+    auto waiter = std::make_shared<Waiter>();
+    google.setDelegate(waiter);
+    if (!google.handleURL(google.redirectWord() + ":/oauth2redirect?state=x&code=" +
+                          FakeCloudPrintService::kAuthorizationCode)) {
+      return false;
+    }
+    return RunLoop::main().runUntil([&] { return waiter->done; }, 10s) && google.hasPreviousSignIn();
+  }
+
+  ScopedEnv tokenUrl_{kits::GoogleSignIn::kTokenUrlVariable, cloud().tokenUrl()};
+  ScopedEnv caFile_{kits::GoogleSignIn::kCaFileVariable, certificates().caFile().string()};
+  std::shared_ptr<TestPrintManager> manager_ = std::make_shared<TestPrintManager>();
+};
+
+TEST_F(GoogleJobSenderTest, JobIsOnePdfOfItsPagesWithTheCopiesInTheTicket) {
+  ASSERT_TRUE(signIn());
+  size_t before = cloud().submissions().size();
+  manager_->width = 30;
+  manager_->height = 40;
+  auto sender = start(3);
+  ASSERT_TRUE(manager_->waitForEnd());
+  EXPECT_EQ(manager_->failure, std::nullopt);
+  EXPECT_EQ(manager_->ends, 1);
+  ASSERT_EQ(cloud().submissions().size(), before + 1);
+  const std::string body = cloud().submissions().back().body;
+  EXPECT_NE(body.find("{\"copies\": 2}"), std::string::npos);
+  auto start = body.find("%PDF");
+  auto end = body.rfind("%%EOF");
+  ASSERT_TRUE(start != std::string::npos && end != std::string::npos);
+  auto document = gfx::PdfDocument::openData(std::vector<uint8_t>(body.begin() + start, body.begin() + end + 5));
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->pageCount(), 3);
+  EXPECT_EQ(document->page(2)->size().width, 30);
+  EXPECT_EQ(document->page(2)->size().height, 40);
+  EXPECT_EQ(scope_.get().settings->googleAccessToken(), FakeCloudPrintService::kAccessToken);
+  EXPECT_EQ(scope_.get().settings->googleRefreshToken(), std::nullopt) << "no refresh token in the settings file";
+}
+
+TEST_F(GoogleJobSenderTest, WithoutASignInNothingIsSent) {
+  size_t before = cloud().requests().size();
+  start(1);
+  ASSERT_TRUE(manager_->waitForEnd());
+  EXPECT_EQ(manager_->failure, "Google user is not authorized");
+  EXPECT_EQ(cloud().requests().size(), before);
+}
+
+TEST_F(GoogleJobSenderTest, StopEndsTheJobOnceAndSubmitsNothing) {
+  ASSERT_TRUE(signIn());
+  size_t before = cloud().submissions().size();
+  std::shared_ptr<GoogleJobSender> sender;
+  manager_->onRequest = [&](const TestPrintManager::Request& request) {
+    if (std::get<0>(request) == 2) sender->stop();
+  };
+  sender = start(3);
+  ASSERT_TRUE(manager_->waitForEnd());
+  RunLoop::main().runUntil([] { return false; }, 300ms);
+  EXPECT_EQ(manager_->ends, 1);
+  EXPECT_EQ(manager_->failure, "Stopped");
+  EXPECT_EQ(cloud().submissions().size(), before);
 }
 
 }  // namespace
