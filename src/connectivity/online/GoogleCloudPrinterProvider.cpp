@@ -1,14 +1,11 @@
 #include "connectivity/online/GoogleCloudPrinterProvider.h"
 
-#include <cstdlib>
-
 #include "app/Globals.h"
 #include "connectivity/online/InetProvider.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "printing/model/HXGooglePrinter.h"
 #include "printing/settings/Settings.h"
-#include "printing/util/Utils.h"
 #include "printing/util/ValueAccessors.h"
 
 namespace quorlane {
@@ -17,11 +14,6 @@ namespace {
 
 constexpr const char* kNotJson = "The reply is not valid JSON";
 constexpr const char* kUnexpected = "Unexpected response";
-
-std::string environment(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? std::string(value) : std::string(fallback);
-}
 
 void append(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
 
@@ -41,8 +33,9 @@ std::shared_ptr<HXGooglePrinter> printerFrom(const ValueDict& element) {
 }  // namespace
 
 GoogleCloudPrinterProvider::GoogleCloudPrinterProvider()
-    : GoogleCloudPrinterProvider(environment(kServiceUrlVariable, kDefaultServiceUrl),
-                                 environment(kCaFileVariable, "")) {}
+    : GoogleCloudPrinterProvider(
+          OnlineServiceEndpoints::environment(kServiceUrlVariable).value_or(kDefaultServiceUrl),
+          OnlineServiceEndpoints::environment(kCaFileVariable).value_or("")) {}
 
 GoogleCloudPrinterProvider::GoogleCloudPrinterProvider(std::string serviceUrl, std::filesystem::path caFile)
     : serviceUrl_(OnlineServiceEndpoints::baseUrl(serviceUrl)), caFile_(std::move(caFile)) {}
@@ -74,11 +67,7 @@ void GoogleCloudPrinterProvider::stop() {
 void GoogleCloudPrinterProvider::startGoogleRequestAtUrl(const std::string& url, const Parameters& params,
                                                          const HttpHeaders& headers, bool usePostMethod, bool useAuth,
                                                          JsonCompletion completion) {
-  std::string form;
-  for (const auto& [key, value] : params) {
-    if (!form.empty()) form += "&";
-    form += key + "=" + Utils::RFC3986EncodeString(value);
-  }
+  std::string form = InetProvider::formText(params);
   HttpRequest request = newRequest(usePostMethod ? url : url + "?" + form);
   for (const auto& header : headers) {
     // The stored token replaces whatever authorization the caller gave.

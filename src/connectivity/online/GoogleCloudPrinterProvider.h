@@ -32,7 +32,7 @@ class GoogleCloudPrinterProvider {
   static constexpr const char* kCaFileVariable = "QUORLANE_CLOUDPRINT_CA";
   static constexpr const char* kBoundary = "--------------cjhjrdjctvmj,tpmzyd;jgeceyekb,fyfy";
 
-  using Parameters = std::vector<std::pair<std::string, std::string>>;
+  using Parameters = std::vector<std::pair<std::string, std::string>>;  // as InetProvider's
   using JsonCompletion = std::function<void(std::optional<std::string> error, std::optional<ValueDict> json)>;
   using ErrorCompletion = std::function<void(std::optional<std::string> error)>;
   using PrintersCompletion = std::function<void(std::optional<std::string> error,

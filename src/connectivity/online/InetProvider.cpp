@@ -100,11 +100,7 @@ void InetProvider::startRequest(const std::string& url, const HttpHeaders& heade
 
 void InetProvider::startRequest(const std::string& url, Delegate delegate, InetRequest::Action successAction,
                                 const Parameters& params, const HttpHeaders& headers, bool usePost) {
-  std::string form;
-  for (const auto& [key, value] : params) {
-    if (!form.empty()) form += "&";
-    form += key + "=" + Utils::RFC3986EncodeString(value);
-  }
+  std::string form = formText(params);
   HttpRequest request;
   request.headers.emplace_back("User-Agent", userAgent());
   request.headers.insert(request.headers.end(), headers.begin(), headers.end());
@@ -117,6 +113,15 @@ void InetProvider::startRequest(const std::string& url, Delegate delegate, InetR
     request.url = url + "?" + form;
   }
   startWithUrlRequest(std::move(request), successAction, std::move(delegate));
+}
+
+std::string InetProvider::formText(const Parameters& params) {
+  std::string form;
+  for (const auto& [key, value] : params) {
+    if (!form.empty()) form += "&";
+    form += key + "=" + Utils::RFC3986EncodeString(value);
+  }
+  return form;
 }
 
 void InetProvider::startSoapRequest(const std::string& action, const XmlElement& data, InetRequest::Action end,

@@ -46,6 +46,8 @@ class InetProvider : public std::enable_shared_from_this<InetProvider> {
   // the headers name one.
   static HttpRequest requestWithUrl(const std::string& url, const HttpHeaders& headers,
                                     std::optional<Bytes> body);
+  // "key=value&...": keys as they are, values percent-encoded.
+  static std::string formText(const Parameters& params);
   // The SOAP 1.1 envelope of an asynchronous operation.
   static std::string soapEnvelope(const std::string& action, const std::string& param);
 
