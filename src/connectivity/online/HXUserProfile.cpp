@@ -17,6 +17,8 @@ std::optional<std::string> storedToken() {
 }
 }  // namespace
 
+HXUserProfile::HXUserProfile() { HXPerson::registerArchiveClass(); }
+
 void HXUserProfile::attemptBackgroundLogin() {
   if (!storedToken()) return;
   if (nextCheck_ && Clock::current().now() < *nextCheck_) return;

@@ -20,6 +20,8 @@ class HXUserProfile : public InetProviderDelegate, public std::enable_shared_fro
   static constexpr auto kRenewInterval = std::chrono::seconds(3600);
   static constexpr auto kRetryInterval = std::chrono::seconds(3);
 
+  HXUserProfile();
+
   const std::shared_ptr<HXPerson>& person() const { return person_; }
   const std::optional<Clock::TimePoint>& nextCheck() const { return nextCheck_; }
 
