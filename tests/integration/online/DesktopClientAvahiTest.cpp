@@ -45,10 +45,6 @@ TEST(DesktopClientAvahi, AnnouncedClientsPrintersAreListedAndPrintedTo) {
   scanner->snmpDiscovery().setBroadcastAddress("127.0.0.1");
   scanner->snmpDiscovery().setPort(9);
   scanner->setPtpPrintersRequest(PtpPrintersLookup::request());
-  scanner->scan();
-  // Desktop clients are browsed for in the scan's third phase.
-  for (int phase = 0; phase < 3; ++phase) RunLoop::main().advanceClock(3s);
-
   auto desktopPrinters = [&] {
     std::vector<std::shared_ptr<HXPrinter>> found;
     for (auto& p : g.printerList->printers()) {
@@ -56,8 +52,16 @@ TEST(DesktopClientAvahi, AnnouncedClientsPrintersAreListedAndPrintedTo) {
     }
     return found;
   };
-  ASSERT_TRUE(waitFor([&] { return desktopPrinters().size() == 2; }))
-      << client.paths().size() << " requests";
+  // The announcement may still be on its way when a cycle browses; a later
+  // cycle finds it then.
+  for (int cycle = 0; cycle < 5; ++cycle) {
+    scanner->scan();
+    // Desktop clients are browsed for in the scan's third phase.
+    for (int phase = 0; phase < 3; ++phase) RunLoop::main().advanceClock(3s);
+    if (waitFor([&] { return desktopPrinters().size() == 2; }, 5s)) break;
+    RunLoop::main().advanceClock(32s);  // ends the cycle
+  }
+  ASSERT_EQ(desktopPrinters().size(), 2u) << client.paths().size() << " requests";
   auto printer = desktopPrinters().front();
   EXPECT_EQ(printer->address(), client.address());
   EXPECT_TRUE(printer->online());
