@@ -5,11 +5,15 @@
 #include "connectivity/bluetooth/BluetoothScanner.h"
 #include "connectivity/bluetooth/EADSessionController.h"
 #include "connectivity/discovery/WiFiScanner.h"
+#include "connectivity/online/HXUserProfile.h"
+#include "connectivity/online/InetProvider.h"
+#include "connectivity/online/PtpPrintersLookup.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/kits/analytics/AnalyticsClient.h"
 #include "platform/kits/crashreport/CrashReportClient.h"
+#include "platform/kits/signin/GoogleSignIn.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
@@ -81,13 +85,16 @@ void AppDelegate::createSingletons() {
   g.settings = std::make_shared<Settings>();
   g.printerList = std::make_shared<HXPrinterList>();
   g.printerList->setStarPrintFactory([] { return std::make_shared<StarPrint>(); });
+  g.inetProvider = std::make_shared<InetProvider>();
   g.gutenprint = std::make_shared<Gutenprint>();
   HXDriverLibrary::registerLibrary(0, g.gutenprint);
   g.hplip = std::make_shared<Hplip>();
   HXDriverLibrary::registerLibrary(1, g.hplip);
   g.wifiScanner = WiFiScanner::create();
   g.bluetoothScanner = std::make_shared<BluetoothScanner>();
+  g.wifiScanner->setPtpPrintersRequest(PtpPrintersLookup::request());
   g.printManager = std::make_shared<PrintManager>();
+  g.userProfile = std::make_shared<HXUserProfile>();
 }
 
 void AppDelegate::logLaunch() const {
@@ -111,6 +118,8 @@ void AppDelegate::removeTemporaryFolder(const std::filesystem::path& documents) 
 bool AppDelegate::application_openURL(const std::string& url) {
   // Sign-in redirects of the social client; none is handled by this build.
   if (url.starts_with("fb")) return false;
+  auto& google = kits::GoogleSignIn::sharedInstance();
+  if (url.find(google.redirectWord()) != std::string::npos) return google.handleURL(url);
   if (!CloudServicesHelper::shared().canStartDownloadFileWithType(url)) return false;
   NotificationCenter::defaultCenter().post(kUrlRequestNotification, this, {{"url", Value(url)}});
   return true;
@@ -154,11 +163,18 @@ bool AppDelegate::openDocument(const std::filesystem::path& file) {
 void AppDelegate::applicationDidBecomeActive() {
   if (auto settings = globals().settings) settings->setGoogleAccessToken(std::nullopt);
   if (auto scanner = globals().bluetoothScanner) scanner->scan();
+  if (auto profile = globals().userProfile) profile->attemptBackgroundLogin();
 }
 
 void AppDelegate::applicationWillTerminate() {
   // The accessory's device is let go before the process ends.
   if (globals().bluetoothScanner) EADSessionController::sharedController()->closeSession();
+  auto profile = globals().userProfile;
+  auto provider = globals().inetProvider;
+  if (!profile || !provider) return;
+  profile->logoff();
+  // The process ends right after: give the log-off a moment to go out.
+  RunLoop::main().runUntil([&provider] { return provider->liveRequestCount() == 0; }, std::chrono::seconds(2));
 }
 
 ui::Window* AppDelegate::window() const { return ui::Application::shared().keyWindow(); }

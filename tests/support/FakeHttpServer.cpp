@@ -1,9 +1,13 @@
 #include "support/FakeHttpServer.h"
 
+#include <openssl/ssl.h>
 #include <strings.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 namespace quorlane::test {
 
@@ -26,6 +30,35 @@ const char* reason(int status) {
 
 }  // namespace
 
+struct FakeHttpServer::Channel {
+  Peer& peer;
+  SSL* tls = nullptr;
+
+  ~Channel() {
+    if (tls) {
+      SSL_shutdown(tls);
+      SSL_free(tls);
+    }
+  }
+  // Whatever arrives next; empty when the other side closed or stalled.
+  std::string receive() {
+    if (!tls) {
+      auto part = peer.receive(std::chrono::seconds(5));
+      return std::string(part.begin(), part.end());
+    }
+    char buffer[16384];
+    int n = SSL_read(tls, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+  }
+  void send(const std::string& text) {
+    if (!tls) {
+      peer.send(text);
+      return;
+    }
+    SSL_write(tls, text.data(), static_cast<int>(text.size()));
+  }
+};
+
 std::optional<std::string> FakeHttpRequest::header(const std::string& name) const {
   for (const auto& [key, value] : headers) {
     if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
@@ -33,13 +66,22 @@ std::optional<std::string> FakeHttpRequest::header(const std::string& name) cons
   return std::nullopt;
 }
 
-FakeHttpServer::FakeHttpServer(Handler handler) : handler_(std::move(handler)) {
+FakeHttpServer::FakeHttpServer(Handler handler, std::optional<TlsIdentity> tls) : handler_(std::move(handler)) {
+  if (tls) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (SSL_CTX_use_certificate_chain_file(context, tls->certificateFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, tls->keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+      ADD_FAILURE() << "the test server's certificate or key cannot be read";
+    }
+    tlsContext_ = context;
+  }
   thread_ = std::thread([this] { serve(); });
 }
 
 FakeHttpServer::~FakeHttpServer() {
   stopping_ = true;
   thread_.join();
+  if (tlsContext_) SSL_CTX_free(static_cast<SSL_CTX*>(tlsContext_));
 }
 
 std::vector<FakeHttpRequest> FakeHttpServer::requests() const {
@@ -56,7 +98,16 @@ void FakeHttpServer::serve() {
   while (!stopping_) {
     Peer peer = listener_.accept(std::chrono::milliseconds(50));
     if (!peer.valid()) continue;
-    auto request = readRequest(peer);
+    Channel channel{peer};
+    if (tlsContext_) {
+      timeval limit{5, 0};
+      setsockopt(peer.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+      channel.tls = SSL_new(static_cast<SSL_CTX*>(tlsContext_));
+      SSL_set_fd(channel.tls, peer.fd());
+      // A client that refuses the certificate ends here.
+      if (SSL_accept(channel.tls) != 1) continue;
+    }
+    auto request = readRequest(channel);
     if (!request) continue;
     {
       std::lock_guard lock(mutex_);
@@ -68,17 +119,17 @@ void FakeHttpServer::serve() {
                        "Content-Type: " + response.contentType + "\r\n" +
                        "Content-Length: " + std::to_string(response.body.size()) + "\r\n" +
                        "Connection: close\r\n\r\n";
-    peer.send(head + response.body);
+    channel.send(head + response.body);
   }
 }
 
-std::optional<FakeHttpRequest> FakeHttpServer::readRequest(Peer& peer) {
+std::optional<FakeHttpRequest> FakeHttpServer::readRequest(Channel& channel) {
   std::string data;
   size_t headEnd = std::string::npos;
   while (headEnd == std::string::npos) {
-    auto part = peer.receive(std::chrono::seconds(5));
+    auto part = channel.receive();
     if (part.empty()) return std::nullopt;
-    data.append(part.begin(), part.end());
+    data += part;
     headEnd = data.find("\r\n\r\n");
   }
   FakeHttpRequest request;
@@ -103,9 +154,9 @@ std::optional<FakeHttpRequest> FakeHttpServer::readRequest(Peer& peer) {
   if (auto text = request.header("Content-Length")) length = std::strtoul(text->c_str(), nullptr, 10);
   request.body = data.substr(headEnd + 4);
   while (request.body.size() < length) {
-    auto part = peer.receive(std::chrono::seconds(5));
+    auto part = channel.receive();
     if (part.empty()) return std::nullopt;
-    request.body.append(part.begin(), part.end());
+    request.body += part;
   }
   return request;
 }

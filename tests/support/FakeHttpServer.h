@@ -40,11 +40,17 @@ struct FakeHttpResponse {
   }
 };
 
+// The certificate and key an HTTPS server presents.
+struct TlsIdentity {
+  std::string certificateFile;
+  std::string keyFile;
+};
+
 class FakeHttpServer {
  public:
   using Handler = std::function<FakeHttpResponse(const FakeHttpRequest&)>;
 
-  explicit FakeHttpServer(Handler handler);
+  explicit FakeHttpServer(Handler handler, std::optional<TlsIdentity> tls = std::nullopt);
   ~FakeHttpServer();
   FakeHttpServer(const FakeHttpServer&) = delete;
   FakeHttpServer& operator=(const FakeHttpServer&) = delete;
@@ -55,10 +61,14 @@ class FakeHttpServer {
   void clearRequests();
 
  private:
+  // Reads and writes one connection, in the clear or through TLS.
+  struct Channel;
+
   void serve();
-  std::optional<FakeHttpRequest> readRequest(Peer& peer);
+  std::optional<FakeHttpRequest> readRequest(Channel& channel);
 
   Handler handler_;
+  void* tlsContext_ = nullptr;  // SSL_CTX
   LoopbackServer listener_;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;

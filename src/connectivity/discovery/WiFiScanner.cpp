@@ -252,6 +252,11 @@ void WiFiScanner::updatePtpPrinters(NetServices& browser) {
   setOnline(false, [](const HXPrinter& p) { return p.type() == HXPrinter::kTypeDesktopClient; });
   for (auto& service : browser.services()) {
     std::string address = fmt::format("{}:{}", service->hostName(), service->port());
+    // A ".local" host name needs an mDNS resolver the system may not have;
+    // the resolved IPv4 address reaches the client everywhere.
+    for (auto& a : service->addresses()) {
+      if (a.family == AF_INET && a.host != "0.0.0.0") address = fmt::format("{}:{}", a.host, service->port());
+    }
     auto txt = NetServices::parseTxtRecord(*service);
     // A client that publishes no TXT record is skipped; the others are still asked.
     if (txt.empty()) continue;

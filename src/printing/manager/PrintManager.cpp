@@ -7,8 +7,11 @@
 
 #include "connectivity/senders/BJNPJobSender.h"
 #include "connectivity/senders/BluetoothJobSender.h"
+#include "connectivity/senders/GoogleJobSender.h"
+#include "connectivity/senders/InetJobSender.h"
 #include "connectivity/senders/IppJobSender.h"
 #include "connectivity/senders/LpdJobSender.h"
+#include "connectivity/senders/PtpJobSender.h"
 #include "connectivity/senders/SmbJobSender.h"
 #include "connectivity/senders/StarMicronJobSender.h"
 #include "connectivity/senders/WSDJobSender.h"
@@ -238,9 +241,15 @@ std::shared_ptr<JobSender> PrintManager::createJobSender(SenderKind kind) {
       return std::make_shared<BluetoothJobSender>();
     case SenderKind::Smb:
       return std::make_shared<SmbJobSender>();
+    case SenderKind::Ptp:
+      return std::make_shared<PtpJobSender>();
+    case SenderKind::Inet:
+      return std::make_shared<InetJobSender>();
+    case SenderKind::Google:
+      return std::make_shared<GoogleJobSender>();
     default:
-      // Desktop client, online service and cloud print senders are not part
-      // of this build.
+      // A printer kind without a sender (the AirPrint record prints through
+      // the print dialog).
       return nullptr;
   }
 }

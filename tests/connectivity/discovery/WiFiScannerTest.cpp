@@ -308,16 +308,17 @@ TEST_F(WiFiScannerTest, DesktopClientsAreAskedForTheirPrinters) {
   browser.find({silent, office});
   silent->resolve({{AF_INET, "127.0.0.51", 8080}}, {}, "quiet.local", 8080);
   office->resolve({{AF_INET, "127.0.0.52", 8080}}, test::txtRecord({"client=Office/win-5012"}), "pc.local", 8080);
-  // A client without TXT data is skipped; the next one is still asked.
-  EXPECT_EQ(asked, std::vector<std::string>{"pc.local:8080"});
+  // A client without TXT data is skipped; the next one is still asked, at
+  // its resolved address.
+  EXPECT_EQ(asked, std::vector<std::string>{"127.0.0.52:8080"});
   EXPECT_FALSE(old->online());
 
   auto xml = XmlElement::elementWithData(std::string_view(
       "<printers><printer><title>Laser</title><public-id>p1</public-id></printer><other/></printers>"));
-  scanner_->inetProvider_PtpPrintersFinished(xml, "http://pc.local:8080/printers");
+  scanner_->inetProvider_PtpPrintersFinished(xml, "http://127.0.0.52:8080/printers");
   ASSERT_EQ(list().printers().size(), 2u);
   EXPECT_EQ(list().printers()[1]->description(), "Via Office 5.0.12 on Windows");
-  EXPECT_EQ(list().printers()[1]->address(), "pc.local:8080");
+  EXPECT_EQ(list().printers()[1]->address(), "127.0.0.52:8080");
 }
 
 TEST_F(WiFiScannerTest, WsdRecordRefusedByItsLibraryNeverReachesTheList) {

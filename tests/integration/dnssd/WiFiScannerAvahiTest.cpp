@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "integration/support/AvahiPeer.h"
+#include "integration/support/WallClockWait.h"
 #include "integration/support/PeerProcess.h"
 #include "connectivity/discovery/WiFiScanner.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -17,17 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::AvahiPeer;
-
-// Spins the loop on the wall clock while the virtual clock stands still:
-// the daemon's answers take real time.
-bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (RunLoop::main().runPending() == 0) std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using test::waitFor;
 
 TEST(WiFiScannerAvahi, AdvertisedIppPrinterIsListedWithItsDriverAndGoesOffline) {
   if (AvahiPeer::notInstalled()) GTEST_SKIP() << AvahiPeer::error();

@@ -22,6 +22,9 @@ struct HttpRequest {
   // The body: streamed from `bodyFile` when it is set, else `body`.
   std::vector<uint8_t> body;
   std::filesystem::path bodyFile;
+  // With https: the certificate authorities to trust instead of the
+  // system's; verification itself is never switched off.
+  std::filesystem::path caFile{};
   // The request fails when no byte moves either way for this long.
   Clock::Duration idleLimit = std::chrono::seconds(60);
   // The request fails when the whole response has not arrived this long

@@ -1,0 +1,104 @@
+#include "connectivity/senders/GoogleJobSender.h"
+
+#include "app/Globals.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PdfContext.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "printing/model/HXProfile.h"
+#include "printing/settings/Settings.h"
+
+namespace quorlane {
+
+GoogleJobSender::GoogleJobSender() : GoogleJobSender(std::make_shared<GoogleCloudPrinterProvider>()) {}
+
+GoogleJobSender::GoogleJobSender(std::shared_ptr<GoogleCloudPrinterProvider> provider)
+    : googleProvider_(std::move(provider)) {}
+
+GoogleJobSender::~GoogleJobSender() = default;
+
+void GoogleJobSender::startPages(int64_t count) {
+  pageCount_ = count;
+  stopped_ = false;
+  auto& signIn = kits::GoogleSignIn::sharedInstance();
+  signIn.setDelegate(std::static_pointer_cast<GoogleJobSender>(shared_from_this()));
+  signIn.setScopes({kScope});
+  signIn.signInSilently();
+}
+
+void GoogleJobSender::signIn_didSignInForUser(const std::optional<kits::GoogleUser>& user,
+                                              const std::optional<std::string>& error) {
+  if (ended()) return;
+  if (error || !user) {
+    reportFailure("Google user is not authorized");
+    return;
+  }
+  // The refresh token stays with the sign-in client, in the password store;
+  // only the access token is kept, in memory.
+  if (auto settings = globals().settings) settings->setGoogleAccessToken(user->accessToken);
+  start();
+}
+
+void GoogleJobSender::start() {
+  pdf_ = gfx::PdfContext::createInMemory();
+  currentPage_ = 1;
+  drawNextPage();
+}
+
+void GoogleJobSender::drawNextPage() {
+  if (stopped_ || ended()) return;
+  if (currentPage_ > pageCount_) {
+    post();
+    return;
+  }
+  requestPage([this](const gfx::Image& image) {
+    if (!image) {
+      pdf_.reset();
+      reportFailure("No image");
+      return;
+    }
+    addPage(image);
+    ++currentPage_;
+    drawNextPage();
+  });
+}
+
+void GoogleJobSender::addPage(const gfx::Image& image) {
+  gfx::Size size = image.size();
+  pdf_->beginPage(size);
+  pdf_->drawImage(image, gfx::Rect{0, 0, size.width, size.height});
+  if (currentPage_ == pageCount_) pdf_->finish();
+}
+
+void GoogleJobSender::post() {
+  auto list = globals().printerList;
+  auto printer = list ? list->selectedPrinter() : nullptr;
+  if (!printer || !printer->publicId()) {
+    reportFailure("No printer");
+    return;
+  }
+  if (!pdf_->finish()) {
+    reportFailure(pdf_->error());
+    return;
+  }
+  auto profile = printer->profile();
+  std::weak_ptr<OnlineJobSender> weakSelf = shared_from_this();
+  googleProvider_->submitPrintJobForPrinter(*printer->publicId(), kTitle, pdf_->data(), kContentType, kFileName,
+                                            profile ? profile->copies() : 1, [weakSelf](auto error) {
+                                              auto self = std::static_pointer_cast<GoogleJobSender>(weakSelf.lock());
+                                              if (!self) return;
+                                              if (error) {
+                                                self->reportFailure(*error);
+                                              } else {
+                                                self->reportFinished();
+                                              }
+                                            });
+}
+
+void GoogleJobSender::stop() {
+  googleProvider_->stop();
+  stopped_ = true;
+  reportFailure("Stopped");
+}
+
+}  // namespace quorlane

@@ -1,0 +1,53 @@
+#pragma once
+// What the senders that upload page images to an online service
+// share: the page count and the page due next, the stop flag, and an end
+// that reaches the print manager exactly once, however many replies or
+// late page images still arrive.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "connectivity/online/InetProviderDelegate.h"
+#include "connectivity/senders/JobSender.h"
+#include "platform/graphics/Image.h"
+
+namespace quorlane {
+
+class InetProvider;
+
+class OnlineJobSender : public JobSender,
+                        public InetProviderDelegate,
+                        public std::enable_shared_from_this<OnlineJobSender> {
+ public:
+  bool stopped() const { return stopped_; }
+  bool ended() const { return ended_; }
+
+  bool handlesInetProviderErrors() const override { return true; }
+  void inetProvider_Error(const std::string& message) override { reportFailure(message); }
+
+ protected:
+  std::shared_ptr<InetProvider> provider() const;
+  std::shared_ptr<InetProviderDelegate> self() { return shared_from_this(); }
+  // Cancels this sender's own requests; other screens' requests run on.
+  void stopRequests();
+
+  // Asks the print manager for page `currentPage` of `pageCount`. The
+  // completion runs only while the sender lives and has not been stopped or
+  // ended, so nothing is uploaded after a cancel.
+  void requestPage(std::function<void(const gfx::Image& image)> completion);
+
+  void reportFinished();
+  void reportFailure(const std::string& message);
+
+  int64_t pageCount_ = 0;
+  int32_t currentPage_ = 1;
+  bool stopped_ = false;
+
+ private:
+  bool ended_ = false;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,55 @@
+#include "connectivity/senders/PtpJobSender.h"
+
+#include "app/Globals.h"
+#include "connectivity/online/InetProvider.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+
+namespace quorlane {
+
+void PtpJobSender::startPages(int64_t count) {
+  pageCount_ = count;
+  currentPage_ = 1;
+  stopped_ = false;
+  auto list = globals().printerList;
+  auto printer = list ? list->selectedPrinter() : nullptr;
+  auto inet = provider();
+  if (!printer || !printer->address() || !inet) {
+    reportFailure("No printer");
+    return;
+  }
+  address_ = *printer->address();
+  inet->startPtpNewJob(self(), printer);
+}
+
+void PtpJobSender::inetProvider_PtpNewJobFinished(const std::string& jobId) {
+  jobId_ = jobId;
+  postNextPage();
+}
+
+void PtpJobSender::postNextPage() {
+  if (stopped_ || ended()) return;
+  if (currentPage_ > pageCount_) {
+    reportFinished();
+    return;
+  }
+  std::string url = "http://" + address_ + "/post";
+  requestPage([this, url](const gfx::Image& image) {
+    if (!image) {
+      reportFailure("No image");
+    } else if (auto inet = provider()) {
+      inet->startPostImage(self(), image, jobId_, currentPage_, pageCount_, url);
+    }
+    ++currentPage_;
+  });
+}
+
+void PtpJobSender::inetProvider_PostImageFinished() { postNextPage(); }
+
+void PtpJobSender::stop() {
+  stopRequests();
+  stopped_ = true;
+  reportFailure("Stopped");
+}
+
+}  // namespace quorlane

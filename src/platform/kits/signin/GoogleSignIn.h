@@ -1,0 +1,69 @@
+#pragma once
+// The sign-in client of the cloud account: it keeps the authorization of an
+// earlier interactive sign-in (its refresh token, in the password store,
+// never in the clear) and renews the access token without the user. The
+// interactive sign-in ends with a redirect back into the program, which the
+// open-URL routing hands to handleURL. Main thread only.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorlane::kits {
+
+struct GoogleUser {
+  std::string accessToken;
+  std::string refreshToken;
+};
+
+class GoogleSignInDelegate {
+ public:
+  virtual ~GoogleSignInDelegate() = default;
+  // The signed-in user, or the reason there is none.
+  virtual void signIn_didSignInForUser(const std::optional<GoogleUser>& user, const std::optional<std::string>& error) = 0;
+};
+
+class GoogleSignIn {
+ public:
+  static constexpr const char* kTokenUrlVariable = "QUORLANE_GOOGLE_TOKEN_URL";
+  static constexpr const char* kDefaultTokenUrl = "https://oauth2.googleapis.com/token";
+  static constexpr const char* kCaFileVariable = "QUORLANE_CLOUDPRINT_CA";
+  static constexpr const char* kClientIdVariable = "QUORLANE_GOOGLE_CLIENT_ID";
+  static constexpr const char* kDefaultClientId =
+      "817029463158-hw4nzk2ecg8ytl0fpd6smxr3vq9jua1b.apps.googleusercontent.com";
+  // Where the kept authorization lives in the password store.
+  static constexpr const char* kPasswordService = "google-signin";
+
+  static GoogleSignIn& sharedInstance();
+
+  void setDelegate(std::weak_ptr<GoogleSignInDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setScopes(std::vector<std::string> scopes) { scopes_ = std::move(scopes); }
+  const std::vector<std::string>& scopes() const { return scopes_; }
+  std::string clientId() const;
+  // The word that marks the sign-in's redirects: the client identifier's
+  // domain reversed ("com.googleusercontent.apps.<number>").
+  std::string redirectWord() const;
+
+  bool hasPreviousSignIn() const;
+  // Renews the access token from the kept authorization; the delegate hears
+  // the result.
+  void signInSilently();
+  // Takes the redirect of an interactive sign-in; false when the URL is not
+  // one. The delegate hears the result.
+  bool handleURL(const std::string& url);
+  // Forgets the kept authorization.
+  void signOut();
+
+ private:
+  GoogleSignIn() = default;
+  void requestToken(const std::string& form, std::optional<std::string> keptRefreshToken);
+  void report(const std::optional<GoogleUser>& user, const std::optional<std::string>& error);
+
+  std::weak_ptr<GoogleSignInDelegate> delegate_;
+  std::vector<std::string> scopes_;
+};
+
+}  // namespace quorlane::kits

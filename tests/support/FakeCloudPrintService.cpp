@@ -1,0 +1,62 @@
+#include "support/FakeCloudPrintService.h"
+
+namespace quorlane::test {
+
+std::string FakeCloudPrintService::tokenUrl() const { return url() + "/token"; }
+
+FakeCloudPrintService::FakeCloudPrintService(const TestCertificates& certificates)
+    : server_([this](const FakeHttpRequest& r) { return handle(r); }, certificates.serverIdentity()) {}
+
+void FakeCloudPrintService::setNoPrinterDetails(bool none) {
+  std::lock_guard lock(mutex_);
+  noPrinterDetails_ = none;
+}
+
+void FakeCloudPrintService::setRefuseSubmissions(bool refuse) {
+  std::lock_guard lock(mutex_);
+  refuseSubmissions_ = refuse;
+}
+
+std::vector<FakeCloudPrintService::Submission> FakeCloudPrintService::submissions() const {
+  std::lock_guard lock(mutex_);
+  return submissions_;
+}
+
+FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
+  std::lock_guard lock(mutex_);
+  const std::string json = "application/json";
+  if (request.path() == "/token" && request.method == "POST") {
+    if (request.body.find(std::string("refresh_token=") + kRefreshToken) != std::string::npos) {
+      return {200, json, std::string(R"({"access_token": ")") + kAccessToken + R"(", "expires_in": 3600})"};
+    }
+    if (request.body.find("grant_type=authorization_code&") != std::string::npos &&
+        request.body.find(std::string("code=") + kAuthorizationCode) != std::string::npos) {
+      return {200, json, std::string(R"({"access_token": ")") + kAccessToken + R"(", "refresh_token": ")" +
+                             kRefreshToken + R"("})"};
+    }
+    return {400, json, R"({"error": "invalid_grant", "error_description": "Token has been expired or revoked."})"};
+  }
+  if (request.header("Authorization") != std::string("Bearer ") + kAccessToken) {
+    return {403, json, R"({"success": false, "message": "User credentials required"})"};
+  }
+  if (request.path() == "/cloudprint/search" && request.method == "GET") {
+    return {200, json,
+            R"({"success": true, "request": {"user": "anna@example.test"}, "printers": [
+                {"id": "gp-1", "displayName": "Home Inkjet", "description": "Study"},
+                {"id": 7, "displayName": "Odd Id"}, "not an object"]})"};
+  }
+  if (request.path() == "/cloudprint/printer" && request.method == "POST") {
+    if (noPrinterDetails_) return {200, json, R"({"success": true, "printers": []})"};
+    return {200, json,
+            R"({"success": true, "printers": [{"id": "gp-1", "displayName": "Home Inkjet", "capabilities":
+                {"printer": {"media_size": {"option": [{"name": "ISO_A4"}, {"name": "NA_LETTER"}]}}}}]})"};
+  }
+  if (request.path() == "/cloudprint/submit" && request.method == "POST") {
+    submissions_.push_back({request.header("Content-Type").value_or(""), request.body});
+    if (refuseSubmissions_) return {200, json, R"({"success": false, "message": "Printer is offline"})"};
+    return {200, json, R"({"success": true, "message": "Print job added."})"};
+  }
+  return {404, "text/plain", "no such request"};
+}
+
+}  // namespace quorlane::test

@@ -1,0 +1,53 @@
+#pragma once
+// The cloud print service's three requests over HTTPS on loopback, with a
+// certificate from a throw-away CA: "/cloudprint/search",
+// "/cloudprint/printer" and "/cloudprint/submit". Only requests with the
+// expected bearer token are served. The sign-in's token endpoint answers
+// at "/token".
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/FakeHttpServer.h"
+#include "support/TestCertificates.h"
+
+namespace quorlane::test {
+
+class FakeCloudPrintService {
+ public:
+  static constexpr const char* kAccessToken = "ya29.test-token";
+  // The sign-in's token endpoint at "/token" renews this refresh token and
+  // trades this code of an interactive sign-in for it.
+  static constexpr const char* kRefreshToken = "rt.refresh-test";
+  static constexpr const char* kAuthorizationCode = "code.test";
+
+  struct Submission {
+    std::string contentType;  // the request's header
+    std::string body;
+  };
+
+  explicit FakeCloudPrintService(const TestCertificates& certificates);
+  std::string url() const { return "https://" + server_.address(); }
+  std::string tokenUrl() const;
+
+  // The next single-printer reply has no printers.
+  void setNoPrinterDetails(bool none);
+  // Submissions are refused inside the JSON reply.
+  void setRefuseSubmissions(bool refuse);
+
+  std::vector<Submission> submissions() const;
+  std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
+
+ private:
+  FakeHttpResponse handle(const FakeHttpRequest& request);
+
+  mutable std::mutex mutex_;
+  bool noPrinterDetails_ = false;
+  bool refuseSubmissions_ = false;
+  std::vector<Submission> submissions_;
+  FakeHttpServer server_;  // last: it serves on a thread that uses the rest
+};
+
+}  // namespace quorlane::test
