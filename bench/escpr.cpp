@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
+#include "support/DriverTestDoubles.h"
 
 namespace {
 
@@ -80,15 +82,26 @@ double threadCpuSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-class CountingConnection : public DriverConnection {
- public:
-  void writeBuffered(std::span<const uint8_t> bytes) override { bytes_ += bytes.size(); }
-  bool flush() override { return true; }
-  size_t bytes() const { return bytes_; }
+// Pages through an adapter as a job runs them; the bytes of the last page
+// are counted.
+template <typename Measure>
+void runPages(benchmark::State& state, HXDriverLibrary& adapter, const HXPrinter& printer,
+              const std::shared_ptr<DriverPageSource>& source, Measure measure) {
+  auto connection = std::make_shared<test::MemoryConnection>();
+  adapter.setPrinter(printer.snapshot());
+  adapter.setPageSource(source);
+  adapter.setConnection(connection);
+  for (auto _ : state) {
+    connection->bytes.clear();
+    connection->writes.clear();
+    measure([&] {
+      if (!adapter.print()) state.SkipWithError(adapter.error().value_or("Printer error").c_str());
+    });
+  }
+  state.counters["out_KiB"] = double(connection->bytes.size()) / 1024;
+}
 
- private:
-  size_t bytes_ = 0;
-};
+void unmeasured(const std::function<void()>& page) { page(); }
 
 std::shared_ptr<HXPrinter> printerFor(const std::string& driver, int32_t dpi, const std::string& paperId) {
   auto printer = std::make_shared<HXPrinter>();
@@ -147,45 +160,31 @@ void BM_EscprKitPage(benchmark::State& state, uint8_t resolution) {
 
 // The adapter as a job runs it, a 1 ms pause after every row included.
 void BM_EpsonAdapterPage(benchmark::State& state) {
-  auto epson = std::make_shared<Epson>();
+  Epson epson;
   // 360 dpi, A4 borderless: 3048 x 4321 dots.
   auto printer = printerFor("Epson Stylus C88,2,Stylus C88", 360, "0");
-  auto source = std::make_shared<PageSource>(3048, 4321);
-  auto connection = std::make_shared<CountingConnection>();
-  epson->setPrinter(printer->snapshot());
-  epson->setPageSource(source);
-  epson->setConnection(connection);
   double idle = 0;
-  for (auto _ : state) {
+  runPages(state, epson, *printer, std::make_shared<PageSource>(3048, 4321), [&](const std::function<void()>& page) {
     const auto wall = std::chrono::steady_clock::now();
     const double cpu = threadCpuSeconds();
-    if (!epson->print()) state.SkipWithError(epson->error().value_or("Printer error").c_str());
+    page();
     idle += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count() - (threadCpuSeconds() - cpu);
-  }
+  });
   // What the pause after each of the 4321 rows costs the page: the time the
   // page thread sat idle.
   state.counters["row_pauses_s"] = idle / double(state.iterations());
-  state.counters["out_KiB"] = double(connection->bytes()) / 1024 / double(state.iterations());
 }
 
 // Gutenprint's own driver for an Epson inkjet, on the same page at 360 dpi.
 void BM_GutenprintEpsonPage(benchmark::State& state) {
   const std::string driver = "Epson ET-2750 EcoTank,0,escp2-et2750";
-  auto adapter = std::make_shared<Gutenprint>();
+  Gutenprint gutenprint;
   auto printer = printerFor(driver, 360, "A4");
-  adapter->setDriverDetails(*printer);
+  gutenprint.setDriverDetails(*printer);
   for (const auto& paper : printer->papers()) {
     if (paper->serverId() == "A4") printer->profile()->setPaper(paper);
   }
-  auto source = std::make_shared<PageSource>(2976, 4209);
-  auto connection = std::make_shared<CountingConnection>();
-  adapter->setPrinter(printer->snapshot());
-  adapter->setPageSource(source);
-  adapter->setConnection(connection);
-  for (auto _ : state) {
-    if (!adapter->print()) state.SkipWithError(adapter->error().value_or("Printer error").c_str());
-  }
-  state.counters["out_KiB"] = double(connection->bytes()) / 1024 / double(state.iterations());
+  runPages(state, gutenprint, *printer, std::make_shared<PageSource>(2976, 4209), unmeasured);
 }
 
 // The Canon page: one JPEG of the whole A4 page.
@@ -194,14 +193,7 @@ void BM_CanonPage(benchmark::State& state, int32_t dpi) {
   auto printer = printerFor("Canon MG5200,3,Internal IVEC driver", dpi, "iso_a4_210x297mm");
   auto source = std::make_shared<PageSource>(210 * dpi * 10 / 254, 297 * dpi * 10 / 254);
   source->getUIImage();  // rendered once, outside the timing
-  auto connection = std::make_shared<CountingConnection>();
-  canon->setPrinter(printer->snapshot());
-  canon->setPageSource(source);
-  canon->setConnection(connection);
-  for (auto _ : state) {
-    if (!canon->print()) state.SkipWithError(canon->error().value_or("Printer error").c_str());
-  }
-  state.counters["out_KiB"] = double(connection->bytes()) / 1024 / double(state.iterations());
+  runPages(state, *canon, *printer, source, unmeasured);
 }
 
 BENCHMARK_CAPTURE(BM_EscprKitPage, a4_360, escpr::kResolution360)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -16,6 +16,8 @@
 #include "platform/kits/hp/KitTestSupport.h"
 #include "printing/drivers/DriverConnection.h"
 #include "printing/drivers/DriverPageSource.h"
+#include "printing/drivers/HXDriverLibrary.h"
+#include "printing/model/HXPrinter.h"
 
 namespace quorlane::test {
 
@@ -87,5 +89,20 @@ class MemoryConnection : public DriverConnection {
     }
   }
 };
+
+// One page through an adapter as a sender runs it: the job's printer, source
+// and connection set for the call and cleared after it.
+inline bool printOnePage(HXDriverLibrary& adapter, const std::shared_ptr<const HXPrinter>& printer,
+                         const std::shared_ptr<DriverPageSource>& source,
+                         const std::shared_ptr<DriverConnection>& connection) {
+  adapter.setPrinter(printer);
+  adapter.setPageSource(source);
+  adapter.setConnection(connection);
+  const bool printed = adapter.print();
+  adapter.setPageSource({});
+  adapter.setConnection(nullptr);
+  adapter.setPrinter(nullptr);
+  return printed;
+}
 
 }  // namespace quorlane::test

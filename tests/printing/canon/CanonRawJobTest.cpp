@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "connectivity/senders/WiFiJobSender.h"
-#include "integration/support/LoopbackServer.h"
-#include "integration/support/SenderHarness.h"
 #include "platform/graphics/JpegCodec.h"
 #include "printing/drivers/Canon.h"
 #include "support/IvecReader.h"
+#include "support/RawPageCapture.h"
 
 namespace quorlane {
 namespace {
@@ -27,14 +23,8 @@ TEST(CanonRawJobTest, ThePageArrivesAsOneJpeg) {
   world.printer->profile()->setDriver(driver);
   canon->setDriverDetails(*world.printer);
 
-  std::vector<uint8_t> received;
-  std::thread printer([&] { received = server.accept().receiveAll(); });
-  auto sender = std::make_shared<WiFiJobSender>();
-  sender->startPages(1);
-  ASSERT_TRUE(world.manager->waitForEnd());
-  printer.join();
+  const auto received = test::printRawPage(world, server);
   HXDriverLibrary::registerLibrary(HXPrinter::kLibraryCanon, {});
-  EXPECT_EQ(world.manager->failure, std::nullopt);
 
   const auto stream = test::readIvec(received);
   ASSERT_EQ(stream.error, "");

@@ -67,14 +67,7 @@ class CanonTest : public ::testing::Test {
 
   bool printPage(std::optional<std::string> paper = "iso_a4_210x297mm",
                  std::optional<std::string> defaultPaper = "iso_a4_210x297mm") {
-    canon_->setPrinter(makePrinter(std::move(paper), std::move(defaultPaper)));
-    canon_->setPageSource(source_);
-    canon_->setConnection(connection_);
-    const bool printed = canon_->print();
-    canon_->setPageSource({});
-    canon_->setConnection(nullptr);
-    canon_->setPrinter(nullptr);
-    return printed;
+    return test::printOnePage(*canon_, makePrinter(std::move(paper), std::move(defaultPaper)), source_, connection_);
   }
   IvecStream sent() const { return test::readIvec(connection_->bytes); }
   std::vector<std::string> operations() const {

@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "connectivity/senders/WiFiJobSender.h"
-#include "integration/support/LoopbackServer.h"
-#include "integration/support/SenderHarness.h"
 #include "printing/drivers/Epson.h"
 #include "printing/model/HXPaper.h"
 #include "support/EscprReader.h"
+#include "support/RawPageCapture.h"
 
 namespace quorlane {
 namespace {
@@ -30,14 +26,8 @@ TEST(EpsonRawJobTest, ThePageArrivesAsRendered) {
   paper->setServerId("15");
   world.printer->profile()->setPaper(paper);
 
-  std::vector<uint8_t> received;
-  std::thread printer([&] { received = server.accept().receiveAll(); });
-  auto sender = std::make_shared<WiFiJobSender>();
-  sender->startPages(1);
-  ASSERT_TRUE(world.manager->waitForEnd());
-  printer.join();
+  const auto received = test::printRawPage(world, server);
   HXDriverLibrary::registerLibrary(HXPrinter::kLibraryEpson, {});
-  EXPECT_EQ(world.manager->failure, std::nullopt);
 
   const auto document = test::readEscpr(received);
   ASSERT_EQ(document.error, "");

@@ -50,14 +50,7 @@ class EpsonTest : public ::testing::Test {
   std::shared_ptr<MemoryConnection> connection_ = std::make_shared<MemoryConnection>();
 
   bool printPage(const Job& job, const std::shared_ptr<MemoryPageSource>& source) {
-    epson_->setPrinter(makePrinter(job));
-    epson_->setPageSource(source);
-    epson_->setConnection(connection_);
-    const bool printed = epson_->print();
-    epson_->setPageSource({});
-    epson_->setConnection(nullptr);
-    epson_->setPrinter(nullptr);
-    return printed;
+    return test::printOnePage(*epson_, makePrinter(job), source, connection_);
   }
   EscprDocument printed() const { return test::readEscpr(connection_->bytes); }
 };
