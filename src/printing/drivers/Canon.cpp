@@ -15,6 +15,7 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/util/StringUtils.h"
+#include "printing/util/XmlElement.h"
 
 namespace quorlane {
 
@@ -147,7 +148,8 @@ bool Canon::print() {
 void Canon::sendPage(DriverConnection& connection, const HXPrinter& printer, const std::vector<uint8_t>& jpeg) {
   QLOG_INFO("JPEG image ready");
   if (!sendCommand(connection, "StartJob", {"<ivec:bidi>0</ivec:bidi>"})) return;
-  const auto paper = paperId(printer);
+  // Stored profiles are read from disk: a paper id never adds markup.
+  const auto paper = XmlElement::escapedXmlString(paperId(printer), false);
   const bool photo = paper == kPhotoPaper;
   if (!sendCommand(connection, "SetConfiguration",
                    {fmt::format("<ivec:papersize>{}</ivec:papersize>", paper),

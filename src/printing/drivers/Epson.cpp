@@ -143,9 +143,11 @@ bool Epson::setDriverDetails(HXPrinter& printer) {
   const auto entry = getModelData(HXPrinter::driverCode(printer.selectedDriver()).value_or(""));
   if (!entry) return false;
   printer.setDpi(entry->dpi);
-  const int32_t dpi = entry->dpi > 0 ? entry->dpi : 360;
   printer.papers().clear();
-  const auto sizes = entry->dpi == 300 ? escpr::paperSizes300() : escpr::paperSizes360();
+  // Sizes convert at the resolution of their table, so a model line with an
+  // odd resolution still gets true paper sizes.
+  const int32_t dpi = entry->dpi == 300 ? 300 : 360;
+  const auto sizes = dpi == 300 ? escpr::paperSizes300() : escpr::paperSizes360();
   for (const auto& name : escpr::paperNames()) {
     if (name.id == escpr::kEndOfTable) break;
     if (name.id == escpr::kUserDefinedSize) continue;

@@ -176,6 +176,9 @@ TEST_F(CanonTest, TellsThePrinterWhichPaper) {
       // No paper in the profile: the printer's default, never an empty size.
       {std::nullopt, "custom_canon_89x127mm", "custom_canon_89x127mm", "stationery", "OFF"},
       {std::nullopt, std::nullopt, "iso_a4_210x297mm", "stationery", "OFF"},
+      // A stored paper id is text, never markup.
+      {"x</ivec:papersize><ivec:bidi>1</ivec:bidi>", std::nullopt, "x</ivec:papersize><ivec:bidi>1</ivec:bidi>",
+       "stationery", "OFF"},
   };
   test::ScopedEnv locale("LC_ALL", "de_DE.UTF-8");
   for (const auto& c : cases) {
@@ -187,6 +190,7 @@ TEST_F(CanonTest, TellsThePrinterWhichPaper) {
     EXPECT_EQ(parameters.at("papersize"), c.size);
     EXPECT_EQ(parameters.at("papertype"), c.type);
     EXPECT_EQ(parameters.at("borderlessprint"), c.borderless);
+    EXPECT_EQ(parameters.size(), 4u);
   }
 }
 
