@@ -61,6 +61,10 @@ uint16_t DiscoveredPrinterRecords::rawPort() {
   return port;
 }
 
+uint16_t DiscoveredPrinterRecords::bjnpPort() { return portSetting("QUORLANE_BJNP_PORT", 8611); }
+
+uint16_t DiscoveredPrinterRecords::wsdPort() { return portSetting("QUORLANE_WSD_PORT", 3702); }
+
 std::optional<std::string> DiscoveredPrinterRecords::protocolForPort(int port) {
   if (port == lpdPort()) return kLpdType;
   if (port == rawPort()) return kRawType;

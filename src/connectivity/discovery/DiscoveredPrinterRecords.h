@@ -31,6 +31,10 @@ class DiscoveredPrinterRecords {
   // The probed ports: 515 and 9100, or QUORLANE_LPD_PORT and QUORLANE_RAW_PORT.
   static uint16_t lpdPort();
   static uint16_t rawPort();
+  // The port BJNP printers answer discovery and sessions on: 8611, or
+  // QUORLANE_BJNP_PORT; WS-Discovery's 3702, or QUORLANE_WSD_PORT.
+  static uint16_t bjnpPort();
+  static uint16_t wsdPort();
   // "_printer._tcp." for the LPD port, "_pdl-datastream._tcp." for the raw one.
   static std::optional<std::string> protocolForPort(int port);
 

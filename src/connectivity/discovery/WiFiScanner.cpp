@@ -1,5 +1,8 @@
 #include "connectivity/discovery/WiFiScanner.h"
 
+#include "connectivity/discovery/BJNPDiscovery.h"
+#include "connectivity/discovery/WSDDiscovery.h"
+
 #include <fmt/format.h>
 
 #include <future>
@@ -55,6 +58,10 @@ std::shared_ptr<WiFiScanner> WiFiScanner::create(BrowserFactory browsers) {
   scanner->nsIpp_ = make(Records::kIppType);
   scanner->snmpDiscovery_ = std::make_shared<SnmpDiscovery>();
   scanner->snmpDiscovery_->setDelegate(scanner);
+  scanner->bjnpDiscovery_ = std::make_shared<BJNPDiscovery>();
+  scanner->bjnpDiscovery_->setDelegate(scanner);
+  scanner->wsdDiscovery_ = std::make_shared<WSDDiscovery>();
+  scanner->wsdDiscovery_->setDelegate(scanner);
   return scanner;
 }
 
@@ -113,8 +120,14 @@ void WiFiScanner::scanWithTimer() {
     case 3: nsHalvorix_->scan(); break;
     case 4: nsPrinter_->scan(); break;
     // WS-Discovery and BJNP printers go offline before their discoverers ask again.
-    case 5: setOnline(false, [](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoveryWsd; }); break;
-    case 6: setOnline(false, [](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoveryBjnp; }); break;
+    case 5:
+      setOnline(false, [](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoveryWsd; });
+      wsdDiscovery_->start();
+      break;
+    case 6:
+      setOnline(false, [](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoveryBjnp; });
+      bjnpDiscovery_->start();
+      break;
     case 7: break;
     case 8: {
       scanCounter_ = 9;
@@ -134,6 +147,8 @@ void WiFiScanner::scanWithTimer() {
 
 void WiFiScanner::notifyOfflineSnmpPrinters() {
   snmpDiscovery_->stop();
+  bjnpDiscovery_->stop();
+  wsdDiscovery_->stop();
   QLOG_INFO("scan end");
   updatedPrinters();
   NotificationCenter::defaultCenter().post("endSearch", this);

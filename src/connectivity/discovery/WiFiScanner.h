@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "connectivity/discovery/BJNPDiscovery.h"
 #include "connectivity/discovery/NetServices.h"
 #include "connectivity/discovery/SnmpDiscovery.h"
+#include "connectivity/discovery/WSDDiscovery.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 
@@ -27,6 +29,8 @@ class XmlElement;
 
 class WiFiScanner : public NetServicesDelegate,
                     public SnmpDiscoveryDelegate,
+                    public BJNPDiscoveryDelegate,
+                    public WSDDiscoveryDelegate,
                     public std::enable_shared_from_this<WiFiScanner> {
  public:
   using BrowserFactory = std::function<std::shared_ptr<net::DnsSdBrowser>()>;
@@ -59,8 +63,8 @@ class WiFiScanner : public NetServicesDelegate,
   void inetProvider_Error(const std::string& message);
 
   // Results of the BJNP and WS-Discovery discoverers.
-  void bjnpDiscovery_ResolvedPrinter(const std::shared_ptr<HXPrinter>& printer, const std::string& host);
-  void wsdDiscovery_ResolvedPrinter(const std::shared_ptr<HXPrinter>& printer, const std::string& host);
+  void bjnpDiscovery_ResolvedPrinter(const std::shared_ptr<HXPrinter>& printer, const std::string& host) override;
+  void wsdDiscovery_ResolvedPrinter(const std::shared_ptr<HXPrinter>& printer, const std::string& host) override;
 
   // The first listed printer whose address is "host:...".
   std::shared_ptr<HXPrinter> existingPrinterAtHost(const std::string& host) const;
@@ -105,6 +109,8 @@ class WiFiScanner : public NetServicesDelegate,
   std::vector<OnlineCheck> onlineChecks_;
   bool onlineCheckRunning_ = false;  // guarded by onlineChecksMutex_
   std::shared_ptr<SnmpDiscovery> snmpDiscovery_;
+  std::shared_ptr<BJNPDiscovery> bjnpDiscovery_;
+  std::shared_ptr<WSDDiscovery> wsdDiscovery_;
   bool runningScan_ = false;
   int scanCounter_ = 0;
   Timer scanTimer_;

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "connectivity/senders/BJNPJobSender.h"
 #include "connectivity/senders/IppJobSender.h"
 #include "connectivity/senders/LpdJobSender.h"
+#include "connectivity/senders/WSDJobSender.h"
 #include "connectivity/senders/WiFiJobSender.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
@@ -223,8 +225,12 @@ std::shared_ptr<JobSender> PrintManager::createJobSender(SenderKind kind) {
       return IppJobSender::sharedInstance();
     case SenderKind::Raw:
       return std::make_shared<WiFiJobSender>();
+    case SenderKind::Bjnp:
+      return std::make_shared<BJNPJobSender>();
+    case SenderKind::Wsd:
+      return WSDJobSender::sharedInstance();
     default:
-      // BJNP, WS-Print, Star, desktop client, online service, Windows
+      // Star, desktop client, online service, Windows
       // share, cloud print and Bluetooth senders are not part of this build.
       return nullptr;
   }

@@ -1,0 +1,174 @@
+#include "connectivity/network/WSDConnection.h"
+
+#include <fmt/format.h>
+
+#include "connectivity/network/WSDMessages.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/http/HttpClient.h"
+#include "printing/util/XmlElement.h"
+
+namespace quorlane {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::shared_ptr<XmlElement> soapBody(std::span<const uint8_t> body) {
+  auto root = XmlElement::elementWithData(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+  if (!root) return nullptr;
+  auto found = root->getChild("soap:Body");
+  return found ? found : root->getChild("SOAP-ENV:Body");
+}
+
+bool isFault(const XmlElement& body) {
+  for (const auto& child : body.children()) {
+    const auto& name = child->name();
+    if (name == "Fault" || (name.size() > 6 && name.compare(name.size() - 6, 6, ":Fault") == 0)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+WSDConnection::WSDConnection() : SpoolConnection(Paths::temp() / "print.job") {}
+
+WSDConnection::~WSDConnection() {
+  if (request_) request_->cancel();
+}
+
+std::string WSDConnection::currentPrinterAddress() const {
+  std::lock_guard lock(stateMutex_);
+  return currentPrinterAddress_;
+}
+
+void WSDConnection::setCurrentPrinterAddress(std::string address) {
+  std::lock_guard lock(stateMutex_);
+  currentPrinterAddress_ = std::move(address);
+}
+
+std::string WSDConnection::jobID() const {
+  std::lock_guard lock(stateMutex_);
+  return jobID_;
+}
+
+std::optional<std::string> WSDConnection::refusalOf(long httpStatus, std::span<const uint8_t> body) {
+  if (httpStatus < 200 || httpStatus > 299) return fmt::format("The printer answered with HTTP status {}", httpStatus);
+  auto soap = soapBody(body);
+  if (soap && isFault(*soap)) return "The printer refused the job";
+  return std::nullopt;
+}
+
+std::optional<std::string> WSDConnection::jobIdOf(long httpStatus, std::span<const uint8_t> body,
+                                                  std::string* failure) {
+  if (auto refusal = refusalOf(httpStatus, body)) {
+    *failure = *refusal;
+    return std::nullopt;
+  }
+  auto soap = soapBody(body);
+  auto response = soap ? soap->getChild("wprt:CreatePrintJobResponse") : nullptr;
+  auto id = response ? response->getChild("wprt:JobId") : nullptr;
+  if (!id || id->innerText().empty()) {
+    *failure = "The printer gave the job no identifier";
+    return std::nullopt;
+  }
+  return id->innerText();
+}
+
+void WSDConnection::createPrintJob(std::function<void(std::optional<std::string>)> done) {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = currentPrinterAddress();
+  request.headers = {{"Content-Type", "application/soap+xml"}, {"Connection", "close"}};
+  const std::string envelope = wsd::createPrintJob(request.url);
+  request.body.assign(envelope.begin(), envelope.end());
+  request.idleLimit = 10s;
+  HttpCallbacks callbacks;
+  callbacks.completion = [this, done = std::move(done)](HttpResult result) {
+    request_.reset();
+    if (result.error) {
+      done("The printer could not be reached: " + *result.error);
+      return;
+    }
+    std::string failure;
+    auto id = jobIdOf(result.response.statusCode, result.response.body, &failure);
+    if (!id) {
+      done(failure);
+      return;
+    }
+    {
+      std::lock_guard lock(stateMutex_);
+      jobID_ = *id;
+    }
+    done(std::nullopt);
+  };
+  if (request_) request_->cancel();
+  request_ = HttpClient::shared().start(std::move(request), std::move(callbacks));
+}
+
+std::vector<uint8_t> WSDConnection::spoolHead() {
+  const std::string boundary = std::string("--") + kBoundary + "\r\n";
+  std::string head = boundary;
+  head += "Content-Type: application/xop+xml; type=application/soap_xop+xml; charset=UTF-8\r\n";
+  head += "Content-Transfer-Encoding: binary\r\n";
+  head += "Content-ID: <OperationRequest>\r\n\r\n";
+  head += wsd::sendDocument(currentPrinterAddress(), jobID()) + "\r\n";
+  head += boundary;
+  head += "Content-Type: application/octet-stream\r\n";
+  head += "Content-Transfer-Encoding: binary\r\n";
+  head += "Content-ID : <000001>\r\n\r\n";
+  return std::vector<uint8_t>(head.begin(), head.end());
+}
+
+void WSDConnection::connectToAddress(const std::string& address) {
+  // The body ends with the closing delimiter of the multipart message.
+  const std::string tail = std::string("\r\n--") + kBoundary + "--\r\n";
+  SpoolConnection::writeBuffered(std::span(reinterpret_cast<const uint8_t*>(tail.data()), tail.size()));
+  closeSpool();
+  if (auto failure = this->failure()) {
+    uploadEnded(failureTitle());
+    return;
+  }
+  HttpRequest request;
+  request.method = "POST";
+  request.url = address;
+  request.headers = {{"MIME-Version", "1.0"},
+                     {"Content-Type", fmt::format("multipart/related; type=\"application/xop+xml\";boundary=\"{}\";"
+                                                  "start=\"<OperationRequest>\";startinfo=\"application/soap+xml\"",
+                                                  kBoundary)}};
+  request.bodyFile = spoolPath();
+  bitmapSize_ = spoolSize();
+
+  HttpCallbacks callbacks;
+  callbacks.uploadProgress = [this](uint64_t sent) {
+    float progress = bitmapSize_ ? std::min(float(sent) / float(bitmapSize_), 1.0f) : 1.0f;
+    NotificationCenter::defaultCenter().post("SETPRINTPROGRESS", this, {{"progress", double(progress)}});
+  };
+  callbacks.completion = [this](HttpResult result) {
+    request_.reset();
+    uploadEnded(result.error ? result.error : refusalOf(result.response.statusCode, result.response.body));
+  };
+  if (request_) request_->cancel();
+  request_ = HttpClient::shared().start(std::move(request), std::move(callbacks));
+}
+
+void WSDConnection::uploadEnded(std::optional<std::string> failure) {
+  auto delegate = delegate_.lock();
+  if (!delegate) return;
+  if (failure) {
+    delegate->wsdConnection_hasFailedToSendDataDueToError(*this, *failure);
+  } else {
+    delegate->wsdConnectionHasSentDataSuccessfully(*this);
+  }
+}
+
+void WSDConnection::close() {
+  if (request_) {
+    request_->cancel();
+    request_.reset();
+  }
+  SpoolConnection::close();
+}
+
+}  // namespace quorlane

@@ -1,0 +1,39 @@
+#pragma once
+// The sender of printers found by WS-Discovery, spoken to with WS-Print.
+// Before the first page the print service is asked for a job; every page of
+// every copy is then converted into one spool file that carries the
+// SendDocument request, uploaded in one HTTP POST after the last page. A
+// printer that gives no job, refuses the upload or answers with a SOAP fault
+// fails the job.
+
+#include "connectivity/network/WSDConnection.h"
+#include "connectivity/senders/WiFiJobSender.h"
+
+namespace quorlane {
+
+class WSDJobSender : public WiFiJobSender, public WSDConnectionDelegate {
+ public:
+  // The one WS-Print sender of the process.
+  static std::shared_ptr<WSDJobSender> sharedInstance();
+
+  void startPages(int64_t count) override;
+
+  void wsdConnectionHasSentDataSuccessfully(WSDConnection& connection) override;
+  void wsdConnection_hasFailedToSendDataDueToError(WSDConnection& connection, const std::string& error) override;
+
+  const std::shared_ptr<WSDConnection>& wsdConnection() const { return wsdConnection_; }
+
+ protected:
+  WSDJobSender();
+  const char* className() const override { return "WSDJobSender"; }
+  void openConnection(std::function<void()> opened) override;
+  void allPagesDone() override;
+  void performBackgroundPost(const gfx::Image& image) override;
+  void interruptTransfer() override;
+
+ private:
+  std::shared_ptr<WSDConnection> wsdConnection_;
+  bool requesting_ = false;  // main thread: CreatePrintJob or the upload runs
+};
+
+}  // namespace quorlane

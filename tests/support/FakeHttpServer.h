@@ -1,0 +1,69 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for the fakes of services that have
+// no real implementation to run here. It serves on a thread of its own, one
+// request per connection, and hands every request to a handler; a handler
+// may also answer by hanging up.
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "integration/support/LoopbackServer.h"
+
+namespace quorlane::test {
+
+struct FakeHttpRequest {
+  std::string method;
+  std::string target;  // path and query as sent
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // The first value of a header, matched without regard to case.
+  std::optional<std::string> header(const std::string& name) const;
+  std::string path() const { return target.substr(0, target.find('?')); }
+};
+
+struct FakeHttpResponse {
+  int status = 200;
+  std::string contentType = "text/xml; charset=utf-8";
+  std::string body;
+  bool hangUp = false;  // close the connection without an answer
+
+  static FakeHttpResponse hangingUp() {
+    FakeHttpResponse response;
+    response.hangUp = true;
+    return response;
+  }
+};
+
+class FakeHttpServer {
+ public:
+  using Handler = std::function<FakeHttpResponse(const FakeHttpRequest&)>;
+
+  explicit FakeHttpServer(Handler handler);
+  ~FakeHttpServer();
+  FakeHttpServer(const FakeHttpServer&) = delete;
+  FakeHttpServer& operator=(const FakeHttpServer&) = delete;
+
+  // "127.0.0.1:port"
+  std::string address() const { return listener_.address(); }
+  std::vector<FakeHttpRequest> requests() const;
+  void clearRequests();
+
+ private:
+  void serve();
+  std::optional<FakeHttpRequest> readRequest(Peer& peer);
+
+  Handler handler_;
+  LoopbackServer listener_;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::vector<FakeHttpRequest> requests_;
+  std::thread thread_;
+};
+
+}  // namespace quorlane::test

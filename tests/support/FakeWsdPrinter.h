@@ -1,0 +1,127 @@
+#pragma once
+// A printer that speaks Web Services on Devices, on 127.0.0.1: it answers a
+// WS-Discovery Probe over UDP with a ProbeMatch pointing at its HTTP server,
+// whose "/device" answers the metadata Get and whose "/print" is a WS-Print
+// service that hands out job identifiers and keeps the uploaded documents.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "support/FakeHttpServer.h"
+
+namespace quorlane::test {
+
+struct FakeWsdOptions {
+  std::string manufacturer = "EPSON";
+  std::string model = "ET-2750 Series";
+  int createStatus = 200;
+  bool createFault = false;
+  bool createWithoutJobId = false;
+  int uploadStatus = 200;
+};
+
+class FakeWsdPrinter {
+ public:
+  FakeWsdPrinter() : FakeWsdPrinter(FakeWsdOptions{}) {}
+  explicit FakeWsdPrinter(FakeWsdOptions options)
+      : options_(std::move(options)), http_([this](const FakeHttpRequest& request) { return answer(request); }) {
+    udp_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(udp_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    ::getsockname(udp_, reinterpret_cast<sockaddr*>(&address), &length);
+    udpPort_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serveUdp(); });
+  }
+  ~FakeWsdPrinter() {
+    stopping_ = true;
+    thread_.join();
+    ::close(udp_);
+  }
+
+  uint16_t udpPort() const { return udpPort_; }
+  std::string printServiceUrl() const { return "http://" + http_.address() + "/print"; }
+  std::vector<FakeHttpRequest> requests() const { return http_.requests(); }
+  int probes() const { return probes_.load(); }
+
+  static std::string soap(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+           "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+           "xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
+           "xmlns:wsd=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\" "
+           "xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\" "
+           "xmlns:mex=\"http://schemas.xmlsoap.org/ws/2004/09/mex\" "
+           "xmlns:wprt=\"http://schemas.microsoft.com/windows/2006/08/wdp/print\"><soap:Body>" +
+           body + "</soap:Body></soap:Envelope>";
+  }
+
+ private:
+  void serveUdp() {
+    while (!stopping_) {
+      pollfd p{udp_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buffer[8192];
+      sockaddr_in from{};
+      socklen_t length = sizeof(from);
+      ssize_t got = ::recvfrom(udp_, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
+      if (got <= 0 || std::string(buffer, size_t(got)).find("wsd:Probe") == std::string::npos) continue;
+      ++probes_;
+      const std::string match = soap(
+          "<wsd:ProbeMatches><wsd:ProbeMatch><wsa:EndpointReference><wsa:Address>urn:uuid:printer-1"
+          "</wsa:Address></wsa:EndpointReference><wsd:Types>wsdp:Device</wsd:Types><wsd:XAddrs>"
+          "http://[fe80::1]:80/device http://" + http_.address() + "/device</wsd:XAddrs></wsd:ProbeMatch>"
+          "</wsd:ProbeMatches>");
+      ::sendto(udp_, match.data(), match.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+    }
+  }
+
+  FakeHttpResponse answer(const FakeHttpRequest& request) {
+    FakeHttpResponse response;
+    response.contentType = "application/soap+xml";
+    if (request.path() == "/device") {
+      response.body = soap(
+          "<mex:Metadata><mex:MetadataSection Dialect=\"http://schemas.xmlsoap.org/ws/2006/02/devprof/ThisModel\">"
+          "<wsdp:ThisModel><wsdp:Manufacturer>" + options_.manufacturer + "</wsdp:Manufacturer><wsdp:ModelName>" +
+          options_.model + "</wsdp:ModelName></wsdp:ThisModel></mex:MetadataSection>"
+          "<mex:MetadataSection Dialect=\"http://schemas.xmlsoap.org/ws/2006/02/devprof/Relationship\">"
+          "<wsdp:Relationship><wsdp:Hosted><wsa:EndpointReference><wsa:Address>" + printServiceUrl() +
+          "</wsa:Address></wsa:EndpointReference><wsdp:Types>wprt:PrinterServiceType</wsdp:Types></wsdp:Hosted>"
+          "</wsdp:Relationship></mex:MetadataSection></mex:Metadata>");
+      return response;
+    }
+    const bool upload = request.header("Content-Type").value_or("").find("multipart/related") == 0;
+    if (upload) {
+      response.status = options_.uploadStatus;
+      response.body = soap("<wprt:SendDocumentResponse/>");
+      return response;
+    }
+    response.status = options_.createStatus;
+    if (options_.createFault) {
+      response.body = soap("<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code></soap:Fault>");
+    } else if (options_.createWithoutJobId) {
+      response.body = soap("<wprt:CreatePrintJobResponse/>");
+    } else {
+      response.body = soap("<wprt:CreatePrintJobResponse><wprt:JobId>42</wprt:JobId></wprt:CreatePrintJobResponse>");
+    }
+    return response;
+  }
+
+  FakeWsdOptions options_;
+  FakeHttpServer http_;
+  int udp_ = -1;
+  uint16_t udpPort_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> probes_{0};
+  std::thread thread_;
+};
+
+}  // namespace quorlane::test
