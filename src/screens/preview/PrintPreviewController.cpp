@@ -89,6 +89,7 @@ void PrintPreviewController::viewDidLoad() {
       std::shared_ptr<PrintSettingsControllerDelegate>(shared(), static_cast<PrintSettingsControllerDelegate*>(this)));
   settingsController_->setPageProvider(pageProvider_);
   settingsController_->setExtraSection(pageProvider_ ? pageProvider_->extraSection() : 0);
+  settingsController_->setCustomNavigationController(customNavigationController());
   settingsController_->tableView()->setScrollEnabled(false);
   scrollView_->addSubview(settingsController_->tableView());
 

@@ -10,13 +10,16 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 #include "app/Globals.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PageProvider.h"
 #include "screens/cells/BaseCell.h"
+#include "screens/containers/CustomNavigationController.h"
 #include "screens/views/Palette.h"
 
 namespace quorlane {
@@ -25,6 +28,16 @@ namespace {
 constexpr double kFitPhotoSide = 25146;
 
 std::shared_ptr<HXPrinter> selectedPrinter() { return globals().currentPrinter; }
+
+std::shared_ptr<HXProfile> selectedProfile() {
+  auto printer = selectedPrinter();
+  return printer ? printer->profile() : nullptr;
+}
+
+PrintSettingsController::WizardWrapper& wizardWrapper() {
+  static PrintSettingsController::WizardWrapper wrapper;
+  return wrapper;
+}
 }  // namespace
 
 std::shared_ptr<PrintSettingsController> PrintSettingsController::create() {
@@ -197,13 +210,8 @@ PrintSettingsController::Row PrintSettingsController::extraRow() const {
     }
     case 2:
       return {localized("options.font-size"), fmt::format("{} pt", p.fontSize()), true};
-    case 3: {
-      float zoom = p.webZoom();
-      std::string value = zoom == 0                       ? "Fit to page"
-                          : zoom != std::floor(zoom) ? fmt::format("{:.1f}x", zoom)
-                                                          : fmt::format("{}x", static_cast<int>(zoom));
-      return {localized("options.web-zoom"), value, true};
-    }
+    case 3:
+      return {localized("options.web-zoom"), PrintSettingsChoices::webZoomText(p.webZoom()), true};
     default:
       return {"", "", true};
   }
@@ -262,8 +270,187 @@ void PrintSettingsController::tableView_willDisplayCell(ui::TableView& table, ui
 }
 
 void PrintSettingsController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
-  // The option lists and editors open from here when they are part of the build.
+  if (!selectedPrinter()) return;
+  switch (codeForSection(path.section)) {
+    case kGeneral:
+      openGeneralRow(path.row);
+      break;
+    case kExtra:
+      openExtraRow();
+      break;
+    case kPrinter:
+      openPrinterRow(path.row);
+      break;
+    default:
+      break;
+  }
   table.deselectRowAtIndexPath(path, true);
+}
+
+void PrintSettingsController::setWizardWrapper(WizardWrapper wrapper) { wizardWrapper() = std::move(wrapper); }
+
+void PrintSettingsController::openGeneralRow(int index) {
+  auto printer = selectedPrinter();
+  auto profile = printer->profile();
+  if (!profile) return;
+  using Choices = PrintSettingsChoices;
+  switch (index) {
+    case 0:
+      return show(Choices::paperList(*printer, *profile));
+    case 1: {
+      if (!profile->paper() || !profile->paper()->custom()) return;
+      auto editor = std::make_shared<SizeEditController>(ui::TableViewStyle::Grouped);
+      editor->setDelegate(std::static_pointer_cast<SizeEditControllerDelegate>(shared_from_this()));
+      editor->setTitle(fmt::format("{}, mm", localized("options.paper-size")));
+      editor->setWidth(profile->customWidth() / 10);
+      editor->setHeight(profile->customHeight() / 10);
+      if (auto navigation = customNavigationController()) navigation->pushViewController(editor, true);
+      return;
+    }
+    case 2:
+      if (auto list = Choices::orientationList(*printer, *profile)) show(*list);
+      return;
+    case 3:
+      return show(Choices::binList(*printer, *profile));
+    case 4:
+      if (auto list = Choices::colorList(*printer, *profile)) show(*list);
+      return;
+    case 5:
+      if (printer->type() == HXPrinter::kTypeBluetooth) return show(Choices::bluetoothQualityList(row(0, 5).value));
+      if (auto list = Choices::qualityList(*printer, *profile)) show(*list);
+      return;
+    case 6:
+      return showEditor(Choices::kMargin, profile->margin() / 10, "options.margin",
+                        fmt::format("{}, mm", localized("options.margin")));
+    case 7:
+      return showEditor(Choices::kCopies, profile->copies(), "options.copies", localized("options.copies"));
+    default:
+      return;
+  }
+}
+
+void PrintSettingsController::openExtraRow() {
+  auto profile = selectedPrinter()->profile();
+  if (!profile) return;
+  switch (extraSection_) {
+    case 1:
+      return show(PrintSettingsChoices::photoSizeList(*profile));
+    case 2:
+      return show(PrintSettingsChoices::fontSizeList(*profile));
+    case 3:
+      return show(PrintSettingsChoices::webZoomList(*profile));
+    default:
+      return;
+  }
+}
+
+void PrintSettingsController::openPrinterRow(int index) {
+  auto printer = selectedPrinter();
+  if (printer->type() == HXPrinter::kTypeInet) {
+    if (auto profile = printer->profile()) show(PrintSettingsChoices::encryptionList(*profile));
+    return;
+  }
+  if (index == 0) {
+    auto chooser = std::make_shared<DriverController>();
+    chooser->setDelegate(std::static_pointer_cast<DriverControllerDelegate>(shared_from_this()));
+    return pushWrapped(chooser);
+  }
+  if (auto list = globals().printerList) show(PrintSettingsChoices::protocolList(*printer, list->printers()));
+}
+
+void PrintSettingsController::showEditor(int tag, int value, const std::string& placeholderKey, std::string title) {
+  auto editor = std::make_shared<EditingViewController>(ui::TableViewStyle::Grouped);
+  editor->setTag(tag);
+  editor->setDelegate(std::static_pointer_cast<EditingViewControllerDelegate>(shared_from_this()));
+  editor->setTitle(std::move(title));
+  editor->textField()->setText(fmt::format("{}", value));
+  editor->textField()->setPlaceholder(localized(placeholderKey));
+  editor->textField()->setKeyboardType(ui::KeyboardType::NumberPad);
+  // The editors are pushed as they are, also inside the wizard.
+  if (auto navigation = customNavigationController()) navigation->pushViewController(editor, true);
+}
+
+void PrintSettingsController::showSettingValues(std::vector<std::string> items, int selected, std::string title,
+                                                int tag) {
+  auto list = std::make_shared<SettingValuesController>();
+  list->setDelegate(std::static_pointer_cast<SettingValuesControllerDelegate>(shared_from_this()));
+  list->setTag(tag);
+  list->setTitle(std::move(title));
+  list->setItems(std::move(items));
+  list->setSelectedIndex(selected);
+  pushWrapped(list);
+}
+
+void PrintSettingsController::pushWrapped(std::shared_ptr<ui::ViewController> controller) {
+  auto navigation = customNavigationController();
+  if (!navigation) return;
+  if (wizard_ && wizardWrapper()) controller = wizardWrapper()(std::move(controller));
+  navigation->pushViewController(controller, true);
+}
+
+void PrintSettingsController::pop() {
+  if (auto navigation = customNavigationController()) navigation->popViewControllerAnimated(true);
+}
+
+void PrintSettingsController::finish(PrintSettingsChoices::Outcome outcome) {
+  if (outcome.commit) {
+    if (auto list = globals().printerList) list->commitChanges();
+  }
+  if (outcome.reload == PrintSettingsChoices::Reload::Pages) {
+    reloadPreview();
+  } else if (outcome.reload == PrintSettingsChoices::Reload::Table) {
+    tableView_->reloadData();
+  }
+}
+
+void PrintSettingsController::settingValuesController_SelectedItem(SettingValuesController& list) {
+  auto picked = list.shared();  // the pop releases it
+  pop();
+  auto printer = selectedPrinter();
+  if (!printer) return;
+  const int index = list.selectedIndex();
+  if (list.tag() == PrintSettingsChoices::kQuality && printer->type() == HXPrinter::kTypeBluetooth) {
+    // The Bluetooth quality lives here and goes to the print manager, not the profile.
+    btQualityWasChanged_ = true;
+    currentQualityKey_ = localized(index == 1 ? "options.printer-dithering" : "options.printer-default");
+    return finish({false, PrintSettingsChoices::Reload::Table});
+  }
+  if (list.tag() == PrintSettingsChoices::kProtocol) {
+    if (index < 0 || size_t(index) >= list.items().size()) return;
+    auto printers = globals().printerList;
+    if (!printers) return;
+    // The preview follows the new selection back to its own page.
+    if (auto sibling = PrintSettingsChoices::protocolPick(*printer, printers->printers(), list.items()[size_t(index)])) {
+      printers->setSelectedPrinter(sibling);
+    }
+    return;
+  }
+  auto profile = printer->profile();
+  if (!profile) return;
+  finish(PrintSettingsChoices::applyPick(*printer, *profile, list.tag(), index, list.items().size()));
+}
+
+void PrintSettingsController::editingViewController_Done(EditingViewController& editor) {
+  auto done = editor.shared();  // the pop releases it
+  pop();
+  auto profile = selectedProfile();
+  if (!profile) return;
+  const std::string& text = editor.textField()->text();
+  if (editor.tag() == PrintSettingsChoices::kCopies) finish(PrintSettingsChoices::applyCopies(*profile, text));
+  if (editor.tag() == PrintSettingsChoices::kMargin) finish(PrintSettingsChoices::applyMargin(*profile, text));
+}
+
+void PrintSettingsController::sizeEditController_Done(SizeEditController& editor) {
+  auto done = editor.shared();  // the pop releases it
+  pop();
+  auto profile = selectedProfile();
+  if (!profile) return;
+  finish(PrintSettingsChoices::applyCustomSize(*profile, editor.width(), editor.height()));
+}
+
+void PrintSettingsController::driverController_ChangedDriver() {
+  pop();
+  reloadPreview();
 }
 
 }  // namespace quorlane
