@@ -13,6 +13,7 @@ set -euo pipefail
 [[ $# -eq 1 ]] || { echo "usage: $0 DIR" >&2; exit 2; }
 dir=$(realpath -m "$1")
 source "$(dirname "$0")/lib.sh"
+peers_require_programs avahi.sh avahi-daemon avahi-publish dbus-daemon dbus-send
 peers_require_loopback_only avahi.sh
 mkdir -p "$dir"
 

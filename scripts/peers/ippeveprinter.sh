@@ -26,11 +26,13 @@ if [[ $# -eq 5 ]]; then
   } > "$dir/attributes.conf"
   identity=(-a "$dir/attributes.conf")
 fi
-command -v ippeveprinter >/dev/null || { echo "ippeveprinter is not installed" >&2; exit 127; }
 source "$(dirname "$0")/lib.sh"
+peers_require_programs ippeveprinter.sh ippeveprinter dbus-daemon
 peers_require_loopback_only ippeveprinter.sh
 
-mkdir -p "$dir/jobs"
+# DIR/ssl holds the certificate it makes for ipps, which it announces next
+# to ipp and which a client finding it through DNS-SD prefers.
+mkdir -p "$dir/jobs" "$dir/ssl"
 announce=(-r off)
 if [[ -n "${QUORLANE_AVAHI_BUS:-}" ]]; then
   export DBUS_SYSTEM_BUS_ADDRESS="$QUORLANE_AVAHI_BUS"
@@ -46,5 +48,5 @@ fi
 printf '#!/bin/sh\nexit 0\n' > "$dir/print-command"
 chmod 755 "$dir/print-command"
 
-exec ippeveprinter -n localhost -p "$port" -d "$dir/jobs" -k -c "$dir/print-command" \
+exec ippeveprinter -n localhost -p "$port" -d "$dir/jobs" -k -K "$dir/ssl" -c "$dir/print-command" \
   "${announce[@]}" "${identity[@]}" "Quorlane Test Printer"

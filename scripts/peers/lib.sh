@@ -1,5 +1,19 @@
 # Shared by the peer start-up scripts; sourced, not run.
 
+# peers_require_programs NAME PROGRAM...: exits with 127, the shell's "not
+# found", when a program the peer needs is not installed; the tests skip then,
+# and fail on any other way a peer does not start.
+peers_require_programs() {
+  local name=$1 program
+  shift
+  for program in "$@"; do
+    if ! command -v "$program" >/dev/null 2>&1 && [[ ! -x "$program" ]]; then
+      echo "$name: $program is not installed" >&2
+      exit 127
+    fi
+  done
+}
+
 # Refuses to go on unless loopback is the only interface, so no daemon a test
 # starts can reach a real network.
 peers_require_loopback_only() {

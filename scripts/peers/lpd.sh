@@ -10,8 +10,9 @@
 set -euo pipefail
 [[ $# -eq 4 ]] || { echo "usage: $0 DIR PORT QUEUE LPRNG_ROOT" >&2; exit 2; }
 dir="$1" port="$2" queue="$3" root="$4"
-[[ -x "$root/usr/sbin/lpd" ]] || { echo "no lpd under $root (run scripts/peers/fetch-lprng.sh)" >&2; exit 127; }
 source "$(dirname "$0")/lib.sh"
+# LPRng is unpacked by fetch-lprng.sh, not installed; without it there is no lpd.
+peers_require_programs lpd.sh "$root/usr/sbin/lpd" unshare
 peers_require_loopback_only lpd.sh
 
 # The server drops to its own user: what it writes must be open to it.

@@ -7,8 +7,8 @@
 set -euo pipefail
 [[ $# -eq 2 ]] || { echo "usage: $0 DIR PORT" >&2; exit 2; }
 dir="$1" port="$2"
-command -v socat >/dev/null || { echo "socat is not installed" >&2; exit 127; }
 source "$(dirname "$0")/lib.sh"
+peers_require_programs raw-listener.sh socat
 peers_require_loopback_only raw-listener.sh
 mkdir -p "$dir/jobs"
 cat > "$dir/keep-job" <<KEEP

@@ -13,6 +13,7 @@ set -euo pipefail
 dir=$1 conf=$2
 
 source "$(dirname "$0")/lib.sh"
+peers_require_programs snmpd.sh /usr/sbin/snmpd snmpget
 peers_require_loopback_only snmpd.sh
 
 mkdir -p "$dir"

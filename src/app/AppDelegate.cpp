@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "connectivity/bluetooth/BluetoothScanner.h"
+#include "connectivity/bluetooth/EADSessionController.h"
 #include "connectivity/discovery/WiFiScanner.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -20,6 +22,7 @@
 #include "printing/drivers/Gutenprint.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/drivers/Hplip.h"
+#include "printing/drivers/StarPrint.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
@@ -60,8 +63,10 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   MainNavigationController::setSetupPrinterControllerMaker([] { return std::make_shared<SetupPrinterController>(); });
   root_ = AppNavigation::makeWindowRoot(tablet);
 
+  // The window becoming active scans for Bluetooth printers too.
   scanTimer_ = Timer(std::chrono::seconds(1), [] {
     if (auto scanner = globals().wifiScanner) scanner->scan();
+    if (auto scanner = globals().bluetoothScanner) scanner->scan();
   });
   std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
   activeObserver_ = NotificationCenter::defaultCenter().addObserver(
@@ -77,6 +82,7 @@ void AppDelegate::createSingletons() {
   // The printer list reads the selected printer's identity from the settings.
   g.settings = std::make_shared<Settings>();
   g.printerList = std::make_shared<HXPrinterList>();
+  g.printerList->setStarPrintFactory([] { return std::make_shared<StarPrint>(); });
   g.gutenprint = std::make_shared<Gutenprint>();
   HXDriverLibrary::registerLibrary(0, g.gutenprint);
   g.hplip = std::make_shared<Hplip>();
@@ -86,6 +92,7 @@ void AppDelegate::createSingletons() {
   g.canon = std::make_shared<Canon>();
   HXDriverLibrary::registerLibrary(3, g.canon);
   g.wifiScanner = WiFiScanner::create();
+  g.bluetoothScanner = std::make_shared<BluetoothScanner>();
   g.printManager = std::make_shared<PrintManager>();
 }
 
@@ -152,9 +159,13 @@ bool AppDelegate::openDocument(const std::filesystem::path& file) {
 
 void AppDelegate::applicationDidBecomeActive() {
   if (auto settings = globals().settings) settings->setGoogleAccessToken(std::nullopt);
+  if (auto scanner = globals().bluetoothScanner) scanner->scan();
 }
 
-void AppDelegate::applicationWillTerminate() {}
+void AppDelegate::applicationWillTerminate() {
+  // The accessory's device is let go before the process ends.
+  if (globals().bluetoothScanner) EADSessionController::sharedController()->closeSession();
+}
 
 ui::Window* AppDelegate::window() const { return ui::Application::shared().keyWindow(); }
 

@@ -7,6 +7,7 @@
 
 #include "connectivity/discovery/NetServices.h"
 #include "platform/net/DnsSdService.h"
+#include "platform/net/PeerText.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
@@ -38,6 +39,11 @@ std::vector<std::string> split(const std::string& text, char separator) {
     if (end == std::string::npos) return parts;
     begin = end + 1;
   }
+}
+
+// A name or note as the network sent it, made fit to show.
+std::optional<std::string> shownText(const std::optional<std::string>& text) {
+  return text ? std::optional<std::string>(net::PeerText::clean(*text)) : std::nullopt;
 }
 
 std::shared_ptr<HXPrinter> networkPrinter(int32_t discovery) {
@@ -99,8 +105,8 @@ std::shared_ptr<HXPrinter> DiscoveredPrinterRecords::bonjourPrinter(const net::D
     return it == txt.end() ? std::nullopt : std::optional<std::string>(it->second);
   };
   auto printer = networkPrinter(HXPrinter::kDiscoveryBonjour);
-  printer->setTitle(name.empty() ? get("ty") : std::optional<std::string>(name));
-  printer->setDescription(get("note"));
+  printer->setTitle(shownText(name.empty() ? get("ty") : std::optional<std::string>(name)));
+  printer->setDescription(shownText(get("note")));
   auto rp = get("rp");
   std::string resourcePath = rp && rp->find('/') != std::string::npos ? *rp : "/ipp";
   printer->setResourcePath(resourcePath);
@@ -193,9 +199,9 @@ std::shared_ptr<HXPrinter> DiscoveredPrinterRecords::snmpPrinter(const SnmpRecor
   };
   auto printer = networkPrinter(HXPrinter::kDiscoverySnmp);
   auto title = get("printerName");
-  printer->setTitle(title ? title : get("sysName"));
+  printer->setTitle(shownText(title ? title : get("sysName")));
   auto location = record.find("sysLocation");
-  if (location != record.end()) printer->setDescription(location->second);
+  if (location != record.end()) printer->setDescription(net::PeerText::clean(location->second));
   std::string address = fmt::format("{}:{}", host, port);
   printer->setAddress(address);
   // The resource path is empty: stored lists know SNMP printers by this form.

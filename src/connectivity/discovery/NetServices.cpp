@@ -5,13 +5,17 @@
 #include <algorithm>
 
 #include "connectivity/discovery/DiscoveryConsole.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/AvahiDnsSdBrowser.h"
+#include "platform/net/PeerText.h"
 
 namespace quorlane {
 
 namespace {
 using namespace std::chrono_literals;
 constexpr auto kResolveTimeLimit = 5s;
+// Resolutions in flight at once; each ends within the time limit.
+constexpr size_t kMaxResolving = 16;
 }  // namespace
 
 NetServices::NetServices(std::string type, std::weak_ptr<NetServicesDelegate> delegate,
@@ -22,21 +26,20 @@ NetServices::NetServices(std::string type, std::weak_ptr<NetServicesDelegate> de
 
 NetServices::~NetServices() {
   browser_->setDelegate({});
-  if (currentService_) currentService_->stop();
+  for (auto& service : resolving_) service->stop();
 }
 
 void NetServices::scan() {
   if (running_) return;
   DiscoveryConsole::write("restarting netServiceBrowser");
   browser_->setDelegate(weak_from_this());
-  if (currentService_) currentService_->stop();
-  currentService_.reset();
-  resolving_ = false;
+  for (auto& service : resolving_) service->stop();
+  resolving_.clear();
+  resolved_.clear();
   services_.clear();
   browser_->stop();
   browser_->searchForServices(type_, "");
   running_ = true;
-  resolveIndex_ = 0;
 }
 
 void NetServices::netServiceBrowserWillSearch(net::DnsSdBrowser&) {
@@ -45,26 +48,17 @@ void NetServices::netServiceBrowserWillSearch(net::DnsSdBrowser&) {
 
 void NetServices::netServiceBrowser_didFindService(net::DnsSdBrowser&, const std::shared_ptr<net::DnsSdService>& service,
                                                    bool moreComing) {
-  DiscoveryConsole::write("netServiceBrowser didFindService {}", service->name());
+  DiscoveryConsole::write("netServiceBrowser didFindService {}", net::PeerText::clean(service->name()));
   services_.push_back(service);
-  if (!moreComing) resolveService(resolveIndex_);
+  if (!moreComing) advance();
 }
 
 void NetServices::netServiceBrowser_didRemoveService(net::DnsSdBrowser&,
                                                      const std::shared_ptr<net::DnsSdService>& service,
                                                      bool moreComing) {
-  DiscoveryConsole::write("netServiceBrowser didRemoveService {}", service->name());
-  auto index = indexOf(*service);
-  if (index >= 0) {
-    services_.erase(services_.begin() + index);
-    // Keep the index on the same next service.
-    if (static_cast<size_t>(index) < resolveIndex_) --resolveIndex_;
-    if (service == currentService_ && resolving_) {
-      service->stop();
-      resolving_ = false;
-    }
-  }
-  if (!moreComing) resolveService(resolveIndex_);
+  DiscoveryConsole::write("netServiceBrowser didRemoveService {}", net::PeerText::clean(service->name()));
+  if (forget(*service)) service->stop();
+  if (!moreComing) advance();
 }
 
 void NetServices::netServiceBrowserDidStopSearch(net::DnsSdBrowser&) {
@@ -79,43 +73,61 @@ void NetServices::netServiceBrowser_didNotSearch(net::DnsSdBrowser& browser, int
   running_ = false;
 }
 
-void NetServices::resolveService(size_t index) {
-  if (resolving_) return;  // the running resolution continues the walk
-  if (index < services_.size()) {
-    currentService_ = services_[index];
-    currentService_->setDelegate(weak_from_this());
-    resolving_ = true;
-    currentService_->resolveWithTimeout(kResolveTimeLimit);
-  } else if (index == services_.size()) {
-    running_ = false;
-    if (auto d = delegate()) d->netServicesFinished(*this);
+void NetServices::startResolutions() {
+  std::vector<std::shared_ptr<net::DnsSdService>> starting;
+  for (auto& service : services_) {
+    if (resolving_.size() + starting.size() >= kMaxResolving) break;
+    if (resolved_.count(service.get()) || isResolving(*service)) continue;
+    starting.push_back(service);
   }
+  for (auto& service : starting) {
+    resolving_.push_back(service);
+    service->setDelegate(weak_from_this());
+    service->resolveWithTimeout(kResolveTimeLimit);
+  }
+}
+
+void NetServices::advance() {
+  startResolutions();
+  // The services resolve side by side, so the list is reported within one
+  // time limit of the last arrival, however many are slow or never answer.
+  if (!resolving_.empty()) return;
+  running_ = false;
+  if (auto d = delegate()) d->netServicesFinished(*this);
 }
 
 void NetServices::netServiceDidResolveAddress(net::DnsSdService& service) {
-  if (&service != currentService_.get() || !resolving_) return;
-  resolving_ = false;
-  ++resolveIndex_;
-  DiscoveryConsole::write("netService didResolveAddress: {}", service.name());
-  resolveService(resolveIndex_);
+  if (!isResolving(service)) return;
+  stopResolving(service);
+  resolved_.insert(&service);
+  DiscoveryConsole::write("netService didResolveAddress: {}", net::PeerText::clean(service.name()));
+  advance();
 }
 
 void NetServices::netService_didNotResolve(net::DnsSdService& service, int) {
-  if (&service != currentService_.get() || !resolving_) return;
-  resolving_ = false;
-  DiscoveryConsole::write("netService didNotResolve, service name: {}", service.name());
-  auto index = indexOf(service);
-  if (index >= 0) {
-    services_.erase(services_.begin() + index);
-    if (static_cast<size_t>(index) < resolveIndex_) --resolveIndex_;
+  if (!isResolving(service)) return;
+  DiscoveryConsole::write("netService didNotResolve, service name: {}", net::PeerText::clean(service.name()));
+  // The lists may hold the last reference to the service, whose own call
+  // this is: it goes on a later turn of the loop.
+  for (auto& s : resolving_) {
+    if (s.get() == &service) dispatch::main([keep = s] {});
   }
-  // Whether or not the browser already dropped it, go on with the next one.
-  resolveService(resolveIndex_);
+  forget(service);
+  advance();
 }
 
-std::ptrdiff_t NetServices::indexOf(const net::DnsSdService& service) const {
-  auto it = std::find_if(services_.begin(), services_.end(), [&](auto& s) { return s.get() == &service; });
-  return it == services_.end() ? -1 : it - services_.begin();
+bool NetServices::isResolving(const net::DnsSdService& service) const {
+  return std::any_of(resolving_.begin(), resolving_.end(), [&](auto& s) { return s.get() == &service; });
+}
+
+void NetServices::stopResolving(const net::DnsSdService& service) {
+  std::erase_if(resolving_, [&](auto& s) { return s.get() == &service; });
+}
+
+bool NetServices::forget(const net::DnsSdService& service) {
+  stopResolving(service);
+  resolved_.erase(&service);
+  return std::erase_if(services_, [&](auto& s) { return s.get() == &service; }) > 0;
 }
 
 std::map<std::string, std::string> NetServices::parseTxtRecord(const net::DnsSdService& service) {
@@ -133,7 +145,10 @@ std::map<std::string, std::string> NetServices::parseTxtRecordData(const std::ve
     offset += length;
     auto equals = entry.find('=');
     if (equals == std::string::npos || equals == 0) continue;
+    // Keys are compared without regard to case ("RP" is "rp"), so they are
+    // kept in lower case.
     std::string key = entry.substr(0, equals);
+    for (auto& c : key) c = g_ascii_tolower(c);
     std::string value = entry.substr(equals + 1);
     if (out.count(key)) continue;  // the first occurrence of a key counts
     if (!g_utf8_validate(key.data(), static_cast<gssize>(key.size()), nullptr) ||

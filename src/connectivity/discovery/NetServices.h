@@ -1,11 +1,14 @@
 #pragma once
-// Browses for one DNS-SD service type, resolves the services it finds one at
-// a time, and tells its delegate each time the whole list is resolved. The
-// browser keeps running after a report, so later arrivals and departures
+// Browses for one DNS-SD service type, resolves the services it finds side by
+// side (up to 16 at once, each within 5 s) and tells its delegate each time
+// the whole list is resolved: a printer that is slow or never answers delays
+// the report by one time limit at most, not one per printer.
+// The browser keeps running after a report, so later arrivals and departures
 // bring further reports for as long as the object lives.
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,14 +37,14 @@ class NetServices : public net::DnsSdBrowserDelegate,
   // Starts or restarts browsing; ignored while a browse has not reported.
   void scan();
 
-  // TXT keys to values decoded as UTF-8; keys without a value and values that
-  // are no valid UTF-8 are left out.
+  // TXT keys, in lower case, to values decoded as UTF-8; keys without a value
+  // and values that are no valid UTF-8 are left out. Of keys that differ only
+  // in case the first counts.
   static std::map<std::string, std::string> parseTxtRecord(const net::DnsSdService& service);
   static std::map<std::string, std::string> parseTxtRecordData(const std::vector<uint8_t>& data);
 
   const std::string& type() const { return type_; }
   const std::vector<std::shared_ptr<net::DnsSdService>>& services() const { return services_; }
-  const std::shared_ptr<net::DnsSdService>& currentService() const { return currentService_; }
   std::shared_ptr<NetServicesDelegate> delegate() const { return delegate_.lock(); }
   bool running() const { return running_; }
 
@@ -59,17 +62,22 @@ class NetServices : public net::DnsSdBrowserDelegate,
   void netService_didNotResolve(net::DnsSdService& service, int errorCode) override;
 
  private:
-  void resolveService(size_t index);
-  std::ptrdiff_t indexOf(const net::DnsSdService& service) const;
+  // Starts resolving the listed services not yet resolved, up to the limit.
+  void startResolutions();
+  // Starts further resolutions; reports when none is left in flight.
+  void advance();
+  bool isResolving(const net::DnsSdService& service) const;
+  void stopResolving(const net::DnsSdService& service);
+  // Drops the service from every list; whether it was listed.
+  bool forget(const net::DnsSdService& service);
 
   std::string type_;
   std::weak_ptr<NetServicesDelegate> delegate_;
   std::shared_ptr<net::DnsSdBrowser> browser_;
-  std::vector<std::shared_ptr<net::DnsSdService>> services_;
-  std::shared_ptr<net::DnsSdService> currentService_;
+  std::vector<std::shared_ptr<net::DnsSdService>> services_;  // found and not gone, in order
+  std::vector<std::shared_ptr<net::DnsSdService>> resolving_;  // in flight
+  std::set<const net::DnsSdService*> resolved_;                 // of services_, since the last scan
   bool running_ = false;
-  bool resolving_ = false;  // at most one resolution in flight
-  size_t resolveIndex_ = 0;
 };
 
 }  // namespace quorlane

@@ -60,6 +60,9 @@ void SnmpDiscovery::start() {
     QLOG_INFO("SNMP already running");
     return;
   }
+  // Only answers of this cycle count: a printer that has stopped answering
+  // must not be reported again from what it said before.
+  responses_.clear();
   socket_ = std::make_unique<net::UdpSocket>(weak_from_this());
   std::string error;
   if (!socket_->enableBroadcast(true, &error)) QLOG_ERROR("{}", error);

@@ -288,13 +288,23 @@ void WiFiScanner::inetProvider_Error(const std::string& message) {
 void WiFiScanner::snmpDiscovery_ResolvedPrinter(const SnmpRecord& record, const std::string& host) {
   auto existing = existingPrinterAtHost(host);
   if (existing && existing->discovery() == HXPrinter::kDiscoveryBonjour) return;
-  int port = findOpenPortAtHost(host);
-  if (port == 0) return;
-  auto printer = Records::snmpPrinter(record, host, port);
-  if (Records::applyDriver(*printer, Records::snmpModelText(record))) {
-    if (auto list = printerList()) list->addPrinter(printer);
-  }
-  updatedPrinters();
+  // The port probe can take seconds; it runs on a worker, and the record is
+  // made back on the main thread, which owns the list.
+  dispatch::global([weak = weak_from_this(), record, host] {
+    int port = findOpenPortAtHost(host);
+    if (port == 0) return;
+    dispatch::main([weak, record, host, port] {
+      auto self = weak.lock();
+      if (!self) return;
+      auto existing = self->existingPrinterAtHost(host);
+      if (existing && existing->discovery() == HXPrinter::kDiscoveryBonjour) return;
+      auto printer = Records::snmpPrinter(record, host, port);
+      if (Records::applyDriver(*printer, Records::snmpModelText(record))) {
+        if (auto list = self->printerList()) list->addPrinter(printer);
+      }
+      self->updatedPrinters();
+    });
+  });
 }
 
 std::shared_ptr<HXPrinter> WiFiScanner::existingPrinterAtHost(const std::string& host) const {

@@ -4,6 +4,7 @@
 // tag carries text.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,12 @@ class IppAttribute {
 
   static IppAttribute attributeWithTag(uint8_t tag, std::string name, Value value);
 
-  // Tag, name length and name, value length and value.
-  std::vector<uint8_t> getData() const;
+  // The longest name or text value the encoding can carry.
+  static constexpr size_t kMaxLength = 32767;
+
+  // Tag, name length and name, value length and value; none for a name or
+  // value longer than kMaxLength bytes.
+  std::optional<std::vector<uint8_t>> getData() const;
 
   int16_t tag() const { return tag_; }
   void setTag(int16_t tag) { tag_ = tag; }

@@ -12,7 +12,7 @@ std::atomic<int32_t> lastRequestId{0};
 
 IppMessage::IppMessage(uint8_t code) : code_(code), sid_(++lastRequestId) {}
 
-std::vector<uint8_t> IppMessage::getData() const {
+std::optional<std::vector<uint8_t>> IppMessage::getData() const {
   std::vector<uint8_t> data;
   appendSInt16(data, version_);
   appendSInt16(data, code_);
@@ -28,7 +28,8 @@ std::vector<uint8_t> IppMessage::getData() const {
     appendByte(data, delimiter);
     for (auto& attribute : *attributes) {
       auto bytes = attribute.getData();
-      data.insert(data.end(), bytes.begin(), bytes.end());
+      if (!bytes) return std::nullopt;
+      data.insert(data.end(), bytes->begin(), bytes->end());
     }
   }
   appendByte(data, 0x03);

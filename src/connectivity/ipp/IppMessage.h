@@ -18,7 +18,8 @@ class IppMessage {
   // IPP/1.1 with the next request id of the run (the first message gets 1).
   explicit IppMessage(uint8_t code);
 
-  std::vector<uint8_t> getData() const;
+  // None when an attribute cannot be encoded.
+  std::optional<std::vector<uint8_t>> getData() const;
 
   // The status code of an IPP response (bytes 2 and 3); 0xFFFF when fewer
   // than four bytes are given.

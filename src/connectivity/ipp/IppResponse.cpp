@@ -36,7 +36,10 @@ std::optional<IppResponse> IppResponse::parse(std::span<const uint8_t> bytes) {
   IppResponse response;
   response.version_ = in.u16();
   response.statusCode_ = in.u16();
-  response.requestId_ = static_cast<int32_t>((uint32_t{in.u16()} << 16) | in.u16());
+  // Two statements: the operands of one expression may be read in any order.
+  const uint32_t high = in.u16();
+  const uint32_t low = in.u16();
+  response.requestId_ = static_cast<int32_t>((high << 16) | low);
   uint8_t group = 0;
   for (;;) {
     if (!in.has(1)) return std::nullopt;

@@ -10,12 +10,17 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/http/HttpClient.h"
+#include "platform/net/PeerText.h"
 
 namespace quorlane {
 
 namespace {
 // The application's short version, sent in the User-Agent.
 constexpr const char* kShortVersion = "1.0";
+// A Print-Job answer is a few hundred bytes.
+constexpr size_t kMaxReplyBytes = 64 * 1024;
+// How long the printer has for its whole answer once it has the job.
+constexpr auto kReplyLimit = std::chrono::seconds(120);
 }  // namespace
 
 IPPConnection::IPPConnection() : SpoolConnection(Paths::temp() / "print.job") {}
@@ -41,7 +46,13 @@ std::vector<uint8_t> IPPConnection::spoolHead() {
   attributes.push_back(IppAttribute::attributeWithTag(0x48, "attributes-natural-language", "en-us"));
   attributes.push_back(IppAttribute::attributeWithTag(0x45, "printer-uri", "ipp://" + currentPrinterAddress()));
   attributes.push_back(IppAttribute::attributeWithTag(0x42, "job-name", "Printed from iOS"));
-  return request.getData();
+  auto head = request.getData();
+  if (!head) {
+    recordFailure("the printer's address does not fit in an IPP request");
+    return {};
+  }
+  requestId_ = request.sid();
+  return *head;
 }
 
 void IPPConnection::setBitmapSize() { bitmapSize_ = spoolSize(); }
@@ -54,6 +65,8 @@ void IPPConnection::connectToAddress(const std::string& address) {
                      {"Transfer-Encoding", "chunked"},
                      {"User-Agent", fmt::format("Quillfern/iOS {}", kShortVersion)}};
   request.bodyFile = spoolPath();
+  request.maxResponseBytes = kMaxReplyBytes;
+  request.responseLimit = kReplyLimit;
   setBitmapSize();
 
   HttpCallbacks callbacks;
@@ -67,20 +80,23 @@ void IPPConnection::connectToAddress(const std::string& address) {
     if (result.error) {
       uploadEnded(result.error);
     } else {
-      uploadEnded(refusalOf(result.response.statusCode, result.response.body));
+      uploadEnded(refusalOf(result.response.statusCode, result.response.body, requestId_));
     }
   };
   if (upload_) upload_->cancel();
   upload_ = HttpClient::shared().start(std::move(request), std::move(callbacks));
 }
 
-std::optional<std::string> IPPConnection::refusalOf(long httpStatus, std::span<const uint8_t> body) {
+std::optional<std::string> IPPConnection::refusalOf(long httpStatus, std::span<const uint8_t> body,
+                                                    int32_t requestId) {
   if (httpStatus < 200 || httpStatus > 299) return fmt::format("The printer answered with HTTP status {}", httpStatus);
   auto response = IppResponse::parse(body);
   if (!response) return "The printer's answer is no IPP response";
+  if (response->requestId() != requestId) return "The printer's answer belongs to another request";
   if (IppResponse::isSuccess(response->statusCode())) return std::nullopt;
   auto message = response->statusMessage();
-  return message ? fmt::format("The printer refused the job: {} (IPP status 0x{:04X})", *message, response->statusCode())
+  return message ? fmt::format("The printer refused the job: {} (IPP status 0x{:04X})", net::PeerText::clean(*message),
+                               response->statusCode())
                  : fmt::format("The printer refused the job (IPP status 0x{:04X})", response->statusCode());
 }
 

@@ -4,6 +4,7 @@
 // request; connectToAddress then uploads the file in one HTTP POST and tells
 // the delegate how it ended.
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,8 +42,9 @@ class IPPConnection : public SpoolConnection {
   uint64_t bitmapSize() const { return bitmapSize_; }
   void setDelegate(std::weak_ptr<IPPConnectionDelegate> delegate) { delegate_ = std::move(delegate); }
 
-  // Why an answer to the upload means failure; none for an accepted job.
-  static std::optional<std::string> refusalOf(long httpStatus, std::span<const uint8_t> body);
+  // Why an answer to the request `requestId` means failure; none for an
+  // accepted job.
+  static std::optional<std::string> refusalOf(long httpStatus, std::span<const uint8_t> body, int32_t requestId);
 
  protected:
   // The Print-Job request for the current printer.
@@ -54,6 +56,7 @@ class IPPConnection : public SpoolConnection {
   mutable std::mutex addressMutex_;
   std::string currentPrinterAddress_;
   uint64_t bitmapSize_ = 0;
+  std::atomic<int32_t> requestId_{0};  // of the spool's request, written on the page thread
   std::shared_ptr<HttpTask> upload_;
   std::weak_ptr<IPPConnectionDelegate> delegate_;
 };

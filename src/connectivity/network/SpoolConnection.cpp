@@ -60,6 +60,14 @@ bool SpoolConnection::spoolStarted() const {
   return started_;
 }
 
+void SpoolConnection::finishSpool() {
+  {
+    std::lock_guard lock(spoolMutex_);
+    if (started_) appendLocked(spoolTail());
+  }
+  closeSpool();
+}
+
 void SpoolConnection::closeSpool() {
   std::lock_guard lock(spoolMutex_);
   if (!file_) return;

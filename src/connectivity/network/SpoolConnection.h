@@ -33,6 +33,8 @@ class SpoolConnection : public SocketConnection {
   bool spoolStarted() const;
   // Closes the write handle; the file stays for reading.
   void closeSpool();
+  // Ends the job's file with spoolTail() and closes it.
+  void finishSpool();
   const std::filesystem::path& spoolPath() const { return path_; }
   // Bytes in the spool file; 0 when it cannot be read.
   uint64_t spoolSize() const;
@@ -40,6 +42,8 @@ class SpoolConnection : public SocketConnection {
  protected:
   // Bytes written at the head of every spool file.
   virtual std::vector<uint8_t> spoolHead() { return {}; }
+  // Bytes written at the end of every finished spool file.
+  virtual std::vector<uint8_t> spoolTail() { return {}; }
 
  private:
   bool appendLocked(std::span<const uint8_t> bytes);

@@ -121,15 +121,13 @@ std::vector<uint8_t> WSDConnection::spoolHead() {
   return std::vector<uint8_t>(head.begin(), head.end());
 }
 
-void WSDConnection::connectToAddress(const std::string& address) {
+std::vector<uint8_t> WSDConnection::spoolTail() {
   // The body ends with the closing delimiter of the multipart message.
   const std::string tail = std::string("\r\n--") + kBoundary + "--\r\n";
-  SpoolConnection::writeBuffered(std::span(reinterpret_cast<const uint8_t*>(tail.data()), tail.size()));
-  closeSpool();
-  if (auto failure = this->failure()) {
-    uploadEnded(failureTitle());
-    return;
-  }
+  return std::vector<uint8_t>(tail.begin(), tail.end());
+}
+
+void WSDConnection::connectToAddress(const std::string& address) {
   HttpRequest request;
   request.method = "POST";
   request.url = address;

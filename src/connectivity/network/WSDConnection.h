@@ -36,7 +36,7 @@ class WSDConnection : public SpoolConnection {
   // Main thread: asks for a job; `done` gets none with jobID() set, or why
   // the printer gave no job.
   void createPrintJob(std::function<void(std::optional<std::string> failure)> done);
-  // Main thread: ends the body and uploads the spool file to `address`.
+  // Main thread: uploads the finished spool file to `address`.
   void connectToAddress(const std::string& address) override;
   using SocketConnection::connectToAddress;
   // Cancels a running request (no delegate call follows) and deletes the spool.
@@ -57,6 +57,7 @@ class WSDConnection : public SpoolConnection {
 
  protected:
   std::vector<uint8_t> spoolHead() override;
+  std::vector<uint8_t> spoolTail() override;
 
  private:
   void uploadEnded(std::optional<std::string> failure);

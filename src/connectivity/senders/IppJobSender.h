@@ -5,19 +5,16 @@
 // when the printer answers with an HTTP and an IPP success status.
 
 #include <memory>
-#include <string>
 
 #include "connectivity/network/IPPConnection.h"
-#include "connectivity/senders/WiFiJobSender.h"
+#include "connectivity/senders/SpoolJobSender.h"
 
 namespace quorlane {
 
-class IppJobSender : public WiFiJobSender, public IPPConnectionDelegate {
+class IppJobSender : public SpoolJobSender, public IPPConnectionDelegate {
  public:
   // The one IPP sender of the process.
   static std::shared_ptr<IppJobSender> sharedInstance();
-
-  void startPages(int64_t count) override;
 
   void ippConnectionHasSentDataSuccessfully(IPPConnection& connection) override;
   void ippConnection_hasFailedToSendDataDueToError(IPPConnection& connection, const std::string& error) override;
@@ -26,15 +23,13 @@ class IppJobSender : public WiFiJobSender, public IPPConnectionDelegate {
 
  protected:
   IppJobSender();
+  explicit IppJobSender(std::shared_ptr<IPPConnection> connection);
   const char* className() const override { return "IppJobSender"; }
   void openConnection(std::function<void()> opened) override;
-  void allPagesDone() override;
-  void performBackgroundPost(const gfx::Image& image) override;
-  void interruptTransfer() override;
+  void upload() override;
 
  private:
   std::shared_ptr<IPPConnection> ippConnection_;
-  bool uploading_ = false;  // main thread
 };
 
 }  // namespace quorlane

@@ -5,8 +5,10 @@
 
 #include "connectivity/network/SocketConnection.h"
 #include "connectivity/network/SpoolConnection.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/PeerText.h"
 #include "printing/model/HXPrinter.h"
 
 namespace quorlane {
@@ -39,9 +41,11 @@ std::optional<std::vector<uint8_t>> LpdJobSender::receiveJobCommand(const std::s
 
 std::string LpdJobSender::queueName() const {
   // Printers found through DNS-SD carry the queue they advertise; the others
-  // keep it in their resource path.
+  // keep it in their resource path. A printer added by its address or found
+  // through SNMP names none and gets the queue every LPD server answers to.
   if (auto queue = printer()->lpdQueue(); queue && !queue->empty()) return *queue;
-  return printer()->resourcePath().value_or("");
+  if (auto path = printer()->resourcePath(); path && !path->empty()) return *path;
+  return kDefaultQueue;
 }
 
 void LpdJobSender::openConnection(std::function<void()> opened) { dispatch::main(std::move(opened)); }
@@ -71,7 +75,13 @@ bool LpdJobSender::lpdWriteAndCheck(std::span<const uint8_t> bytes) {
   auto connection = this->connection();
   if (!connection || !connection->write(bytes)) return false;
   auto answer = connection->read();
-  return answer && answer->size() == 1 && answer->front() == 0;
+  if (answer && answer->size() == 1 && answer->front() == 0) return true;
+  // Servers that refuse often say why in a line of text.
+  if (answer && !answer->empty()) {
+    QLOG_WARN("LPD: the printer answered \"{}\"",
+              net::PeerText::clean(std::string_view(reinterpret_cast<const char*>(answer->data()), answer->size())));
+  }
+  return false;
 }
 
 std::optional<std::string> LpdJobSender::sendUsingLPD(SpoolConnection& spool) {

@@ -1,7 +1,7 @@
 #pragma once
 // The sender of Wi-Fi printers spoken to by the line printer daemon protocol.
 // Every page of every copy becomes an LPD job of its own on a connection of
-// its own, to the queue the printer's resource path names. A page is first
+// its own, to the queue the printer names (else "lp"). A page is first
 // converted into a spool file, so the data file can be announced with its
 // real length; every step must be acknowledged with a single zero byte.
 
@@ -21,6 +21,8 @@ class LpdJobSender : public WiFiJobSender {
   // The control file of every job.
   static const std::string kControlFile;
   static constexpr size_t kMaxQueueName = 61;
+  // The queue of a printer that names none of its own.
+  static constexpr const char* kDefaultQueue = "lp";
 
   // The command that opens a job on `queue`; none for a name the protocol
   // cannot carry (empty, too long, or holding a control character).

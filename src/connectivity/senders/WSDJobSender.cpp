@@ -2,11 +2,8 @@
 
 #include <mutex>
 
-#include "app/Globals.h"
-#include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 
 namespace quorlane {
@@ -22,13 +19,10 @@ std::shared_ptr<WSDJobSender> WSDJobSender::sharedInstance() {
   return instance;
 }
 
-WSDJobSender::WSDJobSender() : wsdConnection_(std::make_shared<WSDConnection>()) {}
+WSDJobSender::WSDJobSender() : WSDJobSender(std::make_shared<WSDConnection>()) {}
 
-void WSDJobSender::startPages(int64_t count) {
-  requesting_ = false;
-  wsdConnection_->restartSpool();
-  WiFiJobSender::startPages(count);
-}
+WSDJobSender::WSDJobSender(std::shared_ptr<WSDConnection> connection)
+    : SpoolJobSender(connection), wsdConnection_(std::move(connection)) {}
 
 void WSDJobSender::openConnection(std::function<void()> opened) {
   setConnection(wsdConnection_);
@@ -44,50 +38,29 @@ void WSDJobSender::openConnection(std::function<void()> opened) {
     dispatch::main(std::move(opened));
     return;
   }
-  requesting_ = true;
+  // The job is asked for before any page is rendered, so a printer that
+  // gives none fails the job at once.
+  setRequesting(true);
   std::weak_ptr<WSDJobSender> weak = std::static_pointer_cast<WSDJobSender>(shared_from_this());
   wsdConnection_->createPrintJob([weak, opened = std::move(opened)](std::optional<std::string> failure) {
     auto self = weak.lock();
     if (!self) return;
-    self->requesting_ = false;
+    self->setRequesting(false);
     if (failure && !self->stopRequested()) self->setError(*failure);
     opened();
   });
 }
 
-void WSDJobSender::performBackgroundPost(const gfx::Image& image) {
-  dispatch::main([] {
-    if (auto manager = globals().printManager) manager->setStatusText("Processing pages");
-  });
-  setError(sendRawData(image, wsdConnection_));
-}
-
-void WSDJobSender::allPagesDone() {
-  if (auto manager = globals().printManager) manager->setStatusText(localized("status.printing"));
-  setProgress(0);
-  requesting_ = true;
-  wsdConnection_->connectToAddress(wsdConnection_->currentPrinterAddress());
-}
+void WSDJobSender::upload() { wsdConnection_->connectToAddress(wsdConnection_->currentPrinterAddress()); }
 
 void WSDJobSender::wsdConnectionHasSentDataSuccessfully(WSDConnection&) {
   QLOG_INFO("WSD connection has finished successfully");
-  requesting_ = false;
-  finish();
+  requestEnded(std::nullopt);
 }
 
 void WSDJobSender::wsdConnection_hasFailedToSendDataDueToError(WSDConnection&, const std::string& error) {
   QLOG_INFO("WSD connection failed with error: {}", error);
-  requesting_ = false;
-  setError(error);
-  finish();
-}
-
-void WSDJobSender::interruptTransfer() {
-  // Pages still converting end at the next page step; a request ends now.
-  if (!requesting_ || jobEnded()) return;
-  requesting_ = false;
-  setError("Stopped");
-  finish();
+  requestEnded(error);
 }
 
 }  // namespace quorlane

@@ -6,17 +6,17 @@
 // printer that gives no job, refuses the upload or answers with a SOAP fault
 // fails the job.
 
+#include <memory>
+
 #include "connectivity/network/WSDConnection.h"
-#include "connectivity/senders/WiFiJobSender.h"
+#include "connectivity/senders/SpoolJobSender.h"
 
 namespace quorlane {
 
-class WSDJobSender : public WiFiJobSender, public WSDConnectionDelegate {
+class WSDJobSender : public SpoolJobSender, public WSDConnectionDelegate {
  public:
   // The one WS-Print sender of the process.
   static std::shared_ptr<WSDJobSender> sharedInstance();
-
-  void startPages(int64_t count) override;
 
   void wsdConnectionHasSentDataSuccessfully(WSDConnection& connection) override;
   void wsdConnection_hasFailedToSendDataDueToError(WSDConnection& connection, const std::string& error) override;
@@ -25,15 +25,13 @@ class WSDJobSender : public WiFiJobSender, public WSDConnectionDelegate {
 
  protected:
   WSDJobSender();
+  explicit WSDJobSender(std::shared_ptr<WSDConnection> connection);
   const char* className() const override { return "WSDJobSender"; }
   void openConnection(std::function<void()> opened) override;
-  void allPagesDone() override;
-  void performBackgroundPost(const gfx::Image& image) override;
-  void interruptTransfer() override;
+  void upload() override;
 
  private:
   std::shared_ptr<WSDConnection> wsdConnection_;
-  bool requesting_ = false;  // main thread: CreatePrintJob or the upload runs
 };
 
 }  // namespace quorlane

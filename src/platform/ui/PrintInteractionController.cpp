@@ -15,7 +15,8 @@ namespace quorlane::ui {
 
 namespace {
 constexpr int kPrintIndex = 0;
-constexpr const char* kOptionsTitle = "Printer Options";
+constexpr const char* kChooseMessage = "Choose a printer";
+constexpr const char* kNoPrinterMessage = "No printer was found.";
 
 std::optional<Size> firstPageSize(const std::vector<uint8_t>& data) {
   auto document = gfx::PdfDocument::openData(data);
@@ -25,10 +26,10 @@ std::optional<Size> firstPageSize(const std::vector<uint8_t>& data) {
 }
 
 // The offered paper nearest to a page, in either orientation.
-std::shared_ptr<PrintPaper> paperNearest(Size page) {
+std::shared_ptr<PrintPaper> paperNearest(Size page, const std::vector<std::shared_ptr<PrintPaper>>& offered) {
   std::shared_ptr<PrintPaper> best;
   double bestDistance = std::numeric_limits<double>::infinity();
-  for (const auto& paper : PrintPaper::standardPapers()) {
+  for (const auto& paper : offered) {
     Size s = paper->paperSize();
     double distance = std::min(std::abs(s.width - page.width) + std::abs(s.height - page.height),
                                std::abs(s.height - page.width) + std::abs(s.width - page.height));
@@ -65,14 +66,14 @@ bool PrintInteractionController::presentFromRect(const Rect& rect, const View* v
   return present(view ? view->convertRectToView(rect, nullptr) : rect, std::move(completion));
 }
 
-std::shared_ptr<PrintPaper> PrintInteractionController::choosePaper() {
+std::shared_ptr<PrintPaper> PrintInteractionController::choosePaper(
+    const std::vector<std::shared_ptr<PrintPaper>>& offered) {
   if (auto delegate = delegate_.lock()) {
-    if (auto chosen = delegate->printInteractionController_choosePaper(*this, PrintPaper::standardPapers())) {
-      return chosen;
-    }
+    if (auto chosen = delegate->printInteractionController_choosePaper(*this, offered)) return chosen;
   }
+  if (offered.empty()) return nullptr;
   auto size = firstPageSize(printingItems_.front());
-  return size ? paperNearest(*size) : PrintPaper::standardPapers().front();
+  return size ? paperNearest(*size, offered) : offered.front();
 }
 
 bool PrintInteractionController::present(std::optional<Rect> anchor, CompletionHandler completion) {
@@ -84,26 +85,61 @@ bool PrintInteractionController::present(std::optional<Rect> anchor, CompletionH
     QLOG_WARN("nothing to print");
     return false;
   }
-  paper_ = choosePaper();
+  anchor_ = anchor;
   completion_ = std::move(completion);
+  destination_.reset();
+  paper_.reset();
+  presentDestinations(PrintService::destinations());
+  return true;
+}
+
+uint64_t PrintInteractionController::presentSheet(std::string message, std::vector<std::string> buttons,
+                                                  std::function<void(int)> closed) {
+  AlertModel model;
+  model.title = kOptionsTitle;
+  model.message = std::move(message);
+  model.actionSheet = true;
+  model.anchor = anchor_;
+  for (auto& title : buttons) model.buttons.push_back({std::move(title), AlertActionStyle::Default});
+  model.buttons.push_back({kCancelTitle, AlertActionStyle::Cancel});
+  model.onDismiss = std::move(closed);
+  return AlertPresenter::shared().present(std::move(model));
+}
+
+void PrintInteractionController::presentDestinations(std::vector<PrintService::Destination> destinations) {
+  std::vector<std::string> names;
+  for (const auto& destination : destinations) names.push_back(destination.name);
+  std::weak_ptr<PrintInteractionController> weakSelf = weak_from_this();
+  alertId_ = presentSheet(destinations.empty() ? kNoPrinterMessage : kChooseMessage, names,
+                          [weakSelf, destinations](int index) {
+                            auto self = weakSelf.lock();
+                            if (!self) return;
+                            self->alertId_ = 0;
+                            if (index >= 0 && size_t(index) < destinations.size()) {
+                              self->presentOptions(destinations[size_t(index)]);
+                            } else {
+                              self->optionsClosed(false);
+                            }
+                          });
+}
+
+void PrintInteractionController::presentOptions(PrintService::Destination destination) {
+  std::string problem;
+  auto offered = PrintService::media(destination, &problem);
+  if (!problem.empty()) QLOG_WARN("no paper list: {}", problem);
+  // A printer that lists no papers is offered the common ones.
+  paper_ = choosePaper(offered.empty() ? PrintPaper::standardPapers() : offered);
+  destination_ = std::move(destination);
 
   const bool landscape = printInfo_->orientation() == PrintInfoOrientation::Landscape;
   const bool color = printInfo_->outputType() == PrintInfoOutputType::General;
-  AlertModel model;
-  model.title = kOptionsTitle;
-  std::string message = printInfo_->jobName() + "\n" + paper_->name() + "\n" + (landscape ? "Landscape" : "Portrait") +
-                         ", " + (color ? "Colour" : "Black and white");
+  std::string message = printInfo_->jobName() + "\n" + destination_->name + "\n" + (paper_ ? paper_->name() : "") +
+                        "\n" + (landscape ? "Landscape" : "Portrait") + ", " + (color ? "Colour" : "Black and white");
   if (printingItems_.size() > 1) message += "\n" + std::to_string(printingItems_.size()) + " copies";
-  model.message = message;
-  model.actionSheet = true;
-  model.anchor = anchor;
-  model.buttons = {{kPrintTitle, AlertActionStyle::Default}, {kCancelTitle, AlertActionStyle::Cancel}};
   std::weak_ptr<PrintInteractionController> weakSelf = weak_from_this();
-  model.onDismiss = [weakSelf](int index) {
+  alertId_ = presentSheet(std::move(message), {kPrintTitle}, [weakSelf](int index) {
     if (auto self = weakSelf.lock()) self->optionsClosed(index == kPrintIndex);
-  };
-  alertId_ = AlertPresenter::shared().present(std::move(model));
-  return true;
+  });
 }
 
 void PrintInteractionController::dismissAnimated(bool) {
@@ -126,7 +162,7 @@ void PrintInteractionController::optionsClosed(bool print) {
                         printInfo_->orientation() == PrintInfoOrientation::Landscape,
                         printInfo_->outputType() == PrintInfoOutputType::General};
   std::weak_ptr<PrintInteractionController> weakSelf = weak_from_this();
-  PrintService::submit(std::move(job), std::move(items),
+  PrintService::submit(*destination_, std::move(job), std::move(items),
                        [weakSelf, completion = std::move(completion)](std::optional<std::string> error) {
                          if (error) {
                            QLOG_ERROR("printing failed: {}", *error);

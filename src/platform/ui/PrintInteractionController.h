@@ -1,8 +1,9 @@
 #pragma once
-// The print dialog: shows the printer options for PDF documents (the
-// printing items) as a sheet, from the bottom of a phone or next to a
-// rectangle on a tablet, and on Print hands every item to the machine's
-// print service. Main thread only.
+// The print dialog: for PDF documents (the printing items) it lets the user
+// pick one of the print service's destinations, then shows the printer
+// options with a paper the destination takes, as sheets from the bottom of
+// a phone or next to a rectangle on a tablet; on Print every item goes to
+// that destination. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/PrintPaper.h"
+#include "platform/ui/PrintService.h"
 
 namespace quorlane::ui {
 
@@ -41,6 +43,7 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
 
   static constexpr const char* kPrintTitle = "Print";
   static constexpr const char* kCancelTitle = "Cancel";
+  static constexpr const char* kOptionsTitle = "Printer Options";
 
   static std::shared_ptr<PrintInteractionController> sharedPrintController();
   // Whether `data` is a PDF document with at least one page.
@@ -59,6 +62,8 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   bool isPresented() const;
   // The paper of the options on screen.
   const std::shared_ptr<PrintPaper>& paper() const { return paper_; }
+  // The destination picked for the options on screen.
+  const std::optional<PrintService::Destination>& destination() const { return destination_; }
 
   // False, showing nothing, while the options are already shown or when
   // there is nothing printable.
@@ -70,7 +75,12 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
 
  private:
   bool present(std::optional<Rect> anchor, CompletionHandler completion);
-  std::shared_ptr<PrintPaper> choosePaper();
+  // The first sheet: the destinations, or word that there are none.
+  void presentDestinations(std::vector<PrintService::Destination> destinations);
+  // The second sheet: the options for the picked destination.
+  void presentOptions(PrintService::Destination destination);
+  uint64_t presentSheet(std::string message, std::vector<std::string> buttons, std::function<void(int)> closed);
+  std::shared_ptr<PrintPaper> choosePaper(const std::vector<std::shared_ptr<PrintPaper>>& offered);
   void optionsClosed(bool print);
 
   std::shared_ptr<PrintInfo> printInfo_ = std::make_shared<PrintInfo>();
@@ -78,6 +88,8 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   bool showsNumberOfCopies_ = true;
   std::vector<std::vector<uint8_t>> printingItems_;
   std::shared_ptr<PrintPaper> paper_;
+  std::optional<PrintService::Destination> destination_;
+  std::optional<Rect> anchor_;
   CompletionHandler completion_;
   uint64_t alertId_ = 0;
 };

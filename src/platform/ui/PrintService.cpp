@@ -1,100 +1,125 @@
 #include "platform/ui/PrintService.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cups/cups.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-
-extern char** environ;
 
 namespace quorlane::ui {
 
 namespace {
-constexpr const char* kDefaultCommand = "lp";
-// What the command prints is kept only to explain a refusal.
-constexpr size_t kOutputLimit = 4096;
+constexpr int kConnectMillis = 5000;
+constexpr auto kBusyRetry = std::chrono::milliseconds(250);
+constexpr auto kBusyLimit = std::chrono::minutes(2);
+constexpr double kPointsPerHundredthMillimetre = 72.0 / 2540.0;
 
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+std::shared_ptr<cups_dest_s> adopt(cups_dest_t* dest) {
+  return std::shared_ptr<cups_dest_s>(dest, [](cups_dest_t* d) { cupsFreeDests(1, d); });
 }
 
-std::string lastLine(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  auto cut = text.find_last_of('\n');
-  return cut == std::string::npos ? text : text.substr(cut + 1);
+std::shared_ptr<cups_dest_s> copyOf(cups_dest_t* dest) {
+  cups_dest_t* copy = nullptr;
+  cupsCopyDest(dest, 0, &copy);
+  return copy ? adopt(copy) : nullptr;
 }
 
-// Runs `argv` with stdin from /dev/null and stdout and stderr captured;
-// answers the wait status, or an error when it could not be started.
-std::optional<std::string> run(const std::vector<std::string>& argv, int* status, std::string* output) {
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::string("cannot create a pipe: ") + std::strerror(errno);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeFds[1]);
-  if (rc != 0) {
-    ::close(pipeFds[0]);
-    return "cannot run " + argv[0] + ": " + std::strerror(rc);
+std::string lastError(const std::string& doing) {
+  const char* said = cupsLastErrorString();
+  return doing + ": " + (said && *said ? said : "no answer");
+}
+
+// A connection to the printer itself and what it says it can do; closed
+// with the object.
+class DeviceSession {
+ public:
+  explicit DeviceSession(cups_dest_t* dest) : dest_(dest) {
+    char resource[1024];
+    http_ = cupsConnectDest(dest, CUPS_DEST_FLAGS_DEVICE, kConnectMillis, nullptr, resource, sizeof resource,
+                            nullptr, nullptr);
+    if (http_) info_ = cupsCopyDestInfo(http_, dest);
   }
-  char buffer[1024];
-  for (;;) {
-    ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (output->size() < kOutputLimit) output->append(buffer, static_cast<size_t>(n));
+  ~DeviceSession() {
+    if (info_) cupsFreeDestInfo(info_);
+    if (http_) httpClose(http_);
   }
-  ::close(pipeFds[0]);
-  while (::waitpid(pid, status, 0) < 0) {
-    if (errno != EINTR) return "cannot wait for " + argv[0] + ": " + std::strerror(errno);
-  }
-  return std::nullopt;
+  DeviceSession(const DeviceSession&) = delete;
+  DeviceSession& operator=(const DeviceSession&) = delete;
+
+  bool ready() const { return http_ && info_; }
+  http_t* http() const { return http_; }
+  cups_dinfo_t* info() const { return info_; }
+
+ private:
+  cups_dest_t* dest_;
+  http_t* http_ = nullptr;
+  cups_dinfo_t* info_ = nullptr;
+};
+
+int collect(void* data, unsigned flags, cups_dest_t* dest) {
+  if (flags & CUPS_DEST_FLAGS_REMOVED) return 1;
+  auto* found = static_cast<std::vector<PrintService::Destination>*>(data);
+  std::string name = dest->name;
+  if (dest->instance) name += std::string("/") + dest->instance;
+  if (auto copy = copyOf(dest)) found->push_back({name, dest->is_default != 0, copy});
+  return 1;
 }
 }  // namespace
 
-std::string PrintService::command() {
-  const char* configured = std::getenv(kCommandVariable);
-  return configured && *configured ? configured : kDefaultCommand;
+std::vector<PrintService::Destination> PrintService::destinations() {
+  std::vector<Destination> found;
+  cupsEnumDests(CUPS_DEST_FLAGS_NONE, kBrowseMillis, nullptr, 0, 0, collect, &found);
+  std::stable_sort(found.begin(), found.end(), [](const Destination& a, const Destination& b) {
+    return a.isDefault != b.isDefault ? a.isDefault : a.name < b.name;
+  });
+  if (const char* uri = std::getenv(kPrinterUriVariable); uri && *uri) {
+    // Named by where it is, without the scheme.
+    std::string name = uri;
+    if (auto scheme = name.find("://"); scheme != std::string::npos) name = name.substr(scheme + 3);
+    if (auto* dest = cupsGetDestWithURI(name.c_str(), uri)) {
+      found.insert(found.begin(), {name, false, adopt(dest)});
+    } else {
+      QLOG_WARN("{} is not a printer URI: {}", kPrinterUriVariable, uri);
+    }
+  }
+  return found;
 }
 
-std::vector<std::string> PrintService::arguments(const Job& job, const std::string& file) {
-  std::vector<std::string> argv = {command(), "-t", job.name};
-  if (!job.media.empty()) argv.insert(argv.end(), {"-o", "media=" + job.media});
-  argv.insert(argv.end(), {"-o", job.landscape ? "orientation-requested=4" : "orientation-requested=3"});
-  argv.insert(argv.end(), {"-o", job.color ? "print-color-mode=color" : "print-color-mode=monochrome"});
-  argv.push_back(file);
-  return argv;
+std::vector<std::shared_ptr<PrintPaper>> PrintService::media(const Destination& destination, std::string* error) {
+  std::vector<std::shared_ptr<PrintPaper>> papers;
+  DeviceSession session(destination.dest.get());
+  if (!session.ready()) {
+    if (error) *error = lastError("cannot reach " + destination.name);
+    return papers;
+  }
+  const int count = cupsGetDestMediaCount(session.http(), destination.dest.get(), session.info(),
+                                          CUPS_MEDIA_FLAGS_DEFAULT);
+  for (int i = 0; i < count; ++i) {
+    cups_size_t size{};
+    if (!cupsGetDestMediaByIndex(session.http(), destination.dest.get(), session.info(), i, CUPS_MEDIA_FLAGS_DEFAULT,
+                                 &size)) {
+      continue;
+    }
+    // The same paper is listed once per set of margins.
+    const std::string name = size.media;
+    if (std::any_of(papers.begin(), papers.end(), [&](const auto& paper) { return paper->name() == name; })) continue;
+    papers.push_back(std::make_shared<PrintPaper>(
+        name, Size{size.width * kPointsPerHundredthMillimetre, size.length * kPointsPerHundredthMillimetre}));
+  }
+  return papers;
 }
 
-void PrintService::submit(Job job, std::vector<std::vector<uint8_t>> documents, Completion completion) {
-  dispatch::global([job = std::move(job), documents = std::move(documents), completion = std::move(completion)] {
+void PrintService::submit(Destination destination, Job job, std::vector<std::vector<uint8_t>> documents,
+                          Completion completion) {
+  dispatch::global([destination = std::move(destination), job = std::move(job), documents = std::move(documents),
+                    completion = std::move(completion)] {
     std::optional<std::string> error;
     for (const auto& document : documents) {
-      if ((error = submitOne(job, document))) break;
+      if ((error = submitOne(destination, job, document))) break;
     }
     dispatch::main([completion, error] {
       if (completion) completion(error);
@@ -102,33 +127,42 @@ void PrintService::submit(Job job, std::vector<std::vector<uint8_t>> documents, 
   });
 }
 
-std::optional<std::string> PrintService::submitOne(const Job& job, const std::vector<uint8_t>& document) {
-  const auto folder = Paths::temp();
-  if (auto problem = Paths::ensureDirectory(folder)) return "cannot create " + folder.string() + ": " + *problem;
-  std::string name = (folder / "print-XXXXXX.pdf").string();
-  int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
-  if (fd < 0) return "cannot create a file in " + folder.string() + ": " + std::strerror(errno);
-  bool written = writeAll(fd, document);
-  written = ::close(fd) == 0 && written;
+std::optional<std::string> PrintService::submitOne(const Destination& destination, const Job& job,
+                                                   const std::vector<uint8_t>& document) {
+  cups_dest_t* dest = destination.dest.get();
+  DeviceSession session(dest);
+  if (!session.ready()) return lastError("cannot reach " + destination.name);
+
+  cups_option_t* options = nullptr;
+  int count = 0;
+  if (!job.media.empty()) count = cupsAddOption("media", job.media.c_str(), count, &options);
+  count = cupsAddOption("orientation-requested", job.landscape ? "4" : "3", count, &options);
+  count = cupsAddOption("print-color-mode", job.color ? "color" : "monochrome", count, &options);
+
   std::optional<std::string> error;
-  if (!written) {
-    error = "cannot write " + name;
-  } else {
-    int status = 0;
-    std::string output;
-    auto argv = arguments(job, name);
-    error = run(argv, &status, &output);
-    if (!error && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-      std::string reason = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
-                                             : "signal " + std::to_string(WTERMSIG(status));
-      auto said = lastLine(output);
-      error = argv[0] + " failed (" + reason + ")" + (said.empty() ? "" : ": " + said);
-    } else if (!error) {
-      QLOG_INFO("print service accepted \"{}\": {}", job.name, lastLine(output));
-    }
+  int jobId = 0;
+  // A printer without a queue of its own refuses a job while it prints the
+  // previous one: it is asked again until it is free.
+  ipp_status_t created = IPP_STATUS_ERROR_BUSY;
+  for (auto wait = kBusyRetry; wait <= kBusyLimit; wait += kBusyRetry) {
+    created = cupsCreateDestJob(session.http(), dest, session.info(), &jobId, job.name.c_str(), count, options);
+    if (created != IPP_STATUS_ERROR_BUSY) break;
+    std::this_thread::sleep_for(kBusyRetry);
   }
-  std::error_code ignored;
-  std::filesystem::remove(name, ignored);
+  if (created != IPP_STATUS_OK) {
+    error = lastError(destination.name + " refused the job");
+  } else if (cupsStartDestDocument(session.http(), dest, session.info(), jobId, job.name.c_str(), CUPS_FORMAT_PDF, 0,
+                                   nullptr, 1) != HTTP_STATUS_CONTINUE) {
+    error = lastError(destination.name + " refused the document");
+  } else {
+    const bool written = cupsWriteRequestData(session.http(), reinterpret_cast<const char*>(document.data()),
+                                              document.size()) == HTTP_STATUS_CONTINUE;
+    // Finished also after a failed write, so the request is complete.
+    const bool finished = cupsFinishDestDocument(session.http(), dest, session.info()) == IPP_STATUS_OK;
+    if (!written || !finished) error = lastError(destination.name + " did not take the document");
+  }
+  cupsFreeOptions(count, options);
+  if (!error) QLOG_INFO("{} accepted \"{}\" as job {}", destination.name, job.name, jobId);
   return error;
 }
 

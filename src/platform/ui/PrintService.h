@@ -1,21 +1,39 @@
 #pragma once
-// Hands PDF documents to the machine's print service by running its
-// submission command without a shell: "lp", or the executable that
-// QUORLANE_PRINT_COMMAND names, with each option a separate argument.
+// The machine's print service, reached through libcups: the destinations it
+// offers (the queues of a print server and the IPP printers announced on
+// the local network, without needing a print server), the media each one
+// takes, and job submission of PDF documents to a destination. A printer
+// URI in QUORLANE_PRINTER_URI ("ipp://host:port/ipp/print") is offered as a
+// destination of its own, first.
+//
+// Every call but submit() blocks for up to a few seconds: the dialog calls
+// them while it shows nothing else.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/ui/PrintPaper.h"
+
+struct cups_dest_s;
 
 namespace quorlane::ui {
 
 class PrintService {
  public:
+  struct Destination {
+    // The name a user picks it by.
+    std::string name;
+    bool isDefault = false;
+    // The service's own description of it.
+    std::shared_ptr<cups_dest_s> dest;
+  };
   struct Job {
     std::string name;
-    // A standard media name; empty leaves the paper to the service.
+    // A standard media name; empty leaves the paper to the printer.
     std::string media;
     bool landscape = false;
     bool color = true;
@@ -24,18 +42,23 @@ class PrintService {
   // else with what went wrong.
   using Completion = std::function<void(std::optional<std::string> error)>;
 
-  static constexpr const char* kCommandVariable = "QUORLANE_PRINT_COMMAND";
+  static constexpr const char* kPrinterUriVariable = "QUORLANE_PRINTER_URI";
+  // How long the local network is browsed for printers.
+  static constexpr int kBrowseMillis = 1500;
 
-  // Submits the documents one after another on a worker thread, each from a
-  // private temporary file that is removed afterwards; stops at the first
-  // one the service refuses.
-  static void submit(Job job, std::vector<std::vector<uint8_t>> documents, Completion completion);
+  // The URI printer, then the default destination, then the others by name.
+  static std::vector<Destination> destinations();
+  // The media the destination takes, in its order, sized from what it
+  // reports; empty, with `error` set, when it cannot be asked.
+  static std::vector<std::shared_ptr<PrintPaper>> media(const Destination& destination, std::string* error);
+  // Submits the documents one after another on a worker thread, each as a
+  // job of its own; stops at the first one the destination refuses.
+  static void submit(Destination destination, Job job, std::vector<std::vector<uint8_t>> documents,
+                     Completion completion);
 
  private:
-  static std::string command();
-  // The command's argument vector for one document file, command first.
-  static std::vector<std::string> arguments(const Job& job, const std::string& file);
-  static std::optional<std::string> submitOne(const Job& job, const std::vector<uint8_t>& document);
+  static std::optional<std::string> submitOne(const Destination& destination, const Job& job,
+                                              const std::vector<uint8_t>& document);
 };
 
 }  // namespace quorlane::ui

@@ -548,6 +548,13 @@ T View::presentationValue(AnimatedProperty property) const {
   return lerp(*from, model, track->progress(Clock::current().now()));
 }
 
+// recordChange uses every kind of value before the definition above; clang
+// instantiates only what it sees used after it.
+template Rect View::presentationValue<Rect>(AnimatedProperty) const;
+template Point View::presentationValue<Point>(AnimatedProperty) const;
+template double View::presentationValue<double>(AnimatedProperty) const;
+template Color View::presentationValue<Color>(AnimatedProperty) const;
+
 Rect View::presentationFrame() const { return presentationValue<Rect>(AnimatedProperty::Frame); }
 double View::presentationAlpha() const { return presentationValue<double>(AnimatedProperty::Alpha); }
 Point View::presentationBoundsOrigin() const {

@@ -25,12 +25,11 @@ struct PaperRow {
   int32_t heightPoints;
 };
 
-// The sizes are the dialog's own, kept as they are even where they differ
-// from the paper's name (the DL row).
+// The dialog's paper sizes in points.
 constexpr PaperRow kPapers[] = {
     {"na_index-4x6_4x6in", "Photo, 4x6 inch", 288, 432},
     {"na_number-10_4.125x9.5in", "Commercial Envelope 10", 297, 684},
-    {"iso_dl_110x220mm", "DL Envelope", 419, 595},
+    {"iso_dl_110x220mm", "DL Envelope", 312, 624},
     {"jis_b5_182x257mm", "B5 (Japanese)", 515, 728},
     {"na_legal_8.5x14in", "Legal", 612, 1008},
     {"na_letter_8.5x11in", "Letter", 612, 792},

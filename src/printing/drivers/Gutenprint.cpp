@@ -18,6 +18,10 @@ namespace {
 
 constexpr const char* kSendFailed = "Could not send the page to the printer";
 constexpr const char* kRowRejected = "The driver asked for rows the page cannot provide";
+constexpr const char* kNoPrintableArea = "The driver has no printable area for this paper";
+
+// Tenths of a millimetre to whole points.
+int points(double tenths) { return static_cast<int>(tenths * 72 / 254); }
 
 std::string uppercased(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -93,18 +97,24 @@ GutenprintLibrary::JobSettings Gutenprint::jobSettings(const HXPrinter& printer,
   settings.driver = driver;
   auto profile = printer.profile();
   auto paper = profile ? profile->paper() : nullptr;
-  if (paper) {
-    settings.pageSize = paper->serverId();
-    if (paper->custom()) {
-      settings.pageWidth = profile->customWidth() * 72 / 254;
-      settings.pageHeight = profile->customHeight() * 72 / 254;
-    }
-  } else {
-    // Without a choice, Letter when the driver has it; else its own default.
+  if (paper) settings.pageSize = paper->serverId();
+  if (paper && paper->custom() && profile->customWidth() > 0 && profile->customHeight() > 0) {
+    settings.pageWidth = profile->customWidth() * 72 / 254;
+    settings.pageHeight = profile->customHeight() * 72 / 254;
+  } else if (!paper || paper->custom()) {
+    // The page was laid out on the default paper. The driver's own default
+    // can be a page of no size at all (the PostScript drivers offer no
+    // papers), which would scale the page away: give it that size, by name
+    // when the driver knows it.
     const auto& papers = printer.papers();
     auto letter = std::find_if(papers.rbegin(), papers.rend(),
                                [](const std::shared_ptr<HXPaper>& p) { return p && p->serverId() == "Letter"; });
-    if (letter != papers.rend()) settings.pageSize = "Letter";
+    if (!paper && letter != papers.rend()) {
+      settings.pageSize = "Letter";
+    } else {
+      settings.pageWidth = points(HXProfile::defaultPaperSize().width);
+      settings.pageHeight = points(HXProfile::defaultPaperSize().height);
+    }
   }
   const bool color = profile && profile->color() == 2;
   settings.printingMode = color ? "Color" : "BW";
@@ -142,6 +152,9 @@ bool Gutenprint::print() {
       QLOG_INFO("Failed to get printer");
       return false;
     case GutenprintLibrary::JobResult::NotVerified:
+      return false;
+    case GutenprintLibrary::JobResult::NoPrintableArea:
+      setError(kNoPrintableArea);
       return false;
     case GutenprintLibrary::JobResult::Failed:
       if (page.rowRejected()) {

@@ -146,6 +146,12 @@ GutenprintLibrary::JobResult GutenprintLibrary::print(const JobSettings& setting
   // The image fills the printable part of the page.
   stp_dimension_t left = 0, right = 0, bottom = 0, top = 0;
   stp_get_imageable_area(vars.get(), &left, &right, &bottom, &top);
+  // A driver without a page size reports a point or nothing: the page would
+  // be scaled away and a blank sheet reported as printed.
+  if (right - left <= 1 || bottom - top <= 1) {
+    QLOG_INFO("no printable area: {} x {} points", right - left, bottom - top);
+    return JobResult::NoPrintableArea;
+  }
   stp_set_left(vars.get(), left);
   stp_set_top(vars.get(), top);
   stp_set_width(vars.get(), right - left);

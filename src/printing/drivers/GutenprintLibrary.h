@@ -64,7 +64,7 @@ class GutenprintLibrary {
     std::string inputImageType;     // "RGB" or "Grayscale"
     std::optional<std::string> quality;
   };
-  enum class JobResult { Printed, UnknownDriver, NotVerified, Failed };
+  enum class JobResult { Printed, UnknownDriver, NotVerified, NoPrintableArea, Failed };
 
   // Initialises the library on first use. When the bundle resources carry a
   // data folder "xml", the library reads its printers and papers from there;

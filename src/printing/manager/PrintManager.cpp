@@ -6,8 +6,10 @@
 #include <iterator>
 
 #include "connectivity/senders/BJNPJobSender.h"
+#include "connectivity/senders/BluetoothJobSender.h"
 #include "connectivity/senders/IppJobSender.h"
 #include "connectivity/senders/LpdJobSender.h"
+#include "connectivity/senders/StarMicronJobSender.h"
 #include "connectivity/senders/WSDJobSender.h"
 #include "connectivity/senders/WiFiJobSender.h"
 #include "platform/foundation/Localization.h"
@@ -229,9 +231,13 @@ std::shared_ptr<JobSender> PrintManager::createJobSender(SenderKind kind) {
       return std::make_shared<BJNPJobSender>();
     case SenderKind::Wsd:
       return WSDJobSender::sharedInstance();
+    case SenderKind::StarMicron:
+      return std::make_shared<StarMicronJobSender>();
+    case SenderKind::Bluetooth:
+      return std::make_shared<BluetoothJobSender>();
     default:
-      // Star, desktop client, online service, Windows
-      // share, cloud print and Bluetooth senders are not part of this build.
+      // Desktop client, online service, Windows share and cloud print
+      // senders are not part of this build.
       return nullptr;
   }
 }

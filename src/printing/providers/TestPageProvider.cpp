@@ -28,6 +28,8 @@ int32_t TestPageProvider::marginForPageSize(gfx::Size pageSize) {
 }
 
 void TestPageProvider::drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) {
+  // There is one page: a job asking for page 0 or page 2 gets a blank sheet.
+  if (preparedPage_ != 1) return;
   const gfx::Image image = pageImage();
   if (!image) return;
   const float s = float(rect.width()) / float(image.width());

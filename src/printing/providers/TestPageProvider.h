@@ -15,7 +15,10 @@ class TestPageProvider : public PageProvider {
   int32_t marginForPageSize(gfx::Size pageSize) override;
   void start() override {}
   int64_t pageCountInRect(gfx::Rect) override { return 1; }
-  void preparePage(int64_t, std::function<void()> completion) override { completion(); }
+  void preparePage(int64_t page, std::function<void()> completion) override {
+    preparedPage_ = page;
+    completion();
+  }
   void drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) override;
   void finish() override {}
 
@@ -25,6 +28,9 @@ class TestPageProvider : public PageProvider {
 
   // Read from the bundle each time; a null image when it is missing or unreadable.
   static gfx::Image pageImage();
+
+ private:
+  int64_t preparedPage_ = 0;
 };
 
 }  // namespace quorlane

@@ -12,6 +12,7 @@
 #include "platform/ui/View.h"
 #include "app/Globals.h"
 #include "printing/manager/PrintManager.h"
+#include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "printing/providers/PhotoPageProvider.h"
 #include "printing/providers/SinglePhotoCache.h"
@@ -89,10 +90,13 @@ bool MainMenuController::routeDocument(const std::filesystem::path& file) {
     printProvider(provider);
     return true;
   }
-  // Office conversion and the web page screen are not part of this build.
-  QLOG_WARN("no route for {}", file.string());
-  Utils::alertError("Cannot print " + file.filename().string());
-  return false;
+  if (msOfficeFileType(extension)) {
+    MSFilesToPDF::shared()->convertToPDF(file, extension);
+    return true;
+  }
+  // Everything else is shown by the web engine and printed as it lays it out.
+  MSFilesToPDF::shared()->printWebFile(file, true);
+  return true;
 }
 
 bool MainMenuController::msOfficeFileType(const std::string& extension) {

@@ -62,6 +62,10 @@ TEST(DiscoveredPrinterRecords, BonjourPrinters) {
   EXPECT_EQ(bonjour("Lab", {}, {v4}, Records::kLpdType)->lpdQueue(), "lp");
   // An empty name falls back to "ty".
   EXPECT_EQ(bonjour("", {"ty=Typed"}, {v4})->title(), "Typed");
+  // Names and notes from the network are shown without control characters.
+  auto hostile = bonjour("Lab\x1B[2J\nPrinter", {"note=Room\x07 4"}, {v4});
+  EXPECT_EQ(hostile->title(), "Lab[2J Printer");
+  EXPECT_EQ(hostile->description(), "Room 4");
 
   EXPECT_FALSE(bonjour("Lab", {}, {v6}));
   EXPECT_FALSE(bonjour("Lab", {}, {}));
@@ -126,6 +130,9 @@ TEST(DiscoveredPrinterRecords, SnmpModelsAndRecords) {
   EXPECT_EQ(named->protocol(), Records::kRawType);
   EXPECT_FALSE(named->resourcePath());
   EXPECT_EQ(Records::snmpPrinter({{"printerName", ""}, {"sysName", "lab"}}, "h", 1)->title(), "lab");
+  auto hostile = Records::snmpPrinter({{"sysName", "lab\x1B]0;x\x07"}, {"sysLocation", std::string(600, 'r')}}, "h", 1);
+  EXPECT_EQ(hostile->title(), "lab]0;x");
+  EXPECT_LE(hostile->description()->size(), 255u);
 
   auto typed = Records::typedAddressPrinter("127.0.0.8", Records::lpdPort());
   EXPECT_EQ(typed->title(), "127.0.0.8");

@@ -28,28 +28,28 @@ struct Harness {
   net::SocketAddress address{AF_INET, "127.0.0.5", 631};
 };
 
-TEST(NetServices, ResolvesOneAtATimeAndReportsAtTheEnd) {
+TEST(NetServices, ResolvesSideBySideAndReportsTheResolvedList) {
   Harness h;
   h.ns->scan();
   auto a = fakeService("A"), b = fakeService("B"), c = fakeService("C");
   h.browser->find({a, b, c});
-  EXPECT_TRUE(a->resolving);
-  EXPECT_FALSE(b->resolving);
+  for (auto& s : {a, b, c}) EXPECT_TRUE(s->resolving) << s->name();
   h.ns->scan();  // ignored while resolving
   EXPECT_EQ(h.browser->searches, 1);
+  // Answers come in any order; a service found meanwhile starts at once.
+  b->resolve({h.address});
   a->resolve({h.address});
-  // A service found while B resolves waits its turn instead of starting a second resolution.
   auto d = fakeService("D");
   h.browser->find({d});
-  EXPECT_EQ(d->resolveCalls, 0);
-  b->resolve({h.address});
+  EXPECT_EQ(d->resolveCalls, 1);
   c->resolve({h.address});
+  EXPECT_TRUE(h.listener->reports.empty()) << "D still resolves";
   d->resolve({h.address});
   EXPECT_EQ(h.listener->reports, (std::vector<std::vector<std::string>>{{"A", "B", "C", "D"}}));
   for (auto& s : {a, b, c, d}) EXPECT_EQ(s->resolveCalls, 1) << s->name();
   EXPECT_FALSE(h.ns->running());
 
-  // A later arrival brings a second report.
+  // A later arrival brings a further report.
   auto e = fakeService("E");
   h.browser->find({e});
   e->resolve({h.address});
@@ -67,6 +67,7 @@ TEST(NetServices, FailedResolutionDropsTheServiceAndGoesOn) {
   h.browser->remove(c);
   c->fail();
   EXPECT_EQ(h.listener->reports, (std::vector<std::vector<std::string>>{{"B"}}));
+  EXPECT_FALSE(h.ns->running());
 }
 
 TEST(NetServices, RemovalBeforeTheResolvePointKeepsTheWalkInStep) {
@@ -84,7 +85,7 @@ TEST(NetServices, RemovalBeforeTheResolvePointKeepsTheWalkInStep) {
   c->resolve({h.address});
   EXPECT_EQ(h.listener->reports.back(), (std::vector<std::string>{"B", "C"}));
 
-  // The service being resolved goes away: the next one is resolved instead.
+  // A service that goes away while it resolves is no longer waited for.
   auto d = fakeService("D"), e = fakeService("E");
   h.browser->find({d, e});
   h.browser->remove(d);
@@ -112,6 +113,9 @@ TEST(NetServices, ParsesTxtRecords) {
                 {"rp", "ipp/print"}, {"ty", "Lab Printer"}, {"note", "Room 4"}, {"product", "(HP LaserJet 400)"}}));
   EXPECT_EQ(NetServices::parseTxtRecordData(test::txtRecord({"flag", "empty=", "=x", "bad=\xff\xfe", "rp=a", "rp=b"})),
             (std::map<std::string, std::string>{{"empty", ""}, {"rp", "a"}}));
+  // Keys match without regard to case; the first spelling's value counts.
+  EXPECT_EQ(NetServices::parseTxtRecordData(test::txtRecord({"RP=ipp/print", "Product=(Laser)", "Note=Room 4", "rp=x"})),
+            (std::map<std::string, std::string>{{"rp", "ipp/print"}, {"product", "(Laser)"}, {"note", "Room 4"}}));
   // A string longer than what is left ends the record.
   auto truncated = test::txtRecord({"ty=A"});
   truncated.push_back(40);

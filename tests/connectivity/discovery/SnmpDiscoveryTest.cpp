@@ -150,6 +150,24 @@ TEST(SnmpDiscovery, CrossingAnswersReachTheirOwnHosts) {
   EXPECT_EQ(resolved["127.0.0.3"].at("deviceDescr"), "fast descr");
 }
 
+TEST(SnmpDiscovery, OnlyAnswersOfTheCurrentCycleCount) {
+  Harness h({{"127.0.0.2", printer("lab", "MDL:A;")}});
+  h.discovery->start();
+  pump(5s);
+  h.discovery->stop();
+  ASSERT_EQ(h.delegate->asked, (std::vector<std::string>{"127.0.0.2=lab"}));
+
+  // The same host, no longer answering anything.
+  auto silent = printer("lab", "MDL:A;");
+  silent.silentFor = {1, 2, 3, 4, 5, 6};
+  FakeSnmpAgent gone({{"127.0.0.2", silent}});
+  h.discovery->setPort(gone.port());
+  h.delegate->asked.clear();
+  h.discovery->start();
+  pump(5s);
+  EXPECT_TRUE(h.delegate->asked.empty()) << "a host that did not answer this cycle is not reported again";
+}
+
 TEST(SnmpDiscovery, StopEndsTheChainsAndAllowsANewStart) {
   Harness h({{"127.0.0.2", printer("lab", "MDL:A;")}});
   h.discovery->start();

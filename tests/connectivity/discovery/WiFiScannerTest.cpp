@@ -167,6 +167,39 @@ TEST_F(WiFiScannerTest, BonjourReportsBuildRecordsAtAnyTime) {
   EXPECT_EQ(list().printers().size(), 2u);
 }
 
+TEST_F(WiFiScannerTest, ManyPrintersAreListedWhileOneNeverAnswers) {
+  auto& ipp = fakeBrowser(Records::kIppType);
+  scanner_->scan();
+  // Sixty printers on hosts of their own and one known to work, in one batch.
+  std::vector<std::shared_ptr<test::FakeDnsSdService>> services;
+  for (int i = 0; i < 60; ++i) services.push_back(test::fakeService(fmt::format("Printer {}", i)));
+  auto knownGood = test::fakeService("Known good");
+  services.push_back(knownGood);
+  ipp.find(services);
+  auto& silent = services[0];     // never answers
+  auto& withdrawn = services[1];  // goes away while it resolves
+  auto host = [](int i) { return net::SocketAddress{AF_INET, fmt::format("127.0.1.{}", i), 8640}; };
+
+  // Resolutions run side by side: the silent one holds a place, never the queue.
+  ipp.remove(withdrawn);
+  for (int round = 0; round < 10; ++round) {
+    for (size_t i = 2; i < services.size(); ++i) {
+      if (services[i]->resolving) services[i]->resolve({host(int(i))}, test::txtRecord({"rp=ipp/print"}));
+    }
+  }
+  EXPECT_TRUE(silent->resolving);
+  for (auto& service : services) EXPECT_EQ(service->resolveCalls, 1) << service->name();
+
+  // Its time runs out: it is dropped and every other printer is listed.
+  silent->fail();
+  EXPECT_EQ(list().printers().size(), 59u) << "all but the silent and the withdrawn one";
+  bool listed = false;
+  for (auto& printer : list().printers()) listed = listed || printer->title() == "Known good";
+  EXPECT_TRUE(listed);
+  for (auto& printer : list().printers()) EXPECT_TRUE(printer->online()) << *printer->title();
+  EXPECT_FALSE(scanner_->browser(Records::kIppType).running());
+}
+
 TEST_F(WiFiScannerTest, SnmpHostFilter) {
   auto bonjour = add(HXPrinter::kDiscoveryBonjour, "127.0.0.10:631");
   auto snmp = add(HXPrinter::kDiscoverySnmp, "127.0.0.11:9100");
@@ -186,6 +219,8 @@ TEST_F(WiFiScannerTest, SnmpPrinterIsAddedWithItsOpenPort) {
   ASSERT_TRUE(raw.ok());
   scanner_->snmpDiscovery_ResolvedPrinter({{"sysName", "lab"}, {"deviceID", "MFG:HP;MDL:HP LaserJet 400;"}},
                                           "127.0.0.21");
+  EXPECT_TRUE(list().printers().empty()) << "the main thread does not wait for the port probe";
+  spinUntil([&] { return !list().printers().empty(); });
   ASSERT_EQ(list().printers().size(), 1u);
   auto printer = list().printers()[0];
   EXPECT_EQ(printer->address(), fmt::format("127.0.0.21:{}", Records::rawPort()));
@@ -194,6 +229,8 @@ TEST_F(WiFiScannerTest, SnmpPrinterIsAddedWithItsOpenPort) {
   EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 1);
   // Nothing listens at .22: no record and nothing posted.
   scanner_->snmpDiscovery_ResolvedPrinter({{"sysName", "gone"}}, "127.0.0.22");
+  auto settled = std::chrono::steady_clock::now() + 300ms;  // a refused probe ends at once
+  spinUntil([&] { return std::chrono::steady_clock::now() > settled; });
   EXPECT_EQ(list().printers().size(), 1u);
   EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 1);
 }

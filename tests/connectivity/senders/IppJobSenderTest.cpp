@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
 
 #include "integration/support/LoopbackServer.h"
@@ -31,8 +32,24 @@ TEST(IppJobSenderTest, OnlyAnAcceptedJobCountsAsSuccess) {
       {200, {0x01, 0x01}, "The printer's answer is no IPP response"},
       {404, ok, "The printer answered with HTTP status 404"},
       {100, {}, "The printer answered with HTTP status 100"},
+      {200, {0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03}, "The printer's answer belongs to another request"},
+      {200, {0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x03}, "The printer's answer belongs to another request"},
   };
-  for (auto& c : cases) EXPECT_EQ(IPPConnection::refusalOf(c.http, c.body), c.refusal) << c.http;
+  for (auto& c : cases) EXPECT_EQ(IPPConnection::refusalOf(c.http, c.body, 1), c.refusal) << c.http;
+
+  // What the printer says reaches the screen and the log without its controls.
+  Bytes hostile{0x01, 0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x41, 0x00, 0x0E};
+  for (char c : std::string("status-message")) hostile.push_back(static_cast<uint8_t>(c));
+  const std::string message = "\x1B[2J\x1B]0;pwned\x07Paper jam\r\nnext line" + std::string(400, '!');
+  hostile.push_back(static_cast<uint8_t>(message.size() >> 8));
+  hostile.push_back(static_cast<uint8_t>(message.size()));
+  hostile.insert(hostile.end(), message.begin(), message.end());
+  hostile.push_back(0x03);
+  auto refusal = IPPConnection::refusalOf(200, hostile, 1);
+  ASSERT_TRUE(refusal);
+  EXPECT_TRUE(refusal->starts_with("The printer refused the job: [2J]0;pwnedPaper jam  next line!!!")) << *refusal;
+  EXPECT_EQ(refusal->find_first_of("\x1B\x07\r\n"), std::string::npos);
+  EXPECT_LT(refusal->size(), 320u) << "a long message is cut";
 }
 
 // A printer that takes the upload's connection and never answers.
@@ -61,6 +78,63 @@ TEST(IppJobSenderTest, APrinterThatNeverAnswersFailsTheJobAfterItsTimeOut) {
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, "The request timed out.");
   EXPECT_FALSE(std::filesystem::exists(Paths::temp() / "print.job")) << "the spool goes with the job";
+}
+
+// A printer that reads the whole chunked request and answers what `reply`
+// makes of the request id it found.
+struct AnsweringPrinter {
+  LoopbackServer server;
+  std::function<std::string(int32_t requestId)> reply;
+  std::future<void> peer;
+
+  explicit AnsweringPrinter(std::function<std::string(int32_t)> answer) : reply(std::move(answer)) {
+    peer = std::async(std::launch::async, [this] {
+      auto p = server.accept();
+      std::string request;
+      while (request.find("\r\n0\r\n\r\n") == std::string::npos) {
+        auto part = p.receive();
+        if (part.empty()) return;
+        request.append(part.begin(), part.end());
+      }
+      // The head, the first chunk's size line, then the IPP header.
+      auto body = request.find("\r\n", request.find("\r\n\r\n") + 4) + 2;
+      auto id = static_cast<int32_t>(static_cast<uint8_t>(request[body + 4]) << 24 |
+                                     static_cast<uint8_t>(request[body + 5]) << 16 |
+                                     static_cast<uint8_t>(request[body + 6]) << 8 | static_cast<uint8_t>(request[body + 7]));
+      p.send(reply(id));
+    });
+  }
+  ~AnsweringPrinter() { server.stopAccepting(); }
+};
+
+std::string ippReply(int32_t requestId, size_t padding = 0) {
+  std::string body{0x01, 0x01, 0x00, 0x00};
+  for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<char>(requestId >> shift));
+  body.push_back(0x03);
+  body.append(padding, '\0');  // what follows the end tag is not read
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+TEST(IppJobSenderTest, OnlyAModestAnswerToThisRequestCounts) {
+  struct Case {
+    const char* what;
+    std::function<std::string(int32_t)> reply;
+    std::optional<std::string> failure;
+  } cases[] = {
+      {"the answer to this request", [](int32_t id) { return ippReply(id); }, std::nullopt},
+      {"an answer of 60 KiB", [](int32_t id) { return ippReply(id, 60 * 1024); }, std::nullopt},
+      {"an answer of 70 KiB", [](int32_t id) { return ippReply(id, 70 * 1024); }, "The response is too large."},
+      {"an answer to another request", [](int32_t id) { return ippReply(id + 1); },
+       "The printer's answer belongs to another request"},
+  };
+  for (auto& c : cases) {
+    AnsweringPrinter printer(c.reply);
+    test::SenderWorld world(printer.server.address(), "_ipp._tcp.", 1, "ipp/print");
+    IppJobSender::sharedInstance()->startPages(1);
+    ASSERT_TRUE(world.manager->waitForEnd()) << c.what;
+    EXPECT_EQ(world.manager->failure, c.failure) << c.what;
+  }
 }
 
 TEST(IppJobSenderTest, StopDuringTheUploadEndsTheJobOnce) {

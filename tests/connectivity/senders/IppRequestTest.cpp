@@ -47,7 +47,26 @@ TEST(IppRequestTest, AttributesEncodeByTag) {
   // Only the low byte of a wider tag is written.
   auto attribute = IppAttribute::attributeWithTag(0x45, "u", "x");
   attribute.setTag(0x0145);
-  EXPECT_EQ(attribute.getData().front(), 0x45);
+  EXPECT_EQ(attribute.getData()->front(), 0x45);
+}
+
+TEST(IppRequestTest, NamesAndValuesPastTheLengthFieldAreRefused) {
+  const std::string longest(IppAttribute::kMaxLength, 'a'), tooLong(IppAttribute::kMaxLength + 1, 'a');
+  struct Case {
+    std::string name;
+    std::string value;
+    bool encodes;
+  } cases[] = {{"n", longest, true}, {longest, "v", true}, {"n", tooLong, false}, {tooLong, "v", false}};
+  for (auto& c : cases) {
+    auto data = IppAttribute::attributeWithTag(0x42, c.name, c.value).getData();
+    ASSERT_EQ(data.has_value(), c.encodes) << c.name.size() << " " << c.value.size();
+    if (data) {
+      EXPECT_EQ(data->size(), 1 + 2 + c.name.size() + 2 + c.value.size());
+    }
+  }
+  IppMessage message(IppMessage::kPrintJob);
+  message.operationAttributes().push_back(IppAttribute::attributeWithTag(0x45, "printer-uri", "ipp://" + tooLong));
+  EXPECT_FALSE(message.getData()) << "a request with such an attribute is not written at all";
 }
 
 TEST(IppRequestTest, MessagesWriteHeaderNonEmptyGroupsAndEnd) {
@@ -63,8 +82,8 @@ TEST(IppRequestTest, MessagesWriteHeaderNonEmptyGroupsAndEnd) {
   auto copies = IppAttribute::attributeWithTag(0x21, "copies", int64_t{2});
   first.operationAttributes().push_back(charset);
   first.printerAttributes().push_back(copies);
-  EXPECT_EQ(first.getData(), join({{0x01, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01}, {0x01}, charset.getData(),
-                                   {0x04}, copies.getData(), {0x03}}))
+  EXPECT_EQ(first.getData(), join({{0x01, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01}, {0x01}, *charset.getData(),
+                                   {0x04}, *copies.getData(), {0x03}}))
       << "the empty job and unsupported groups write no delimiter";
 }
 
@@ -78,7 +97,7 @@ TEST(IppRequestTest, ResponsesDecodeWithTheirStatusMessage) {
     return join({{tag, 0x00, static_cast<uint8_t>(name.size())}, text(name), {0x00, static_cast<uint8_t>(value.size())},
                  text(value)});
   };
-  Bytes refused = join({{0x01, 0x01, 0x04, 0x0B, 0x00, 0x00, 0x00, 0x07, 0x01},
+  Bytes refused = join({{0x01, 0x01, 0x04, 0x0B, 0x00, 0x01, 0x00, 0x07, 0x01},
                         attribute(0x47, "attributes-charset", "utf-8"),
                         attribute(0x41, "status-message", "Unsupported document-format mimeMediaType value."),
                         {0x02}, attribute(0x44, "job-state-reasons", "none"), attribute(0x44, "", "queued"),
@@ -86,7 +105,7 @@ TEST(IppRequestTest, ResponsesDecodeWithTheirStatusMessage) {
   auto response = IppResponse::parse(refused);
   ASSERT_TRUE(response);
   EXPECT_EQ(response->statusCode(), 0x040B);
-  EXPECT_EQ(response->requestId(), 7);
+  EXPECT_EQ(response->requestId(), 0x00010007) << "the high half first";
   EXPECT_FALSE(IppResponse::isSuccess(response->statusCode()));
   EXPECT_EQ(response->statusMessage(), "Unsupported document-format mimeMediaType value.");
   ASSERT_EQ(response->attributes().size(), 3u);

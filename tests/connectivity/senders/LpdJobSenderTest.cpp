@@ -105,15 +105,27 @@ TEST(LpdJobSenderTest, QueueNamesTheProtocolCannotCarryAreRefused) {
     EXPECT_FALSE(LpdJobSender::receiveJobCommand(bad)) << bad;
   }
 
-  for (std::optional<std::string> queue : {std::optional<std::string>("lp1\nPattacker"),
-                                           std::optional<std::string>()}) {
-    LoopbackServer server;
-    test::SenderWorld world(server.address(), "_printer._tcp.", 1, queue);
+  LoopbackServer server;
+  test::SenderWorld world(server.address(), "_printer._tcp.", 1, "lp1\nPattacker");
+  auto sender = std::make_shared<LpdJobSender>();
+  sender->startPages(1);
+  ASSERT_TRUE(world.manager->waitForEnd());
+  EXPECT_EQ(world.manager->failure, "Check printer (error LPD 5.2)");
+  EXPECT_FALSE(server.accept(0ms).valid()) << "nothing is sent for such a queue";
+}
+
+TEST(LpdJobSenderTest, APrinterWithoutAQueuePrintsToLp) {
+  // Printers added by address or found through SNMP have no resource path.
+  for (std::optional<std::string> path : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    FakeLpd lpd({ack, ack, ack, ack, ack});
+    test::SenderWorld world(lpd.server.address(), "_printer._tcp.", 1, path);
     auto sender = std::make_shared<LpdJobSender>();
     sender->startPages(1);
     ASSERT_TRUE(world.manager->waitForEnd());
-    EXPECT_EQ(world.manager->failure, "Check printer (error LPD 5.2)");
-    EXPECT_FALSE(server.accept(0ms).valid()) << "nothing is sent for such a queue";
+    EXPECT_EQ(world.manager->failure, std::nullopt);
+    auto steps = lpd.received.get();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps[0], (Bytes{0x02, 'l', 'p', 0x0A}));
   }
 }
 

@@ -32,7 +32,8 @@ std::shared_ptr<net::DnsSdService> named(const NetServices& ns, const std::strin
 }
 
 TEST(AvahiBrowsing, ResolvesPublishedServicesAndFollowsDepartures) {
-  if (!AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
+  if (AvahiPeer::notInstalled()) GTEST_SKIP() << AvahiPeer::error();
+  ASSERT_TRUE(AvahiPeer::running()) << AvahiPeer::error();
   auto lab = AvahiPeer::publish("Lab Printer", "_pdl-datastream._tcp", 9100, {"ty=Lab", "note=Room 4"});
   auto office = AvahiPeer::publish("Office Printer", "_pdl-datastream._tcp", 9101, {"product=(Office 1)"}, "127.0.0.5");
   auto listener = std::make_shared<Listener>();

@@ -30,7 +30,8 @@ bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit = 20s
 }
 
 TEST(WiFiScannerAvahi, AdvertisedIppPrinterIsListedWithItsDriverAndGoesOffline) {
-  if (!AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
+  if (AvahiPeer::notInstalled()) GTEST_SKIP() << AvahiPeer::error();
+  ASSERT_TRUE(AvahiPeer::running()) << AvahiPeer::error();
   ScopedVirtualClock clock;
   ScopedGlobals globals;
   globals.get().printerList = std::make_shared<HXPrinterList>();
@@ -38,8 +39,10 @@ TEST(WiFiScannerAvahi, AdvertisedIppPrinterIsListedWithItsDriverAndGoesOffline) 
   HXDriverLibrary::registerLibrary(HXPrinter::kLibraryHplip, hplip);
 
   test::PeerProcess printer("ipp");
-  ASSERT_TRUE(printer.start("ippeveprinter.sh", {"application/vnd.hp-PCL", "HP", "HP LaserJet 400"}))
-      << printer.error();
+  if (!printer.start("ippeveprinter.sh", {"application/vnd.hp-PCL", "HP", "HP LaserJet 400"})) {
+    if (printer.notInstalled()) GTEST_SKIP() << printer.error();
+    FAIL() << printer.error();
+  }
 
   auto scanner = WiFiScanner::create();
   scanner->snmpDiscovery().setBroadcastAddress("127.0.0.1");

@@ -19,8 +19,9 @@ class IppPrintTest : public ::testing::Test {
   test::PeerProcess* printer = nullptr;
 
   void SetUp() override {
+    if (ippPrinter->notInstalled()) GTEST_SKIP() << ippPrinter->error();
     printer = ippPrinter->peer();
-    if (!printer) GTEST_SKIP() << "no IPP printer: " << ippPrinter->error();
+    ASSERT_TRUE(printer) << "no IPP printer: " << ippPrinter->error();
   }
   // Documents the printer kept, whatever their format.
   size_t keptDocuments() { return printer->files("jobs").size(); }

@@ -17,8 +17,9 @@ class LpdPrintTest : public ::testing::Test {
   test::PeerProcess* server = nullptr;
 
   void SetUp() override {
+    if (lpdServer->notInstalled()) GTEST_SKIP() << lpdServer->error();
     server = lpdServer->peer();
-    if (!server) GTEST_SKIP() << "no LPD server: " << lpdServer->error();
+    ASSERT_TRUE(server) << "no LPD server: " << lpdServer->error();
   }
   void TearDown() override {
     if (server) {

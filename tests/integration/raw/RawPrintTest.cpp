@@ -17,8 +17,9 @@ class RawPrintTest : public ::testing::Test {
   test::PeerProcess* listener = nullptr;
 
   void SetUp() override {
+    if (rawListener->notInstalled()) GTEST_SKIP() << rawListener->error();
     listener = rawListener->peer();
-    if (!listener) GTEST_SKIP() << "no raw listener: " << rawListener->error();
+    ASSERT_TRUE(listener) << "no raw listener: " << rawListener->error();
   }
 };
 

@@ -22,7 +22,8 @@ struct Delegate : SnmpDiscoveryDelegate {
 };
 
 TEST(SnmpdDiscovery, FindsTheAgentByBroadcast) {
-  if (!test::SnmpdPeer::running()) GTEST_SKIP() << "snmpd runs only inside scripts/netns-run.sh";
+  if (test::SnmpdPeer::notInstalled()) GTEST_SKIP() << test::SnmpdPeer::error();
+  ASSERT_TRUE(test::SnmpdPeer::ensureRunning()) << test::SnmpdPeer::error();
   auto delegate = std::make_shared<Delegate>();
   auto discovery = std::make_shared<SnmpDiscovery>();
   discovery->setBroadcastAddress("255.255.255.255");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "SnmpdPeer.h"
@@ -23,7 +24,8 @@ using namespace std::chrono_literals;
 const bool rawPortMoved = [] { return setenv("QUORLANE_RAW_PORT", "19101", 1) == 0; }();
 
 TEST(WiFiScannerSnmp, FindsTheAgentsPrinterWithItsModel) {
-  if (!test::SnmpdPeer::running()) GTEST_SKIP() << "snmpd runs only inside scripts/netns-run.sh";
+  if (test::SnmpdPeer::notInstalled()) GTEST_SKIP() << test::SnmpdPeer::error();
+  ASSERT_TRUE(test::SnmpdPeer::ensureRunning()) << test::SnmpdPeer::error();
   ASSERT_TRUE(rawPortMoved);
   test::TcpListener raw("127.0.0.1", DiscoveredPrinterRecords::rawPort());
   ASSERT_TRUE(raw.ok());
@@ -39,12 +41,15 @@ TEST(WiFiScannerSnmp, FindsTheAgentsPrinterWithItsModel) {
   scanner->scan();
   auto& list = globals.get().printerList->printers();
   // SNMP starts 3 s into the cycle; its receives wait on the virtual clock.
-  for (int step = 0; step < 400 && list.empty(); ++step) {
-    for (int i = 0; i < 4; ++i) {
-      if (RunLoop::main().runPending() == 0) std::this_thread::sleep_for(1ms);
+  auto runUntil = [](const std::function<bool()>& done) {
+    for (int step = 0; step < 1000 && !done(); ++step) {
+      for (int i = 0; i < 4; ++i) {
+        if (RunLoop::main().runPending() == 0) std::this_thread::sleep_for(1ms);
+      }
+      RunLoop::main().advanceClock(50ms);
     }
-    RunLoop::main().advanceClock(50ms);
-  }
+  };
+  runUntil([&] { return !list.empty(); });
   ASSERT_EQ(list.size(), 1u);
   auto printer = list[0];
   EXPECT_EQ(printer->title(), "lab queue");
@@ -53,6 +58,15 @@ TEST(WiFiScannerSnmp, FindsTheAgentsPrinterWithItsModel) {
   EXPECT_EQ(printer->address(), fmt::format("127.0.0.1:{}", DiscoveredPrinterRecords::rawPort()));
   EXPECT_EQ(printer->driver(), HXDriverLibrary::driverForModel("HP LaserJet 400"));
   EXPECT_EQ(HXPrinter::driverLibrary(printer->driver()), HXPrinter::kLibraryHplip);
+
+  // The agent stops answering: the next cycle leaves the printer offline.
+  runUntil([&] { return !scanner->runningScan(); });
+  ASSERT_TRUE(printer->online());
+  test::SnmpdPeer::stop();
+  scanner->scan();
+  runUntil([&] { return !scanner->runningScan(); });
+  EXPECT_FALSE(scanner->runningScan());
+  EXPECT_FALSE(printer->online()) << "\"Printer not available\" until it answers again";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "integration/support/ChildProcess.h"
-#include "integration/support/PrivateNamespace.h"
+#include "integration/support/PeerScript.h"
 #include "support/TempDir.h"
 
 namespace quorlane::test {
@@ -22,20 +22,14 @@ namespace quorlane::test {
 class AvahiPeer : public ::testing::Environment {
  public:
   static bool running() { return !pids_.empty(); }
+  // Tests skip when avahi is not installed and fail when it did not start.
+  static bool notInstalled() { return start_.notInstalled; }
+  static const std::string& error() { return start_.error; }
 
   void SetUp() override {
-    if (!insidePrivateNamespace()) return;
     dir_ = std::make_unique<TempDir>("avahi");
-    std::string command = std::string(QUORLANE_SOURCE_DIR) + "/scripts/peers/avahi.sh " + dir_->path().string() +
-                          " 2>" + (dir_->path() / "start.log").string();
-    FILE* out = popen(command.c_str(), "r");
-    char line[128] = "";
-    if (out && fgets(line, sizeof line, out)) {
-      std::istringstream ids(line);
-      for (int pid; ids >> pid;) pids_.push_back(pid);
-    }
-    if (out) pclose(out);
-    if (!running()) std::fprintf(stderr, "avahi did not start:\n%s\n", readFile(dir_->path() / "start.log").c_str());
+    start_ = startPeerScript("avahi.sh", {dir_->path().string()}, dir_->path() / "start.log");
+    pids_ = start_.pids;
     if (!running()) return;
     auto bus = "unix:path=" + (dir_->path() / "bus").string();
     setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.c_str(), 1);
@@ -68,6 +62,7 @@ class AvahiPeer : public ::testing::Environment {
 
  private:
   std::unique_ptr<TempDir> dir_;
+  static inline PeerScriptStart start_;
   static inline std::vector<int> pids_;
 };
 

@@ -22,6 +22,9 @@
 
 namespace quorlane::test {
 
+// The exit status of a peer script whose program is not installed.
+constexpr int kNotInstalled = 127;
+
 class PeerProcess {
  public:
   explicit PeerProcess(const std::string& prefix) : dir_(prefix) {
@@ -33,6 +36,9 @@ class PeerProcess {
   uint16_t port() const { return port_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   const std::string& error() const { return error_; }
+  // Whether the last start failed because a program of the peer is not
+  // installed (its script exits with 127); tests skip only then.
+  bool notInstalled() const { return notInstalled_; }
 
   // Starts scripts/peers/SCRIPT with DIR, a free port and `args`, and waits
   // until the port takes connections. False (with error()) when it did not.
@@ -43,13 +49,15 @@ class PeerProcess {
     argv.insert(argv.end(), args.begin(), args.end());
     const auto log = dir_.path() / "peer.log";
     process_ = std::make_unique<ChildProcess>(argv, log);
+    notInstalled_ = false;
     if (!process_->running()) {
       error_ = "cannot start " + script;
       return false;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (process_->wait(std::chrono::milliseconds(0))) {
+      if (auto status = process_->wait(std::chrono::milliseconds(0))) {
+        notInstalled_ = *status == kNotInstalled;
         error_ = script + " exited: " + readFile(log);
         return false;
       }
@@ -90,6 +98,26 @@ class PeerProcess {
     }
   }
 
+  // Waits (real time, up to thirty seconds) until DIR/SUBDIR holds at least
+  // `count` non-empty files that stopped growing, for output whose size the
+  // test cannot know in advance; answers their contents in name order.
+  std::vector<std::string> waitForJobs(const std::string& subdir, size_t count) const {
+    std::vector<std::string> contents, before;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      contents.clear();
+      for (auto& file : files(subdir)) {
+        auto content = readFile(file);
+        if (!content.empty()) contents.push_back(std::move(content));
+      }
+      if ((contents.size() >= count && contents == before) || std::chrono::steady_clock::now() > deadline) {
+        return contents;
+      }
+      before = contents;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+
   // The files in DIR/SUBDIR whose names start with `prefix`, oldest first by name.
   std::vector<std::filesystem::path> files(const std::string& subdir, const std::string& prefix = "") const {
     std::vector<std::filesystem::path> found;
@@ -106,10 +134,14 @@ class PeerProcess {
   uint16_t port_ = 0;
   std::unique_ptr<ChildProcess> process_;
   std::string error_;
+  bool notInstalled_ = false;
 };
 
-// Starts one peer for the whole test program and stops it at the end.
-// Tests skip, saying why, when it could not be started.
+// Starts one peer for the whole test program and stops it at the end. A test
+// skips, saying why, when the peer's program is not installed, and fails
+// when it is and the peer did not start:
+//   if (env->notInstalled()) GTEST_SKIP() << env->error();
+//   ASSERT_TRUE(env->peer()) << env->error();
 class PeerEnvironment : public ::testing::Environment {
  public:
   PeerEnvironment(std::string script, std::vector<std::string> args)
@@ -118,12 +150,14 @@ class PeerEnvironment : public ::testing::Environment {
     process_ = std::make_unique<PeerProcess>("peer");
     if (!process_->start(script_, args_)) {
       error_ = process_->error();
+      notInstalled_ = process_->notInstalled();
       process_.reset();
     }
   }
   void TearDown() override { process_.reset(); }
   PeerProcess* peer() const { return process_.get(); }
   const std::string& error() const { return error_; }
+  bool notInstalled() const { return notInstalled_; }
 
   static PeerEnvironment* add(std::string script, std::vector<std::string> args = {}) {
     return static_cast<PeerEnvironment*>(
@@ -135,6 +169,7 @@ class PeerEnvironment : public ::testing::Environment {
   std::vector<std::string> args_;
   std::unique_ptr<PeerProcess> process_;
   std::string error_;
+  bool notInstalled_ = false;
 };
 
 }  // namespace quorlane::test

@@ -54,6 +54,8 @@ class TestPrintManager : public PrintManager {
   int height = 4;
   // Every page in this colour instead of its own shade.
   std::optional<uint32_t> pageColor;
+  // The pages of a real document instead of plain ones; page n is entry n - 1.
+  std::vector<gfx::Image> documentPages;
   // Pages (1-based) answered with no image.
   std::set<int64_t> missingPages;
   // Called with every request before it is answered; may call stop.
@@ -71,6 +73,8 @@ class TestPrintManager : public PrintManager {
     if (onRequest) onRequest(requests.back());
     if (missingPages.count(page)) {
       completion(gfx::Image());
+    } else if (!documentPages.empty()) {
+      completion(documentPages.at(static_cast<size_t>(page - 1)));
     } else {
       completion(solidPage(width, height, pageColor.value_or(pageShade(page))));
     }
@@ -186,6 +190,15 @@ struct SenderWorld {
     profile->setDriver(HXPrinter::composeDriver(HXPrinter::kLibraryGutenprint, "test", "Test"));
     printer->setProfile(profile);
     scope.get().currentPrinter = printer;
+  }
+
+  // Prints with the real driver `driver` of `library` instead of the test
+  // library, with the papers and qualities the driver gives the printer.
+  void useDriver(const std::shared_ptr<HXDriverLibrary>& real, const std::string& driver) {
+    HXDriverLibrary::registerLibrary(HXPrinter::driverLibrary(driver), real);
+    printer->setDriver(driver);
+    printer->profile()->setDriver(driver);
+    ASSERT_TRUE(real->setDriverDetails(*printer)) << driver << ": " << real->error().value_or("");
   }
 };
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "FakePrintCommand.h"
+#include "TestPrintDestination.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -114,7 +114,6 @@ class AirPrintJobTest : public ::testing::Test {
   ScopedVirtualClock clock;
   ScopedGlobals scoped;
   ui::HeadlessDriver driver;
-  test::FakePrintCommand command;
   std::shared_ptr<RecordingAlertDisplay> alerts = std::make_shared<RecordingAlertDisplay>();
   std::shared_ptr<PrintManager> manager = std::make_shared<PrintManager>();
   std::shared_ptr<AirPrint> airPrint = AirPrint::sharedAirPrint();
@@ -123,6 +122,9 @@ class AirPrintJobTest : public ::testing::Test {
 };
 
 TEST_F(AirPrintJobTest, RenderedPagesReachThePrintServiceOnPaperSizedPages) {
+  if (!test::TestPrintDestination::available()) GTEST_SKIP() << test::TestPrintDestination::error();
+  test::TestPrintDestination destination;
+  const auto before = test::TestPrintDestination::documents().size();
   bool finishedPosted = false;
   auto observer = NotificationCenter::defaultCenter().addObserver(
       PrintManager::kPrintFinishedNotification, nullptr, [&](const Notification&) { finishedPosted = true; });
@@ -145,6 +147,7 @@ TEST_F(AirPrintJobTest, RenderedPagesReachThePrintServiceOnPaperSizedPages) {
   EXPECT_TRUE(airPrint->isPrinting());
   EXPECT_TRUE(manager->isPrinting());
 
+  EXPECT_TRUE(driver.answerAlert(test::TestPrintDestination::name()));
   EXPECT_TRUE(driver.answerAlert(kOptionsPrint));
   expectJobEnded();
   EXPECT_FALSE(airPrint->isPrinting());
@@ -152,12 +155,9 @@ TEST_F(AirPrintJobTest, RenderedPagesReachThePrintServiceOnPaperSizedPages) {
   manager->airPrint_Finished();  // a second end changes nothing
   EXPECT_EQ(fake().finishes, 1);
 
-  ASSERT_TRUE(test::waitFor([&] { return command.calls() == 1; }));
-  auto argv = command.arguments(1);
-  EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end() - 1),
-            (std::vector<std::string>{"-t", "Document from App", "-o", "media=iso_a4_210x297mm", "-o",
-                                      "orientation-requested=3", "-o", "print-color-mode=color"}));
-  auto document = gfx::PdfDocument::open(command.document(1));
+  ASSERT_TRUE(test::waitFor([&] { return test::TestPrintDestination::documents().size() == before + 1; }));
+  EXPECT_EQ(test::TestPrintDestination::jobs().back()["media"], "iso_a4_210x297mm");
+  auto document = gfx::PdfDocument::open(test::TestPrintDestination::documents().back());
   ASSERT_TRUE(document);
   ASSERT_EQ(document->pageCount(), 2);
   for (int i = 0; i < 2; ++i) {
@@ -187,7 +187,7 @@ TEST_F(AirPrintJobTest, CancelBeforeTheStartEndsTheJob) {
   EXPECT_TRUE(optionsShown());
   EXPECT_TRUE(driver.answerAlert(kOptionsCancel));
   expectJobEnded();
-  EXPECT_EQ(command.calls(), 0);
+  EXPECT_FALSE(ui::PrintInteractionController::sharedPrintController()->destination());
 }
 
 TEST_F(AirPrintJobTest, CancelWhileRenderingDeletesTheDocument) {
@@ -208,7 +208,7 @@ TEST_F(AirPrintJobTest, CancelWhileRenderingDeletesTheDocument) {
   EXPECT_FALSE(std::filesystem::exists(PrintManager::pdfForPrintPath()));
   EXPECT_FALSE(optionsShown());
   EXPECT_FALSE(airPrint->isPrinting());
-  EXPECT_EQ(command.calls(), 0);
+  EXPECT_FALSE(ui::PrintInteractionController::sharedPrintController()->destination());
 }
 
 TEST_F(AirPrintJobTest, NothingToPrintIsAnErrorThatEndsTheJob) {
@@ -268,7 +268,7 @@ TEST_F(AirPrintPdfJobTest, KeptPagesAreCopiedWithTheirOwnSize) {
   EXPECT_TRUE(driver.answerAlert(kOptionsCancel));
   expectJobEnded();
   EXPECT_FALSE(airPrint->isPrinting());
-  EXPECT_EQ(command.calls(), 0);
+  EXPECT_FALSE(ui::PrintInteractionController::sharedPrintController()->destination());
 }
 
 TEST_F(AirPrintPdfJobTest, AStaleOrMissingFileIsAnErrorThatEndsTheJob) {

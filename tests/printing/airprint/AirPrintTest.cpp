@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
-#include "FakePrintCommand.h"
+#include "TestPrintDestination.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PdfContext.h"
@@ -78,7 +79,7 @@ TEST_F(AirPrintTest, SyntheticPrinterAndItsPapers) {
   const Row rows[] = {
       {"na_index-4x6_4x6in", "Photo, 4x6 inch", 1016, 1524},
       {"na_number-10_4.125x9.5in", "Commercial Envelope 10", 1047, 2413},
-      {"iso_dl_110x220mm", "DL Envelope", 1478, 2099},
+      {"iso_dl_110x220mm", "DL Envelope", 1100, 2201},
       {"jis_b5_182x257mm", "B5 (Japanese)", 1816, 2568},
       {"na_legal_8.5x14in", "Legal", 2159, 3556},
       {"na_letter_8.5x11in", "Letter", 2159, 2794},
@@ -177,25 +178,25 @@ TEST_F(AirPrintTest, ChoosesTheOfferedPaperOfTheProfile) {
   }
 }
 
-TEST_F(AirPrintTest, PrintSubmitsEveryItemWithTheJobsOptions) {
-  test::FakePrintCommand command;
+TEST_F(AirPrintTest, PrintSubmitsEveryItemToThePickedDestinationWithTheJobsOptions) {
+  if (!test::TestPrintDestination::available()) GTEST_SKIP() << test::TestPrintDestination::error();
+  test::TestPrintDestination destination;
   struct Case {
     const char* name;
     bool landscape;
     int64_t color;
     const char* paperId;  // the profile's paper
-    std::vector<std::string> options;
+    std::map<std::string, std::string> options;
   };
   const Case cases[] = {
       {"portrait, printer's colour", false, 0, "iso_a4_210x297mm",
-       {"media=iso_a4_210x297mm", "orientation-requested=3", "print-color-mode=color"}},
+       {{"media", "iso_a4_210x297mm"}, {"orientation-requested", "portrait"}, {"print-color-mode", "color"}}},
       {"landscape, monochrome", true, 1, "na_legal_8.5x14in",
-       {"media=na_legal_8.5x14in", "orientation-requested=4", "print-color-mode=monochrome"}},
-      // A paper the dialog does not offer: it takes the one nearest the page.
+       {{"media", "na_legal_8.5x14in"}, {"orientation-requested", "landscape"}, {"print-color-mode", "monochrome"}}},
+      // A paper the printer does not take: the one nearest the page.
       {"colour, paper not offered", false, 2, "custom_roll_58x80mm",
-       {"media=na_letter_8.5x11in", "orientation-requested=3", "print-color-mode=color"}},
+       {{"media", "na_letter_8.5x11in"}, {"orientation-requested", "portrait"}, {"print-color-mode", "color"}}},
   };
-  int calls = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     profile().setLandscape(c.landscape);
@@ -205,68 +206,69 @@ TEST_F(AirPrintTest, PrintSubmitsEveryItemWithTheJobsOptions) {
     profile().setPaper(paper);
     profile().setCopies(2);
     const auto data = pdfOfPages({{612, 792}, {612, 792}});
-    std::optional<bool> completed;
+    const auto before = test::TestPrintDestination::documents().size();
     ASSERT_TRUE(airPrint->printFile(data, {}, nullptr));
+    // First the destination, then the options for it.
+    ASSERT_NE(driver.currentAlert(), nullptr);
+    EXPECT_EQ(driver.currentAlert()->message, "Choose a printer");
+    EXPECT_TRUE(driver.answerAlert(test::TestPrintDestination::name()));
+    ASSERT_TRUE(dialog->paper());
+    EXPECT_EQ(dialog->paper()->name(), c.options.at("media"));
     EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
     EXPECT_FALSE(airPrint->isPrinting());
-    ASSERT_TRUE(test::waitFor([&] { return command.calls() == calls + 2; }));
-    for (int n = calls + 1; n <= calls + 2; ++n) {
-      auto argv = command.arguments(n);
-      std::vector<std::string> expected = {command.script().string(), "-t", "Document from App"};
-      for (const auto& option : c.options) expected.insert(expected.end(), {"-o", option});
-      ASSERT_EQ(argv.size(), expected.size() + 1);
-      EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.end() - 1), expected);
-      // A private file under Temp, gone once the command is done.
-      const std::filesystem::path file = argv.back();
-      EXPECT_EQ(file.parent_path(), Paths::temp());
-      EXPECT_EQ(test::readFile(command.document(n)), std::string(data.begin(), data.end()));
-      ASSERT_TRUE(test::waitFor([&] { return !std::filesystem::exists(file); }));
+    ASSERT_TRUE(test::waitFor([&] { return test::TestPrintDestination::documents().size() == before + 2; }));
+    auto documents = test::TestPrintDestination::documents();
+    for (size_t n = before; n < before + 2; ++n) {
+      EXPECT_EQ(test::readFile(documents[n]), std::string(data.begin(), data.end()));
     }
-    calls += 2;
+    auto jobs = test::TestPrintDestination::jobs();
+    ASSERT_GE(jobs.size(), 2u);
+    for (size_t n = jobs.size() - 2; n < jobs.size(); ++n) {
+      EXPECT_EQ(jobs[n]["job-name"], "Document from App");
+      for (const auto& [key, value] : c.options) EXPECT_EQ(jobs[n][key], value) << key;
+    }
   }
+  // Jobs leave nothing behind in Temp.
+  std::error_code ignored;
+  EXPECT_TRUE(!std::filesystem::exists(Paths::temp()) || std::filesystem::is_empty(Paths::temp(), ignored));
 }
 
-TEST_F(AirPrintTest, ARefusedDocumentIsReportedAsAFailure) {
-  test::FakePrintCommand command;
-  // Presses Print and answers what the dialog reported once it was done.
-  auto print = [&] {
-    dialog->setPrintingItems({pdfOfPages({{595, 842}}), pdfOfPages({{595, 842}})});
-    std::optional<std::optional<std::string>> reported;
-    EXPECT_TRUE(dialog->presentAnimated(
-        true, [&](ui::PrintInteractionController&, bool completed, const std::optional<std::string>& error) {
-          EXPECT_EQ(completed, !error);
-          reported = error;
-        }));
-    EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
-    EXPECT_TRUE(test::waitFor([&] { return reported.has_value(); }));
-    driver.runUntilIdle();
-    return reported.value_or(std::nullopt);
-  };
-
-  command.setFailing(true);
-  auto error = print();
-  ASSERT_TRUE(error);
-  EXPECT_NE(error->find("printer on fire"), std::string::npos) << *error;
-  EXPECT_NE(error->find("exit status 3"), std::string::npos) << *error;
-  // The first refusal stops the submission, and the user is told.
-  EXPECT_EQ(command.calls(), 1);
+TEST_F(AirPrintTest, ADestinationThatCannotBeReachedIsReportedAsAFailure) {
+  // Nothing listens on the printer's port.
+  test::ScopedEnv unreachable(ui::PrintService::kPrinterUriVariable, "ipp://127.0.0.1:1/ipp/print");
+  dialog->setPrintingItems({pdfOfPages({{595, 842}}), pdfOfPages({{595, 842}})});
+  std::optional<std::optional<std::string>> reported;
+  ASSERT_TRUE(dialog->presentAnimated(
+      true, [&](ui::PrintInteractionController&, bool completed, const std::optional<std::string>& error) {
+        EXPECT_EQ(completed, !error);
+        reported = error;
+      }));
+  EXPECT_TRUE(driver.answerAlert("127.0.0.1:1/ipp/print"));
+  // The printer lists no papers: the common ones are offered.
+  ASSERT_TRUE(dialog->paper());
+  EXPECT_EQ(dialog->paper()->name(), "iso_a4_210x297mm");
+  EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
+  ASSERT_TRUE(test::waitFor([&] { return reported.has_value(); }));
+  driver.runUntilIdle();
+  ASSERT_TRUE(reported->has_value());
+  EXPECT_NE((*reported)->find("cannot reach 127.0.0.1:1/ipp/print"), std::string::npos) << **reported;
+  // The user is told.
   ASSERT_NE(driver.currentAlert(), nullptr);
-  EXPECT_EQ(driver.currentAlert()->message, *error);
+  EXPECT_EQ(driver.currentAlert()->message, **reported);
   driver.answerAlert(0);
 
-  // A command that cannot be started fails the same way.
-  {
-    test::ScopedEnv missing(ui::PrintService::kCommandVariable, "/nonexistent/print-command");
-    error = print();
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->find("/nonexistent/print-command"), std::string::npos) << *error;
-    driver.answerAlert(0);
-  }
-
-  command.setFailing(false);
-  EXPECT_FALSE(print());
-  EXPECT_EQ(command.calls(), 3);
-  EXPECT_EQ(driver.currentAlert(), nullptr);
+  // Cancel on the destinations closes the dialog without printing.
+  reported.reset();
+  dialog->setPrintingItems({pdfOfPages({{595, 842}})});
+  ASSERT_TRUE(dialog->presentAnimated(
+      true, [&](ui::PrintInteractionController&, bool completed, const std::optional<std::string>& error) {
+        EXPECT_FALSE(completed);
+        reported = error;
+      }));
+  EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kCancelTitle));
+  ASSERT_TRUE(reported.has_value());
+  EXPECT_FALSE(reported->has_value());
+  EXPECT_FALSE(dialog->isPresented());
 }
 
 }  // namespace

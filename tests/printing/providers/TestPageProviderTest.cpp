@@ -37,6 +37,10 @@ TEST(TestPageProviderTest, ImageIsScaledToThePrintableWidth) {
   EXPECT_NEAR(ink.y(), 104.5, 1.5);
   EXPECT_NEAR(ink.maxX(), 995.5, 1.5);
   EXPECT_NEAR(ink.maxY(), 695.5, 1.5);
+  for (int64_t outside : {0, 2}) {
+    EXPECT_EQ(test::inkBounds(test::renderPage(provider, outside, {1000, 1000}, {100, 100, 900, 800})), gfx::Rect())
+        << "page " << outside;
+  }
 }
 
 TEST(TestPageProviderTest, MissingImageGivesNoMarginAndABlankPage) {

@@ -26,10 +26,14 @@ struct HttpClient::Transfer {
   std::shared_ptr<HttpTask> task;
   HttpResponse response;
   Clock::Duration idleLimit{};
+  std::optional<Clock::Duration> responseLimit;
+  std::optional<size_t> maxResponseBytes;
+  bool responseTooLarge = false;
   Clock::TimePoint lastActivity{};
   curl_off_t lastUp = 0;
   curl_off_t lastDown = 0;
   quorlane::Timer idleTimer;
+  quorlane::Timer responseTimer;  // runs once the body is sent
   char errorText[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -65,6 +69,8 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
   transfer->task = std::shared_ptr<HttpTask>(new HttpTask(transfer->id));
   transfer->callbacks = std::move(callbacks);
   transfer->idleLimit = request.idleLimit;
+  transfer->responseLimit = request.responseLimit;
+  transfer->maxResponseBytes = request.maxResponseBytes;
   transfer->lastActivity = Clock::current().now();
   auto task = transfer->task;
   uint64_t id = transfer->id;
@@ -127,6 +133,8 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
     return task;
   }
   transfers_[id]->idleTimer = quorlane::Timer(request.idleLimit, [this, id] { checkIdle(id); });
+  // A body held in memory is handed over at once.
+  if (request.bodyFile.empty()) startResponseClock(*transfers_[id]);
   curl_multi_add_handle(multi_, easy);
   return task;
 }
@@ -188,7 +196,9 @@ void HttpClient::collectFinished() {
     Transfer* transfer = nullptr;
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
     HttpResult result;
-    if (message->data.result == CURLE_OK) {
+    if (transfer->responseTooLarge) {
+      result.error = "The response is too large.";
+    } else if (message->data.result == CURLE_OK) {
       curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &transfer->response.statusCode);
       result.response = std::move(transfer->response);
     } else {
@@ -209,6 +219,13 @@ void HttpClient::checkIdle(uint64_t id) {
     return;
   }
   transfer.idleTimer = quorlane::Timer(transfer.idleLimit - quiet, [this, id] { checkIdle(id); });
+}
+
+void HttpClient::startResponseClock(Transfer& transfer) {
+  if (!transfer.responseLimit || transfer.responseTimer.scheduled()) return;
+  uint64_t id = transfer.id;
+  transfer.responseTimer =
+      quorlane::Timer(*transfer.responseLimit, [this, id] { finish(id, HttpResult{"The request timed out.", {}}); });
 }
 
 void HttpClient::finish(uint64_t id, HttpResult result) {
@@ -234,6 +251,7 @@ void HttpClient::cancel(uint64_t id) {
   // taken out on the next turn of the loop, and says nothing more.
   it->second->callbacks = {};
   it->second->idleTimer.cancel();
+  it->second->responseTimer.cancel();
   dispatch::main([this, id] { remove(id); });
 }
 
@@ -241,11 +259,17 @@ size_t HttpClient::onBodyRead(char* buffer, size_t size, size_t count, void* dat
   auto* transfer = static_cast<Transfer*>(data);
   size_t n = std::fread(buffer, 1, size * count, transfer->bodyFile);
   if (n == 0 && std::ferror(transfer->bodyFile)) return CURL_READFUNC_ABORT;
+  if (n == 0) shared().startResponseClock(*transfer);
   return n;
 }
 
 size_t HttpClient::onBodyWrite(char* data, size_t size, size_t count, void* transfer) {
-  auto& body = static_cast<Transfer*>(transfer)->response.body;
+  auto& t = *static_cast<Transfer*>(transfer);
+  auto& body = t.response.body;
+  if (t.maxResponseBytes && size * count > *t.maxResponseBytes - body.size()) {
+    t.responseTooLarge = true;
+    return 0;  // libcurl ends the transfer with a write error
+  }
   body.insert(body.end(), data, data + size * count);
   return size * count;
 }
@@ -261,7 +285,12 @@ size_t HttpClient::onHeader(char* data, size_t size, size_t count, void* transfe
     static_cast<Transfer*>(transfer)->response.headers.emplace_back(line.substr(0, colon), value);
   } else if (line.rfind("HTTP/", 0) == 0) {
     // A new status line (after "100 Continue", say) starts the headers anew.
+    // A printer may answer before it has read the whole body; the answer's
+    // time runs from its status line (an interim "1xx" is no answer yet).
     static_cast<Transfer*>(transfer)->response.headers.clear();
+    auto space = line.find(' ');
+    bool interim = space != std::string::npos && space + 1 < line.size() && line[space + 1] == '1';
+    if (!interim) shared().startResponseClock(*static_cast<Transfer*>(transfer));
   }
   return size * count;
 }

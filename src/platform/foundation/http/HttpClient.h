@@ -60,6 +60,7 @@ class HttpClient {
   void socketAction(curl_socket_t fd, int events);
   void collectFinished();
   void checkIdle(uint64_t id);
+  void startResponseClock(Transfer& transfer);
   void finish(uint64_t id, HttpResult result);
   void remove(uint64_t id);
   void cancel(uint64_t id);

@@ -24,6 +24,11 @@ struct HttpRequest {
   std::filesystem::path bodyFile;
   // The request fails when no byte moves either way for this long.
   Clock::Duration idleLimit = std::chrono::seconds(60);
+  // The request fails when the whole response has not arrived this long
+  // after the body was sent, however steadily it trickles in.
+  std::optional<Clock::Duration> responseLimit = std::nullopt;
+  // A response body larger than this fails the request.
+  std::optional<size_t> maxResponseBytes = std::nullopt;
 };
 
 struct HttpResponse {

@@ -31,7 +31,6 @@ constexpr std::array kDevices = {
     // in stored driver strings and never change.
     tabloidMono("HP LaserJet", "HP LaserJet"),
     tabloidColor("HP Color LaserJet", "HP Color LaserJet"),
-    letterMono("LJ1020", "HP LaserJet 1020"),
     letterMono("LJ1200", "HP LaserJet 1200"),
     letterMono("LJ2100", "HP LaserJet 2100"),
     letterMono("LJ4000", "HP LaserJet 4000"),

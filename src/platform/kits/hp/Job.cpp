@@ -1,5 +1,7 @@
 #include "platform/kits/hp/Job.h"
 
+#include <fmt/printf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,13 +13,6 @@
 namespace quorlane::apdk {
 
 namespace {
-
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-  char text[96];
-  const int size = std::snprintf(text, sizeof text, pattern, args...);
-  return std::string(text, static_cast<size_t>(size));
-}
 
 // Paper-source parameter of the printer for a kit tray.
 int pclSource(MediaSource source) {
@@ -99,17 +94,17 @@ void Job::startJob() {
   context_.services().displayPrinterStatus(kStatusPrinting);
   const PaperRecord& paper = context_.paper();
   writer_.escape("%-12345X@PJL\r\n");
-  writer_.write(format("@PJL SET RESOLUTION=%d\r\n", geometry_.resolution));
+  writer_.write(fmt::sprintf("@PJL SET RESOLUTION=%d\r\n", geometry_.resolution));
   if (paper.pclCode == kPclCustomPageSize) {
     // Custom sizes reach the printer in decipoints.
-    writer_.write(format("@PJL SET PAPERWIDTH=%ld\r\n", std::lround(context_.physicalPageWidth() * 720.0)));
-    writer_.write(format("@PJL SET PAPERLENGTH=%ld\r\n", std::lround(context_.physicalPageHeight() * 720.0)));
+    writer_.write(fmt::sprintf("@PJL SET PAPERWIDTH=%ld\r\n", std::lround(context_.physicalPageWidth() * 720.0)));
+    writer_.write(fmt::sprintf("@PJL SET PAPERLENGTH=%ld\r\n", std::lround(context_.physicalPageHeight() * 720.0)));
   }
   writer_.write("@PJL ENTER LANGUAGE=PCL\r\n");
   writer_.escape("E");
-  writer_.escape(format("&u%dD", geometry_.resolution));
+  writer_.escape(fmt::sprintf("&u%dD", geometry_.resolution));
   // Page size, tray, portrait, no top margin: the page origin is the top edge.
-  writer_.escape(format("&l%da%dh0o0E", paper.pclCode, pclSource(context_.mediaSource())));
+  writer_.escape(fmt::sprintf("&l%da%dh0o0E", paper.pclCode, pclSource(context_.mediaSource())));
 }
 
 void Job::startRaster() {
@@ -117,13 +112,13 @@ void Job::startRaster() {
   pendingBlankRows_ = 0;
   method_ = -1;  // the first row names its method
   compressor_->clearSeed();
-  writer_.escape(format("*t%dR", geometry_.resolution));
+  writer_.escape(fmt::sprintf("*t%dR", geometry_.resolution));
   if (color_) {
     writer_.escape("*v6W");
     writer_.write(kRgbImageData, sizeof kRgbImageData);
   }
   writer_.escape("*p0x0Y");
-  writer_.escape(format("*r%us%ut1A", geometry_.logicalWidth, geometry_.rasterHeight));
+  writer_.escape(fmt::sprintf("*r%us%ut1A", geometry_.logicalWidth, geometry_.rasterHeight));
 }
 
 void Job::endRaster() {
@@ -154,13 +149,13 @@ void Job::writeRow(uint64_t outputRow, const uint8_t* rgb) {
   }
   if (pendingBlankRows_ > 0) {
     // Skipping rows also clears the printer's seed row.
-    writer_.escape(format("*b%uY", pendingBlankRows_));
+    writer_.escape(fmt::sprintf("*b%uY", pendingBlankRows_));
     compressor_->clearSeed();
     pendingBlankRows_ = 0;
   }
   const RowCompressor::Encoded encoded = compressor_->compress(row, method_);
-  writer_.escape(encoded.method == method_ ? format("*b%uW", encoded.size)
-                                           : format("*b%dm%uW", encoded.method, encoded.size));
+  writer_.escape(encoded.method == method_ ? fmt::sprintf("*b%uW", encoded.size)
+                                           : fmt::sprintf("*b%dm%uW", encoded.method, encoded.size));
   writer_.write(encoded.data, encoded.size);
   method_ = encoded.method;
 }

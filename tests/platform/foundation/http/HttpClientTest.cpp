@@ -118,5 +118,59 @@ TEST(HttpClientTest, ASilentServerTimesOutOnTheClockAndACancelledRequestSaysNoth
   server.stopAccepting();
 }
 
+TEST(HttpClientTest, AResponseOverItsSizeLimitFails) {
+  struct Case {
+    size_t bodyBytes;
+    std::optional<std::string> error;
+  } cases[] = {{1024, std::nullopt}, {1025, "The response is too large."}, {300000, "The response is too large."}};
+  for (auto& c : cases) {
+    LoopbackServer server;
+    auto peer = std::async(std::launch::async, [&] {
+      serveOnce(server, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c.bodyBytes) + "\r\n\r\n" +
+                            std::string(c.bodyBytes, 'x'));
+    });
+    HttpRequest request{"POST", "http://" + server.address() + "/", {}, {'a'}, {}};
+    request.maxResponseBytes = 1024;
+    auto result = run(request);
+    EXPECT_EQ(result.error, c.error) << c.bodyBytes;
+    if (!c.error) {
+      EXPECT_EQ(result.response.body.size(), c.bodyBytes);
+    }
+  }
+}
+
+TEST(HttpClientTest, AResponseThatTricklesInFailsAtItsOverallLimit) {
+  ScopedVirtualClock clock;
+  std::atomic<bool> done{false};
+  std::optional<HttpResult> result;
+  LoopbackServer trickle;
+  // One byte of a long body at a time, never quiet long enough for the idle limit.
+  auto slow = std::async(std::launch::async, [&] {
+    auto p = trickle.accept();
+    p.receive();
+    p.send(std::string("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"));
+    while (!done && p.send(std::string("x"))) std::this_thread::sleep_for(5ms);
+  });
+  HttpRequest request{"POST", "http://" + trickle.address() + "/", {}, {'a'}, {}};
+  request.idleLimit = 5s;
+  request.responseLimit = 30s;
+  HttpClient::shared().start(request, {nullptr, [&](HttpResult r) { result = r; }});
+  int seconds = 0;
+  while (!result && seconds < 60) {
+    // Real time for the bytes to come, then a second on the standing clock.
+    for (auto end = std::chrono::steady_clock::now() + 20ms; std::chrono::steady_clock::now() < end;) {
+      RunLoop::main().runPending();
+      std::this_thread::sleep_for(1ms);
+    }
+    RunLoop::main().advanceClock(1s);
+    ++seconds;
+  }
+  done = true;
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->error, "The request timed out.");
+  EXPECT_GE(seconds, 29);
+  EXPECT_LE(seconds, 31);
+}
+
 }  // namespace
 }  // namespace quorlane

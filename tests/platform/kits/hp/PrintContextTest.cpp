@@ -12,8 +12,9 @@ TEST(PrintContextTest, SelectsDevicesByKeywordOrModelName) {
   test::MemoryServices services;
   PrintContext context(services, 0);
   EXPECT_STREQ(context.printerModel(), "");
-  EXPECT_EQ(context.selectDevice("hp laserjet 1020"), kNoError);
-  EXPECT_STREQ(context.printerModel(), "LJ1020");
+  EXPECT_EQ(context.selectDevice("hp laserjet 1200"), kNoError);
+  EXPECT_STREQ(context.printerModel(), "LJ1200");
+  EXPECT_EQ(context.selectDevice("HP LaserJet 1020"), kUnsupportedPrinter) << "host-based, no PCL";
   // Printer records keep the model name as their driver code.
   EXPECT_EQ(context.selectDevice("Color LaserJet CP2025"), kNoError);
   EXPECT_STREQ(context.printerModel(), "Color LaserJet CP2025");
@@ -29,8 +30,8 @@ TEST(PrintContextTest, RefusesPapersTheDeviceCannotTake) {
     DriverError expected;
   };
   const Case cases[] = {
-      {"HP LaserJet 1020", kA4, kNoError},          {"HP LaserJet 1020", kLegal, kNoError},
-      {"HP LaserJet 1020", kA3, kIllegalPaperSize}, {"HP LaserJet 1020", kLedger, kIllegalPaperSize},
+      {"HP LaserJet 1200", kA4, kNoError},          {"HP LaserJet 1200", kLegal, kNoError},
+      {"HP LaserJet 1200", kA3, kIllegalPaperSize}, {"HP LaserJet 1200", kLedger, kIllegalPaperSize},
       {"HP LaserJet 5100", kA3, kNoError},          {"HP LaserJet 5100", kSuperB, kIllegalPaperSize},
       {"HP LaserJet", kCd5Inch, kIllegalPaperSize}, {"HP LaserJet", kA6WithTearOffTab, kIllegalPaperSize},
       {"HP LaserJet", kCustomSize, kNoError},       {"HP LaserJet", 5, kBadArgument},

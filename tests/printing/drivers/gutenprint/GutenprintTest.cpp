@@ -239,8 +239,17 @@ TEST_F(GutenprintTest, JobSettingsFollowTheProfile) {
   // Without a profile paper, Letter when the printer offers it.
   printer->profile()->setPaper(nullptr);
   EXPECT_EQ(Gutenprint::jobSettings(*printer, "pcl-g_5e").pageSize, "Letter");
+  // Without Letter among its papers, the driver gets the laid-out default
+  // paper by its size.
   printer->papers().clear();
-  EXPECT_EQ(Gutenprint::jobSettings(*printer, "pcl-g_5e").pageSize, std::nullopt);
+  settings = Gutenprint::jobSettings(*printer, "pcl-g_5e");
+  EXPECT_EQ(settings.pageSize, std::nullopt);
+  EXPECT_EQ(settings.pageWidth, 612);
+  EXPECT_EQ(settings.pageHeight, 790);
+  // So does a custom paper of no size, which is laid out on the default paper.
+  printer->profile()->setPaper(custom);
+  printer->profile()->setCustomWidth(0);
+  EXPECT_EQ(Gutenprint::jobSettings(*printer, "pcl-g_5e").pageWidth, 612);
 }
 
 TEST_F(GutenprintTest, MonochromePageBecomesPclOfThePrintableArea) {
@@ -356,6 +365,46 @@ TEST_F(GutenprintTest, FailuresAnswerNoWithAText) {
 
   // So does a page with no connection to write to.
   EXPECT_FALSE(printPage(printer, std::make_shared<MemoryPageSource>(50, 70), nullptr));
+}
+
+TEST_F(GutenprintTest, ADriverWithoutPapersPrintsOnTheLaidOutPage) {
+  // The PostScript drivers offer no papers; their default page has no size.
+  const std::string driver = "PostScript Level 2,0,ps2";
+  auto printer = std::make_shared<HXPrinter>();
+  printer->setDriver(driver);
+  ASSERT_TRUE(adapter_->setDriverDetails(*printer));
+  ASSERT_TRUE(printer->papers().empty());
+  auto profile = std::make_shared<HXProfile>();
+  profile->setDriver(driver);
+  printer->setProfile(profile);
+  auto connection = std::make_shared<MemoryConnection>();
+  ASSERT_TRUE(printPage(printer, std::make_shared<MemoryPageSource>(500, 700), connection))
+      << adapter_->error().value_or("");
+  // The default paper, 2160 x 2790 tenths of a millimetre, is 612 x 790 points.
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  auto box = connection->data.find("%%BoundingBox:");
+  ASSERT_NE(box, std::string::npos);
+  ASSERT_EQ(std::sscanf(connection->data.c_str() + box, "%%%%BoundingBox: %f %f %f %f", &x0, &y0, &x1, &y1), 4);
+  EXPECT_GT(x1 - x0, 500);
+  EXPECT_GT(y1 - y0, 650);
+
+  // Asked without any size, the library has no printable area: the page
+  // fails with a text instead of printing a blank sheet.
+  struct Client : GutenprintJobClient {
+    int imageWidth() override { return 10; }
+    int imageHeight() override { return 10; }
+    bool fillRow(uint8_t* data, size_t limit, int) override {
+      std::fill_n(data, limit, 0);
+      return true;
+    }
+    void output(const char*, size_t count) override { written += count; }
+    void libraryError(const std::string&) override {}
+    size_t written = 0;
+  } client;
+  GutenprintLibrary::JobSettings unsized{"ps2", std::nullopt, std::nullopt, std::nullopt, "BW", "Grayscale",
+                                         std::nullopt};
+  EXPECT_EQ(GutenprintLibrary::shared().print(unsized, client), GutenprintLibrary::JobResult::NoPrintableArea);
+  EXPECT_EQ(client.written, 0u);
 }
 
 // A page the library gives up on is a failed page, never a printed one.

@@ -182,12 +182,12 @@ TEST_F(HplipTest, PrintsOnTheProfilePaperOrLetterWhenTheDeviceRefusesIt) {
     int pageSizeCode;
     std::vector<std::string> customPjl;
   };
-  constexpr std::string_view kLaserJet1020 = "HP LaserJet 1020,1,LJ1020";
+  constexpr std::string_view kLaserJet1200 = "HP LaserJet 1200,1,LJ1200";
   const Case cases[] = {
-      {"A4 on a letter-class device", PrinterSetup::with(kLaserJet1020, "1"), 26, {}},
-      {"A3 on a letter-class device", PrinterSetup::with(kLaserJet1020, "11"), 2, {}},
-      {"no paper", PrinterSetup::with(kLaserJet1020), 2, {}},
-      {"custom 1000 x 1500", PrinterSetup::with(kLaserJet1020, "17").customSize(1000, 1500), 101,
+      {"A4 on a letter-class device", PrinterSetup::with(kLaserJet1200, "1"), 26, {}},
+      {"A3 on a letter-class device", PrinterSetup::with(kLaserJet1200, "11"), 2, {}},
+      {"no paper", PrinterSetup::with(kLaserJet1200), 2, {}},
+      {"custom 1000 x 1500", PrinterSetup::with(kLaserJet1200, "17").customSize(1000, 1500), 101,
        {"@PJL SET PAPERWIDTH=2835", "@PJL SET PAPERLENGTH=4252"}},
   };
   for (const auto& c : cases) {
@@ -242,7 +242,7 @@ TEST_F(HplipTest, FailsThePageWithTheReason) {
        false, "SelectDevice failed", false},
       {"empty page", PrinterSetup{}, test::makeTestPage(0, 0), false, false, "Error initializing job: 0x2", false},
       {"custom size the device cannot take",
-       PrinterSetup::with("HP LaserJet 1020,1,LJ1020", "17").customSize(3000, 4000), test::makeTestPage(2550, 20),
+       PrinterSetup::with("HP LaserJet 1200,1,LJ1200", "17").customSize(3000, 4000), test::makeTestPage(2550, 20),
        false, false, "Error initializing job: 0x5", false},
       {"stopped", PrinterSetup{}, test::makeTestPage(2550, 40), true, false, "Stopped", true},
       {"write failure", PrinterSetup{}, test::makeTestPage(2550, 20), false, true, "Error writing to the printer",
@@ -271,7 +271,7 @@ TEST_F(HplipTest, FailsThePageWithTheReason) {
 TEST_F(HplipTest, FillsPapersTraysAndQualitiesFromTheDevice) {
   test::ScopedEnv locale("LC_ALL", "en_US.UTF-8");
   HXPrinter printer;
-  printer.setDriver("HP LaserJet 1020,1,LJ1020");
+  printer.setDriver("HP LaserJet 1200,1,LJ1200");
   ASSERT_TRUE(hplip_->setDriverDetails(printer));
   std::vector<std::string> titles;
   for (const auto& paper : printer.papers()) titles.push_back(*paper->title());
@@ -315,8 +315,12 @@ TEST_F(HplipTest, FillsPapersTraysAndQualitiesFromTheDevice) {
 }
 
 TEST_F(HplipTest, ResolvesModelTextsThroughTheModelMap) {
-  EXPECT_EQ(hplip_->findDriver("HP LaserJet 1020"), "HP LaserJet 1020,1,LJ1020");
-  EXPECT_EQ(hplip_->findDriver("hp laserjet 1022N"), "HP LaserJet 1020,1,LJ1020");
+  EXPECT_EQ(hplip_->findDriver("HP LaserJet 1200"), "HP LaserJet 1200,1,LJ1200");
+  EXPECT_EQ(hplip_->findDriver("hp laserjet 1300N"), "HP LaserJet 1200,1,LJ1200");
+  // Host-based lasers take no PCL: the kit has no driver for them.
+  for (const char* hostBased : {"HP LaserJet 1018", "HP LaserJet 1020", "HP LaserJet 1022nw"}) {
+    EXPECT_EQ(hplip_->findDriver(hostBased), std::nullopt) << hostBased;
+  }
   EXPECT_EQ(hplip_->findDriver("HP Color LaserJet CP2025dn"), "HP Color LaserJet CP2025,1,Color LaserJet CP2025");
   EXPECT_EQ(hplip_->findDriver("HP DeskJet 3630"), std::nullopt);
   EXPECT_EQ(hplip_->findDriver("HP LaserJet"), std::nullopt) << "the generic devices are not model texts";
@@ -330,7 +334,7 @@ TEST_F(HplipTest, ResolvesModelTextsThroughTheModelMap) {
   // Through the registry: HP lasers come here, HP inkjets fall through to the
   // generic driver while no other library claims them.
   HXDriverLibrary::registerLibrary(HXPrinter::kLibraryHplip, hplip_);
-  EXPECT_EQ(HXDriverLibrary::driverForModel("Hewlett-Packard LaserJet 1020"), "HP LaserJet 1020,1,LJ1020");
+  EXPECT_EQ(HXDriverLibrary::driverForModel("Hewlett-Packard LaserJet 1200"), "HP LaserJet 1200,1,LJ1200");
   EXPECT_EQ(HXDriverLibrary::driverForModel("HP DeskJet 3820"), HplipDriverStrings::kPcl5e);
   // With the Gutenprint adapter in place the inkjet gets a real inkjet driver;
   // the laser stays with the maker's adapter.
@@ -338,14 +342,15 @@ TEST_F(HplipTest, ResolvesModelTextsThroughTheModelMap) {
   HXDriverLibrary::registerLibrary(HXPrinter::kLibraryGutenprint, gutenprint);
   const auto inkjet = HXDriverLibrary::driverForModel("HP DeskJet 3820");
   EXPECT_EQ(HXPrinter::driverLibrary(inkjet), HXPrinter::kLibraryGutenprint) << inkjet;
-  EXPECT_EQ(HXDriverLibrary::driverForModel("HP LaserJet 1020"), "HP LaserJet 1020,1,LJ1020");
+  EXPECT_EQ(HXDriverLibrary::driverForModel("HP LaserJet 1200"), "HP LaserJet 1200,1,LJ1200");
   HXDriverLibrary::registerLibrary(HXPrinter::kLibraryGutenprint, {});
 
   std::vector<std::string> drivers;
   hplip_->populateDrivers(drivers);
   ASSERT_FALSE(drivers.empty());
-  EXPECT_EQ(drivers.front(), "HP LaserJet 1020,1,LJ1020");
-  EXPECT_NE(std::find(drivers.begin(), drivers.end(), "HP LaserJet 1022nw,1,LJ1020"), drivers.end());
+  EXPECT_EQ(drivers.front(), "HP LaserJet 1200,1,LJ1200");
+  EXPECT_NE(std::find(drivers.begin(), drivers.end(), "HP LaserJet 1300n,1,LJ1200"), drivers.end());
+  for (const auto& driver : drivers) EXPECT_EQ(driver.find("LJ1020"), std::string::npos) << driver;
   for (const auto& driver : drivers) EXPECT_EQ(HXPrinter::driverLibrary(driver), 1) << driver;
 }
 

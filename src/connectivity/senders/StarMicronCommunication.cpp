@@ -1,0 +1,43 @@
+#include "connectivity/senders/StarMicronCommunication.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include "platform/kits/star/StarPort.h"
+
+namespace quorlane {
+
+namespace {
+constexpr auto kWriteLimit = std::chrono::seconds(30);
+constexpr uint32_t kEndCheckedBlockMillis = 30000;
+constexpr int kStatusLevel = 2;
+}  // namespace
+
+std::optional<std::string> StarMicronCommunication::sendCommands(const std::vector<uint8_t>& commands,
+                                                                const std::string& portName,
+                                                                const std::string& portSettings,
+                                                                int64_t timeoutMillis) {
+  const auto timeout = uint32_t(std::clamp<int64_t>(timeoutMillis, 0, std::numeric_limits<uint32_t>::max()));
+  // The port is released when it goes out of scope, whatever happens.
+  auto port = star::Port::getPort(portName, portSettings, timeout);
+  if (!port) return kFailToOpenPort;
+
+  star::PrinterStatus status;
+  if (!port->beginCheckedBlock(status, kStatusLevel) || status.offline == 1) return kOfflineBefore;
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto length = uint32_t(std::min<size_t>(commands.size(), std::numeric_limits<uint32_t>::max()));
+  uint32_t written = 0;
+  while (written < length && !port->failed()) {
+    written += port->writePort(commands.data(), written, length - written);
+    if (std::chrono::steady_clock::now() - start >= kWriteLimit) break;
+  }
+  if (written < length) return kWriteTimedOut;
+
+  port->setEndCheckedBlockTimeoutMillis(kEndCheckedBlockMillis);
+  if (!port->endCheckedBlock(status, kStatusLevel) || status.offline == 1) return kOfflineAfter;
+  return std::nullopt;
+}
+
+}  // namespace quorlane

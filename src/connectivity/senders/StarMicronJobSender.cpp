@@ -1,0 +1,181 @@
+#include "connectivity/senders/StarMicronJobSender.h"
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include "app/Globals.h"
+#include "connectivity/senders/StarMicronCommunication.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/kits/star/StarCommandBuilder.h"
+#include "printing/drivers/ModelCapability.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXProfile.h"
+
+namespace quorlane {
+
+namespace {
+constexpr const char* kStopped = "Stopped";
+constexpr const char* kNoImage = "No image";
+constexpr const char* kPrinterError = "Printer error";
+constexpr const char* kUnknownModel = "This Star printer model is not supported";
+
+struct WidthRule {
+  const char* word;
+  int32_t dots;
+};
+constexpr WidthRule kWidths[] = {{"l200", 384}, {"l220", 384}, {"l230", 384}, {"t300", 576}, {"t400", 832}};
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+}  // namespace
+
+StarMicronJobSender::StarMicronJobSender() {
+  if (auto current = globals().currentPrinter) currentPrinterTitle_ = lowerCase(current->title().value_or(""));
+}
+
+int32_t StarMicronJobSender::bitmapWidthForTitle(const std::string& lowerCaseTitle) {
+  for (const auto& rule : kWidths) {
+    if (lowerCaseTitle.find(rule.word) != std::string::npos) return rule.dots;
+  }
+  return 0;
+}
+
+int32_t StarMicronJobSender::paperWidthOfEmulation(int32_t emulation) {
+  switch (emulation) {
+    case ModelCapability::kStarLine:
+    case ModelCapability::kStarGraphic:
+    case ModelCapability::kEscPos:
+      return 576;  // 80 mm receipt printers
+    case ModelCapability::kStarDotImpact:
+      return 199;  // the columns an impact bit image holds
+    default:
+      return 384;  // 58 mm portable printers
+  }
+}
+
+void StarMicronJobSender::startPages(int64_t count) {
+  ++job_;
+  finished_ = false;
+  error_.reset();
+  pageCount_ = count;
+  pageNo_ = 0;
+  copyNo_ = 1;
+  // The job keeps to the printer and choices it started with.
+  auto current = globals().currentPrinter;
+  printer_ = current ? current->snapshot() : nullptr;
+  auto profile = printer_ ? printer_->profile() : nullptr;
+  copyCount_ = std::max(profile ? profile->copies() : 0, 1);
+  if (!printer_) error_ = kPrinterError;
+  postNextPage();
+}
+
+std::function<void()> StarMicronJobSender::inThisJob(std::function<void()> step) {
+  return [self = shared_from_this(), job = job_, step = std::move(step)] {
+    if (self->job_ == job && !self->finished_) step();
+  };
+}
+
+void StarMicronJobSender::postNextPage() {
+  if (finished_) return;
+  if (error_) {
+    finish();
+    return;
+  }
+  if (++pageNo_ > pageCount_) {
+    if (copyNo_ >= copyCount_) {
+      allPagesDone();
+      return;
+    }
+    ++copyNo_;
+    pageNo_ = 1;
+  }
+  progress_ = 0;
+  auto manager = globals().printManager;
+  if (!manager) {
+    error_ = kNoImage;
+    finish();
+    return;
+  }
+  std::weak_ptr<StarMicronJobSender> weakSelf = weak_from_this();
+  manager->jobSender_ImageAsyncForPage(pageNo_, pageCount_, copyNo_, copyCount_, [weakSelf](gfx::Image image) {
+    auto self = weakSelf.lock();
+    if (!self) return;
+    dispatch::main(self->inThisJob([self, image = std::move(image)] { self->postPage(image); }));
+  });
+}
+
+void StarMicronJobSender::postPage(const gfx::Image& image) {
+  if (image.isNull()) {
+    error_ = kNoImage;
+    postNextPage();
+    return;
+  }
+  postPageToStarMicronPrinter(image);
+}
+
+std::string StarMicronJobSender::portName() const {
+  return "TCP:" + (printer_ ? printer_->address().value_or("") : std::string());
+}
+
+std::optional<int32_t> StarMicronJobSender::bitmapWidth() const {
+  const int32_t width = bitmapWidthForTitle(currentPrinterTitle_);
+  return width > 0 ? std::optional<int32_t>(width) : std::nullopt;
+}
+
+void StarMicronJobSender::postPageToStarMicronPrinter(const gfx::Image& image) {
+  const int32_t model = ModelCapability::modelIndexAtModelName(printer_->title().value_or(""));
+  const int32_t emulation = ModelCapability::emulationAtModelIndex(model);
+  const auto settings = ModelCapability::portSettingsAtModelIndex(model);
+  const int32_t width = bitmapWidth().value_or(paperWidthOfEmulation(emulation));
+  auto done = [self = shared_from_this()](std::optional<std::string> failure) {
+    self->error_ = std::move(failure);
+    self->postNextPage();
+  };
+  // The page's conversion and the port write take seconds; the main loop
+  // keeps running meanwhile.
+  std::thread([self = shared_from_this(), image, emulation, settings, width, port = portName(), done] {
+    std::optional<std::string> failure;
+    auto builder = star::CommandBuilder::create(emulation);
+    if (!builder || !settings) {
+      failure = kUnknownModel;
+    } else {
+      builder->beginDocument();
+      if (!builder->appendBitmap(self->converter_.imageByConvertingToBlackAndWhite(image), false, width, true,
+                                 star::BitmapPosition::Center)) {
+        failure = kNoImage;
+      } else {
+        builder->appendCutPaper(star::CutPaperAction::PartialCutWithFeed);
+        builder->endDocument();
+        failure = StarMicronCommunication::sendCommands(builder->commands(), port, *settings, kPortTimeoutMillis);
+      }
+    }
+    if (failure) QLOG_ERROR("Star page not printed: {}", *failure);
+    dispatch::main(self->inThisJob([done, failure] { done(failure); }));
+  }).detach();
+}
+
+void StarMicronJobSender::finish() {
+  if (finished_) return;
+  finished_ = true;
+  auto manager = globals().printManager;
+  if (error_) {
+    QLOG_ERROR("error: {}", *error_);
+    if (manager) manager->jobSender_FailedWithError(*error_);
+  } else if (manager) {
+    manager->jobSender_Finished();
+  }
+}
+
+void StarMicronJobSender::stop() {
+  if (finished_) return;
+  // A page still being written finishes on its worker; its result is dropped.
+  error_ = kStopped;
+  finish();
+}
+
+}  // namespace quorlane

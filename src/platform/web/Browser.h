@@ -1,0 +1,58 @@
+#pragma once
+// The one web engine of the process: Chromium's headless shell, driven over
+// its DevTools pipe. Started on first use and again after it died; it ends
+// when the program does (its pipe closes, and the kernel kills it with the
+// main thread), or at shutdown().
+//
+// The program is found through QUORLANE_CHROMIUM (default: the real binary
+// under /usr/lib/chromium, not the shell wrapper in /usr/bin). The engine runs
+// with a private, throw-away profile and without any of its own network
+// services, so it only fetches what a page asks for.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/web/DevToolsConnection.h"
+#include "platform/web/HelperProcess.h"
+
+namespace quorlane::web {
+
+// One page (tab) of the engine, attached in flat session mode.
+struct BrowserPage {
+  std::string targetId;
+  std::string sessionId;
+};
+
+class Browser {
+ public:
+  // The running engine, started when there is none; null, with `error` set,
+  // when it cannot be started.
+  static std::shared_ptr<Browser> shared(std::string* error = nullptr);
+  // Ends the engine (tests, program end); the next shared() starts a new one.
+  static void shutdown();
+  static std::filesystem::path executablePath();
+
+  ~Browser();
+  Browser(const Browser&) = delete;
+  Browser& operator=(const Browser&) = delete;
+
+  DevToolsConnection& connection() { return *connection_; }
+  pid_t pid() const { return process_.pid(); }
+  bool alive() const { return connection_->connected(); }
+
+  // A new blank page; none, with `error` set, when the engine refused.
+  std::optional<BrowserPage> openPage(std::string* error = nullptr);
+  void closePage(const BrowserPage& page);
+
+ private:
+  Browser(HelperProcess process, std::unique_ptr<DevToolsConnection> connection, std::filesystem::path profile);
+  static std::shared_ptr<Browser> launch(std::string* error);
+
+  HelperProcess process_;
+  std::unique_ptr<DevToolsConnection> connection_;
+  std::filesystem::path profile_;
+};
+
+}  // namespace quorlane::web

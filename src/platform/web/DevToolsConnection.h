@@ -1,0 +1,85 @@
+#pragma once
+// The browser's DevTools protocol over a pair of pipes: JSON messages, each
+// ended by a NUL byte. Commands carry an id and get one reply; events carry a
+// method and, for a page, the session they belong to.
+//
+// Main thread only. Replies and events arrive through the run loop. A
+// synchronous call() reads the pipe itself until its reply comes; events read
+// meanwhile are handed out in order after it, never inside it, so a handler
+// never runs in the middle of another caller's call().
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace quorlane::web {
+
+// A command's outcome: the result object, or the browser's error text.
+struct DevToolsReply {
+  nlohmann::json result = nlohmann::json::object();
+  std::optional<std::string> error;
+  bool ok() const { return !error; }
+};
+
+class DevToolsConnection {
+ public:
+  using ReplyHandler = std::function<void(const DevToolsReply&)>;
+  // (method, params) of an event of one session ("" for the browser itself).
+  using EventHandler = std::function<void(const std::string& method, const nlohmann::json& params)>;
+
+  // Talks through `writeFd` (commands) and `readFd` (replies, events); takes
+  // both descriptors over.
+  DevToolsConnection(int writeFd, int readFd);
+  ~DevToolsConnection();
+  DevToolsConnection(const DevToolsConnection&) = delete;
+  DevToolsConnection& operator=(const DevToolsConnection&) = delete;
+
+  // Sends a command and waits up to `limit` for its reply.
+  DevToolsReply call(const std::string& method, nlohmann::json params = nlohmann::json::object(),
+                     const std::string& sessionId = {},
+                     std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Sends a command; `handler` (optional) gets the reply on the run loop.
+  void send(const std::string& method, nlohmann::json params = nlohmann::json::object(),
+            const std::string& sessionId = {}, ReplyHandler handler = nullptr);
+
+  // The handler of one session's events; an empty handler removes it.
+  void setEventHandler(const std::string& sessionId, EventHandler handler);
+
+  // False once the pipe broke (the browser is gone); every later call fails.
+  bool connected() const { return connected_; }
+
+ private:
+  bool write(const std::string& text);
+  // Reads what the pipe holds now, waiting up to `waitMs` for the first byte;
+  // complete messages go to inbox_.
+  void readAvailable(int waitMs);
+  void takeMessage(const std::string& text);
+  void scheduleDelivery();
+  void deliver();
+  void disconnect();
+
+  int writeFd_;
+  int readFd_;
+  bool connected_ = true;
+  int64_t nextId_ = 1;
+  std::string partial_;
+  std::map<int64_t, ReplyHandler> pending_;
+  std::set<int64_t> syncIds_;
+  std::map<int64_t, DevToolsReply> syncReplies_;
+  std::map<std::string, EventHandler> eventHandlers_;
+  std::deque<std::function<void()>> inbox_;
+  bool delivering_ = false;
+  bool deliveryPosted_ = false;
+  std::unique_ptr<RunLoop::FdWatch> watch_;
+  std::shared_ptr<bool> alive_;
+};
+
+}  // namespace quorlane::web

@@ -1,0 +1,405 @@
+#include "platform/web/WebView.h"
+
+#include <glib.h>
+
+#include <cmath>
+
+#include "platform/foundation/Log.h"
+#include "platform/graphics/ImageDecoder.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Painter.h"
+#include "platform/ui/Touch.h"
+
+namespace quorlane::web {
+namespace {
+
+// Page-side names of the bindings behind window.webkit.messageHandlers.
+constexpr std::string_view kBindingPrefix = "__quorlaneMessage_";
+constexpr double kPointsPerInch = 72.0;
+
+std::string base64(const uint8_t* data, size_t size) {
+  gchar* text = g_base64_encode(data, size);
+  std::string result(text);
+  g_free(text);
+  return result;
+}
+
+std::vector<uint8_t> unbase64(const std::string& text) {
+  gsize size = 0;
+  guchar* data = g_base64_decode(text.c_str(), &size);
+  std::vector<uint8_t> bytes(data, data + size);
+  g_free(data);
+  return bytes;
+}
+
+bool isValidHandlerName(const std::string& name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name) {
+    if (!std::isalnum(c) && c != '_') return false;
+  }
+  return !std::isdigit(static_cast<unsigned char>(name[0]));
+}
+
+WebRequest requestFrom(const nlohmann::json& request) {
+  WebRequest result;
+  result.url = request.value("url", std::string());
+  result.method = request.value("method", std::string("GET"));
+  if (auto headers = request.find("headers"); headers != request.end() && headers->is_object()) {
+    for (auto header = headers->begin(); header != headers->end(); ++header) {
+      if (header->is_string()) result.headers[header.key()] = header->get<std::string>();
+    }
+  }
+  // The body comes as base64 entries; older engines sent it as text.
+  if (auto entries = request.find("postDataEntries"); entries != request.end() && entries->is_array()) {
+    for (const auto& entry : *entries) {
+      auto bytes = unbase64(entry.value("bytes", std::string()));
+      result.body.insert(result.body.end(), bytes.begin(), bytes.end());
+    }
+  } else if (auto text = request.find("postData"); text != request.end() && text->is_string()) {
+    const auto& body = text->get_ref<const std::string&>();
+    result.body.assign(body.begin(), body.end());
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string ScriptResult::text() const {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+  if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15) {
+      return std::to_string(int64_t(number));
+    }
+    return value.dump();
+  }
+  if (value.is_null()) return {};
+  return value.dump();
+}
+
+int64_t ScriptResult::integer() const {
+  if (value.is_number_integer()) return value.get<int64_t>();
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    return std::isfinite(number) && std::fabs(number) < 9e18 ? int64_t(number) : 0;
+  }
+  return 0;
+}
+
+WebView::WebView(const ui::Rect& frame) : ui::View(frame), alive_(std::make_shared<bool>(true)) { attach(); }
+
+WebView::~WebView() {
+  *alive_ = false;
+  if (browser_ && page_) browser_->closePage(*page_);
+}
+
+void WebView::attach() {
+  browser_ = Browser::shared(&engineError_);
+  if (!browser_) return;
+  auto page = browser_->openPage(&engineError_);
+  if (!page) return;
+  page_ = page;
+  std::weak_ptr<bool> alive = alive_;
+  browser_->connection().setEventHandler(page_->sessionId, [this, alive](const std::string& method, const nlohmann::json& params) {
+    if (auto flag = alive.lock(); flag && *flag) onEvent(method, params);
+  });
+  call("Page.enable");
+  call("Runtime.enable");  // binding calls arrive only with it
+  // Top-level documents of any frame pause for the delegate's decision.
+  call("Fetch.enable", {{"patterns", nlohmann::json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}})}});
+  auto tree = call("Page.getFrameTree");
+  mainFrameId_ = tree.result["frameTree"]["frame"].value("id", std::string());
+  applyViewport();
+}
+
+DevToolsReply WebView::call(const std::string& method, nlohmann::json params) {
+  if (!page_ || !browser_->alive()) return DevToolsReply{nlohmann::json::object(), "The web engine has stopped"};
+  return browser_->connection().call(method, std::move(params), page_->sessionId);
+}
+
+void WebView::send(const std::string& method, nlohmann::json params, DevToolsConnection::ReplyHandler handler) {
+  if (!page_ || !browser_->alive()) return;
+  browser_->connection().send(method, std::move(params), page_->sessionId, std::move(handler));
+}
+
+void WebView::setFrame(const ui::Rect& frame) {
+  ui::View::setFrame(frame);
+  applyViewport();
+}
+
+void WebView::applyViewport() {
+  const ui::Size size = bounds().size;
+  const int width = int(std::lround(size.width));
+  const int height = int(std::lround(size.height));
+  if (width <= 0 || height <= 0 || (viewport_.width == width && viewport_.height == height)) return;
+  viewport_ = {double(width), double(height)};
+  call("Emulation.setDeviceMetricsOverride",
+       {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
+}
+
+void WebView::loadRequest(const WebRequest& request) {
+  navigate(request.url, NavigationType::Other);
+  // Method, headers and body are put on the request when the engine sends it.
+  ownRequest_ = request;
+}
+
+void WebView::loadURL(const std::string& url) {
+  WebRequest request;
+  request.url = url;
+  loadRequest(request);
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+  if (baseURL.empty() || baseURL.starts_with("about:")) {
+    navigate("data:text/html;charset=utf-8;base64," + base64(reinterpret_cast<const uint8_t*>(html.data()), html.size()),
+             NavigationType::Other);
+    return;
+  }
+  // The engine asks for the base address; the text is served as its answer.
+  pendingDocuments_[baseURL] = html;
+  navigate(baseURL, NavigationType::Other);
+}
+
+void WebView::navigate(const std::string& url, NavigationType) {
+  if (!page_) {
+    navigationFailed(engineError_.empty() ? "The web engine is not available" : engineError_);
+    return;
+  }
+  ownNavigation_ = url;
+  ownRequest_.reset();
+  ++navigationsInFlight_;
+  std::weak_ptr<bool> alive = alive_;
+  send("Page.navigate", {{"url", url}}, [this, alive, url](const DevToolsReply& reply) {
+    auto flag = alive.lock();
+    if (!flag || !*flag) return;
+    --navigationsInFlight_;
+    std::string error = reply.error.value_or(reply.result.value("errorText", std::string()));
+    // A navigation the delegate refused or a newer load replaced is no failure.
+    if (error.empty() || error == "net::ERR_ABORTED") return;
+    navigationFailed(url + ": " + error);
+  });
+}
+
+void WebView::navigationFailed(const std::string& error) {
+  loading_ = false;
+  QLOG_WARN("web page failed: {}", error);
+  if (auto delegate = liveDelegate()) delegate->webView_didFailLoadWithError(*this, error);
+}
+
+void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
+  if (method == "Fetch.requestPaused") {
+    onRequestPaused(params);
+  } else if (method == "Page.frameStartedLoading") {
+    if (params.value("frameId", std::string()) != mainFrameId_) return;
+    loading_ = true;
+    if (auto delegate = liveDelegate()) delegate->webViewDidStartLoad(*this);
+  } else if (method == "Page.frameNavigated") {
+    const auto& frame = params["frame"];
+    if (frame.value("id", std::string()) != mainFrameId_) return;
+    showingErrorPage_ = frame.contains("unreachableUrl");
+    // A page that failed on its own (a followed link); our loads report
+    // their failure with the navigation's answer.
+    if (showingErrorPage_ && navigationsInFlight_ == 0) {
+      navigationFailed(frame.value("unreachableUrl", std::string()) + ": the page could not be loaded");
+    }
+  } else if (method == "Page.loadEventFired") {
+    if (showingErrorPage_) return;
+    loading_ = false;
+    title_ = evaluateScript("document.title").text();
+    refreshDisplay();
+    if (auto delegate = liveDelegate()) delegate->webViewDidFinishLoad(*this);
+  } else if (method == "Runtime.bindingCalled") {
+    std::string name = params.value("name", std::string());
+    if (!name.starts_with(kBindingPrefix)) return;
+    auto handler = messageHandlers_.find(name.substr(kBindingPrefix.size()));
+    if (handler == messageHandlers_.end()) return;
+    nlohmann::json body = nlohmann::json::parse(params.value("payload", std::string()), nullptr, false);
+    if (body.is_discarded()) body = nullptr;
+    MessageHandler callback = handler->second;
+    callback(body);
+  } else if (method == "Page.javascriptDialogOpening") {
+    // Nobody can answer a page's dialog here; it must not stop the page.
+    send("Page.handleJavaScriptDialog", {{"accept", true}});
+  }
+}
+
+void WebView::onRequestPaused(const nlohmann::json& params) {
+  const std::string requestId = params.value("requestId", std::string());
+  WebRequest request = requestFrom(params.value("request", nlohmann::json::object()));
+  request.isMainFrame = params.value("frameId", std::string()) == mainFrameId_;
+  NavigationType type = NavigationType::LinkClicked;
+  if (request.isMainFrame && request.url == ownNavigation_) {
+    type = NavigationType::Other;
+    ownNavigation_.clear();
+  } else if (request.method == "POST") {
+    type = NavigationType::FormSubmitted;
+  }
+  bool allowed = true;
+  if (auto delegate = liveDelegate()) allowed = delegate->webView_shouldStartLoadWithRequest(*this, request, type);
+  if (!allowed) {
+    send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
+    return;
+  }
+  auto document = pendingDocuments_.find(request.url);
+  if (document != pendingDocuments_.end() && request.isMainFrame) {
+    const std::string& html = document->second;
+    send("Fetch.fulfillRequest",
+         {{"requestId", requestId},
+          {"responseCode", 200},
+          {"responseHeaders", nlohmann::json::array({{{"name", "Content-Type"}, {"value", "text/html; charset=utf-8"}}})},
+          {"body", base64(reinterpret_cast<const uint8_t*>(html.data()), html.size())}});
+    pendingDocuments_.erase(document);
+    return;
+  }
+  nlohmann::json overrides = {{"requestId", requestId}};
+  if (ownRequest_ && type == NavigationType::Other && ownRequest_->url == request.url) {
+    if (ownRequest_->method != "GET") overrides["method"] = ownRequest_->method;
+    if (!ownRequest_->body.empty()) overrides["postData"] = base64(ownRequest_->body.data(), ownRequest_->body.size());
+    if (!ownRequest_->headers.empty()) {
+      auto headers = nlohmann::json::array();
+      for (const auto& [name, value] : request.headers) {
+        if (!ownRequest_->headers.count(name)) headers.push_back({{"name", name}, {"value", value}});
+      }
+      for (const auto& [name, value] : ownRequest_->headers) headers.push_back({{"name", name}, {"value", value}});
+      overrides["headers"] = headers;
+    }
+    ownRequest_.reset();
+  }
+  send("Fetch.continueRequest", overrides);
+}
+
+void WebView::stopLoading() {
+  call("Page.stopLoading");
+  loading_ = false;
+}
+
+void WebView::reload() { send("Page.reload"); }
+
+namespace {
+// The history entry `step` away from the current one, if there is one.
+std::optional<int64_t> historyEntry(const DevToolsReply& history, int step) {
+  if (!history.ok()) return std::nullopt;
+  const int64_t index = history.result.value("currentIndex", int64_t(-1)) + step;
+  const auto& entries = history.result["entries"];
+  if (!entries.is_array() || index < 0 || index >= int64_t(entries.size())) return std::nullopt;
+  return entries[size_t(index)].value("id", int64_t(0));
+}
+}  // namespace
+
+void WebView::goBack() {
+  if (auto entry = historyEntry(call("Page.getNavigationHistory"), -1)) send("Page.navigateToHistoryEntry", {{"entryId", *entry}});
+}
+
+void WebView::goForward() {
+  if (auto entry = historyEntry(call("Page.getNavigationHistory"), 1)) send("Page.navigateToHistoryEntry", {{"entryId", *entry}});
+}
+
+bool WebView::canGoBack() { return historyEntry(call("Page.getNavigationHistory"), -1).has_value(); }
+
+bool WebView::canGoForward() { return historyEntry(call("Page.getNavigationHistory"), 1).has_value(); }
+
+std::string WebView::url() { return evaluateScript("document.URL").text(); }
+
+std::string WebView::title() { return evaluateScript("document.title").text(); }
+
+ScriptResult WebView::evaluateScript(const std::string& script) {
+  auto reply = call("Runtime.evaluate", {{"expression", script}, {"returnByValue", true}, {"awaitPromise", false}});
+  ScriptResult result;
+  if (!reply.ok()) {
+    result.error = reply.error;
+    return result;
+  }
+  if (auto exception = reply.result.find("exceptionDetails"); exception != reply.result.end()) {
+    result.error = (*exception)["exception"].value("description", exception->value("text", std::string("script error")));
+    return result;
+  }
+  result.value = reply.result["result"].value("value", nlohmann::json());
+  return result;
+}
+
+void WebView::addScriptMessageHandler(const std::string& name, MessageHandler handler) {
+  if (!isValidHandlerName(name)) {
+    QLOG_WARN("refusing the message handler name {}", name);
+    return;
+  }
+  const bool known = messageHandlers_.count(name) > 0;
+  messageHandlers_[name] = std::move(handler);
+  if (!known) installHandlerScript(name);
+}
+
+void WebView::installHandlerScript(const std::string& name) {
+  const std::string binding = std::string(kBindingPrefix) + name;
+  call("Runtime.addBinding", {{"name", binding}});
+  // The page posts any JSON value; the binding carries it as text.
+  const std::string script =
+      "(function(){window.webkit=window.webkit||{};window.webkit.messageHandlers=window.webkit.messageHandlers||{};"
+      "window.webkit.messageHandlers['" + name + "']={postMessage:function(body){" + binding +
+      "(JSON.stringify(body===undefined?null:body));}};})();";
+  auto added = call("Page.addScriptToEvaluateOnNewDocument", {{"source", script}});
+  handlerScripts_[name] = added.result.value("identifier", std::string());
+  evaluateScript(script);
+}
+
+void WebView::removeScriptMessageHandler(const std::string& name) {
+  if (!messageHandlers_.erase(name)) return;
+  call("Runtime.removeBinding", {{"name", std::string(kBindingPrefix) + name}});
+  call("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", handlerScripts_[name]}});
+  handlerScripts_.erase(name);
+  evaluateScript("if(window.webkit&&window.webkit.messageHandlers){delete window.webkit.messageHandlers['" + name + "'];}");
+}
+
+gfx::Image WebView::snapshot() {
+  auto reply = call("Page.captureScreenshot", {{"format", "png"}});
+  if (!reply.ok()) {
+    QLOG_WARN("no page image: {}", *reply.error);
+    return {};
+  }
+  return gfx::ImageDecoder::decode(unbase64(reply.result.value("data", std::string())));
+}
+
+std::vector<uint8_t> WebView::printToPDF(const PdfPrintOptions& options, std::string* error) {
+  auto inches = [](double points) { return points / kPointsPerInch; };
+  auto reply = call("Page.printToPDF", {{"paperWidth", inches(options.paperWidth)},
+                                        {"paperHeight", inches(options.paperHeight)},
+                                        {"marginTop", inches(options.insetTop)},
+                                        {"marginLeft", inches(options.insetLeft)},
+                                        {"marginBottom", inches(options.insetBottom)},
+                                        {"marginRight", inches(options.insetRight)},
+                                        {"printBackground", true},
+                                        {"preferCSSPageSize", false}});
+  if (!reply.ok()) {
+    if (error) *error = *reply.error;
+    return {};
+  }
+  auto bytes = unbase64(reply.result.value("data", std::string()));
+  if (bytes.empty() && error) *error = "The page gave no PDF";
+  return bytes;
+}
+
+void WebView::refreshDisplay() {
+  if (viewport_.width <= 0) return;
+  displayImage_ = snapshot();
+  setNeedsDisplay();
+}
+
+void WebView::draw(ui::Painter& painter, const ui::Rect& rect) {
+  ui::View::draw(painter, rect);
+  if (displayImage_.isNull()) return;
+  painter.drawImage(ui::Image(displayImage_, 1.0), bounds());
+}
+
+void WebView::touchesEnded(const ui::Touch& touch) {
+  const ui::Point at = touch.locationInView(this);
+  nlohmann::json press = {{"type", "mousePressed"}, {"x", at.x}, {"y", at.y}, {"button", "left"}, {"clickCount", 1}};
+  nlohmann::json release = press;
+  release["type"] = "mouseReleased";
+  send("Input.dispatchMouseEvent", press);
+  std::weak_ptr<bool> alive = alive_;
+  send("Input.dispatchMouseEvent", release, [this, alive](const DevToolsReply&) {
+    if (auto flag = alive.lock(); flag && *flag) refreshDisplay();
+  });
+}
+
+}  // namespace quorlane::web

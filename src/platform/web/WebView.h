@@ -1,0 +1,132 @@
+#pragma once
+// A view that shows and runs a web page. The page lives in the web engine
+// (Browser); the view holds one engine page of its own size, shows its latest
+// image and forwards taps to it. Pages load asynchronously and report to the
+// delegate; scripts, images and PDF renderings are answered synchronously.
+// Main thread only.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/View.h"
+#include "platform/web/Browser.h"
+#include "platform/web/WebRequest.h"
+#include "platform/web/WebViewDelegate.h"
+
+namespace quorlane::web {
+
+// The outcome of a script: its value (JSON), or the error it raised.
+struct ScriptResult {
+  nlohmann::json value;
+  std::optional<std::string> error;
+  bool ok() const { return !error; }
+  // The value as text the way pages read it back: strings as they are,
+  // numbers and booleans written out, null and undefined empty.
+  std::string text() const;
+  // The value as an integer (0 for anything that is not a number).
+  int64_t integer() const;
+};
+
+// Paper and insets of a PDF rendering, in points.
+struct PdfPrintOptions {
+  double paperWidth = 595;
+  double paperHeight = 842;
+  double insetTop = 0;
+  double insetLeft = 0;
+  double insetBottom = 0;
+  double insetRight = 0;
+};
+
+class WebView : public ui::View {
+ public:
+  using MessageHandler = std::function<void(const nlohmann::json& body)>;
+
+  explicit WebView(const ui::Rect& frame = {});
+  ~WebView() override;
+  const char* className() const override { return "WebView"; }
+
+  // Null when the engine cannot run; error() says why.
+  bool ready() const { return page_.has_value(); }
+  const std::string& engineError() const { return engineError_; }
+
+  std::weak_ptr<WebViewDelegate> delegate() const { return delegate_; }
+  void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  // Loading.
+  void loadRequest(const WebRequest& request);
+  void loadURL(const std::string& url);
+  // Shows `html` as the document at `baseURL` (empty: no address of its own).
+  void loadHTMLString(const std::string& html, const std::string& baseURL = {});
+  void stopLoading();
+  void reload();
+  void goBack();
+  void goForward();
+  bool canGoBack();
+  bool canGoForward();
+  bool isLoading() const { return loading_; }
+  std::string url();
+  std::string title();
+
+  // Scripts.
+  ScriptResult evaluateScript(const std::string& script);
+  // The result as text, as pages of old engines answered it.
+  std::string stringByEvaluatingJavaScript(const std::string& script) { return evaluateScript(script).text(); }
+  // `window.webkit.messageHandlers.NAME.postMessage(body)` in the page calls
+  // `handler` with the body, in this and every later document.
+  void addScriptMessageHandler(const std::string& name, MessageHandler handler);
+  void removeScriptMessageHandler(const std::string& name);
+
+  // The visible part of the page at the view's size; null on failure.
+  gfx::Image snapshot();
+  // The page as PDF on the given paper; empty, with `error` set, on failure.
+  std::vector<uint8_t> printToPDF(const PdfPrintOptions& options, std::string* error = nullptr);
+
+  // Takes a fresh image of the page for display.
+  void refreshDisplay();
+
+  void setFrame(const ui::Rect& frame) override;
+  void draw(ui::Painter& painter, const ui::Rect& rect) override;
+  void touchesEnded(const ui::Touch& touch) override;
+  std::string displayText() const override { return title_; }
+
+ private:
+  void attach();
+  void applyViewport();
+  void onEvent(const std::string& method, const nlohmann::json& params);
+  void onRequestPaused(const nlohmann::json& params);
+  void navigate(const std::string& url, NavigationType type);
+  void navigationFailed(const std::string& error);
+  std::shared_ptr<WebViewDelegate> liveDelegate() const { return delegate_.lock(); }
+  DevToolsReply call(const std::string& method, nlohmann::json params = nlohmann::json::object());
+  void send(const std::string& method, nlohmann::json params = nlohmann::json::object(),
+            DevToolsConnection::ReplyHandler handler = nullptr);
+  void installHandlerScript(const std::string& name);
+
+  std::shared_ptr<Browser> browser_;
+  std::optional<BrowserPage> page_;
+  std::string engineError_;
+  std::string mainFrameId_;
+  std::weak_ptr<WebViewDelegate> delegate_;
+  std::map<std::string, MessageHandler> messageHandlers_;
+  std::map<std::string, std::string> handlerScripts_;  // name -> identifier of the new-document script
+  // Documents handed in as text, served when the engine asks for their address.
+  std::map<std::string, std::string> pendingDocuments_;
+  std::string ownNavigation_;  // the address we asked for, until the engine asks about it
+  std::optional<WebRequest> ownRequest_;  // its method, headers and body
+  int navigationsInFlight_ = 0;
+  bool loading_ = false;
+  bool showingErrorPage_ = false;
+  std::string title_;
+  gfx::Image displayImage_;
+  ui::Size viewport_;
+  std::shared_ptr<bool> alive_;
+};
+
+}  // namespace quorlane::web

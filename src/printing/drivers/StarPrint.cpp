@@ -1,0 +1,72 @@
+#include "printing/drivers/StarPrint.h"
+
+#include <algorithm>
+#include <cctype>
+#include <span>
+
+#include "printing/model/HXPaper.h"
+
+namespace quorlane {
+
+namespace {
+// Every roll prints 150 points (529 tenths) wide, whatever its width.
+constexpr int32_t kPrintableWidthPoints = 150;
+
+constexpr StarPrint::RollRow k58mm[] = {
+    {"paper_id_roll1", "2x2 inch (58mm x 50mm)", 124, 124},  {"paper_id_roll2", "2x3 inch (58mm x 80mm)", 230, 230},
+    {"paper_id_roll3", "2x5 inch (58mm x 125mm)", 360, 360}, {"paper_id_roll4", "2x7 inch (58mm x 180mm)", 504, 504},
+    {"paper_id_roll5", "2x9 inch (58mm x 228mm)", 648, 648}, {"paper_id_roll6", "2x11 inch (58mm x 280mm)", 792, 792},
+};
+constexpr StarPrint::RollRow k80mm[] = {
+    {"paper_id_roll1", "3x2 inch (80mm x 50mm)", 124, 124},  {"paper_id_roll2", "3x3 inch (80mm x 80mm)", 216, 230},
+    {"paper_id_roll3", "3x5 inch (80mm x 125mm)", 360, 360}, {"paper_id_roll4", "3x7 inch (80mm x 180mm)", 504, 504},
+    {"paper_id_roll5", "3x9 inch (80mm x 228mm)", 648, 648},
+};
+constexpr StarPrint::RollRow k4inch[] = {
+    {"paper_id_roll1", "4x6 inch (58mm x 180mm)", 432, 432},
+    {"paper_id_roll2", "4x9 inch (58mm x 228mm)", 648, 648},
+};
+
+struct Family {
+  std::initializer_list<const char*> words;
+  int32_t displayWidthPoints;
+  std::span<const StarPrint::RollRow> rows;
+};
+
+const Family kFamilies[] = {
+    {{"l200", "l220", "l230"}, 164, k58mm},
+    {{"t300"}, 246, k80mm},
+    {{"t400"}, 328, k4inch},
+};
+
+int32_t tenthsOfMillimetre(int32_t points) { return points * 254 / 72; }
+}  // namespace
+
+std::shared_ptr<HXPaper> StarPrint::rollPaper(const RollRow& row, int32_t displayWidthPoints, int32_t widthPoints) {
+  auto paper = std::make_shared<HXPaper>();
+  paper->setServerId(row.serverId);
+  paper->setTitle(row.title);
+  paper->setDisplayWidth(tenthsOfMillimetre(displayWidthPoints));
+  paper->setDisplayHeight(tenthsOfMillimetre(row.displayHeightPoints));
+  paper->setWidth(tenthsOfMillimetre(widthPoints));
+  paper->setHeight(tenthsOfMillimetre(row.heightPoints));
+  return paper;
+}
+
+bool StarPrint::setDriverDetails(HXPrinter& printer) {
+  printer.setPapers({});
+  std::string title = printer.title().value_or("");
+  std::transform(title.begin(), title.end(), title.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  for (const auto& family : kFamilies) {
+    bool named = std::any_of(family.words.begin(), family.words.end(),
+                             [&](const char* word) { return title.find(word) != std::string::npos; });
+    if (!named) continue;
+    HXPrinter::Papers papers;
+    for (const auto& row : family.rows) papers.push_back(rollPaper(row, family.displayWidthPoints, kPrintableWidthPoints));
+    printer.setPapers(std::move(papers));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,217 @@
+#include "printing/providers/MSFilesToPDF.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "app/Globals.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/archive/ArchiveFile.h"
+#include "platform/graphics/PdfContext.h"
+#include "platform/graphics/PdfDocument.h"
+#include "printing/analytics/VNTAnalytics.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/providers/PDFPageProvider.h"
+#include "printing/util/Utils.h"
+
+namespace quorlane {
+namespace {
+
+// A4 in points, and the insets of every rendering.
+constexpr double kA4Short = 595;
+constexpr double kA4Long = 842;
+constexpr double kInsetTopBottom = 15;
+constexpr double kPresentationSideInset = 30;
+
+// Lays every page of `source` out on the paper of `layout`, each fitted into
+// the printable rectangle and centred in it. None, or the reason it failed.
+std::optional<std::string> layOutOnPaper(const std::filesystem::path& source, const web::PdfPrintOptions& layout,
+                                         Bytes* output) {
+  std::string error;
+  auto document = gfx::PdfDocument::open(source, &error);
+  if (!document) return error;
+  auto context = gfx::PdfContext::createInMemory();
+  const gfx::Rect printable{layout.insetLeft, layout.insetTop,
+                            layout.paperWidth - layout.insetLeft - layout.insetRight,
+                            layout.paperHeight - layout.insetTop - layout.insetBottom};
+  for (int index = 0; index < document->pageCount(); ++index) {
+    context->beginPage({layout.paperWidth, layout.paperHeight});
+    auto page = document->page(index);
+    const gfx::Size box = page ? page->size() : gfx::Size{};
+    if (!(box.width > 0) || !(box.height > 0)) continue;
+    const double scale = std::min(printable.width() / box.width, printable.height() / box.height);
+    gfx::ScopedGraphicsState state(*context);
+    context->translate(printable.x() + (printable.width() - box.width * scale) / 2,
+                       printable.y() + (printable.height() - box.height * scale) / 2);
+    context->scale(scale, scale);
+    page->render(*context);
+  }
+  if (!context->finish()) return context->error();
+  *output = context->data();
+  return std::nullopt;
+}
+
+// Whether `name` names a file in a folder and nothing else.
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+std::shared_ptr<MSFilesToPDF> MSFilesToPDF::shared() {
+  static auto instance = std::make_shared<MSFilesToPDF>();
+  return instance;
+}
+
+web::PdfPrintOptions MSFilesToPDF::pageLayout(bool isPresentation, bool isTable) {
+  const double side = isPresentation ? kPresentationSideInset : 0;
+  web::PdfPrintOptions layout;
+  layout.paperWidth = isTable ? kA4Long : kA4Short;
+  layout.paperHeight = isTable ? kA4Short : kA4Long;
+  layout.insetTop = layout.insetBottom = kInsetTopBottom;
+  layout.insetLeft = layout.insetRight = side;
+  return layout;
+}
+
+void MSFilesToPDF::abandon() {
+  // The office process of an unfinished document is killed; its copy goes as
+  // it would have gone at the end.
+  if (converter_ && deleteFileOnClose_) deleteSourceFile(deleteFilePath_);
+  converter_.reset();
+  if (pageView_ && !pageFile_.empty()) deleteSourceFile(pageFile_);
+  pageView_.reset();
+  pageTimer_.cancel();
+  pageFile_.clear();
+  deleteFilePath_.clear();
+  fileType_.clear();
+  isPresentation_ = isTable_ = false;
+}
+
+void MSFilesToPDF::convertToPDF(const std::filesystem::path& path, const std::string& fileType) {
+  abandon();
+  deleteFileOnClose_ = true;
+  VNTAnalytics::log("convert_ms_document", AnalyticsParameters{{"type", fileType}});
+  deleteFilePath_ = path;
+  fileType_ = fileType;
+  isPresentation_ = fileType == "ppt" || fileType == "pptx";
+  isTable_ = fileType == "xls" || fileType == "xlsx";
+  // The office program writes into a folder of its own, so a document called
+  // like our output never overwrites it.
+  const std::filesystem::path folder = Paths::temp() / "office";
+  std::weak_ptr<MSFilesToPDF> weakSelf = weak_from_this();
+  converter_ = web::OfficeConverter::convert(path, fileType, folder, [weakSelf](const web::OfficeConverter::Result& result) {
+    if (auto self = weakSelf.lock()) self->officeConversionEnded(result);
+  });
+}
+
+void MSFilesToPDF::officeConversionEnded(const web::OfficeConverter::Result& result) {
+  const std::filesystem::path source = deleteFilePath_;
+  const auto layout = pageLayout(isPresentation_, isTable_);
+  if (deleteFileOnClose_) deleteSourceFile(source);
+  converter_.reset();
+  deleteFilePath_.clear();
+  if (result.error) {
+    QLOG_ERROR("error: {}", *result.error);
+    fail(*result.error);
+    return;
+  }
+  Bytes pdf;
+  auto error = layOutOnPaper(result.output, layout, &pdf);
+  std::error_code ignored;
+  std::filesystem::remove(result.output, ignored);
+  if (!error) error = ArchiveFile::writeAtomically(Paths::temp() / kOutputName, pdf);
+  if (error) {
+    QLOG_ERROR("error: {}", *error);
+    fail(localized("convert.document-failed") + " (" + source.filename().string() + "): " + *error);
+    return;
+  }
+  printFile(Paths::temp() / kOutputName);
+}
+
+void MSFilesToPDF::savePDFFromWebView(web::WebView& webView, const std::string& fileName) {
+  if (!isPlainFileName(fileName)) {
+    QLOG_ERROR("error: not a file name: {}", fileName);
+    fail(localized("convert.page-failed"));
+    return;
+  }
+  // Web pages always go on A4 portrait, whatever office document came before.
+  std::string error;
+  Bytes pdf = webView.printToPDF(pageLayout(false, false), &error);
+  const std::filesystem::path file = Paths::temp() / fileName;
+  if (!pdf.empty()) {
+    if (auto written = ArchiveFile::writeAtomically(file, pdf)) error = *written;
+  }
+  if (pdf.empty() || !error.empty()) {
+    QLOG_ERROR("error: {}", error);
+    fail(localized("convert.page-failed") + ": " + error);
+    return;
+  }
+  printFile(file);
+}
+
+void MSFilesToPDF::printWebFile(const std::filesystem::path& file, bool deleteFile) {
+  abandon();
+  if (deleteFile) pageFile_ = file;
+  std::error_code ignored;
+  gchar* uri = g_filename_to_uri(std::filesystem::absolute(file, ignored).c_str(), nullptr, nullptr);
+  const std::string url = uri ? uri : "";
+  g_free(uri);
+  pageView_ = std::make_shared<web::WebView>(ui::Rect{{0, 0}, {kA4Short, kA4Long}});
+  if (!pageView_->ready()) {
+    const std::string reason = pageView_->engineError();
+    webPageEnded(reason);
+    return;
+  }
+  pageView_->setDelegate(weak_from_this());
+  pageView_->loadURL(url);
+  std::weak_ptr<MSFilesToPDF> weakSelf = weak_from_this();
+  pageTimer_ = Timer(kLoadTimeLimit, [weakSelf, url] {
+    if (auto self = weakSelf.lock()) self->webPageEnded(url + " did not load");
+  });
+}
+
+void MSFilesToPDF::webViewDidFinishLoad(web::WebView& webView) {
+  if (&webView != pageView_.get()) return;
+  webPageEnded(std::nullopt);
+}
+
+void MSFilesToPDF::webView_didFailLoadWithError(web::WebView& webView, const std::string& error) {
+  if (&webView != pageView_.get()) return;
+  webPageEnded(error);
+}
+
+void MSFilesToPDF::webPageEnded(const std::optional<std::string>& error) {
+  pageTimer_.cancel();
+  auto view = std::move(pageView_);
+  if (!pageFile_.empty()) deleteSourceFile(std::exchange(pageFile_, {}));
+  if (error) {
+    QLOG_ERROR("error: {}", *error);
+    fail(localized("convert.page-failed") + ": " + *error);
+    return;
+  }
+  savePDFFromWebView(*view, kOutputName);
+}
+
+void MSFilesToPDF::deleteSourceFile(const std::filesystem::path& file) {
+  // Only a copy the application made goes; a user's own file stays.
+  if (file.empty() || !PDFPageProvider::isApplicationOwned(file)) return;
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+}
+
+void MSFilesToPDF::printFile(const std::filesystem::path& file) {
+  auto manager = globals().printManager;
+  if (!manager) return;
+  auto provider = std::make_shared<PDFPageProvider>(file);
+  provider->setContentSubType(std::string(kSubType));
+  manager->setPageProvider(provider);
+  manager->print();
+}
+
+void MSFilesToPDF::fail(const std::string& message) { Utils::alertError(message); }
+
+}  // namespace quorlane

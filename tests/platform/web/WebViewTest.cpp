@@ -1,0 +1,186 @@
+// The web view against the real headless engine: one engine for the whole
+// program, a new page per test.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/PdfDocument.h"
+#include "platform/web/WebCookieStore.h"
+#include "platform/web/WebView.h"
+#include "platform/ui/Touch.h"
+#include "support/TempDir.h"
+#include "support/WebEngine.h"
+
+namespace quorlane::web {
+namespace {
+
+const auto* const engine = ::testing::AddGlobalTestEnvironment(new test::WebEngineEnvironment);
+
+class Recorder : public WebViewDelegate {
+ public:
+  bool webView_shouldStartLoadWithRequest(WebView&, const WebRequest& request, NavigationType type) override {
+    requests.push_back(request);
+    types.push_back(type);
+    return !refuse || request.url.find(*refuse) == std::string::npos;
+  }
+  void webViewDidFinishLoad(WebView&) override { ++finished; }
+  void webView_didFailLoadWithError(WebView&, const std::string& error) override { errors.push_back(error); }
+
+  std::optional<std::string> refuse;
+  std::vector<WebRequest> requests;
+  std::vector<NavigationType> types;
+  int finished = 0;
+  std::vector<std::string> errors;
+};
+
+class WebViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QUORLANE_REQUIRE_WEB_ENGINE();
+    view = std::make_shared<WebView>(ui::Rect{{0, 0}, {320, 240}});
+    ASSERT_TRUE(view->ready()) << view->engineError();
+    view->setDelegate(recorder);
+  }
+
+  void load(const std::string& html, const std::string& base = "http://pages.test/") {
+    const int before = recorder->finished;
+    view->loadHTMLString(html, base);
+    ASSERT_TRUE(test::spinUntil([&] { return recorder->finished > before; })) << "page did not load";
+  }
+
+  std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+  std::shared_ptr<WebView> view;
+};
+
+TEST_F(WebViewTest, LoadsTextAtItsBaseAddressAndAnswersScripts) {
+  load("<html><head><title>Quarterly</title></head><body><p id=p>forty-two</p></body></html>");
+  EXPECT_EQ(view->title(), "Quarterly");
+  EXPECT_EQ(view->url(), "http://pages.test/");
+  EXPECT_EQ(view->stringByEvaluatingJavaScript("document.getElementById('p').textContent"), "forty-two");
+  EXPECT_EQ(view->stringByEvaluatingJavaScript("6 * 7"), "42");
+  EXPECT_EQ(view->stringByEvaluatingJavaScript("1.5 + 1"), "2.5");
+  EXPECT_EQ(view->stringByEvaluatingJavaScript("undefined"), "");
+  auto thrown = view->evaluateScript("nosuchthing.x");
+  EXPECT_FALSE(thrown.ok());
+  EXPECT_NE(thrown.error->find("nosuchthing"), std::string::npos);
+  // Without a base address the text still loads.
+  load("<title>No address</title>", "");
+  EXPECT_EQ(view->title(), "No address");
+}
+
+TEST_F(WebViewTest, DelegateSeesPostBodiesAndRefusedNavigationsStayPut) {
+  recorder->refuse = "/submit";
+  load("<form method=post action='http://pages.test/submit'><input name=q value='a b&c'></form>"
+       "<script>addEventListener('load',()=>setTimeout(()=>document.forms[0].submit(),0))</script>");
+  ASSERT_TRUE(test::spinUntil([&] { return recorder->requests.size() >= 2; }));
+  const WebRequest& post = recorder->requests.back();
+  EXPECT_EQ(post.method, "POST");
+  EXPECT_EQ(std::string(post.body.begin(), post.body.end()), "q=a+b%26c");
+  EXPECT_EQ(recorder->types.back(), NavigationType::FormSubmitted);
+  EXPECT_EQ(recorder->types.front(), NavigationType::Other);
+  // The refused submission leaves the page where it was, without an error.
+  test::spinUntil([] { return false; }, 0.3);
+  EXPECT_EQ(view->url(), "http://pages.test/");
+  EXPECT_TRUE(recorder->errors.empty());
+}
+
+TEST_F(WebViewTest, UnreachableAddressReportsAFailure) {
+  view->loadURL("http://127.0.0.1:9/");
+  ASSERT_TRUE(test::spinUntil([&] { return !recorder->errors.empty(); }));
+  EXPECT_NE(recorder->errors.front().find("127.0.0.1"), std::string::npos);
+  EXPECT_EQ(recorder->finished, 0);
+}
+
+TEST_F(WebViewTest, MessageHandlersReceivePostedValuesInLaterDocumentsToo) {
+  std::vector<nlohmann::json> received;
+  view->addScriptMessageHandler("callbackHandler", [&](const nlohmann::json& body) { received.push_back(body); });
+  view->addScriptMessageHandler("bad name';alert(1);'", [&](const nlohmann::json&) { FAIL(); });
+  load("<script>window.webkit.messageHandlers.callbackHandler.postMessage({action:'close',n:2})</script>");
+  ASSERT_TRUE(test::spinUntil([&] { return received.size() == 1; }));
+  EXPECT_EQ(received[0], (nlohmann::json{{"action", "close"}, {"n", 2}}));
+  load("<script>window.webkit.messageHandlers.callbackHandler.postMessage('again')</script>", "http://other.test/");
+  ASSERT_TRUE(test::spinUntil([&] { return received.size() == 2; }));
+  EXPECT_EQ(received[1], "again");
+  view->removeScriptMessageHandler("callbackHandler");
+  EXPECT_EQ(view->stringByEvaluatingJavaScript("typeof window.webkit.messageHandlers.callbackHandler"), "undefined");
+}
+
+TEST_F(WebViewTest, PrintsToPdfOnTheGivenPaper) {
+  load("<body style='margin:0'>" + std::string(60, ' ') +
+       "<div style='height:3000px;background:#eee'>tall</div><div>end</div></body>");
+  std::string error;
+  auto pdf = view->printToPDF(PdfPrintOptions{595, 842, 15, 0, 15, 0}, &error);
+  ASSERT_FALSE(pdf.empty()) << error;
+  auto document = gfx::PdfDocument::openData(pdf, &error);
+  ASSERT_TRUE(document) << error;
+  EXPECT_GE(document->pageCount(), 3);  // 3000 CSS pixels (2250 points) need three A4 pages
+  auto size = document->page(0)->size();
+  EXPECT_NEAR(size.width, 595, 1);
+  EXPECT_NEAR(size.height, 842, 1);
+}
+
+TEST_F(WebViewTest, SnapshotsAndTapsFollowTheViewSize) {
+  load("<body style='margin:0;background:rgb(255,0,0)'>"
+       "<button style='position:absolute;left:0;top:0;width:100px;height:50px' "
+       "onclick=\"document.title='tapped'\">Go</button></body>");
+  auto image = view->snapshot();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), 320);
+  EXPECT_EQ(image.height(), 240);
+  EXPECT_EQ(image.pixel(300, 200), 0xFFFF0000u);
+  view->setFrame(ui::Rect{{0, 0}, {200, 100}});
+  EXPECT_EQ(view->snapshot().width(), 200);
+  EXPECT_EQ(view->stringByEvaluatingJavaScript("innerWidth"), "200");
+
+  ui::Touch touch;
+  touch.phase = ui::TouchPhase::Ended;
+  touch.windowLocation = {20, 20};
+  touch.view = view;
+  view->touchesEnded(touch);
+  ASSERT_TRUE(test::spinUntil([&] { return view->title() == "tapped"; }));
+}
+
+TEST(WebCookieStoreTest, SetsListsAndClearsOneDomain) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
+  std::string error;
+  ASSERT_TRUE(WebCookieStore::setCookie({"sid", "1", ".mail.example.test", "/", -1, true, true}, &error)) << error;
+  ASSERT_TRUE(WebCookieStore::setCookie({"keep", "2", "other.test", "/", -1, false, false}, &error)) << error;
+  auto names = [] {
+    std::vector<std::string> result;
+    for (const auto& cookie : WebCookieStore::cookies()) result.push_back(cookie.name);
+    return result;
+  };
+  EXPECT_THAT(names(), ::testing::UnorderedElementsAre("sid", "keep"));
+  EXPECT_EQ(WebCookieStore::deleteCookies("example.test"), 1);
+  EXPECT_THAT(names(), ::testing::ElementsAre("keep"));
+  EXPECT_EQ(WebCookieStore::deleteCookies("example.test"), 0);
+}
+
+TEST(BrowserTest, EngineEndsAtShutdownAndStartsAgain) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
+  auto browser = Browser::shared();
+  ASSERT_TRUE(browser);
+  const pid_t pid = browser->pid();
+  browser.reset();
+  Browser::shutdown();
+  EXPECT_NE(::kill(pid, 0), 0) << "the engine outlived its shutdown";
+  auto again = Browser::shared();
+  ASSERT_TRUE(again);
+  EXPECT_NE(again->pid(), pid);
+}
+
+TEST(BrowserTest, MissingEngineIsAClearError) {
+  test::ScopedEnv missing("QUORLANE_CHROMIUM", "/nonexistent/engine");
+  Browser::shutdown();
+  WebView view(ui::Rect{{0, 0}, {10, 10}});
+  EXPECT_FALSE(view.ready());
+  EXPECT_NE(view.engineError().find("/nonexistent/engine"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorlane::web

@@ -1,0 +1,188 @@
+// Office documents and web pages to PDF, with the real office converter and
+// web engine. The .docx and .xlsx fixtures are made once per program from
+// the flat-XML documents beside this file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/Globals.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/PdfDocument.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/ViewController.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/providers/MSFilesToPDF.h"
+#include "printing/providers/PDFPageProvider.h"
+#include "printing/util/AlertDisplay.h"
+#include "printing/util/Utils.h"
+#include "screens/menu/MainMenuController.h"
+#include "support/TempDir.h"
+#include "support/WebEngine.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const auto* const engine = ::testing::AddGlobalTestEnvironment(new test::WebEngineEnvironment);
+
+struct Alerts : AlertDisplay {
+  std::vector<std::string> shown;
+  void showAlert(const std::string&, const std::string& message, const std::string&) override { shown.push_back(message); }
+};
+
+// The fixtures as the office program writes them: {docx, xlsx}.
+struct Fixtures {
+  test::TempDir folder{"quorlane-office-fixtures"};
+  fs::path docx;
+  fs::path xlsx;
+  std::string error;
+};
+
+Fixtures& fixtures() {
+  static std::unique_ptr<Fixtures> made = [] {
+    auto made = std::make_unique<Fixtures>();
+    Fixtures& result = *made;
+    const fs::path here = fs::path(QUORLANE_SOURCE_DIR) / "tests/printing/office";
+    int pending = 2;
+    auto collect = [&](fs::path* into) {
+      return [&, into](const web::OfficeConverter::Result& r) {
+        --pending;
+        if (r.error) result.error += *r.error + " ";
+        else *into = r.output;
+      };
+    };
+    auto docx = web::OfficeConverter::convert(here / "report.fodt", "fodt", result.folder.path(), collect(&result.docx),
+                                              "docx:MS Word 2007 XML");
+    auto xlsx = web::OfficeConverter::convert(here / "budget.fods", "fods", result.folder.path(), collect(&result.xlsx),
+                                              "xlsx:Calc MS Excel 2007 XML");
+    if (!test::spinUntil([&] { return pending == 0; }, 200)) result.error = "fixtures took too long";
+    return made;
+  }();
+  return *made;
+}
+
+class MSFilesToPDFTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QUORLANE_REQUIRE_OFFICE();
+    globals().appDelegate = std::make_shared<AppDelegate>();
+    globals().printManager = manager;
+    driver.setRootViewController(std::make_shared<ui::ViewController>());
+    Utils::setAlertDisplay(alerts);
+    ASSERT_TRUE(fixtures().error.empty()) << fixtures().error;
+  }
+  void TearDown() override { Utils::setAlertDisplay(nullptr); }
+
+  // A copy of `file` in `folder` under `name`.
+  static fs::path place(const fs::path& file, const fs::path& folder, const std::string& name) {
+    fs::create_directories(folder);
+    fs::copy_file(file, folder / name, fs::copy_options::overwrite_existing);
+    return folder / name;
+  }
+
+  // Waits for the preview's provider or an alert.
+  std::shared_ptr<PDFPageProvider> printed() {
+    test::spinUntil([&] { return manager->pageProvider() || !alerts->shown.empty(); }, 170);
+    driver.runUntilIdle();
+    return std::dynamic_pointer_cast<PDFPageProvider>(manager->pageProvider());
+  }
+
+  // The printed PDF has `pages` pages, the first of `width` × `height` points.
+  static void expectPdf(const PDFPageProvider& provider, int pages, double width, double height) {
+    auto document = gfx::PdfDocument::open(provider.url());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), pages);
+    ASSERT_GT(document->pageCount(), 0);
+    EXPECT_NEAR(document->page(0)->size().width, width, 1);
+    EXPECT_NEAR(document->page(0)->size().height, height, 1);
+  }
+
+  ScopedGlobals scoped;
+  ui::HeadlessDriver driver;
+  std::shared_ptr<PrintManager> manager = std::make_shared<PrintManager>();
+  std::shared_ptr<Alerts> alerts = std::make_shared<Alerts>();
+};
+
+TEST_F(MSFilesToPDFTest, OpenedWordDocumentPrintsOnA4AndItsCopyGoes) {
+  const fs::path copy = place(fixtures().docx, Paths::inbox(), "Report.DOCX");
+  EXPECT_TRUE(std::make_shared<MainMenuController>()->routeDocument(copy));
+  auto provider = printed();
+  ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
+  EXPECT_EQ(provider->url(), Paths::temp() / "tempFile.pdf");
+  EXPECT_EQ(provider->contentSubType(), "url_requeset");
+  expectPdf(*provider, 1, 595, 842);
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+TEST_F(MSFilesToPDFTest, SharedSpreadsheetPrintsEverySheetLandscapeAndStays) {
+  const fs::path shared = place(fixtures().xlsx, Paths::sharedContainer() / "SharedItems", "budget.xlsx");
+  MSFilesToPDF::shared()->convertToPDF(shared, "xlsx");
+  // The shared-items screen keeps its files by clearing the flag right after.
+  MSFilesToPDF::shared()->setDeleteFileOnClose(false);
+  auto provider = printed();
+  ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
+  expectPdf(*provider, 2, 842, 595);  // one page per sheet
+  EXPECT_TRUE(fs::exists(shared));
+}
+
+TEST_F(MSFilesToPDFTest, CorruptDocumentIsAClearErrorAndOpensNoPreview) {
+  const fs::path corrupt = Paths::inbox() / "broken.docx";
+  fs::create_directories(Paths::inbox());
+  std::ofstream(corrupt) << std::string(3000, '\x9c') << "PK not really a zip";
+  MSFilesToPDF::shared()->convertToPDF(corrupt, "docx");
+  EXPECT_FALSE(printed());
+  ASSERT_EQ(alerts->shown.size(), 1u);
+  EXPECT_EQ(alerts->shown[0], "\"broken.docx\" cannot be read as a document");
+  EXPECT_FALSE(MSFilesToPDF::shared()->busy());
+}
+
+TEST_F(MSFilesToPDFTest, NewConversionAbandonsTheOneUnderWay) {
+  // A flag cleared before the call does not carry over to it.
+  MSFilesToPDF::shared()->setDeleteFileOnClose(false);
+  const fs::path first = place(fixtures().docx, Paths::inbox(), "first.docx");
+  const fs::path second = place(fixtures().xlsx, Paths::inbox(), "second.xlsx");
+  MSFilesToPDF::shared()->convertToPDF(first, "docx");
+  MSFilesToPDF::shared()->convertToPDF(second, "xlsx");
+  auto provider = printed();
+  ASSERT_TRUE(provider);
+  expectPdf(*provider, 2, 842, 595);  // only the spreadsheet's pages
+  EXPECT_FALSE(fs::exists(first)) << "the abandoned copy is not left behind";
+  EXPECT_FALSE(fs::exists(second));
+  // Nothing else arrives later.
+  test::spinUntil([] { return false; }, 1);
+  EXPECT_EQ(manager->pageProvider(), provider);
+  EXPECT_TRUE(alerts->shown.empty());
+}
+
+TEST_F(MSFilesToPDFTest, WebPagesPrintOnA4PortraitWhateverCameBefore) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
+  fs::create_directories(Paths::inbox());
+  const fs::path page = Paths::inbox() / "notice.html";
+  std::ofstream(page) << "<title>Notice</title><p>Office closed on Friday.</p>";
+  EXPECT_TRUE(std::make_shared<MainMenuController>()->routeDocument(page));
+  auto provider = printed();
+  ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
+  expectPdf(*provider, 1, 595, 842);
+  EXPECT_FALSE(fs::exists(page));
+
+  web::WebView view(ui::Rect{{0, 0}, {300, 300}});
+  MSFilesToPDF::shared()->savePDFFromWebView(view, "../escape.pdf");
+  test::spinUntil([&] { return alerts->shown.size() == 1; });
+  ASSERT_EQ(alerts->shown.size(), 1u);
+  EXPECT_FALSE(fs::exists(Paths::temp().parent_path() / "escape.pdf"));
+
+  MSFilesToPDF::shared()->printWebFile(Paths::inbox() / "missing.html", true);
+  test::spinUntil([&] { return alerts->shown.size() == 2; });
+  ASSERT_EQ(alerts->shown.size(), 2u);
+  EXPECT_NE(alerts->shown[1].find("missing.html"), std::string::npos) << alerts->shown[1];
+}
+
+}  // namespace
+}  // namespace quorlane
