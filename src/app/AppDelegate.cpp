@@ -21,6 +21,8 @@
 #include "printing/analytics/VNTAnalytics.h"
 #include "app/Globals.h"
 #include "printing/drivers/AirPrint.h"
+#include "printing/drivers/Canon.h"
+#include "printing/drivers/Epson.h"
 #include "printing/drivers/Gutenprint.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/drivers/Hplip.h"
@@ -90,6 +92,10 @@ void AppDelegate::createSingletons() {
   HXDriverLibrary::registerLibrary(0, g.gutenprint);
   g.hplip = std::make_shared<Hplip>();
   HXDriverLibrary::registerLibrary(1, g.hplip);
+  g.epson = std::make_shared<Epson>();
+  HXDriverLibrary::registerLibrary(2, g.epson);
+  g.canon = std::make_shared<Canon>();
+  HXDriverLibrary::registerLibrary(3, g.canon);
   g.wifiScanner = WiFiScanner::create();
   g.bluetoothScanner = std::make_shared<BluetoothScanner>();
   g.wifiScanner->setPtpPrintersRequest(PtpPrintersLookup::request());

@@ -10,7 +10,10 @@
 #include "platform/ui/ViewController.h"
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
+#include "printing/drivers/Canon.h"
+#include "printing/drivers/Epson.h"
 #include "printing/manager/PrintManager.h"
+#include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/settings/Settings.h"
 #include "screens/containers/ModalViewController.h"
@@ -131,6 +134,8 @@ TEST_F(AppDelegateTest, LaunchCreatesTheServicesAndClearsTemp) {
   auto& g = globals();
   EXPECT_EQ(g.appDelegate, delegate);
   EXPECT_TRUE(g.settings && g.printerList && g.gutenprint && g.hplip && g.wifiScanner && g.printManager);
+  EXPECT_EQ(HXDriverLibrary::getLibrary(HXPrinter::kLibraryEpson), std::static_pointer_cast<HXDriverLibrary>(g.epson));
+  EXPECT_EQ(HXDriverLibrary::getLibrary(HXPrinter::kLibraryCanon), std::static_pointer_cast<HXDriverLibrary>(g.canon));
   EXPECT_EQ(g.currentPrinter, nullptr);
   EXPECT_NE(delegate->topModalController(), nullptr);
 }

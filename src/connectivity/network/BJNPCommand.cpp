@@ -63,6 +63,7 @@ std::shared_ptr<BJNPCommand> BJNPCommand::newCommandWithData(std::vector<uint8_t
 }
 
 std::optional<size_t> BJNPCommand::packetLength(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return std::nullopt;  // nothing to compare, and no pointer to compare from
   if (bytes.size() < kHeaderSize) {
     // Enough bytes to tell that no magic is coming answer 0 at once.
     return std::memcmp(bytes.data(), kMagic, std::min(bytes.size(), sizeof(kMagic))) == 0 ? std::nullopt
