@@ -75,6 +75,12 @@ TEST_F(AppDelegateTest, OpenedDocumentsAreCopiedIntoTheInbox) {
   EXPECT_EQ(test::readFile(*second), "%PDF-1.4 user data");
   EXPECT_TRUE(fs::exists(original));
 
+  // The copies and the Inbox are the user's only, whatever the original allows.
+  fs::permissions(original, fs::perms(0644));
+  auto third = AppDelegate::copyIntoInbox(original, inbox);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(fs::status(*third).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
   EXPECT_FALSE(AppDelegate::copyIntoInbox(dir.path() / "missing.pdf", inbox));
   EXPECT_FALSE(AppDelegate::copyIntoInbox(dir.path(), inbox));
 }
