@@ -79,6 +79,7 @@ void AppDelegate::createSingletons() {
   HXDriverLibrary::registerLibrary(0, g.gutenprint);
   g.hplip = std::make_shared<Hplip>();
   HXDriverLibrary::registerLibrary(1, g.hplip);
+  g.printerList->restoreDriverDetails();
   g.wifiScanner = WiFiScanner::create();
   g.printManager = std::make_shared<PrintManager>();
 }
