@@ -1,4 +1,4 @@
-#include "platform/ui/DemoController.h"
+#include "DemoController.h"
 
 #include <string>
 
