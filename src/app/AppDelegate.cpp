@@ -96,6 +96,7 @@ void AppDelegate::createSingletons() {
   HXDriverLibrary::registerLibrary(2, g.epson);
   g.canon = std::make_shared<Canon>();
   HXDriverLibrary::registerLibrary(3, g.canon);
+  g.printerList->restoreDriverDetails();
   g.wifiScanner = WiFiScanner::create();
   g.bluetoothScanner = std::make_shared<BluetoothScanner>();
   g.wifiScanner->setPtpPrintersRequest(PtpPrintersLookup::request());
@@ -146,6 +147,11 @@ std::optional<std::filesystem::path> AppDelegate::copyIntoInbox(const std::files
   if (!name) return std::nullopt;
   auto copy = inbox / *name;
   std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, error);
+  // The copy holds the user's document: owner only, whatever the original allows.
+  if (!error) {
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, error);
+  }
   if (error) {
     QLOG_ERROR("cannot copy {} into {}: {}", file.string(), inbox.string(), error.message());
     std::filesystem::remove(copy, error);

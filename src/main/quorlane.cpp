@@ -1,5 +1,7 @@
 // Quorlane: the printing application.
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -8,7 +10,9 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StartupCheck.h"
 #include "platform/ui/ApplicationHost.h"
@@ -19,12 +23,19 @@
 
 namespace {
 constexpr const char* kUsage = "usage: quorlane [--tablet] [--headless] [--script FILE] [FILE]\n";
+constexpr const char* kLockFile = "quorlane.lock";
+constexpr const char* kAlreadyRunning =
+    "quorlane: Quorlane is already running with the Documents folder %s (%s); open the document in the "
+    "running window, or set QUORLANE_DOCUMENTS to another folder\n";
 }
 
 int main(int argc, char** argv) {
   using namespace quorlane;
   // Printer connections that drop mid-write must fail the job, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // Everything the program writes (print spool, Inbox copies, downloads,
+  // settings) holds the user's documents: owner only.
+  ::umask(077);
   RunLoop::main();
   setupLogging();
 
@@ -55,6 +66,15 @@ int main(int argc, char** argv) {
   if (auto problem = checkStartup()) {
     Logger::shared().flush();
     std::fprintf(stderr, "quorlane: %s\n", problem->c_str());
+    return 1;
+  }
+  // A second instance on the same Documents would clear the running one's
+  // Temp (its print spool) and write over its settings: it stops instead.
+  std::string lockError;
+  auto instance = InstanceLock::acquire(Paths::documents() / kLockFile, &lockError);
+  if (!instance) {
+    Logger::shared().flush();
+    std::fprintf(stderr, kAlreadyRunning, Paths::documents().c_str(), lockError.c_str());
     return 1;
   }
   auto delegate = std::make_shared<AppDelegate>();

@@ -10,10 +10,15 @@
 #include "platform/ui/ViewController.h"
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
+#include "platform/foundation/Localization.h"
 #include "printing/drivers/Canon.h"
 #include "printing/drivers/Epson.h"
+#include "printing/drivers/Gutenprint.h"
+#include "printing/drivers/HXDriverLibrary.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
+#include "printing/model/HXProfile.h"
+#include "screens/settings/PrintSettingsController.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/settings/Settings.h"
 #include "screens/containers/ModalViewController.h"
@@ -78,6 +83,12 @@ TEST_F(AppDelegateTest, OpenedDocumentsAreCopiedIntoTheInbox) {
   EXPECT_EQ(test::readFile(*second), "%PDF-1.4 user data");
   EXPECT_TRUE(fs::exists(original));
 
+  // The copies and the Inbox are the user's only, whatever the original allows.
+  fs::permissions(original, fs::perms(0644));
+  auto third = AppDelegate::copyIntoInbox(original, inbox);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(fs::status(*third).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
   EXPECT_FALSE(AppDelegate::copyIntoInbox(dir.path() / "missing.pdf", inbox));
   EXPECT_FALSE(AppDelegate::copyIntoInbox(dir.path(), inbox));
 }
@@ -138,6 +149,46 @@ TEST_F(AppDelegateTest, LaunchCreatesTheServicesAndClearsTemp) {
   EXPECT_EQ(HXDriverLibrary::getLibrary(HXPrinter::kLibraryCanon), std::static_pointer_cast<HXDriverLibrary>(g.canon));
   EXPECT_EQ(g.currentPrinter, nullptr);
   EXPECT_NE(delegate->topModalController(), nullptr);
+}
+
+TEST_F(AppDelegateTest, ARestoredPrinterGetsItsDriversPapersTraysAndQualitiesBack) {
+  test::TempDir dir;
+  test::ScopedEnv documents("QUORLANE_DOCUMENTS", dir.path().string());
+  // The run before: a printer picked, a quality chosen, the list stored.
+  {
+    ScopedGlobals before;
+    auto gutenprint = std::make_shared<Gutenprint>();
+    HXDriverLibrary::registerLibrary(0, gutenprint);
+    globals().settings = std::make_shared<Settings>();
+    auto list = std::make_shared<HXPrinterList>();
+    auto printer = std::make_shared<HXPrinter>();
+    printer->setType(HXPrinter::kTypeWiFi);
+    printer->setPublicId("10.0.0.9:9100/(null)");
+    printer->setProtocol("_pdl-datastream._tcp.");
+    printer->setDriver("Canon BJC-50,0,bjc-50");
+    ASSERT_TRUE(gutenprint->setDriverDetails(*printer));
+    list->addPrinter(printer);
+    list->setSelectedPrinter(printer);
+    ASSERT_FALSE(printer->qualities().empty());
+    printer->profile()->setQuality(printer->qualities().begin()->first);
+    list->commitChanges();
+  }
+  ui::HeadlessDriver driver;
+  driver.setRootViewController(delegate->application_didFinishLaunching(false));
+  auto printer = globals().currentPrinter;
+  ASSERT_TRUE(printer);
+  EXPECT_FALSE(printer->papers().empty());
+  EXPECT_FALSE(printer->bins().empty());
+  ASSERT_FALSE(printer->qualities().empty());
+  auto settings = PrintSettingsController::create();
+  std::optional<PrintSettingsController::Row> quality;
+  for (int s = 0; s < settings->numberOfSections(); ++s) {
+    for (int r = 0; r < settings->numberOfRows(s); ++r) {
+      if (settings->row(s, r).title == localized("options.quality")) quality = settings->row(s, r);
+    }
+  }
+  ASSERT_TRUE(quality);
+  EXPECT_EQ(quality->value, printer->qualities().begin()->second);
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Paths.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
@@ -24,6 +27,9 @@
 #include "screens/settings/PrintSettingsController.h"
 #include "screens/views/Palette.h"
 #include "support/TempDir.h"
+#include "support/TestDocuments.h"
+#include "printing/util/AlertDisplay.h"
+#include "printing/util/Utils.h"
 
 namespace quorlane {
 namespace {
@@ -99,6 +105,59 @@ TEST(WindowRootTest, LaunchBuildsTheRootOfTheDeviceAndOpenedDocumentsReachThePre
     EXPECT_EQ(preview->thumbnailsDrawn(), 2);
     EXPECT_EQ(driver.frameInWindow(preview->settingsController()->tableView().get()), c.settingsFrame);
   }
+}
+
+struct RecordingAlerts : AlertDisplay {
+  void showAlert(const std::string&, const std::string& message, const std::string&) override {
+    messages.push_back(message);
+  }
+  std::vector<std::string> messages;
+};
+
+TEST(WindowRootTest, ADocumentWithoutPagesIsRefusedByNameAndItsCopyRemoved) {
+  test::TempDir outside;
+  ScopedVirtualClock clock;
+  ScopedGlobals scoped;
+  test::ScopedEnv documents("QUORLANE_DOCUMENTS", (outside / "Documents").string());
+  ui::HeadlessDriver driver;
+  auto delegate = std::make_shared<AppDelegate>();
+  driver.setRootViewController(delegate->application_didFinishLaunching(false));
+  auto alerts = std::make_shared<RecordingAlerts>();
+  Utils::setAlertDisplay(alerts);
+
+  auto whole = outside / "whole.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(whole, 2));
+  std::string bytes = test::readFile(whole);
+  struct Case {
+    std::string name, content, reason;
+  };
+  std::vector<Case> cases = {
+      {"notes.pdf", "just some text, not a PDF", "document.not-pdf"},
+      {"cut off.pdf", bytes.substr(0, bytes.size() / 3), "document.not-pdf"},
+      {"empty.pdf", "", "document.not-pdf"},
+      {"photo.png", "\x89PNG\r\n\x1a\n broken", "document.bad-image"},
+  };
+  // A password-protected PDF, made by Ghostscript where it is installed.
+  auto locked = outside / "locked.pdf";
+  std::string command = "gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOwnerPassword=o -sUserPassword=u -sOutputFile='" +
+                        locked.string() + "' '" + whole.string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) == 0) cases.push_back({"locked.pdf", test::readFile(locked), "document.password"});
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    alerts->messages.clear();
+    auto file = outside / c.name;
+    test::writeFile(file, c.content);
+    delegate->openDocument(file);
+    driver.advance(0.5);
+    EXPECT_EQ(delegate->topModalController(), driver.window().rootViewController().get()) << "no empty preview";
+    ASSERT_EQ(alerts->messages.size(), 1u);
+    EXPECT_NE(alerts->messages[0].find(c.name), std::string::npos) << alerts->messages[0];
+    EXPECT_NE(alerts->messages[0].find(localized(c.reason)), std::string::npos) << alerts->messages[0];
+    EXPECT_TRUE(fs::is_empty(Paths::inbox())) << "the Inbox copy is removed";
+    EXPECT_TRUE(fs::exists(file)) << "the user's own file stays";
+  }
+  Utils::setAlertDisplay({});
 }
 
 }  // namespace

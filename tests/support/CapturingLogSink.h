@@ -28,6 +28,13 @@ class CapturingLogSink : public LogSink {
     std::lock_guard lock(mutex_);
     return messages_;
   }
+  // The lines the sink has received so far, without waiting for the queue.
+  std::vector<std::string> textsWrittenSoFar() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (auto& m : messages_) out.push_back(m.text);
+    return out;
+  }
   std::vector<std::string> texts() {
     std::vector<std::string> out;
     for (auto& m : messages()) out.push_back(m.text);

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace quorlane {
 
@@ -71,11 +73,30 @@ fs::path Paths::pictures() {
   return home() / "Pictures";
 }
 
+bool Paths::isPrivate(const fs::path& dir) {
+  auto inside = [&](const fs::path& folder) {
+    auto [end, _] = std::mismatch(folder.begin(), folder.end(), dir.begin(), dir.end());
+    return end == folder.end();
+  };
+  return inside(documents()) || inside(temp()) || inside(inbox());
+}
+
 std::optional<std::string> Paths::ensureDirectory(const fs::path& dir) {
   std::error_code ec;
+  std::vector<fs::path> missing;
+  for (fs::path p = dir; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
   fs::create_directories(dir, ec);
   if (ec) return "cannot create " + dir.string() + ": " + ec.message();
   if (!fs::is_directory(dir, ec)) return dir.string() + " is not a folder";
+  // Documents, Temp and Inbox hold the user's documents: the folders made for
+  // them are owner only. A folder that existed (a setting may name any
+  // folder) keeps its permissions.
+  for (const auto& made : missing) {
+    if (isPrivate(made)) fs::permissions(made, fs::perms::owner_all, fs::perm_options::replace, ec);
+  }
   if (access(dir.c_str(), W_OK | X_OK) != 0) return "cannot write to " + dir.string();
   return std::nullopt;
 }

@@ -25,8 +25,12 @@ class Paths {
   // A file of the bundle resources.
   static std::filesystem::path resource(const std::string& name) { return resources() / name; }
 
-  // Creates `dir` and its parents when missing; answers an error text on failure.
+  // Creates `dir` and its parents when missing; answers an error text on
+  // failure. Folders it makes for Documents, Temp, Inbox or inside them are
+  // owner-only.
   static std::optional<std::string> ensureDirectory(const std::filesystem::path& dir);
+  // Whether `dir` is Documents, Temp, Inbox or lies inside one of them.
+  static bool isPrivate(const std::filesystem::path& dir);
 
  private:
   static std::filesystem::path dataHome();

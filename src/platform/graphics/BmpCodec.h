@@ -1,6 +1,7 @@
 #pragma once
-// Windows bitmaps: uncompressed 1, 4, 8, 16, 24 and 32 bits per pixel, with
-// palettes or bit-field masks, bottom-up or top-down.
+// Windows bitmaps, decoded by gdk-pixbuf's BMP loader (palettes, bit-field
+// masks, run-length compression, bottom-up or top-down); sizes beyond
+// Image::kMaxPixels are refused before any pixel is allocated.
 
 #include <cstddef>
 #include <cstdint>

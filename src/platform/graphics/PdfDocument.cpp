@@ -9,7 +9,10 @@ namespace quorlane::gfx {
 namespace {
 
 std::shared_ptr<PdfDocument> failed(GError* gerror, std::string* error) {
-  if (error) *error = gerror ? gerror->message : "Cannot open PDF";
+  if (error) {
+    bool password = gerror && gerror->domain == POPPLER_ERROR && gerror->code == POPPLER_ERROR_ENCRYPTED;
+    *error = password ? PdfDocument::kPasswordError : gerror ? gerror->message : "Cannot open PDF";
+  }
   if (gerror) g_error_free(gerror);
   return nullptr;
 }

@@ -17,6 +17,9 @@ namespace quorlane::gfx {
 
 class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
  public:
+  // The error text of a document protected by a password.
+  static constexpr const char* kPasswordError = "The document is protected by a password";
+
   // Null, with `error` set, when the file is missing, no PDF, damaged or
   // protected by a password.
   static std::shared_ptr<PdfDocument> open(const std::filesystem::path& path, std::string* error = nullptr);

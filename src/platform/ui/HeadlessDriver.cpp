@@ -1,5 +1,6 @@
 #include "platform/ui/HeadlessDriver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -10,7 +11,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewController.h"
@@ -98,13 +102,44 @@ std::vector<View*> HeadlessDriver::findAll(const std::function<bool(const View&)
   return out;
 }
 
+namespace {
+// What a user or a script can name a view by.
+bool names(const View& v, const std::string& text) {
+  if (v.displayText() == text || v.accessibilityLabel() == text || v.accessibilityIdentifier() == text) return true;
+  if (auto* image = dynamic_cast<const ImageView*>(&v); image && image->image()) return image->image()->name() == text;
+  if (auto* button = dynamic_cast<const Button*>(&v)) {
+    auto shown = button->currentImage();
+    return shown && shown->name() == text;
+  }
+  return false;
+}
+}  // namespace
+
 View* HeadlessDriver::find(const std::string& text) const {
-  auto shows = [&](const View& v) { return v.displayText() == text || v.accessibilityIdentifier() == text; };
+  auto shows = [&](const View& v) { return names(v, text); };
   auto all = findAll(shows);
   if (all.empty()) return nullptr;
   // A button and its title label show the same text: answer the button.
   View* found = all.front();
   while (found->superview() && shows(*found->superview())) found = found->superview();
+  return found;
+}
+
+std::vector<View*> HeadlessDriver::findShowing(const std::string& text) const {
+  auto all = findAll([&](const View& v) { return names(v, text); });
+  // A control or a row and the label inside it count once, as the outer view.
+  std::vector<View*> found;
+  for (View* v : all) {
+    bool inner = false;
+    for (View* up = v->superview(); up && !inner; up = up->superview()) {
+      inner = std::find(all.begin(), all.end(), up) != all.end();
+    }
+    if (!inner) found.push_back(v);
+  }
+  std::stable_sort(found.begin(), found.end(), [&](View* a, View* b) {
+    Rect fa = frameInWindow(a), fb = frameInWindow(b);
+    return fa.y() != fb.y() ? fa.y() < fb.y() : fa.x() < fb.x();
+  });
   return found;
 }
 
@@ -193,6 +228,24 @@ bool HeadlessDriver::tap(TableView& table, const IndexPath& path) {
   runUntilIdle();
   auto cell = table.cellForRowAtIndexPath(path);
   return cell && tap(cell.get());
+}
+
+bool HeadlessDriver::tapAccessory(const View* view) {
+  const View* v = view;
+  while (v && !dynamic_cast<const TableViewCell*>(v)) v = v->superview();
+  auto* cell = static_cast<const TableViewCell*>(v);
+  if (!cell || !isOnScreen(cell) || cell->accessoryWidth() <= 0) return false;
+  Rect frame = frameInWindow(cell);
+  Point p{frame.maxX() - cell->accessoryWidth() / 2, frame.midY()};
+  touchDown(p);
+  touchUp(p);
+  runUntilIdle();
+  return true;
+}
+
+TableView* HeadlessDriver::frontTable() const {
+  auto all = findAll([](const View& v) { return dynamic_cast<const TableView*>(&v) != nullptr; });
+  return all.empty() ? nullptr : static_cast<TableView*>(all.front());
 }
 
 bool HeadlessDriver::longPress(const View* view, double seconds) {

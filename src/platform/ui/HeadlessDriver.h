@@ -48,6 +48,10 @@ class HeadlessDriver {
   // Finding. Only views on screen count: in the window, not hidden, not
   // transparent. The frontmost match wins.
   View* find(const std::string& text) const;
+  // Every view on screen that `text` names, in reading order (top to bottom,
+  // then left to right): its shown text, accessibility label or identifier,
+  // or the name of its image. A control and its own label count once.
+  std::vector<View*> findShowing(const std::string& text) const;
   View* findByAccessibilityIdentifier(const std::string& id) const;
   View* findByTag(int tag) const;
   View* findByClass(const std::string& className, size_t index = 0) const;
@@ -64,6 +68,10 @@ class HeadlessDriver {
   bool tap(const View* view);
   bool tap(const std::string& text);
   bool tap(TableView& table, const IndexPath& path);
+  // The accessory (detail) button of the table row that holds `view`.
+  bool tapAccessory(const View* view);
+  // The frontmost table on screen.
+  TableView* frontTable() const;
   bool longPress(const View* view, double seconds = 0.6);
   // Drags from the middle of `view` by (dx, dy) in steps; lifts the finger
   // when `release` (otherwise the finger stays down for dragEnd()).

@@ -1,10 +1,13 @@
 #include "platform/ui/ScriptRunner.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
+#include <variant>
 #include <vector>
 
 #include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/TableView.h"
 
 namespace quorlane::ui {
 
@@ -82,8 +85,41 @@ std::optional<std::string> ScriptRunner::runLine(const std::string& line) {
   if (w.empty() || w[0].starts_with("#")) return std::nullopt;
   const std::string& command = w[0];
   auto arity = [&](size_t n) { return w.size() == n + 1; };
-  if (command == "tap" && arity(1)) {
-    if (!driver_.tap(w[1])) return "nothing on screen shows \"" + w[1] + "\"";
+  // The view a script names: `"text"` is the frontmost one, `"text" N` the
+  // N-th (from 1) in reading order.
+  auto named = [&](size_t at) -> std::variant<View*, std::string> {
+    const std::string& text = w[at];
+    if (w.size() == at + 1) {
+      if (View* v = driver_.find(text)) return v;
+      return "nothing on screen shows \"" + text + "\"";
+    }
+    auto n = number(w[at + 1]);
+    if (!n || *n < 1 || *n != std::floor(*n)) return "the index after \"" + text + "\" counts from 1";
+    auto all = driver_.findShowing(text);
+    if (size_t(*n) > all.size()) {
+      return "only " + std::to_string(all.size()) + " views on screen show \"" + text + "\"";
+    }
+    return all[size_t(*n) - 1];
+  };
+  if (command == "tap" && (arity(1) || arity(2))) {
+    auto view = named(1);
+    if (auto* error = std::get_if<std::string>(&view)) return *error;
+    if (!driver_.tap(std::get<View*>(view))) return "cannot tap \"" + w[1] + "\"";
+  } else if (command == "accessory" && (arity(1) || arity(2))) {
+    auto view = named(1);
+    if (auto* error = std::get_if<std::string>(&view)) return *error;
+    if (!driver_.tapAccessory(std::get<View*>(view))) return "\"" + w[1] + "\" is not in a row with an accessory";
+  } else if (command == "row" && (arity(1) || arity(2))) {
+    auto row = number(w[1]);
+    auto section = arity(2) ? number(w[2]) : std::optional<double>(0);
+    if (!row || !section || *row < 0 || *section < 0) return "row needs a row and an optional section, from 0";
+    TableView* table = driver_.frontTable();
+    if (!table) return "no table on screen";
+    IndexPath path{int(*section), int(*row)};
+    if (path.section >= table->numberOfSections() || path.row >= table->numberOfRowsInSection(path.section)) {
+      return "the table has no row " + w[1] + (arity(2) ? " in section " + w[2] : "");
+    }
+    if (!driver_.tap(*table, path)) return "cannot tap row " + w[1];
   } else if (command == "type" && arity(1)) {
     driver_.type(w[1]);
   } else if (command == "return" && arity(0)) {
@@ -108,11 +144,13 @@ std::optional<std::string> ScriptRunner::runLine(const std::string& line) {
     if (driver_.find(w[1])) return "did not expect \"" + w[1] + "\" on screen";
   } else if (command == "answer" && arity(1)) {
     if (!driver_.answerAlert(w[1])) return "no alert button \"" + w[1] + "\"";
-  } else if (command == "drag" && arity(3)) {
-    auto dx = number(w[2]), dy = number(w[3]);
+  } else if (command == "drag" && (arity(3) || arity(4))) {
+    auto dx = number(w[w.size() - 2]), dy = number(w[w.size() - 1]);
     if (!dx || !dy) return "drag needs two numbers";
-    View* view = driver_.find(w[1]);
-    if (!view || !driver_.drag(view, *dx, *dy)) return "nothing on screen shows \"" + w[1] + "\"";
+    w.resize(w.size() - 2);
+    auto view = named(1);
+    if (auto* error = std::get_if<std::string>(&view)) return *error;
+    if (!driver_.drag(std::get<View*>(view), *dx, *dy)) return "cannot drag \"" + w[1] + "\"";
   } else if (command == "rotate" && arity(1)) {
     if (w[1] == "portrait") driver_.rotate(InterfaceOrientation::Portrait);
     else if (w[1] == "landscape") driver_.rotate(InterfaceOrientation::LandscapeLeft);

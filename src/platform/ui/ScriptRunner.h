@@ -1,7 +1,15 @@
 #pragma once
 // Runs a line-based script against the headless driver, so demos and
-// end-to-end checks need no C++:
-//   tap "text"            tap the frontmost view showing the text
+// end-to-end checks need no C++. A view is named by the text it shows, its
+// accessibility label or identifier, or the name of its image; a name alone
+// means the frontmost such view, a name and N the N-th (from 1) in reading
+// order:
+//   tap "name" [N]        tap the view
+//   accessory "name" [N]  tap the accessory (detail) button of the row that
+//                         holds the view
+//   row R [S]             tap row R (from 0) of section S (default 0) of the
+//                         frontmost table, scrolling it into view
+//   drag "name" [N] DX DY drag from the view by DX, DY points
 //   type "text"           type into the focused field
 //   return | delete       press Return or Backspace
 //   wait SECONDS          move the Clock on
@@ -11,7 +19,6 @@
 //   expect "text"         fail unless a view shows the text
 //   expect-no "text"      fail if a view shows the text
 //   answer "title"        press a button of the current alert
-//   drag "text" DX DY     drag from the view by DX, DY points
 //   rotate portrait|landscape
 //   dump                  print the visible tree
 // Blank lines and lines starting with # are skipped.

@@ -1,26 +1,33 @@
 #include "platform/ui/TextRange.h"
 
+#include <glib.h>
+
 #include <algorithm>
 
 namespace quorlane::ui {
 
 namespace {
-// Bytes in the UTF-8 sequence that starts with `lead`.
-size_t sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead >> 5) == 0x6) return 2;
-  if ((lead >> 4) == 0xE) return 3;
-  if ((lead >> 3) == 0x1E) return 4;
-  return 1;  // a stray byte counts as one unit
+// UTF-16 units and UTF-8 bytes of the character at byte `at`; a malformed
+// byte counts as one of each.
+struct Character {
+  size_t units;
+  size_t bytes;
+};
+
+Character characterAt(const std::string& text, size_t at) {
+  const char* p = text.data() + at;
+  gunichar c = g_utf8_get_char_validated(p, gssize(text.size() - at));
+  if (c == gunichar(-1) || c == gunichar(-2)) return {1, 1};
+  return {c > 0xFFFF ? 2u : 1u, size_t(g_utf8_next_char(p) - p)};
 }
 }  // namespace
 
 size_t utf16Length(const std::string& text) {
   size_t units = 0;
   for (size_t i = 0; i < text.size();) {
-    size_t n = sequenceLength(static_cast<unsigned char>(text[i]));
-    units += n == 4 ? 2 : 1;
-    i += n;
+    Character c = characterAt(text, i);
+    units += c.units;
+    i += c.bytes;
   }
   return units;
 }
@@ -28,11 +35,10 @@ size_t utf16Length(const std::string& text) {
 size_t utf8Offset(const std::string& text, size_t units) {
   size_t i = 0;
   while (i < text.size() && units > 0) {
-    size_t n = sequenceLength(static_cast<unsigned char>(text[i]));
-    size_t u = n == 4 ? 2 : 1;
-    if (u > units) break;  // never split a surrogate pair
-    units -= u;
-    i += n;
+    Character c = characterAt(text, i);
+    if (c.units > units) break;  // never split a surrogate pair
+    units -= c.units;
+    i += c.bytes;
   }
   return std::min(i, text.size());
 }
@@ -45,9 +51,12 @@ TextRange insertionRange(const std::string& text, bool allSelected) {
 TextRange backspaceRange(const std::string& text, bool allSelected) {
   size_t length = utf16Length(text);
   if (allSelected || text.empty()) return {0, allSelected ? length : 0};
-  size_t start = text.size() - 1;
-  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-  size_t units = text.size() - start == 4 ? 2 : 1;
+  const char* begin = text.data();
+  const char* last = g_utf8_find_prev_char(begin, begin + text.size());
+  size_t start = last ? size_t(last - begin) : 0;
+  size_t units = characterAt(text, start).units;
+  // A malformed tail goes one byte at a time.
+  if (start + characterAt(text, start).bytes != text.size()) units = 1;
   return {length - units, units};
 }
 

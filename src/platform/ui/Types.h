@@ -73,7 +73,6 @@ enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle,
 enum class ModalPresentationStyle { FullScreen = 0, PageSheet = 1, FormSheet = 2, CurrentContext = 3, OverFullScreen = 5 };
 enum class ActivityIndicatorViewStyle { WhiteLarge, White, Gray };
 enum class ButtonType { Custom = 0, System = 1 };
-enum class ProgressViewStyle { Default, Bar };
 
 enum class AlertControllerStyle { ActionSheet, Alert };
 enum class AlertActionStyle { Default, Cancel, Destructive };

@@ -1,7 +1,6 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "platform/foundation/Log.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/MainThreadCheck.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -16,8 +16,7 @@ namespace quorlane::ui {
 
 namespace {
 
-// Views belong to the main thread; debug builds catch a stray caller.
-void assertMainThread() { assert(RunLoop::isMainThread() && "views are used on the main thread only"); }
+void assertMainThread() { requireMainThread("a view"); }
 
 // A frame that cannot be drawn is refused with a log line; a negative size is
 // taken as empty.
@@ -63,6 +62,8 @@ View::View(const Rect& frame) : layer_(std::make_shared<Layer>()) {
 }
 
 View::~View() {
+  // The last reference to a view must go on the main thread too.
+  assertMainThread();
   for (auto& sub : subviews_) sub->superview_ = nullptr;
   layer_->owner_ = nullptr;
   for (auto& g : gestureRecognizers_) g->detachFromView();

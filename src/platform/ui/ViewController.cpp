@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/MainThreadCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -22,6 +23,8 @@ constexpr Size kFormSheetSize{540, 620};
 ViewController::ViewController() = default;
 
 ViewController::~ViewController() {
+  // Observers that lock a screen on a worker must never drop its last reference there.
+  requireMainThread("a screen");
   if (view_ && view_->viewController_ == this) view_->viewController_ = nullptr;
   for (auto& child : children_) child->parent_ = nullptr;
   if (presented_) presented_->presenting_ = nullptr;

@@ -197,6 +197,17 @@ void HXPrinterList::removeAllInetPrinters() {
   commitChanges();
 }
 
+void HXPrinterList::restoreDriverDetails() {
+  for (const auto& printer : printers_) {
+    if (!printer->profile() || printer->type() != HXPrinter::kTypeWiFi || !printer->papers().empty()) continue;
+    // The print service's and the Star printers' details come from their own kits.
+    if (printer->protocol() == "AIRPRINT" || printer->protocol() == "StarPrint") continue;
+    const auto driver = printer->selectedDriver();
+    if (!driver) continue;
+    if (auto library = HXDriverLibrary::getLibrary(HXPrinter::driverLibrary(driver))) library->setDriverDetails(*printer);
+  }
+}
+
 void HXPrinterList::setSelectedPrinterDriver(const std::optional<std::string>& driver) {
   const auto printer = globals().currentPrinter;
   if (!printer || printer->type() != HXPrinter::kTypeWiFi) {

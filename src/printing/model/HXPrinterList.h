@@ -55,6 +55,10 @@ class HXPrinterList {
   void removePrinter(const std::shared_ptr<HXPrinter>& printer);
   // Removes every printer of the online service (at logout).
   void removeAllInetPrinters();
+  // Papers, trays and qualities are not stored: after a restart the
+  // remembered printers get them from their drivers again, once the driver
+  // libraries are registered. The profiles keep the user's choices.
+  void restoreDriverDetails();
   // Gives the current Wi-Fi printer another driver (none: its own) and
   // refits its capabilities and profile.
   void setSelectedPrinterDriver(const std::optional<std::string>& driver);

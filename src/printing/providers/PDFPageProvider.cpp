@@ -39,17 +39,22 @@ bool PDFPageProvider::isApplicationOwned(const std::filesystem::path& path) {
   return isInside(path, Paths::inbox()) || isInside(path, Paths::temp());
 }
 
-void PDFPageProvider::start() {
-  if (document_) return;
-  std::string error;
-  document_ = gfx::PdfDocument::open(url_, &error);
+std::optional<std::string> PDFPageProvider::open() {
   if (!document_) {
-    QLOG_INFO("Failed reading PDF");
-    pageCount_ = 0;
-    return;
+    std::string error;
+    document_ = gfx::PdfDocument::open(url_, &error);
+    if (!document_) {
+      QLOG_INFO("Failed reading PDF");
+      pageCount_ = 0;
+      return error.empty() ? std::string("Cannot open PDF") : error;
+    }
+    pageCount_ = uint64_t(document_->pageCount());
   }
-  pageCount_ = uint64_t(document_->pageCount());
+  if (pageCount_ == 0) return std::string(kNoPagesError);
+  return std::nullopt;
 }
+
+void PDFPageProvider::start() { open(); }
 
 void PDFPageProvider::preparePage(int64_t page, std::function<void()> completion) {
   preparedPageNumber_ = page;

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/graphics/PdfDocument.h"
 #include "printing/providers/PageProvider.h"
@@ -24,6 +26,12 @@ class PDFPageProvider : public PageProvider {
   bool deleteFileOnClose() const { return deleteFileOnClose_; }
   void setDeleteFileOnClose(bool value) { deleteFileOnClose_ = value; }
   uint64_t pageCount() const { return pageCount_; }
+
+  static constexpr const char* kNoPagesError = "The document has no pages";
+
+  // Opens the document if it is not open yet; why it yields no page
+  // (unreadable, damaged, protected by a password, no pages), or none.
+  std::optional<std::string> open();
 
   int32_t marginForPageSize(gfx::Size) override { return profileMargin(); }
   void start() override;

@@ -45,14 +45,17 @@ std::string DirectoryManager::safeFileName(const std::string& name) {
 
 std::optional<std::string> DirectoryManager::checkAvailableName(const std::string& name,
                                                                 const std::filesystem::path& folder) {
-  std::string safe = safeFileName(name);
-  auto dot = safe.rfind('.');
-  std::string base = dot == std::string::npos ? safe : safe.substr(0, dot);
-  std::string extension = dot == std::string::npos ? std::string() : safe.substr(dot + 1);
+  // The extension is split off before the name is made safe: leading dots
+  // are dropped from a name, and "..pdf" must stay a PDF, not become "pdf".
+  auto dot = name.rfind('.');
+  bool hasExtension = dot != std::string::npos && dot + 1 < name.size() &&
+                      name.find_first_of("/\\", dot) == std::string::npos;
+  std::string base = safeFileName(hasExtension ? name.substr(0, dot) : name);
+  std::string extension = hasExtension ? safeFileName(name.substr(dot + 1)) : std::string();
 
   for (int32_t number = 0;; ++number) {
     std::string candidate = (number == 0 ? base : base + "-" + std::to_string(number)) + "." + extension;
-    int fd = ::open((folder / candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open((folder / candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
       return candidate;

@@ -98,7 +98,10 @@ void CustomNavigationController::pushViewController(const std::shared_ptr<ui::Vi
                                                     bool animated) {
   if (!controller) return;
   auto& container = view();
-  std::shared_ptr<ui::View> previous = stack_.empty() ? nullptr : stack_.back()->view();
+  std::shared_ptr<ui::ViewController> below = stack_.empty() ? nullptr : stack_.back();
+  std::shared_ptr<ui::View> previous = below ? below->view() : nullptr;
+  // The root pushed while the container loads appears with the container.
+  bool onScreen = below && isOnScreen();
   stack_.push_back(controller);
   if (auto* child = dynamic_cast<CustomNavigationChild*>(controller.get())) {
     child->setCustomNavigationController(std::static_pointer_cast<CustomNavigationController>(shared()));
@@ -107,9 +110,18 @@ void CustomNavigationController::pushViewController(const std::shared_ptr<ui::Vi
   pushed->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
   pushed->setFrame(contentFrame());
   container->addSubview(pushed);
+  if (onScreen) {
+    below->viewWillDisappear(animated);
+    controller->viewWillAppear(animated);
+  }
 
   // The view that leaves is fixed now: another push may arrive before this slide ends.
   std::weak_ptr<ui::View> leaving = previous;
+  auto appeared = [below, controller, onScreen, animated] {
+    if (!onScreen) return;
+    below->viewDidDisappear(animated);
+    controller->viewDidAppear(animated);
+  };
   if (animated && previous) {
     ui::Rect start = pushed->frame();
     start.origin.x = previous->right();
@@ -122,14 +134,16 @@ void CustomNavigationController::pushViewController(const std::shared_ptr<ui::Vi
           setLeft(*previous, -previous->width());
           setLeft(*pushed, 0);
         },
-        [weak, leaving](bool finished) {
+        [weak, leaving, appeared](bool finished) {
           if (auto self = weak.lock()) {
             self->pushCompletion(finished, leaving);
+            appeared();
             self->endSlide();
           }
         });
   } else {
     pushCompletion(true, leaving);
+    appeared();
   }
   refreshBackButton();
 }
@@ -154,6 +168,14 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
   // The screens that leave are those above the target now; a push during
   // the slide stays.
   std::vector<std::shared_ptr<ui::ViewController>> leaving(target + 1, stack_.end());
+  // Only the screen on top goes and only the target comes; the screens in
+  // between never showed.
+  std::shared_ptr<ui::ViewController> top = stack_.back();
+  bool onScreen = isOnScreen();
+  if (onScreen) {
+    top->viewWillDisappear(true);
+    controller->viewWillAppear(true);
+  }
   auto& container = view();
   auto& targetView = controller->view();
   auto topView = stack_.back()->view();
@@ -171,9 +193,13 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
         setLeft(*topView, topView->width());
         setLeft(*targetView, 0);
       },
-      [weak, leaving](bool) {
+      [weak, leaving, top, controller, onScreen](bool) {
         auto self = weak.lock();
         if (!self) return;
+        if (onScreen) {
+          top->viewDidDisappear(true);
+          controller->viewDidAppear(true);
+        }
         for (auto& gone : leaving) {
           auto it = std::find(self->stack_.begin(), self->stack_.end(), gone);
           if (it == self->stack_.end()) continue;
@@ -211,6 +237,8 @@ void CustomNavigationController::refreshTitle() {
   auto top = topViewController();
   titleLabel_->setText(top ? top->title() : std::string());
 }
+
+bool CustomNavigationController::isOnScreen() const { return loadedView() && loadedView()->window(); }
 
 bool CustomNavigationController::isWindowContent() const {
   ui::Window* window = ui::Application::shared().keyWindow();

@@ -88,7 +88,8 @@ class CustomNavigationController : public ui::ViewController {
   void deviceOrientationDidChange();
 
   // Appearance and rotation reach the screen on top, which is not a child
-  // controller of this container.
+  // controller of this container; pushes and pops send their own to the
+  // screen that comes and the one that goes.
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
@@ -108,6 +109,8 @@ class CustomNavigationController : public ui::ViewController {
   double contentTop() const;
   ui::Rect contentFrame() const;
   bool isWindowContent() const;
+  // Pushes and pops send appearance calls only while the container is in a window.
+  bool isOnScreen() const;
   // Counts the slides under way; once none runs, only the top screen's view
   // stays in the container.
   void beginSlide() { ++slides_; }

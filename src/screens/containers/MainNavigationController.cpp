@@ -77,11 +77,14 @@ void MainNavigationController::viewDidLoad() {
 
   setLogo();
   refreshPrinterButton();
-  selectionObserver_ = NotificationCenter::defaultCenter().addObserver("SELECTEDPRINTER_CHANGED", nullptr,
-                                                                       [weak](const Notification& notification) {
-                                                                         if (auto self = weak.lock())
-                                                                           self->selectedPrinter_Changed(notification);
-                                                                       });
+  // Selection can change on a discovery thread: the container is locked only
+  // on the main thread, so its last reference never goes on a worker.
+  selectionObserver_ = NotificationCenter::defaultCenter().addObserver(
+      "SELECTEDPRINTER_CHANGED", nullptr, [weak](const Notification& notification) {
+        dispatch::main([weak, notification] {
+          if (auto self = weak.lock()) self->selectedPrinter_Changed(notification);
+        });
+      });
 }
 
 void MainNavigationController::printerButton_Touched() { openManagePrinters(); }

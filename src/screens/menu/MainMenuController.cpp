@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/Color.h"
@@ -71,6 +72,15 @@ bool MainMenuController::routeDocument(const std::filesystem::path& file) {
   auto extension = lowerExtension(file);
   if (extension == "pdf") {
     auto provider = std::make_shared<PDFPageProvider>(file);
+    if (auto problem = provider->open()) {
+      QLOG_ERROR("cannot open {}: {}", file.string(), *problem);
+      // The provider removes the copy it was given as it goes.
+      const char* reason = *problem == gfx::PdfDocument::kPasswordError ? "document.password"
+                           : *problem == PDFPageProvider::kNoPagesError  ? "document.no-pages"
+                                                                         : "document.not-pdf";
+      refuseDocument(file, localized(reason));
+      return false;
+    }
     provider->setContentSubType(std::string(kOpenedSubType));
     printProvider(provider);
     return true;
@@ -78,11 +88,15 @@ bool MainMenuController::routeDocument(const std::filesystem::path& file) {
   if (isImageExtension(extension)) {
     std::string error;
     auto image = gfx::ImageDecoder::load(file, &error);
-    if (image.isNull()) QLOG_ERROR("cannot decode {}: {}", file.string(), error);
     // Only the copy the application made of an opened file is removed.
     if (PDFPageProvider::isApplicationOwned(file)) {
       std::error_code ignored;
       std::filesystem::remove(file, ignored);
+    }
+    if (image.isNull()) {
+      QLOG_ERROR("cannot decode {}: {}", file.string(), error);
+      refuseDocument(file, localized("document.bad-image"));
+      return false;
     }
     auto provider = std::make_shared<PhotoPageProvider>();
     provider->setPhotoCache(std::make_shared<SinglePhotoCache>(std::move(image)));
@@ -97,6 +111,12 @@ bool MainMenuController::routeDocument(const std::filesystem::path& file) {
   // Everything else is shown by the web engine and printed as it lays it out.
   MSFilesToPDF::shared()->printWebFile(file, true);
   return true;
+}
+
+void MainMenuController::refuseDocument(const std::filesystem::path& file, const std::string& reason) {
+  std::string title = localized("document.cannot-open");
+  if (size_t at = title.find("%@"); at != std::string::npos) title.replace(at, 2, file.filename().string());
+  Utils::alertError(title + "\n" + reason);
 }
 
 bool MainMenuController::msOfficeFileType(const std::string& extension) {

@@ -29,6 +29,8 @@ class MainMenuController : public CustomTableViewController {
 
  private:
   void printProvider(const std::shared_ptr<PageProvider>& provider);
+  // A document that yields no page: an alert naming the file and why, no preview.
+  static void refuseDocument(const std::filesystem::path& file, const std::string& reason);
 
   NotificationCenter::Observer urlObserver_;
 };

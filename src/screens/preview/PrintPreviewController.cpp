@@ -38,8 +38,8 @@ const ui::Color kStripColor = ui::Color::rgb255(220, 220, 220);
 }  // namespace
 
 PrintPreviewController::~PrintPreviewController() {
-  // A thumbnail chain cut off by the screen going away still owes a finish.
-  if (providerStarted_ && pageProvider_) pageProvider_->finish();
+  // A thumbnail pass cut off by the screen going away still owes a finish.
+  endPass();
 }
 
 double PrintPreviewController::thumbnailHeight() const { return DeviceTraits::isTablet() ? 440 : 230; }
@@ -63,7 +63,12 @@ void PrintPreviewController::viewDidLoad() {
 
   checkAllBtn_ = make<TopbarCheckGraphicButton>(Rect{icon->right() + 10, (kHeaderHeight - 32) / 2, 32, 32});
   checkAllBtn_->setAccessibilityLabel(localized("preview.check-all"));
-  checkAllBtn_->addTarget([this](Control&) { checkAllBtn_Touched(); }, controlevent::TouchUpInside);
+  std::weak_ptr<ViewController> weakSelf = shared();
+  checkAllBtn_->addTarget(
+      [weakSelf](Control&) {
+        if (auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock())) self->checkAllBtn_Touched();
+      },
+      controlevent::TouchUpInside);
   header_->addSubview(checkAllBtn_);
 
   checkedLabel_ = std::make_shared<Label>(
@@ -76,12 +81,17 @@ void PrintPreviewController::viewDidLoad() {
   printBtn_ = make<TopbarGraphicButton>(Rect{header_->width() - 95, (kHeaderHeight - 32) / 2, 90, 32});
   printBtn_->setAutoresizingMask(autoresizing::FlexibleLeftMargin);
   printBtn_->setTitle(localized("button.print"), controlstate::Normal);
-  printBtn_->addTarget([this](Control&) { printBtn_Touched(); }, controlevent::TouchUpInside);
+  printBtn_->addTarget(
+      [weakSelf](Control&) {
+        if (auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock())) self->printBtn_Touched();
+      },
+      controlevent::TouchUpInside);
   header_->addSubview(printBtn_);
 
   pagesView_ = std::make_shared<ScrollView>(Rect{0, kHeaderHeight, root->width(), stripHeight()});
   pagesView_->setBackgroundColor(kStripColor);
   pagesView_->setContentSize(pagesView_->size());
+  pagesView_->setDelegate(std::shared_ptr<ScrollViewDelegate>(shared(), static_cast<ScrollViewDelegate*>(this)));
   scrollView_->addSubview(pagesView_);
 
   settingsController_ = PrintSettingsController::create();
@@ -96,7 +106,6 @@ void PrintPreviewController::viewDidLoad() {
   if (pageProvider_) VNTAnalytics::log("preview_" + pageProvider_->contentSubType().value_or(""));
   setTitle(localized("preview.title"));
 
-  std::weak_ptr<ViewController> weakSelf = shared();
   auto reload = [weakSelf](const Notification&) {
     dispatch::main([weakSelf] {
       auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
@@ -151,49 +160,85 @@ void PrintPreviewController::reloadPreview() {
   auto manager = globals().printManager;
   if (!manager || !pageProvider_) return;
   ++generation_;
+  drawing_ = false;
+  // A pass cut off by this reload still owes its finish.
+  endPass();
   manager->recalcPage();
-  pageProvider_->start();
-  providerStarted_ = true;
+  beginPass();
   pageCount_ = pageProvider_->pageCountInRect(manager->printRect());
   rebuildSelection();
   refreshCheckedLabel();
   layoutSubviewsForPortrait(ui::isPortrait(interfaceOrientation()));
 
-  double w = thumbnailWidth(), h = thumbnailHeight();
-  float step = static_cast<float>(w + kGap);
-  pagesView_->setContentSize({static_cast<float>(pageCount_) * step + kGap, stripHeight()});
-  while (!pagesView_->subviews().empty()) pagesView_->subviews().front()->removeFromSuperview();
-  double firstX = std::max((pagesView_->width() - step * pageCount_) / 2, 0.0) + kGap;
-  for (int64_t k = 1; k <= pageCount_; ++k) {
-    auto page = std::make_shared<ui::ImageView>(ui::Rect{firstX + (k - 1) * step, kGap, w, h});
-    page->setTag(static_cast<int>(k));
-    page->setBackgroundColor(ui::Color::whiteColor());
-    page->setContentMode(ui::ContentMode::ScaleAspectFit);
-    page->setUserInteractionEnabled(true);
-    page->addGestureRecognizer(
-        std::make_shared<ui::TapGestureRecognizer>([this, k](ui::GestureRecognizer&) { ivPage_TapActivated(k); }));
-    auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
-    spinner->setCenter({w / 2, h / 2});
-    spinner->startAnimating();
-    page->addSubview(spinner);
-    pagesView_->addSubview(page);
-
-    auto button = ui::make<SimpleButton>(ui::Rect{page->left() + w - 50, h + kGap - 50, 50, 50});
-    button->setTag(static_cast<int>(k));
-    button->layer().setCornerRadius(25);
-    button->setClipsToBounds(true);
-    button->addTarget([this, k](ui::Control&) { btnCheck_Touched(k); }, ui::controlevent::TouchUpInside);
-    setIncludeIcon(*button, !isExcluded(k));
-    pagesView_->addSubview(button);
-  }
-
+  double step = thumbnailWidth() + kGap;
+  pagesView_->setContentSize({double(pageCount_) * step + kGap, stripHeight()});
+  for (auto& [page, thumbnail] : thumbnails_) removeThumbnail(thumbnail);
+  thumbnails_.clear();
+  double firstX = std::max((pagesView_->width() - step * double(pageCount_)) / 2, 0.0) + kGap;
+  window_.emplace(firstX, step, thumbnailWidth(), pageCount_);
   thumbnailsDrawn_ = 0;
-  pageNumber_ = 1;
-  if (pageCount_ == 0) {
-    endThumbnailChain();
-    return;
+  updateThumbnails();
+}
+
+void PrintPreviewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  if (&scrollView == pagesView_.get()) updateThumbnails();
+}
+
+void PrintPreviewController::updateThumbnails() {
+  if (!window_) return;
+  double offset = pagesView_->contentOffset().x;
+  double width = pagesView_->width();
+  for (auto it = thumbnails_.begin(); it != thumbnails_.end();) {
+    if (window_->isFar(it->first, offset, width)) {
+      removeThumbnail(it->second);
+      it = thumbnails_.erase(it);
+    } else {
+      ++it;
+    }
   }
-  drawNextPreview(generation_);
+  if (auto pages = window_->pagesToShow(offset, width)) {
+    for (int64_t k = pages->first; k <= pages->second; ++k) {
+      if (!thumbnails_.contains(k)) thumbnails_.emplace(k, makeThumbnail(k));
+    }
+  }
+  drawNextPreview();
+}
+
+PrintPreviewController::Thumbnail PrintPreviewController::makeThumbnail(int64_t k) {
+  double w = thumbnailWidth(), h = thumbnailHeight();
+  std::weak_ptr<ViewController> weakSelf = shared();
+  auto page = std::make_shared<ui::ImageView>(ui::Rect{window_->xOfPage(k), kGap, w, h});
+  page->setTag(static_cast<int>(k));
+  page->setAccessibilityLabel(fmt::format("{} {}", localized("preview.page"), k));
+  page->setBackgroundColor(ui::Color::whiteColor());
+  page->setContentMode(ui::ContentMode::ScaleAspectFit);
+  page->setUserInteractionEnabled(true);
+  page->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weakSelf, k](ui::GestureRecognizer&) {
+    if (auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock())) self->ivPage_TapActivated(k);
+  }));
+  auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+  spinner->setCenter({w / 2, h / 2});
+  spinner->startAnimating();
+  page->addSubview(spinner);
+  pagesView_->addSubview(page);
+
+  auto button = ui::make<SimpleButton>(ui::Rect{page->left() + w - 50, h + kGap - 50, 50, 50});
+  button->setTag(static_cast<int>(k));
+  button->layer().setCornerRadius(25);
+  button->setClipsToBounds(true);
+  button->addTarget(
+      [weakSelf, k](ui::Control&) {
+        if (auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock())) self->btnCheck_Touched(k);
+      },
+      ui::controlevent::TouchUpInside);
+  setIncludeIcon(*button, !isExcluded(k));
+  pagesView_->addSubview(button);
+  return {page, button, false};
+}
+
+void PrintPreviewController::removeThumbnail(const Thumbnail& thumbnail) {
+  thumbnail.page->removeFromSuperview();
+  thumbnail.include->removeFromSuperview();
 }
 
 void PrintPreviewController::rebuildSelection() {
@@ -215,41 +260,61 @@ void PrintPreviewController::rebuildSelection() {
   lastPageCount_ = pageCount_;
 }
 
-void PrintPreviewController::drawNextPreview(uint64_t generation) {
-  if (generation != generation_) return;
+void PrintPreviewController::drawNextPreview() {
   auto manager = globals().printManager;
-  size_t imageIndex = static_cast<size_t>(2 * pageNumber_ - 2);
-  if (!manager || pagesView_->subviews().size() < static_cast<size_t>(2 * pageNumber_)) {
-    QLOG_INFO("Mismatching page views");
-    endThumbnailChain();
+  if (drawing_ || !manager || !window_) return;
+  // The first page on screen that has no image yet, else any near it.
+  int64_t firstShown = window_->pagesToShow(pagesView_->contentOffset().x, 0).value_or(std::pair{1, 1}).first;
+  auto next = std::find_if(thumbnails_.lower_bound(firstShown), thumbnails_.end(),
+                           [](const auto& entry) { return !entry.second.drawn; });
+  if (next == thumbnails_.end()) {
+    next = std::find_if(thumbnails_.begin(), thumbnails_.end(), [](const auto& entry) { return !entry.second.drawn; });
+  }
+  if (next == thumbnails_.end()) {
+    endPass();
     return;
   }
-  auto pageView = std::static_pointer_cast<ui::ImageView>(pagesView_->subviews()[imageIndex]);
+  beginPass();
+  drawing_ = true;
+  int64_t page = next->first;
+  auto& view = next->second.page;
+  uint64_t generation = generation_;
   std::weak_ptr<ViewController> weakSelf = shared();
-  std::weak_ptr<ui::ImageView> weakPage = pageView;
-  manager->resolveImageForPage(pageNumber_, gfx::Size{pageView->width(), pageView->height()}, [weakSelf, weakPage, generation](gfx::Image image) {
+  manager->resolveImageForPage(page, gfx::Size{view->width(), view->height()}, [weakSelf, page, generation](gfx::Image image) {
     auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
     if (!self || generation != self->generation_) return;
-    if (auto page = weakPage.lock()) {
-      page->removeAllSubviews();
-      page->setBackgroundColor(kStripColor);
-      if (!image.isNull()) page->setImage(std::make_shared<ui::Image>(std::move(image), 1.0));
+    self->drawing_ = false;
+    // A thumbnail dropped while it was drawn is made again when it comes back.
+    if (auto it = self->thumbnails_.find(page); it != self->thumbnails_.end()) {
+      auto& thumbnail = it->second;
+      thumbnail.drawn = true;
+      thumbnail.page->removeAllSubviews();
+      thumbnail.page->setBackgroundColor(kStripColor);
+      if (!image.isNull()) thumbnail.page->setImage(std::make_shared<ui::Image>(std::move(image), 1.0));
+      ++self->thumbnailsDrawn_;
     }
-    ++self->thumbnailsDrawn_;
-    if (self->pageNumber_ < self->pageCount_) {
-      ++self->pageNumber_;
-      // One page per main-queue turn: synchronous providers would otherwise
-      // recurse once per page.
-      dispatch::main([weakSelf, generation] {
-        if (auto next = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock())) next->drawNextPreview(generation);
-      });
-    } else {
-      self->endThumbnailChain();
-    }
+    // One page per main-queue turn: synchronous providers would otherwise
+    // recurse once per page.
+    dispatch::main([weakSelf, generation] {
+      auto next = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
+      if (next && generation == next->generation_) next->drawNextPreview();
+    });
   });
 }
 
-void PrintPreviewController::endThumbnailChain() {
+std::vector<int64_t> PrintPreviewController::thumbnailPages() const {
+  std::vector<int64_t> pages;
+  for (const auto& [page, thumbnail] : thumbnails_) pages.push_back(page);
+  return pages;
+}
+
+void PrintPreviewController::beginPass() {
+  if (providerStarted_ || !pageProvider_) return;
+  pageProvider_->start();
+  providerStarted_ = true;
+}
+
+void PrintPreviewController::endPass() {
   if (providerStarted_ && pageProvider_) pageProvider_->finish();
   providerStarted_ = false;
 }
@@ -262,9 +327,8 @@ bool PrintPreviewController::isExcluded(int64_t page) const {
 }
 
 std::shared_ptr<ui::Button> PrintPreviewController::includeButton(int64_t page) const {
-  auto index = static_cast<size_t>(2 * page - 1);
-  if (page < 1 || pagesView_->subviews().size() <= index) return nullptr;
-  return std::static_pointer_cast<ui::Button>(pagesView_->subviews()[index]);
+  auto it = thumbnails_.find(page);
+  return it == thumbnails_.end() ? nullptr : it->second.include;
 }
 
 void PrintPreviewController::setIncludeIcon(ui::Button& button, bool included) {
@@ -300,9 +364,7 @@ void PrintPreviewController::checkAllBtn_Touched() {
   excluded.clear();
   included.clear();
   for (int64_t k = 1; k <= pageCount_; ++k) (checkAll ? included : excluded).push_back(k);
-  for (int64_t k = 1; k <= pageCount_; ++k) {
-    if (auto button = includeButton(k)) setIncludeIcon(*button, checkAll);
-  }
+  for (auto& [page, thumbnail] : thumbnails_) setIncludeIcon(*thumbnail.include, checkAll);
   refreshCheckedLabel();
 }
 
@@ -346,9 +408,8 @@ void PrintPreviewController::ivPage_TapActivated(int64_t page) {
 }
 
 ui::View* PrintPreviewController::imagePreviewController_GetSourceView() {
-  auto index = static_cast<size_t>(2 * previewPageNumber_ - 2);
-  if (previewPageNumber_ < 1 || pagesView_->subviews().size() < index + 2) return view().get();
-  return pagesView_->subviews()[index].get();
+  auto it = thumbnails_.find(previewPageNumber_);
+  return it == thumbnails_.end() ? view().get() : it->second.page.get();
 }
 
 void PrintPreviewController::layoutSubviewsForPortrait(bool portrait) {

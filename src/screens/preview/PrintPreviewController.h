@@ -5,12 +5,16 @@
 // page choice itself lives in the print manager.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ScrollViewDelegate.h"
 #include "screens/controllers/CustomViewController.h"
 #include "screens/preview/ImagePreviewController.h"
+#include "screens/preview/ThumbnailWindow.h"
 #include "screens/settings/PrintSettingsController.h"
 
 namespace quorlane {
@@ -28,7 +32,8 @@ class TopbarGraphicButton;
 
 class PrintPreviewController : public CustomViewController,
                                public PrintSettingsControllerDelegate,
-                               public ImagePreviewControllerDelegate {
+                               public ImagePreviewControllerDelegate,
+                               public ui::ScrollViewDelegate {
  public:
   ~PrintPreviewController() override;
 
@@ -52,7 +57,12 @@ class PrintPreviewController : public CustomViewController,
   void ivPage_TapActivated(int64_t page);
   ui::View* imagePreviewController_GetSourceView() override;
 
+  // The strip makes the thumbnails near what it shows as it scrolls.
+  void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
   int64_t pageCount() const { return pageCount_; }
+  // Pages that have a thumbnail view now, ascending.
+  std::vector<int64_t> thumbnailPages() const;
   // Thumbnails drawn in the current load.
   int64_t thumbnailsDrawn() const { return thumbnailsDrawn_; }
   const std::shared_ptr<ui::ScrollView>& pagesView() const { return pagesView_; }
@@ -67,9 +77,23 @@ class PrintPreviewController : public CustomViewController,
 
  private:
   void layoutSubviewsForPortrait(bool portrait);
+  struct Thumbnail {
+    std::shared_ptr<ui::ImageView> page;
+    std::shared_ptr<ui::Button> include;
+    bool drawn = false;
+  };
+
   void rebuildSelection();
-  void drawNextPreview(uint64_t generation);
-  void endThumbnailChain();
+  // Makes the thumbnails near the strip's offset, drops far ones, draws on.
+  void updateThumbnails();
+  Thumbnail makeThumbnail(int64_t page);
+  static void removeThumbnail(const Thumbnail& thumbnail);
+  // Draws the next thumbnail that has no image, one per main-queue turn;
+  // closes the provider's pass when none is left.
+  void drawNextPreview();
+  // A provider pass: start() once, finish() once, whatever cuts it off.
+  void beginPass();
+  void endPass();
   void refreshCheckedLabel();
   void setIncludeIcon(ui::Button& button, bool included);
   bool isExcluded(int64_t page) const;
@@ -85,12 +109,15 @@ class PrintPreviewController : public CustomViewController,
   std::shared_ptr<PrintSettingsController> settingsController_;
   int64_t pageCount_ = 0;
   int64_t lastPageCount_ = -1;
-  int64_t pageNumber_ = 0;
   int64_t previewPageNumber_ = 0;
+  std::map<int64_t, Thumbnail> thumbnails_;
+  std::optional<ThumbnailWindow> window_;
+  // A thumbnail is being rendered.
+  bool drawing_ = false;
   int64_t thumbnailsDrawn_ = 0;
   // Each reload has its own number; thumbnails of older loads are dropped.
   uint64_t generation_ = 0;
-  // The provider is started and its finish is still owed.
+  // A pass is open: the provider is started and its finish is still owed.
   bool providerStarted_ = false;
   bool firstAppear_ = false;
   NotificationCenter::Observer printerObserver_;

@@ -1,6 +1,5 @@
 #include "screens/printers/AddIPController.h"
 
-#include <future>
 #include <regex>
 
 #include "connectivity/discovery/WiFiScanner.h"
@@ -74,10 +73,11 @@ void AddIPController::btnAction_Touched() {
   checking_ = true;
   showActivityIndicator();
   std::weak_ptr<AddIPController> weak = weakSelf();
-  dispatch::global([weak] {
+  // The field is the main thread's: the worker gets a copy of its text.
+  dispatch::global([weak, text = textField_->text()] {
     auto self = weak.lock();
     if (self) {
-      self->check();
+      self->check(text);
       self->hideActivityIndicator();
     }
     // The screen may have closed during the probe: its last reference goes
@@ -113,17 +113,8 @@ bool AddIPController::isAddressText(const std::string& text) {
   return std::regex_match(text, kAddress);
 }
 
-void AddIPController::check() {
-  // The field is the main thread's; read a copy there.
+void AddIPController::check(const std::string& text) {
   std::weak_ptr<AddIPController> weak = weakSelf();
-  std::promise<std::string> typed;
-  auto reading = typed.get_future();
-  dispatch::main([weak, &typed] {
-    auto self = weak.lock();
-    typed.set_value(self ? self->textField_->text() : std::string());
-  });
-  std::string text = reading.get();
-
   if (text.empty()) {
     Utils::alertError(localized("printers.add-ip.message.no-address"));
     return;

@@ -33,8 +33,9 @@ class AddIPController : public CustomViewController, public ui::TextFieldDelegat
   void btnAction_Touched();
   void showActivityIndicator();
   void hideActivityIndicator();
-  // Background thread: validates and probes the address.
-  void check();
+  // Background thread: validates and probes `text`, read from the field on
+  // the main thread before the check started.
+  void check(const std::string& text);
 
   bool textFieldShouldReturn(ui::TextField& field) override;
   // Lets only digits and dots through; the field itself never edits.

@@ -66,11 +66,17 @@ void WiFiPrintersController::viewDidLoad() {
 
   std::weak_ptr<WiFiPrintersController> weak = self;
   auto& center = NotificationCenter::defaultCenter();
+  // Discovery posts from its own threads too: the screen is locked only on
+  // the main thread, so its last reference never goes on a worker.
   updatedObserver_ = center.addObserver("WIFISCANNER_UPDATEDPRINTERS", nullptr, [weak](const Notification& n) {
-    if (auto screen = weak.lock()) screen->wifiScanner_UpdatedPrinters(n);
+    dispatch::main([weak, n] {
+      if (auto screen = weak.lock()) screen->wifiScanner_UpdatedPrinters(n);
+    });
   });
   endSearchObserver_ = center.addObserver("endSearch", nullptr, [weak](const Notification&) {
-    if (auto screen = weak.lock()) screen->wifiScanner_EndSearch();
+    dispatch::main([weak] {
+      if (auto screen = weak.lock()) screen->wifiScanner_EndSearch();
+    });
   });
   dispatch::main([] {
     if (auto& scanner = globals().wifiScanner) scanner->scan();
@@ -95,17 +101,11 @@ void WiFiPrintersController::viewWillLayoutSubviews() {
 }
 
 void WiFiPrintersController::wifiScanner_UpdatedPrinters(const Notification&) {
-  // Discovery posts from its own threads too; the list and the table are the
-  // main thread's.
-  std::weak_ptr<WiFiPrintersController> weak = std::static_pointer_cast<WiFiPrintersController>(shared());
-  dispatch::main([weak] {
-    auto screen = weak.lock();
-    if (!screen || !screen->source_) return;
-    screen->source_->printers().clear();
-    screen->source_->rebuildPrinters();
-    screen->showPrinters();
-    screen->tableView()->reloadData();
-  });
+  if (!source_) return;
+  source_->printers().clear();
+  source_->rebuildPrinters();
+  showPrinters();
+  tableView()->reloadData();
 }
 
 void WiFiPrintersController::showPrinters() {
@@ -118,21 +118,16 @@ void WiFiPrintersController::showPrinters() {
 }
 
 void WiFiPrintersController::wifiScanner_EndSearch() {
-  std::weak_ptr<WiFiPrintersController> weak = std::static_pointer_cast<WiFiPrintersController>(shared());
-  dispatch::main([weak] {
-    auto screen = weak.lock();
-    if (!screen) return;
-    if (screen->indicator_) {
-      screen->indicator_->stopAnimating();
-      screen->indicator_->removeFromSuperview();
-      screen->indicator_.reset();
-    }
-    if (screen->searchLabel_) {
-      screen->searchLabel_->removeFromSuperview();
-      screen->searchLabel_.reset();
-    }
-    screen->tableView()->setContentInset({});
-  });
+  if (indicator_) {
+    indicator_->stopAnimating();
+    indicator_->removeFromSuperview();
+    indicator_.reset();
+  }
+  if (searchLabel_) {
+    searchLabel_->removeFromSuperview();
+    searchLabel_.reset();
+  }
+  tableView()->setContentInset({});
 }
 
 }  // namespace quorlane

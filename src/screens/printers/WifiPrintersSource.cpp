@@ -5,6 +5,7 @@
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/TableView.h"
 #include "app/Globals.h"
+#include "printing/drivers/AirPrint.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "screens/cells/BaseCell.h"
@@ -38,7 +39,9 @@ void WifiPrintersSource::rebuildPrinters() {
   for (const auto& printer : all)
     if (printer->type() == HXPrinter::kTypeWiFi && printer->protocol() == kDataStream) printers_.push_back(printer);
   for (const auto& printer : all) {
-    if (printer->type() != HXPrinter::kTypeWiFi) continue;
+    // The print service's own record is a Wi-Fi record only in type: it is
+    // chosen from the recent printers and the printers menu, never here.
+    if (printer->type() != HXPrinter::kTypeWiFi || printer->protocol() == AirPrint::kProtocol) continue;
     bool listed = false;
     for (auto it = printers_.rbegin(); it != printers_.rend() && !listed; ++it) listed = printer->groupsWith(**it);
     if (!listed) printers_.push_back(printer);

@@ -226,9 +226,11 @@ PrintSettingsController::Row PrintSettingsController::printerRow(int index) cons
   }
   if (index == 0) {
     auto driver = printer->selectedDriver();
-    return {localized("options.driver"),
-            fmt::format("{} ({})", HXPrinter::driverCode(driver).value_or(""), HXPrinter::driverTitle(driver).value_or("")),
-            true};
+    auto code = HXPrinter::driverCode(driver);
+    auto title = HXPrinter::driverTitle(driver);
+    // A profile without a driver reads as a dash, never as an empty " ()".
+    std::string shown = code && !code->empty() ? fmt::format("{} ({})", *code, title.value_or("")) : "-";
+    return {localized("options.driver"), shown, true};
   }
   return {localized("options.protocol"), HXPrinter::protocolName(printer->protocol(), false).value_or(""), true};
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
@@ -82,6 +83,38 @@ TEST(PathsTest, DefaultsLiveUnderTheDataHome) {
   ScopedEnv group("QUORLANE_GROUP", "");
   EXPECT_EQ(Paths::documents(), dir / "quorlane" / "Documents");
   EXPECT_EQ(Paths::sharedContainer(), dir / "quorlane" / "group");
+}
+
+TEST(PathsTest, FoldersMadeForTheUsersDocumentsAreOwnerOnly) {
+  TempDir dir;
+  ScopedEnv docs("QUORLANE_DOCUMENTS", (dir / "docs").string());
+  ScopedEnv inbox("QUORLANE_INBOX", (dir / "elsewhere" / "Inbox").string());
+  auto mode = [](const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+  };
+  for (const auto& folder : {Paths::documents(), Paths::temp(), Paths::inbox(), Paths::temp() / "spool"}) {
+    ASSERT_EQ(Paths::ensureDirectory(folder), std::nullopt);
+    EXPECT_EQ(mode(folder), 0700) << folder;
+  }
+  // A folder a setting names that already exists keeps its permissions.
+  std::filesystem::create_directories(dir / "shared");
+  std::filesystem::permissions(dir / "shared", std::filesystem::perms(0755));
+  ScopedEnv temp("QUORLANE_TEMP", (dir / "shared").string());
+  ASSERT_EQ(Paths::ensureDirectory(Paths::temp()), std::nullopt);
+  EXPECT_EQ(mode(dir / "shared"), 0755);
+}
+
+TEST(InstanceLockTest, OneHolderAtATimeAndTheLockGoesWithIt) {
+  TempDir dir;
+  std::string error;
+  auto first = InstanceLock::acquire(dir / "app.lock", &error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_FALSE(InstanceLock::acquire(dir / "app.lock", &error));
+  EXPECT_NE(error.find("another instance"), std::string::npos) << error;
+  first.reset();
+  EXPECT_TRUE(InstanceLock::acquire(dir / "app.lock", &error));
+  EXPECT_FALSE(InstanceLock::acquire(dir / "missing" / "app.lock", &error));
 }
 
 class LocalizationTest : public ::testing::Test {

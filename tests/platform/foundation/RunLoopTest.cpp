@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <glib.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -120,9 +121,18 @@ TEST(RunLoopTest, NestedRunUntilInsideATaskRunsTasksAndTimers) {
 }
 
 TEST(RunLoopTest, QuitEndsRun) {
-  dispatch::main([] { RunLoop::main().quit(); });
+  bool quitPosted = false, timerFired = false;
+  Timer later(std::chrono::seconds(2), [&] { timerFired = true; });
+  dispatch::main([&] {
+    quitPosted = true;
+    RunLoop::main().quit();
+  });
+  auto started = std::chrono::steady_clock::now();
   RunLoop::main().run();
-  SUCCEED();
+  // The run ended at the quit, long before the timer was due.
+  EXPECT_TRUE(quitPosted);
+  EXPECT_FALSE(timerFired);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextRange.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
@@ -115,6 +116,28 @@ TEST_F(ControlTest, TextFieldEditsGoThroughTheDelegateInUtf16Ranges) {
   driver.pressReturn();
   EXPECT_EQ(delegate->returns, 1);
   EXPECT_FALSE(field->isFirstResponder());
+}
+
+TEST(TextRangeTest, Utf16UnitsMapToUtf8BytesAndMalformedBytesCountOnce) {
+  struct Case {
+    std::string text;
+    size_t units;
+    size_t offsetOfUnit1;
+    TextRange backspace;
+  };
+  const Case cases[] = {
+      {"ab", 2, 1, {1, 1}},
+      {"\xC3\xA9t\xC3\xA9", 3, 2, {2, 1}},                 // two-byte characters
+      {"\xF0\x9F\x98\x80z", 3, 0, {2, 1}},                 // a pair is never split
+      {"a\xF0\x9F\x98\x80", 3, 1, {1, 2}},
+      {"a\xFF", 2, 1, {1, 1}},                            // a stray byte
+      {"a\xF0\x9F", 3, 1, {2, 1}},                        // a cut-off character, byte by byte
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf16Length(c.text), c.units) << c.text;
+    EXPECT_EQ(utf8Offset(c.text, 1), c.offsetOfUnit1) << c.text;
+    EXPECT_EQ(backspaceRange(c.text, false), c.backspace) << c.text;
+  }
 }
 
 TEST_F(ControlTest, NumberPadTakesDigitsAndSecureFieldsHideText) {

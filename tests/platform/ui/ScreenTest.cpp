@@ -18,8 +18,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/AlertModel.h"
-#include "platform/ui/DemoController.h"
+#include "DemoController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableViewController.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/SdlWindowHost.h"
@@ -101,6 +106,66 @@ TEST_F(ScreenTest, ScriptAwaitsWhatArrivesInRealTimeWhileTheClockKeepsPace) {
   EXPECT_TRUE(timerFired);
   std::istringstream bad("await \"Answered\" soon\n");
   EXPECT_EQ(runner.run(bad), "line 1: await needs a number of seconds");
+}
+
+// Thirty rows that all read "Printer", each with a details button.
+class SameRows : public TableViewController {
+ public:
+  int tableView_numberOfRowsInSection(TableView&, int) override { return 30; }
+  std::shared_ptr<TableViewCell> tableView_cellForRowAtIndexPath(TableView& table, const IndexPath&) override {
+    auto cell = table.dequeueReusableCellWithIdentifier("row");
+    if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "row");
+    cell->textLabel()->setText("Printer");
+    cell->setAccessoryType(TableViewCellAccessoryType::DetailButton);
+    return cell;
+  }
+  void tableView_didSelectRowAtIndexPath(TableView&, const IndexPath& path) override { selected.push_back(path.row); }
+  void tableView_accessoryButtonTappedForRowWithIndexPath(TableView&, const IndexPath& path) override {
+    details.push_back(path.row);
+  }
+  std::vector<int> selected, details;
+};
+
+TEST_F(ScreenTest, ScriptReachesControlsByLabelImageIndexRowAndAccessory) {
+  auto rows = std::make_shared<SameRows>();
+  driver.setRootViewController(rows);
+  // Two buttons over the table: a titled one with its own label, one that is only an image.
+  int started = 0, checked = 0;
+  auto titled = Button::buttonWithType(ButtonType::System);
+  titled->setFrame({10, 600, 100, 40});
+  titled->setTitle("Go", controlstate::Normal);
+  titled->setAccessibilityLabel("Start printing");
+  titled->addTarget([&](Control&) { ++started; }, controlevent::TouchUpInside);
+  auto pictured = Button::buttonWithType(ButtonType::Custom);
+  pictured->setFrame({200, 600, 50, 50});
+  pictured->setImage(Image::imageNamed("icon_ok"), controlstate::Normal);
+  pictured->addTarget([&](Control&) { ++checked; }, controlevent::TouchUpInside);
+  driver.window().addSubview(titled);
+  driver.window().addSubview(pictured);
+
+  std::ostringstream out;
+  ScriptRunner runner(driver, out);
+  std::istringstream script(
+      "tap \"Printer\" 2\naccessory \"Printer\" 3\nrow 25\ntap \"Start printing\"\ntap \"icon_ok\"\n");
+  EXPECT_EQ(runner.run(script), std::nullopt);
+  EXPECT_EQ(rows->selected, (std::vector<int>{1, 25}));
+  EXPECT_EQ(rows->details, std::vector<int>{2});
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(checked, 1);
+
+  const std::pair<const char*, const char*> failures[] = {
+      {"tap \"Printer\" 0", "line 1: the index after \"Printer\" counts from 1"},
+      {"row 30", "line 1: the table has no row 30"},
+      {"accessory \"Go\"", "line 1: \"Go\" is not in a row with an accessory"},
+  };
+  for (auto [line, error] : failures) {
+    std::istringstream one(line);
+    EXPECT_EQ(runner.run(one), error) << line;
+  }
+  std::istringstream many("tap \"Printer\" 99\n");
+  EXPECT_TRUE(runner.run(many)->starts_with("line 1: only ")) << "only the rows on screen count";
+  titled->removeFromSuperview();
+  pictured->removeFromSuperview();
 }
 
 TEST_F(ScreenTest, RotationSwitchesTheTabletProfile) {

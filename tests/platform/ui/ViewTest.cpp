@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/CapturingLogSink.h"
 
@@ -83,6 +86,16 @@ TEST(ViewTree, KeepsOrderAndFindsTags) {
   // A view cannot become its own ancestor.
   deep->addSubview(root);
   EXPECT_EQ(root->superview(), nullptr);
+}
+
+// In every build type, not only with assertions on.
+TEST(ViewThreadDeathTest, AViewOrAScreenTouchedOrReleasedOffTheMainThreadStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_TRUE(RunLoop::isMainThread());
+  EXPECT_DEATH(std::thread([] { View().setFrame({0, 0, 10, 10}); }).join(), "a view used off the main thread");
+  auto screen = std::make_shared<ViewController>();
+  EXPECT_DEATH(std::thread([last = std::move(screen)]() mutable { last.reset(); }).join(),
+               "a screen used off the main thread");
 }
 
 TEST(ViewTree, ReleasedSuperviewLeavesNoDanglingLink) {

@@ -59,12 +59,7 @@ TEST_F(LoggingTest, ErrorLinesAreWrittenBeforeTheCallReturns) {
   QLOG_INFO("queued first");
   QLOG_ERROR("synchronous");
   // No flush: an error line, and everything queued before it, is already out.
-  std::vector<std::string> texts;
-  {
-    auto all = sink->texts();
-    texts = all;
-  }
-  EXPECT_EQ(texts, (std::vector<std::string>{"queued first", "synchronous"}));
+  EXPECT_EQ(sink->textsWrittenSoFar(), (std::vector<std::string>{"queued first", "synchronous"}));
 }
 
 TEST_F(LoggingTest, SetupSendsLinesToTheCrashReportLog) {

@@ -13,7 +13,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ProgressView.h"
 #include "platform/ui/ViewController.h"
 #include "app/AppDelegate.h"
 #include "app/Globals.h"

@@ -32,6 +32,11 @@ TEST(DirectoryManagerTest, FreeNamesAreNumberedBeforeTheLastDotAndClaimed) {
   EXPECT_EQ(DirectoryManager::checkAvailableName("archive.tar.gz", folder.path()), "archive.tar-1.gz");
   EXPECT_EQ(DirectoryManager::checkAvailableName("README", folder.path()), "README.");
   EXPECT_FALSE(DirectoryManager::checkAvailableName("x.pdf", folder / "missing"));
+  // A name of only dots and an extension keeps its type; claimed files are the owner's only.
+  EXPECT_EQ(DirectoryManager::checkAvailableName("..pdf", folder.path()), "item.pdf");
+  EXPECT_EQ(DirectoryManager::checkAvailableName(".jpg", folder.path()), "item.jpg");
+  EXPECT_EQ(std::filesystem::status(folder / "item.pdf").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(DirectoryManagerTest, NamesFromOtherProgramsStayInTheFolder) {

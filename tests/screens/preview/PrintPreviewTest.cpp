@@ -16,6 +16,7 @@
 #include "screens/cells/BaseCell.h"
 #include "screens/controls/TopbarCheckGraphicButton.h"
 #include "screens/preview/PrintPreviewController.h"
+#include "screens/preview/ThumbnailWindow.h"
 #include "screens/settings/PrintSettingsController.h"
 #include "screens/views/TableHeaderView.h"
 
@@ -58,15 +59,58 @@ class PrintPreviewTest : public ::testing::Test {
   std::shared_ptr<PrintManager> manager = std::make_shared<PrintManager>();
 };
 
-TEST_F(PrintPreviewTest, ThumbnailsAreDrawnOnePerTurnAndThePassIsClosed) {
+TEST_F(PrintPreviewTest, OnlyThumbnailsNearTheScreenAreMadeAndEveryPassIsClosed) {
   auto provider = std::make_shared<test::FakePageProvider>();
-  provider->pages = 400;  // deep enough to overflow the stack if the chain recursed
+  provider->pages = 10000;
   auto preview = show(provider);
-  EXPECT_EQ(preview->thumbnailsDrawn(), 400);
+  auto& strip = *preview->pagesView();
+  // A phone shows two pages; one screen's width either side is made ahead.
+  EXPECT_EQ(preview->thumbnailPages(), (std::vector<int64_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(preview->thumbnailsDrawn(), 5);
+  EXPECT_EQ(strip.subviews().size(), 10u);
+  EXPECT_EQ(manager->includedPages().size(), 10000u);
   EXPECT_EQ(provider->starts, 1);
   EXPECT_EQ(provider->finishes, 1);
-  EXPECT_EQ(manager->includedPages().size(), 400u);
-  EXPECT_EQ(preview->pagesView()->subviews().size(), 800u);
+
+  // Scrolled to the end: the first pages go, the last ones come, in a pass of their own.
+  strip.setContentOffset(strip.maximumContentOffset());
+  settle();
+  auto pages = preview->thumbnailPages();
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages.back(), 10000);
+  EXPECT_GE(pages.front(), 9995);
+  EXPECT_LE(strip.subviews().size(), 12u);
+  EXPECT_EQ(provider->starts, 2);
+  EXPECT_EQ(provider->finishes, 2);
+
+  // Include buttons made on the way show the page choice.
+  preview->btnCheck_Touched(9999);
+  strip.setContentOffset({0, 0});
+  settle();
+  strip.setContentOffset(strip.maximumContentOffset());
+  settle();
+  EXPECT_EQ(manager->excludedPages(), std::vector<int64_t>{9999});
+  EXPECT_TRUE(driver.find(localized("preview.page-excluded") + " 9999"));
+  EXPECT_EQ(provider->starts, provider->finishes);
+}
+
+TEST(ThumbnailWindowTest, PagesNearTheOffsetAreShownAndFarOnesDropped) {
+  // Pages 100 points wide, 110 apart, from x = 5; a 300-point strip.
+  ThumbnailWindow window(5, 110, 100, 1000);
+  struct Case {
+    double offset;
+    int64_t first, last;
+  };
+  for (auto c : {Case{0, 1, 6}, Case{1100, 8, 16}, Case{109800, 996, 1000}}) {
+    auto pages = window.pagesToShow(c.offset, 300);
+    ASSERT_TRUE(pages) << c.offset;
+    EXPECT_EQ(*pages, (std::pair{c.first, c.last})) << c.offset;
+  }
+  EXPECT_FALSE(ThumbnailWindow(5, 110, 100, 0).pagesToShow(0, 300));
+  EXPECT_FALSE(window.isFar(9, 0, 300));
+  EXPECT_FALSE(window.isFar(1, 600, 300));   // two screens back: kept, no churn at the edge
+  EXPECT_TRUE(window.isFar(1, 800, 300));
+  EXPECT_TRUE(window.isFar(20, 0, 300));
 }
 
 TEST_F(PrintPreviewTest, EmptyContentClosesItsPassAtOnce) {
@@ -89,7 +133,9 @@ TEST_F(PrintPreviewTest, AReloadDropsThumbnailsOfTheEarlierLoad) {
   settle();
   EXPECT_EQ(preview->thumbnailsDrawn(), 3);
   EXPECT_EQ(provider->prepared, (std::vector<int64_t>{1, 1, 2, 3}));
-  EXPECT_EQ(provider->finishes, 2);
+  // Every start is matched by one finish, also for the passes the reloads cut off.
+  EXPECT_EQ(provider->starts, 3);
+  EXPECT_EQ(provider->finishes, 3);
 }
 
 TEST_F(PrintPreviewTest, LeavingTheScreenMidChainClosesThePass) {

@@ -119,6 +119,19 @@ TEST_F(AddIPTest, FailuresAlertAndKeepTheScreenWithTheText) {
   EXPECT_EQ(list().printers().size(), 1u);
 }
 
+TEST_F(AddIPTest, ThePushedScreenTakesTheKeyboardAndTheCheckUsesTheTextAsTapped) {
+  // No tap on the field: the pushed screen's appearance gives it focus.
+  test::TcpListener raw("127.0.0.65", 19126);
+  driver.type("127.0.0.65");
+  EXPECT_EQ(addIP->textField()->text(), "127.0.0.65");
+  addIP->btnAction_Touched();
+  addIP->textField()->setText("");  // edited before the worker ran
+  RunLoop::main().runUntil([&] { return !addIP->checking(); }, 10s);
+  driver.advance(1);
+  EXPECT_TRUE(alerts->messages.empty());
+  EXPECT_EQ(list().printers().size(), 1u);
+}
+
 TEST_F(AddIPTest, ReturnIsIgnoredWhileAProbeRuns) {
   test::TcpListener raw("127.0.0.64", 19126);
   addIP->textField()->setText("127.0.0.64");

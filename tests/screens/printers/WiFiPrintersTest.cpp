@@ -6,6 +6,7 @@
 
 #include "PrinterScreensFixture.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "printing/drivers/AirPrint.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "screens/cells/PrinterCell.h"
@@ -56,6 +57,25 @@ TEST_F(WifiPrintersSourceTest, OneRowPerDeviceWithTheDataStreamRecordAsItsFace) 
     source.rebuildPrinters();
   }
   EXPECT_EQ(titles(source), expected);
+}
+
+TEST_F(WifiPrintersSourceTest, ThePrintServiceRecordAndSecondQueuesOfOneIdentityAreNoRows) {
+  auto service = add("localhost", AirPrint::kProtocol);
+  service->setPublicId(AirPrint::kPublicId);
+  // Two LPD queues of one print server that discovery names alike.
+  for (const char* queue : {"q1", "q2"}) {
+    auto lpd = std::make_shared<HXPrinter>();
+    lpd->setType(HXPrinter::kTypeWiFi);
+    lpd->setAddress("10.0.0.3:515");
+    lpd->setProtocol(kLpd);
+    lpd->setResourcePath("/ipp");
+    lpd->setPublicId("10.0.0.3:515//ipp");
+    lpd->setLpdQueue(queue);
+    lpd->setTitle(std::string("queue ") + queue);
+    list().addPrinter(lpd);
+  }
+  WifiPrintersSource source;
+  EXPECT_EQ(titles(source), std::vector<std::string>{"queue q2"});
 }
 
 class WiFiPrintersScreenTest : public PrinterScreensFixture {

@@ -174,21 +174,40 @@ TEST_F(NavigationTest, TheBackButtonOfAModalRootClosesIt) {
   EXPECT_EQ(modal->view()->window(), nullptr);
 }
 
-TEST_F(NavigationTest, AppearanceReachesTheScreenOnTopOncePerContainerCall) {
+TEST_F(NavigationTest, AppearanceReachesTheScreenThatComesAndTheOneThatGoes) {
+  using Calls = std::vector<std::string>;
   auto first = std::make_shared<RecordingController>("First");
   auto stacked = std::make_shared<CustomNavigationController>(first);
   showAsRoot(stacked);
-  EXPECT_EQ(first->calls, (std::vector<std::string>{"willAppear", "didAppear"}));
+  EXPECT_EQ(first->calls, (Calls{"willAppear", "didAppear"}));
+
+  // A push: the screen below goes, the pushed one comes, each once.
+  auto middle = std::make_shared<RecordingController>("Middle");
+  auto top = std::make_shared<RecordingController>("Top");
+  stacked->pushViewController(middle, false);
+  stacked->pushViewController(top, true);
+  EXPECT_EQ(top->calls, (Calls{"willAppear"}));  // the slide is still running
+  driver.advance(0.3);
+  EXPECT_EQ(first->calls, (Calls{"willAppear", "didAppear", "willDisappear", "didDisappear"}));
+  EXPECT_EQ(middle->calls, (Calls{"willAppear", "didAppear", "willDisappear", "didDisappear"}));
+  EXPECT_EQ(top->calls, (Calls{"willAppear", "didAppear"}));
 
   // A modal screen over the stack: only the screen on top hears it go and come back.
-  auto top = std::make_shared<RecordingController>("Top");
-  stacked->pushViewController(top, false);
+  for (auto* r : {first.get(), middle.get(), top.get()}) r->calls.clear();
   presenter->presentModalController(std::make_shared<RecordingController>());
   driver.advance(0.3);
   presenter->dismissModalController();
   driver.advance(0.3);
-  EXPECT_EQ(top->calls, (std::vector<std::string>{"willDisappear", "didDisappear", "willAppear", "didAppear"}));
-  EXPECT_EQ(first->calls.size(), 2u);
+  EXPECT_EQ(top->calls, (Calls{"willDisappear", "didDisappear", "willAppear", "didAppear"}));
+  EXPECT_TRUE(first->calls.empty());
+
+  // Back to the root: the top goes, the root comes, the screen between hears nothing.
+  top->calls.clear();
+  stacked->popToRootViewControllerAnimated(true);
+  driver.advance(0.3);
+  EXPECT_EQ(top->calls, (Calls{"willDisappear", "didDisappear"}));
+  EXPECT_EQ(first->calls, (Calls{"willAppear", "didAppear"}));
+  EXPECT_TRUE(middle->calls.empty());
 }
 
 TEST_F(NavigationTest, OrientationChangesReachTheTopScreen) {

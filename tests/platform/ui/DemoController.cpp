@@ -1,4 +1,4 @@
-#include "platform/ui/DemoController.h"
+#include "DemoController.h"
 
 #include <string>
 
@@ -6,7 +6,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/ProgressView.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewController.h"
@@ -39,11 +38,6 @@ class DemoDetailController : public ViewController {
     auto toggle = std::make_shared<Switch>(Rect{20, 136, 0, 0});
     toggle->setOn(true);
     root->addSubview(toggle);
-    auto progress = std::make_shared<ProgressView>();
-    progress->setFrame({90, 150, w - 110, 2});
-    progress->setProgress(0.6);
-    progress->setAutoresizingMask(autoresizing::FlexibleWidth);
-    root->addSubview(progress);
     auto done = Button::buttonWithType(ButtonType::System);
     done->setTitle("Done", controlstate::Normal);
     done->setFrame({20, 190, w - 40, 44});
