@@ -13,6 +13,7 @@
 namespace quorlane {
 
 class PageProvider;
+class WizardPrompt;
 
 class MainMenuController : public CustomTableViewController {
  public:
@@ -31,6 +32,7 @@ class MainMenuController : public CustomTableViewController {
   void printProvider(const std::shared_ptr<PageProvider>& provider);
 
   NotificationCenter::Observer urlObserver_;
+  std::shared_ptr<WizardPrompt> wizardPrompt_;
 };
 
 }  // namespace quorlane

@@ -14,6 +14,7 @@
 #include "screens/containers/DeviceTraits.h"
 #include "screens/containers/ModalPresenter.h"
 #include "screens/controls/WizardButton.h"
+#include "screens/printers/RecentPrintersController.h"
 #include "screens/printers/WiFiPrintersController.h"
 #include "screens/views/TableHeaderView.h"
 
@@ -39,6 +40,8 @@ SetupPrinterController::SetupPrinterController() {
   // The sections in the order shown; a section whose screens this build does
   // not have yet stays out.
   sections_ = {
+      {"printers.recent-printers",
+       {{"main_menu_recent", "printers.recent-printers", [] { return std::make_shared<RecentPrintersController>(); }}}},
       {"printers.local-printers",
        {{"main_menu_wifi", "printers.wifi-printers", [] { return std::make_shared<WiFiPrintersController>(); }}}},
   };
@@ -60,6 +63,7 @@ void SetupPrinterController::viewDidLoad() {
   ui::Rect frame = table->frame();
   table->setFrame({frame.x(), frame.y(), frame.width(), view()->height() - 90});
   if (wizardControllerMaker()) buildFooter();
+  if (tablet) pushDetailController(std::make_shared<RecentPrintersController>());
 }
 
 void SetupPrinterController::buildFooter() {
