@@ -21,6 +21,11 @@ HXPrinterList::Printers recentPrinters() {
   return list ? list->recent() : HXPrinterList::Printers{};
 }
 
+// This list marks the selected printer with the cell's check-mark accessory.
+void setMarked(ui::TableViewCell& cell, bool marked) {
+  cell.setAccessoryType(marked ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);
+}
+
 std::shared_ptr<HXPrinter> selectedPrinter() {
   auto& list = globals().printerList;
   return list ? list->selectedPrinter() : nullptr;
@@ -110,7 +115,7 @@ std::shared_ptr<ui::TableViewCell> RecentPrintersController::tableView_cellForRo
   if (path.row >= int(printers.size())) return cell;
   const auto& printer = printers[size_t(path.row)];
   cell->setPrinter(printer);
-  cell->setChecked(printer == selectedPrinter());
+  setMarked(*cell, printer == selectedPrinter());
   return cell;
 }
 
@@ -121,14 +126,13 @@ void RecentPrintersController::tableView_didSelectRowAtIndexPath(ui::TableView& 
   if (auto selected = selectedPrinter()) {
     for (size_t i = 0; i < printers.size(); ++i) {
       if (!printers[i]->isEqual(*selected)) continue;
-      if (auto cell = std::dynamic_pointer_cast<PrinterCell>(table.cellForRowAtIndexPath({0, int(i)})))
-        cell->setChecked(false);
+      if (auto cell = table.cellForRowAtIndexPath({0, int(i)})) setMarked(*cell, false);
       break;
     }
   }
   list->setSelectedPrinter(printers[size_t(path.row)]);
   list->reportSelectedPrinter();
-  if (auto cell = std::dynamic_pointer_cast<PrinterCell>(table.cellForRowAtIndexPath(path))) cell->setChecked(true);
+  if (auto cell = table.cellForRowAtIndexPath(path)) setMarked(*cell, true);
   table.deselectRowAtIndexPath(path, true);
 }
 
