@@ -14,6 +14,8 @@
 #include "screens/containers/DeviceTraits.h"
 #include "screens/containers/ModalPresenter.h"
 #include "screens/controls/WizardButton.h"
+#include "screens/printers/BluetoothPrinterSource.h"
+#include "screens/printers/BluetoothPrintersController.h"
 #include "screens/printers/RecentPrintersController.h"
 #include "screens/printers/WiFiPrintersController.h"
 #include "screens/views/TableHeaderView.h"
@@ -45,6 +47,10 @@ SetupPrinterController::SetupPrinterController() {
       {"printers.local-printers",
        {{"main_menu_wifi", "printers.wifi-printers", [] { return std::make_shared<WiFiPrintersController>(); }}}},
   };
+  if (BluetoothPrinterSource::shared()) {
+    sections_[1].rows.push_back({"main_menu_bluetooth", "printers.bluetooth-printers",
+                                 [] { return std::make_shared<BluetoothPrintersController>(); }});
+  }
 }
 
 void SetupPrinterController::setWizardControllerMaker(Maker maker) { wizardControllerMaker() = std::move(maker); }
