@@ -38,19 +38,22 @@ bool hasBottomInset() {
 
 }  // namespace
 
-SetupPrinterController::SetupPrinterController() {
+SetupPrinterController::SetupPrinterController() : sections_(destinations()) {}
+
+std::vector<SetupPrinterController::Section> SetupPrinterController::destinations() {
   // The sections in the order shown; a section whose screens this build does
   // not have yet stays out.
-  sections_ = {
+  std::vector<Section> sections = {
       {"printers.recent-printers",
        {{"main_menu_recent", "printers.recent-printers", [] { return std::make_shared<RecentPrintersController>(); }}}},
       {"printers.local-printers",
        {{"main_menu_wifi", "printers.wifi-printers", [] { return std::make_shared<WiFiPrintersController>(); }}}},
   };
   if (BluetoothPrinterSource::shared()) {
-    sections_[1].rows.push_back({"main_menu_bluetooth", "printers.bluetooth-printers",
-                                 [] { return std::make_shared<BluetoothPrintersController>(); }});
+    sections[1].rows.push_back({"main_menu_bluetooth", "printers.bluetooth-printers",
+                                [] { return std::make_shared<BluetoothPrintersController>(); }, true});
   }
+  return sections;
 }
 
 void SetupPrinterController::setWizardControllerMaker(Maker maker) { wizardControllerMaker() = std::move(maker); }

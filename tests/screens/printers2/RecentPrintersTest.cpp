@@ -11,6 +11,8 @@
 #include "screens/cells/PrinterCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/TopbarGraphicButton.h"
+#include "screens/containers/HXCustomSplitViewController.h"
+#include "screens/printers/HXPrintersController.h"
 #include "screens/printers/RecentPrintersController.h"
 
 namespace quorlane {
@@ -86,6 +88,35 @@ TEST_F(RecentPrintersTest, RemovingTheSelectedAndThenTheLastPrinterEndsOnTheEmpt
   EXPECT_DOUBLE_EQ(screen->editButton()->alpha(), 0.3);
   EXPECT_FALSE(screen->emptyLabel()->isHidden());
   EXPECT_EQ(screen->emptyLabel()->text(), localized("printers.empty"));
+}
+
+}  // namespace
+}  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+TEST_F(RecentPrintersTest, TheTabletPrintersMenuShowsRecentPrintersWithItsRowHighlighted) {
+  ui::Device::current().setProfile(ui::DeviceProfile::tabletLandscape());
+  struct PhoneAgain {
+    ~PhoneAgain() { ui::Device::current().setProfile(ui::DeviceProfile::phone()); }
+  } phoneAgain;
+  auto host = std::make_shared<CustomViewController>();
+  auto root = std::make_shared<HXCustomSplitViewController>();
+  root->setMenuController(host);
+  root->setDetailController(std::make_shared<CustomViewController>());
+  showAsRoot(root);
+  auto menu = HXPrintersController::openRecentPrinters(*host);
+  driver.runUntilIdle();
+  auto split = std::dynamic_pointer_cast<HXCustomSplitViewController>(root->detailController());
+  ASSERT_NE(split, nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<RecentPrintersController>(split->detailController()), nullptr);
+  EXPECT_EQ(menu->tableView()->indexPathForSelectedRow(), (ui::IndexPath{0, 0}));
+
+  // A destination keeps its row marked on the tablet.
+  ASSERT_TRUE(driver.tap(*menu->tableView(), {1, 0}));
+  driver.runUntilIdle();
+  EXPECT_EQ(menu->tableView()->indexPathForSelectedRow(), (ui::IndexPath{1, 0}));
 }
 
 }  // namespace

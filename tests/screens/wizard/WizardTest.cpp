@@ -240,11 +240,13 @@ TEST_F(WizardTest, ResultPageHoldsOneChoiceAcrossItsTwoGroups) {
 
 TEST_F(WizardTest, TallPhonesGetTheHighButtonBar) {
   ui::Device::current().setProfile(ui::DeviceProfile::phoneTall());
+  struct PhoneAgain {
+    ~PhoneAgain() { ui::Device::current().setProfile(ui::DeviceProfile::phone()); }
+  } phoneAgain;
   auto page = std::make_shared<WizardPageController>();
   showAsRoot(page);
   EXPECT_EQ(page->buttonView()->height(), 90);
   EXPECT_EQ(page->scrollView()->frame().maxY(), page->buttonView()->frame().minY());
-  ui::Device::current().setProfile(ui::DeviceProfile::phone());
 }
 
 TEST_F(WizardTest, MainMenuOffersTheWizardOnceWhenPrintersAppearWithoutASelection) {
