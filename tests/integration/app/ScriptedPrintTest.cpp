@@ -42,6 +42,10 @@ tap "Print"
 answer "Configure"
 wait 1
 tap "Wi-Fi printers"
+# The first printers found with none selected bring the one-time wizard offer.
+await "Not now" 30
+answer "Not now"
+wait 1
 await "Quorlane Test Printer" 30
 tap "Quorlane Test Printer"
 # Back to the preview, which shows the chosen printer in its title bar.

@@ -166,8 +166,8 @@ TEST_F(SetupHubTest, TheTitleBarButtonOpensTheHubWhoseWiFiRowOpensTheList) {
   ASSERT_TRUE(hub);
   EXPECT_EQ(hub->title(), "Printers");
   auto& table = *hub->tableView();
-  ASSERT_EQ(table.numberOfSections(), 1);  // only the sections whose screens exist
-  EXPECT_EQ(table.numberOfRowsInSection(0), 1);
+  ASSERT_EQ(table.numberOfSections(), 2);  // only the sections whose screens exist
+  EXPECT_EQ(table.numberOfRowsInSection(1), 1);
   EXPECT_TRUE(driver.find("Local printers"));
   EXPECT_FALSE(hub->footer());  // no wizard in this build
 
