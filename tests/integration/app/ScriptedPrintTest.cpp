@@ -12,6 +12,7 @@
 #include "integration/support/AvahiPeer.h"
 #include "integration/support/ChildProcess.h"
 #include "integration/support/PeerProcess.h"
+#include "printing/settings/Settings.h"
 #include "support/PclRasterReader.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -42,10 +43,6 @@ tap "Print"
 answer "Configure"
 wait 1
 tap "Wi-Fi printers"
-# The first printers found with none selected bring the one-time wizard offer.
-await "Not now" 30
-answer "Not now"
-wait 1
 await "Quorlane Test Printer" 30
 tap "Quorlane Test Printer"
 # Back to the preview, which shows the chosen printer in its title bar.
@@ -75,6 +72,9 @@ TEST_P(ScriptedPrint, OpenedPdfPrintsToTheAdvertisedIppPrinter) {
   test::writeFile(script, printScript(tablet));
   auto output = run.path() / "quorlane.log";
   test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+  // The one-time wizard offer would come up whenever discovery first answers;
+  // the wizard's own tests cover it.
+  Settings().setDisplayedWizardPrompt(true);
   test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
   test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
   size_t jobsBefore = 0;
