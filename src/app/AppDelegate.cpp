@@ -35,6 +35,9 @@
 #include "printing/util/Utils.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/printers/SetupPrinterController.h"
+#include "screens/settings/PrintSettingsController.h"
+#include "screens/wizard/WizardController.h"
+#include "screens/wizard/WizardWrapperController.h"
 #include "app/AppNavigation.h"
 #include "sources/cloud/CloudServicesHelper.h"
 
@@ -65,6 +68,9 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   AirPrint::sharedAirPrint()->configureAirPrint();
 
   MainNavigationController::setSetupPrinterControllerMaker([] { return std::make_shared<SetupPrinterController>(); });
+  SetupPrinterController::setWizardControllerMaker([] { return std::make_shared<WizardController>(); });
+  PrintSettingsController::setWizardWrapper(
+      [](std::shared_ptr<ui::ViewController> controller) { return std::make_shared<WizardWrapperController>(controller); });
   root_ = AppNavigation::makeWindowRoot(tablet);
 
   // The window becoming active scans for Bluetooth printers too.

@@ -4,10 +4,20 @@
 
 namespace quorlane {
 
-WiFiReachability& WiFiReachability::instance() {
-  static auto* reachability = new WiFiReachability(std::make_unique<net::LinkMonitor>());
-  return *reachability;
+namespace {
+WiFiReachability*& installed() {
+  static WiFiReachability* reachability = nullptr;
+  return reachability;
 }
+}  // namespace
+
+WiFiReachability& WiFiReachability::instance() {
+  if (auto* reachability = installed()) return *reachability;
+  static auto* system = new WiFiReachability(std::make_unique<net::LinkMonitor>());
+  return *system;
+}
+
+void WiFiReachability::setInstance(WiFiReachability* reachability) { installed() = reachability; }
 
 WiFiReachability::WiFiReachability(std::unique_ptr<net::LinkMonitor> monitor) : monitor_(std::move(monitor)) {
   if (monitor_) monitor_->start([this] { reachabilityChanged(); });

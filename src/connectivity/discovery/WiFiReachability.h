@@ -12,6 +12,9 @@ class WiFiReachability {
  public:
   // The process-wide instance, made on first use.
   static WiFiReachability& instance();
+  // Puts `reachability` (kept alive by the caller) in place of the process-wide
+  // instance; null goes back to the system's.
+  static void setInstance(WiFiReachability* reachability);
   // Watches `monitor`; computes the state once (and announces it when on).
   explicit WiFiReachability(std::unique_ptr<net::LinkMonitor> monitor);
   WiFiReachability(const WiFiReachability&) = delete;

@@ -20,6 +20,7 @@
 #include "printing/util/Utils.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/views/Palette.h"
+#include "screens/wizard/WizardPrompt.h"
 
 namespace quorlane {
 
@@ -58,6 +59,7 @@ void MainMenuController::viewDidLoad() {
       "APPDELEGATE_URLREQUEST", nullptr, [weakSelf](const Notification& note) {
         if (auto self = std::static_pointer_cast<MainMenuController>(weakSelf.lock())) self->appDelegate_UrlRequest(note);
       });
+  wizardPrompt_ = WizardPrompt::create();
 }
 
 void MainMenuController::appDelegate_UrlRequest(const Notification& note) {

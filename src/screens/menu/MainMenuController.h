@@ -13,6 +13,7 @@
 namespace quorlane {
 
 class PageProvider;
+class WizardPrompt;
 
 class MainMenuController : public CustomTableViewController {
  public:
@@ -33,6 +34,7 @@ class MainMenuController : public CustomTableViewController {
   static void refuseDocument(const std::filesystem::path& file, const std::string& reason);
 
   NotificationCenter::Observer urlObserver_;
+  std::shared_ptr<WizardPrompt> wizardPrompt_;
 };
 
 }  // namespace quorlane

@@ -14,6 +14,9 @@
 #include "screens/containers/DeviceTraits.h"
 #include "screens/containers/ModalPresenter.h"
 #include "screens/controls/WizardButton.h"
+#include "screens/printers/BluetoothPrinterSource.h"
+#include "screens/printers/BluetoothPrintersController.h"
+#include "screens/printers/RecentPrintersController.h"
 #include "screens/printers/WiFiPrintersController.h"
 #include "screens/printers/WindowsSMBController.h"
 #include "screens/views/TableHeaderView.h"
@@ -36,10 +39,14 @@ bool hasBottomInset() {
 
 }  // namespace
 
-SetupPrinterController::SetupPrinterController() {
+SetupPrinterController::SetupPrinterController() : sections_(destinations()) {}
+
+std::vector<SetupPrinterController::Section> SetupPrinterController::destinations() {
   // The sections in the order shown; a section whose screens this build does
   // not have yet stays out.
-  sections_ = {
+  std::vector<Section> sections = {
+      {"printers.recent-printers",
+       {{"main_menu_recent", "printers.recent-printers", [] { return std::make_shared<RecentPrintersController>(); }}}},
       {"printers.local-printers",
        {{"main_menu_wifi", "printers.wifi-printers", [] { return std::make_shared<WiFiPrintersController>(); }},
         {"main_menu_smb", "printers.windows-printers", [] {
@@ -49,6 +56,11 @@ SetupPrinterController::SetupPrinterController() {
            return root;
          }}}},
   };
+  if (BluetoothPrinterSource::shared()) {
+    sections[1].rows.push_back({"main_menu_bluetooth", "printers.bluetooth-printers",
+                                [] { return std::make_shared<BluetoothPrintersController>(); }, true});
+  }
+  return sections;
 }
 
 void SetupPrinterController::setWizardControllerMaker(Maker maker) { wizardControllerMaker() = std::move(maker); }
@@ -67,6 +79,7 @@ void SetupPrinterController::viewDidLoad() {
   ui::Rect frame = table->frame();
   table->setFrame({frame.x(), frame.y(), frame.width(), view()->height() - 90});
   if (wizardControllerMaker()) buildFooter();
+  if (tablet) pushDetailController(std::make_shared<RecentPrintersController>());
 }
 
 void SetupPrinterController::buildFooter() {

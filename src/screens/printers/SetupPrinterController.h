@@ -27,6 +27,8 @@ class SetupPrinterController : public CustomTableViewController {
     std::string image;
     std::string text;
     Maker make;
+    // The printers menu opens it as a list with its own detail column.
+    bool splitMenu = false;
   };
   struct Section {
     std::string title;
@@ -34,6 +36,10 @@ class SetupPrinterController : public CustomTableViewController {
   };
 
   SetupPrinterController();
+
+  // The ways to a printer this build offers, by section; the printers menu
+  // of the button-grid main menu lists the same.
+  static std::vector<Section> destinations();
 
   // Makes the set-up wizard's screen; set by start-up when the wizard exists.
   static void setWizardControllerMaker(Maker maker);

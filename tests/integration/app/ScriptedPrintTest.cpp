@@ -13,6 +13,7 @@
 #include "integration/support/AvahiPeer.h"
 #include "integration/support/ChildProcess.h"
 #include "integration/support/PeerProcess.h"
+#include "printing/settings/Settings.h"
 #include "support/PclRasterReader.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -72,6 +73,9 @@ TEST_P(ScriptedPrint, OpenedPdfPrintsToTheAdvertisedIppPrinter) {
   test::writeFile(script, printScript(tablet));
   auto output = run.path() / "quorlane.log";
   test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+  // The one-time wizard offer would come up whenever discovery first answers;
+  // the wizard's own tests cover it.
+  Settings().setDisplayedWizardPrompt(true);
   test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
   test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
   size_t jobsBefore = 0;

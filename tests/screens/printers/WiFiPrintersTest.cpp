@@ -186,8 +186,8 @@ TEST_F(SetupHubTest, TheTitleBarButtonOpensTheHubWhoseWiFiRowOpensTheList) {
   ASSERT_TRUE(hub);
   EXPECT_EQ(hub->title(), "Printers");
   auto& table = *hub->tableView();
-  ASSERT_EQ(table.numberOfSections(), 1);  // only the sections whose screens exist
-  EXPECT_EQ(table.numberOfRowsInSection(0), 2);
+  ASSERT_EQ(table.numberOfSections(), 2);  // only the sections whose screens exist
+  EXPECT_EQ(table.numberOfRowsInSection(1), 2);
   EXPECT_TRUE(driver.find("Local printers"));
   EXPECT_FALSE(hub->footer());  // no wizard in this build
 
