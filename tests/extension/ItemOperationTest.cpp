@@ -1,7 +1,6 @@
 // The type choice, the image and text operations and the names of shared items.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <mutex>
@@ -133,13 +132,15 @@ TEST_F(ItemOperationTest, ItemsThatCannotBeStoredReportAnErrorAndLeaveNothing) {
   }
 }
 
-TEST_F(ItemOperationTest, AnUnwritableSharedFolderIsReportedNotDone) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  fs::create_directories(shared() / "Album.imgprint");
-  ::chmod((shared() / "Album.imgprint").c_str(), 0555);
-  run({ProviderOperation::initWithItemProvider(providerOf({uttype::kPNG}, redImage()))});
-  ::chmod((shared() / "Album.imgprint").c_str(), 0755);
-  EXPECT_EQ(delegate->errors, std::vector<std::string>{"Could not save file"});
+TEST_F(ItemOperationTest, AMissingSharedFolderIsReportedNotDone) {
+  // A file where the folder should be: nothing can be stored below it.
+  test::writeFile(group / "SharedItems", "in the way");
+  auto text = std::make_shared<TextOperation>();
+  text->setItemProvider(providerOf({uttype::kPlainText}, std::string("note")));
+  text->setTypeIdentifier(uttype::kPlainText);
+  run({ProviderOperation::initWithItemProvider(providerOf({uttype::kPNG}, redImage())), text});
+  EXPECT_EQ(delegate->errors, (std::vector<std::string>{"Could not save file", "Could not save file"}));
+  EXPECT_EQ(test::readFile(group / "SharedItems"), "in the way");
 }
 
 TEST_F(ItemOperationTest, TextIsSavedUnderItsTrimmedBeginning) {
