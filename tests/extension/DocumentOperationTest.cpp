@@ -10,6 +10,7 @@
 
 #include "extension/DocumentOperation.h"
 #include "extension/OperationQueue.h"
+#include "extension/RecordingDelegate.h"
 #include "extension/TypeIdentifiers.h"
 #include "integration/support/LoopbackServer.h"
 #include "platform/foundation/Paths.h"
@@ -24,15 +25,7 @@ namespace fs = std::filesystem;
 
 const auto* const engine = ::testing::AddGlobalTestEnvironment(new test::WebEngineEnvironment);
 
-class RecordingDelegate : public ProviderOperationDelegate {
- public:
-  void providerOperationDidFaileWithError(const ExtensionError& error) override {
-    std::lock_guard lock(mutex);
-    errors.push_back(error.localizedDescription);
-  }
-  std::mutex mutex;
-  std::vector<std::string> errors;
-};
+using test::RecordingDelegate;
 
 // Page size and the highest and lowest text of every page, in points from the top.
 struct PdfLayout {

@@ -8,6 +8,7 @@
 #include "extension/DocumentOperation.h"
 #include "extension/ImageOperation.h"
 #include "extension/OperationQueue.h"
+#include "extension/RecordingDelegate.h"
 #include "extension/SharedNames.h"
 #include "extension/TextOperation.h"
 #include "extension/TypeIdentifiers.h"
@@ -20,15 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingDelegate : public ProviderOperationDelegate {
- public:
-  void providerOperationDidFaileWithError(const ExtensionError& error) override {
-    std::lock_guard lock(mutex);
-    errors.push_back(error.localizedDescription);
-  }
-  std::mutex mutex;
-  std::vector<std::string> errors;
-};
+using test::RecordingDelegate;
 
 std::shared_ptr<ItemProvider> providerOf(std::vector<std::string> types, SharedItem item) {
   auto provider = std::make_shared<ItemProvider>();
