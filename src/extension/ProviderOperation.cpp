@@ -5,6 +5,7 @@
 #include "extension/DocumentOperation.h"
 #include "extension/ImageOperation.h"
 #include "extension/TypeIdentifiers.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace quorlane {
 
@@ -62,7 +63,12 @@ SharedItem ProviderOperation::loadItem() {
 }
 
 void ProviderOperation::delegateError(const ExtensionError& error) {
-  if (auto delegate = operationDelegate_.lock()) delegate->providerOperationDidFaileWithError(error);
+  auto delegate = operationDelegate_.lock();
+  if (!delegate) return;
+  delegate->providerOperationDidFaileWithError(error);
+  // The delegate owns the queue this thread belongs to: it must never be
+  // destroyed here, so the last hold on it is let go on the main thread.
+  dispatch::main([delegate = std::move(delegate)] {});
 }
 
 }  // namespace quorlane
