@@ -1,0 +1,109 @@
+#include "extension/CommandLineItems.h"
+
+#include <plist/plist.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "extension/TypeIdentifiers.h"
+#include "platform/graphics/ImageDecoder.h"
+
+namespace quorlane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::vector<uint8_t>> readFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "Cannot read " + path + ".";
+    return std::nullopt;
+  }
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// "scheme:" made of letters, digits, "+", "-" and ".", starting with a letter.
+bool hasScheme(const std::string& text) {
+  auto colon = text.find(':');
+  if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    char c = text[i];
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+std::string fileURLString(const fs::path& path) { return "file://" + path.string(); }
+
+}  // namespace
+
+std::shared_ptr<ItemProvider> CommandLineItems::itemForArgument(const std::string& argument) {
+  auto provider = std::make_shared<ItemProvider>();
+  std::error_code code;
+  if (fs::is_regular_file(argument, code)) {
+    fs::path path = fs::absolute(argument, code);
+    ItemURL url{fileURLString(path), path};
+    auto deliver = [url](std::string&) -> SharedItem { return url; };
+    std::string extension = path.extension().string();
+    if (auto imageType = uttype::imageTypeForExtension(extension.empty() ? extension : extension.substr(1))) {
+      provider->registerItem(*imageType, deliver);
+    }
+    provider->registerItem(uttype::kFileURL, deliver);
+  } else if (hasScheme(argument)) {
+    provider->registerItem(uttype::kURL, [argument](std::string&) -> SharedItem { return ItemURL{argument, {}}; });
+  } else {
+    provider->registerItem(uttype::kPlainText, [argument](std::string&) -> SharedItem { return argument; });
+  }
+  return provider;
+}
+
+std::shared_ptr<ItemProvider> CommandLineItems::imageObjectFromFile(const std::string& path) {
+  auto provider = std::make_shared<ItemProvider>();
+  std::string extension = fs::path(path).extension().string();
+  auto type = uttype::imageTypeForExtension(extension.empty() ? extension : extension.substr(1));
+  provider->registerItem(type.value_or(uttype::kImage), [path](std::string& error) -> SharedItem {
+    auto bytes = readFile(path, error);
+    if (!bytes) return std::monostate{};
+    gfx::Image image = gfx::ImageDecoder::decode(*bytes, &error);
+    if (image.isNull()) {
+      error = "The image could not be read.";
+      return std::monostate{};
+    }
+    return image;
+  });
+  return provider;
+}
+
+std::shared_ptr<ItemProvider> CommandLineItems::pageResultsFromFile(const std::string& path) {
+  auto provider = std::make_shared<ItemProvider>();
+  provider->registerItem(uttype::kPropertyList, [path](std::string& error) -> SharedItem {
+    auto bytes = readFile(path, error);
+    if (!bytes) return std::monostate{};
+    plist_t root = nullptr;
+    plist_from_memory(reinterpret_cast<const char*>(bytes->data()), static_cast<uint32_t>(bytes->size()), &root);
+    ValueDict results;
+    if (root && plist_get_node_type(root) == PLIST_DICT) {
+      for (const char* key : {"htmlBody", "siteUrl", "htmlTitle"}) {
+        plist_t node = plist_dict_get_item(root, key);
+        if (!node || plist_get_node_type(node) != PLIST_STRING) continue;
+        char* text = nullptr;
+        plist_get_string_val(node, &text);
+        if (text) results[key] = Value(std::string(text));
+        std::free(text);
+      }
+    }
+    if (root) plist_free(root);
+    if (results.empty()) {
+      error = "The page results could not be read.";
+      return std::monostate{};
+    }
+    return results;
+  });
+  return provider;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,153 @@
+#include "extension/DocumentOperation.h"
+
+#include "extension/SharedFileWriter.h"
+#include "extension/SharedNames.h"
+#include "extension/TypeIdentifiers.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/RunLoop.h"
+#include "printing/util/DirectoryManager.h"
+
+namespace quorlane {
+
+namespace {
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Plain text shows as written, never as markup or script.
+std::string escapeHTML(const std::string& text) {
+  return replaceAll(replaceAll(replaceAll(text, "&", "&amp;"), "<", "&lt;"), ">", "&gt;");
+}
+
+std::string stringFor(const ValueDict& dict, const std::string& key) {
+  auto it = dict.find(key);
+  const std::string* text = it == dict.end() ? nullptr : it->second.string();
+  return text ? *text : std::string();
+}
+
+}  // namespace
+
+bool DocumentOperation::canHandleType(const std::string& typeIdentifier) {
+  return typeIdentifier == uttype::kPropertyList || typeIdentifier == uttype::kFileURL ||
+         typeIdentifier == uttype::kPlainText || typeIdentifier == uttype::kURL;
+}
+
+void DocumentOperation::main() {
+  if (isCancelled()) return;
+  SharedItem item = loadItem();
+  if (std::holds_alternative<std::monostate>(item)) return;
+  if (auto* url = std::get_if<ItemURL>(&item); url && url->file) {
+    copyDocument(*url->file);
+    return;
+  }
+  auto source = pageSourceFor(item);
+  if (!source) {
+    delegateError(ExtensionError::couldNotSaveFile());
+    return;
+  }
+  dispatch::main([self = std::static_pointer_cast<DocumentOperation>(shared_from_this()), page = *source] {
+    self->loadPage(page);
+  });
+  bool ended = semaphore_.try_acquire_for(kLoadTimeout);
+  std::optional<std::string> error;
+  {
+    std::lock_guard lock(mutex_);
+    if (!ended || !loadEnded_) error = localized("extension.load-timeout");
+    if (loadError_) error = loadError_;
+  }
+  // The view belongs to the main thread; it goes there, stopped.
+  dispatch::main([self = std::static_pointer_cast<DocumentOperation>(shared_from_this())] {
+    if (self->webView_) self->webView_->stopLoading();
+    self->webView_.reset();
+    self->pdfConverter_.setWebView(nullptr);
+  });
+  if (error && !isCancelled()) delegateError(ExtensionError::withDescription(*error));
+}
+
+std::optional<DocumentOperation::PageSource> DocumentOperation::pageSourceFor(const SharedItem& item) {
+  if (auto* results = std::get_if<ValueDict>(&item)) {
+    fileName_ = stringFor(*results, "htmlTitle");
+    return PageSource{{}, stringFor(*results, "htmlBody"), stringFor(*results, "siteUrl")};
+  }
+  if (auto* url = std::get_if<ItemURL>(&item)) {
+    auto host = SharedNames::webHost(url->absoluteString);
+    if (!host) return std::nullopt;
+    fileName_ = *host;
+    return PageSource{url->absoluteString, {}, {}};
+  }
+  if (auto* text = std::get_if<std::string>(&item)) {
+    if (auto host = SharedNames::webHost(*text)) {
+      fileName_ = *host;
+      return PageSource{*text, {}, {}};
+    }
+    if (text->find("style=") != std::string::npos) {
+      fileName_ = "PlainText";
+      return PageSource{{}, *text, {}};
+    }
+    fileName_ = SharedNames::firstLine(SharedNames::prefix(*text));
+    return PageSource{{}, "<body>" + replaceAll(escapeHTML(*text), "\n", "<br/>") + "</body>", {}};
+  }
+  return std::nullopt;
+}
+
+void DocumentOperation::loadPage(const PageSource& source) {
+  if (isCancelled()) {
+    finishLoad(std::nullopt);
+    return;
+  }
+  webView_ = std::make_shared<web::WebView>(ui::Rect{0, 0, PDFConverter::kPaperShortSide, PDFConverter::kPaperLongSide});
+  if (!webView_->ready()) {
+    finishLoad(webView_->engineError());
+    return;
+  }
+  webView_->setDelegate(std::static_pointer_cast<DocumentOperation>(shared_from_this()));
+  if (!source.url.empty()) {
+    webView_->loadURL(source.url);
+  } else {
+    webView_->loadHTMLString(source.html, source.baseURL);
+  }
+}
+
+void DocumentOperation::webViewDidFinishLoad(web::WebView& webView) {
+  if (&webView != webView_.get()) return;
+  std::optional<std::string> error;
+  if (!isCancelled()) {
+    std::string problem;
+    if (!pdfConverter_.convertSharedItemToPDF(webView_, fileName_, problem)) error = localized("extension.could-not-save");
+  }
+  finishLoad(error);
+}
+
+void DocumentOperation::webView_didFailLoadWithError(web::WebView& webView, const std::string& error) {
+  if (&webView != webView_.get()) return;
+  finishLoad(error);
+}
+
+void DocumentOperation::finishLoad(std::optional<std::string> error) {
+  {
+    std::lock_guard lock(mutex_);
+    // Exactly one end per load: later callbacks change nothing.
+    if (loadEnded_) return;
+    loadEnded_ = true;
+    loadError_ = std::move(error);
+  }
+  semaphore_.release();
+}
+
+void DocumentOperation::cancel() {
+  ProviderOperation::cancel();
+  semaphore_.release();
+}
+
+void DocumentOperation::copyDocument(const std::filesystem::path& path) {
+  std::string error;
+  if (!SharedFileWriter::copy(DirectoryManager::shareDirectoryPath(), path.filename().string(), path, error)) {
+    delegateError(ExtensionError::couldNotSaveFile());
+  }
+}
+
+}  // namespace quorlane

@@ -1,0 +1,70 @@
+#include "extension/SharedNames.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace quorlane {
+
+namespace {
+
+bool isLineBreak(char c) { return c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string lowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+}  // namespace
+
+std::string SharedNames::prefix(const std::string& text) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // Count lead bytes only, so a character is never cut in half.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == kPrefixLength) return text.substr(0, i);
+  }
+  return text;
+}
+
+std::string SharedNames::firstLine(const std::string& text) {
+  auto end = std::find_if(text.begin(), text.end(), isLineBreak);
+  return std::string(text.begin(), end);
+}
+
+std::string SharedNames::trimLineBreaks(const std::string& text) {
+  auto begin = std::find_if_not(text.begin(), text.end(), isLineBreak);
+  auto end = std::find_if_not(text.rbegin(), text.rend(), isLineBreak).base();
+  return begin < end ? std::string(begin, end) : std::string();
+}
+
+std::string SharedNames::withoutSlashes(const std::string& name) {
+  std::string cleaned;
+  std::copy_if(name.begin(), name.end(), std::back_inserter(cleaned), [](char c) { return c != '/' && c != '\\'; });
+  return cleaned;
+}
+
+std::string SharedNames::fallback(const std::string& name) {
+  bool blank = std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c) || c == '.'; });
+  return blank ? "Document" : name;
+}
+
+std::optional<std::string> SharedNames::webHost(const std::string& text) {
+  std::string lower = lowercase(text);
+  size_t start = lower.starts_with("http://") ? 7 : lower.starts_with("https://") ? 8 : 0;
+  if (start == 0) return std::nullopt;
+  if (std::any_of(text.begin(), text.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; })) return std::nullopt;
+  size_t end = text.find_first_of("/?#", start);
+  std::string authority = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  std::string host = authority;
+  if (host.starts_with("[")) {
+    auto close = host.find(']');
+    if (close == std::string::npos) return std::nullopt;
+    host = host.substr(1, close - 1);
+  } else if (auto colon = host.find(':'); colon != std::string::npos) {
+    host.erase(colon);
+  }
+  if (host.empty()) return std::nullopt;
+  return host;
+}
+
+}  // namespace quorlane

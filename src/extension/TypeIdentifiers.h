@@ -1,0 +1,29 @@
+#pragma once
+// Uniform type identifiers of shared items and the conformance between them
+// ("public.png" is an image, a file URL is a URL, plain text is text).
+
+#include <optional>
+#include <string>
+
+namespace quorlane::uttype {
+
+inline constexpr const char* kJPEG = "public.jpeg";
+inline constexpr const char* kJPEG2000 = "public.jpeg-2000";
+inline constexpr const char* kTIFF = "public.tiff";
+inline constexpr const char* kGIF = "com.compuserve.gif";
+inline constexpr const char* kPNG = "public.png";
+inline constexpr const char* kBMP = "com.microsoft.bmp";
+inline constexpr const char* kImage = "public.image";
+inline constexpr const char* kPropertyList = "com.apple.property-list";
+inline constexpr const char* kURL = "public.url";
+inline constexpr const char* kFileURL = "public.file-url";
+inline constexpr const char* kText = "public.text";
+inline constexpr const char* kPlainText = "public.plain-text";
+inline constexpr const char* kData = "public.data";
+
+// Whether `type` is `parent` or descends from it.
+bool conformsTo(const std::string& type, const std::string& parent);
+// The image type of a file name extension (any case), if it names an image.
+std::optional<std::string> imageTypeForExtension(std::string extension);
+
+}  // namespace quorlane::uttype

@@ -1,0 +1,103 @@
+// qfpext as a user runs it: items on the command line, the screens driven by
+// a headless script, the exit status telling how the request ended.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "extension/DoneViewController.h"
+#include "extension/ExtensionContext.h"
+#include "integration/support/ChildProcess.h"
+#include "integration/support/LoopbackServer.h"
+#include "support/TempDir.h"
+#include "support/WebEngine.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct ProgramRun {
+  int status;
+  std::string output;
+};
+
+class QfpextProgramTest : public ::testing::Test {
+ protected:
+  ProgramRun qfpext(const std::string& script, std::vector<std::string> arguments) {
+    test::writeFile(dir / "run.script", script);
+    std::vector<std::string> command{std::string(QUORLANE_BINARY_DIR) + "/bin/qfpext", "--headless", "--script",
+                                     (dir / "run.script").string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    fs::remove(dir / "output.log");
+    test::ChildProcess program(command, dir / "output.log");
+    EXPECT_TRUE(program.running());
+    int status = program.wait(120s).value_or(-1);
+    return {status, test::readFile(dir / "output.log")};
+  }
+  fs::path shared() const { return dir / "group" / "SharedItems"; }
+
+  test::TempDir dir{"qfpext-program"};
+  test::ScopedEnv groupEnv{"QUORLANE_GROUP", (dir / "group").string()};
+};
+
+TEST_F(QfpextProgramTest, DoneEndsWithSuccessAfterEveryItemIsStored) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
+  test::writeFile(dir / "notes.pdf", "%PDF-1.4 notes");
+  auto run = qfpext("await \"Done\" 90\nexpect \"Please switch back to the Quillfern Vuzivuv app.\"\ntap \"Done\"\n",
+                    {(dir / "notes.pdf").string(), "A short note"});
+  EXPECT_EQ(run.status, ExtensionContext::kExitCompleted) << run.output;
+  EXPECT_EQ(test::readFile(shared() / "notes.pdf"), "%PDF-1.4 notes");
+  EXPECT_TRUE(fs::exists(shared() / "A short note.pdf"));
+}
+
+TEST_F(QfpextProgramTest, AFailureShowsTheErrorKeepsEarlierFilesAndStopsTheRest) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
+  int port = 0;
+  {
+    test::LoopbackServer closed;
+    port = std::stoi(closed.address().substr(closed.address().rfind(':') + 1));
+  }
+  test::writeFile(dir / "first.pdf", "%PDF first");
+  auto run = qfpext("await \"Error\" 90\nexpect-no \"Done\"\nanswer \"Close\"\n",
+                    {(dir / "first.pdf").string(), "http://127.0.0.1:" + std::to_string(port) + "/",
+                     "Never stored"});
+  EXPECT_EQ(run.status, ExtensionContext::kExitCancelled) << run.output;
+  EXPECT_TRUE(fs::exists(shared() / "first.pdf"));
+  EXPECT_FALSE(fs::exists(shared() / "127.0.0.1.pdf"));
+  EXPECT_FALSE(fs::exists(shared() / "Never stored.pdf"));
+}
+
+TEST_F(QfpextProgramTest, CancelEndsTheRequestWithTheCancelledStatus) {
+  auto run = qfpext("tap \"Cancel\"\n", {"Some text"});
+  EXPECT_EQ(run.status, ExtensionContext::kExitCancelled) << run.output;
+}
+
+TEST(DoneScreenTest, ShowsTheEditionsIconAndText) {
+  struct Case {
+    const char* edition;
+    const char* icon;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"qfExt", "icon_qf", "Please switch back to the Quillfern app."},
+      {"qfpExt", "icon_qfp", "Please switch back to the Quillfern Vuzivuv app."},
+      {"hxExt", "icon_hx", "Please switch back to the Halvorix app."},
+      {"hxpExt", "icon_hxp", "Please switch back to the Halvorix Vuzivuv app."},
+      {"otherExt", "icon_printer2", "Please switch back to the app."},
+  };
+  for (const auto& c : cases) {
+    auto context = std::make_shared<ExtensionContext>(std::vector<ExtensionItem>{});
+    auto done = std::make_shared<DoneViewController>(context, DoneViewController::bundleIdentifierForEdition(c.edition));
+    done->view();
+    EXPECT_EQ(done->appIconName(), c.icon) << c.edition;
+    EXPECT_EQ(done->switchAppLabel()->text(), c.text) << c.edition;
+    done->doneButtonTouched();
+    EXPECT_EQ(context->outcome(), ExtensionContext::Outcome::Completed);
+  }
+}
+
+}  // namespace
+}  // namespace quorlane
