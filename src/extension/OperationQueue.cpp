@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace quorlane {
+namespace quorlane::extension {
 
 OperationQueue::OperationQueue(int maxConcurrentOperationCount) {
   for (int i = 0; i < std::max(1, maxConcurrentOperationCount); ++i) workers_.emplace_back([this] { work(); });
@@ -63,4 +63,4 @@ void OperationQueue::work() {
   }
 }
 
-}  // namespace quorlane
+}  // namespace quorlane::extension

@@ -12,7 +12,9 @@
 
 #include "extension/Operation.h"
 
-namespace quorlane {
+// The extension carries its own queue, apart from the platform's serial one:
+// its operations can be cancelled, and the queue waits for the running one.
+namespace quorlane::extension {
 
 class OperationQueue {
  public:
@@ -40,4 +42,4 @@ class OperationQueue {
   std::vector<std::thread> workers_;
 };
 
-}  // namespace quorlane
+}  // namespace quorlane::extension

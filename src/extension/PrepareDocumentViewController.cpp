@@ -47,7 +47,7 @@ void PrepareDocumentViewController::loadView() {
 
 void PrepareDocumentViewController::viewDidLoad() {
   cancelButton_->layer().setCornerRadius(10);
-  processingQueue_ = std::make_unique<OperationQueue>(1);
+  processingQueue_ = std::make_unique<extension::OperationQueue>(1);
   dispatch::main([weak = weakSelf()] {
     if (auto self = weak.lock()) self->enqueueOperations();
   });

@@ -27,7 +27,7 @@ class PrepareDocumentViewController : public ui::ViewController, public Provider
   void showError(const std::string& message);
   void performSegueWithIdentifier(const std::string& identifier);
 
-  OperationQueue& processingQueue() { return *processingQueue_; }
+  extension::OperationQueue& processingQueue() { return *processingQueue_; }
 
  private:
   void enqueueOperations();
@@ -35,7 +35,7 @@ class PrepareDocumentViewController : public ui::ViewController, public Provider
 
   std::shared_ptr<ExtensionContext> context_;
   std::string bundleIdentifier_;
-  std::unique_ptr<OperationQueue> processingQueue_;
+  std::unique_ptr<extension::OperationQueue> processingQueue_;
   std::shared_ptr<ui::Button> cancelButton_;
 };
 

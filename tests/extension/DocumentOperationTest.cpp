@@ -75,7 +75,7 @@ class DocumentOperationTest : public ::testing::Test {
   // Runs the operation on its own thread while this (main) thread serves the web view.
   void run(const std::shared_ptr<ProviderOperation>& operation,
            const std::function<void()>& whileRunning = {}) {
-    OperationQueue queue(1);
+    extension::OperationQueue queue(1);
     std::atomic<bool> finished = false;
     queue.addOperation(operation);
     queue.addOperationWithBlock([&] { finished = true; });

@@ -38,7 +38,7 @@ class ItemOperationTest : public ::testing::Test {
  protected:
   // Runs each operation on a serial queue, as the extension does.
   void run(std::vector<std::shared_ptr<ProviderOperation>> operations) {
-    OperationQueue queue(1);
+    extension::OperationQueue queue(1);
     for (auto& operation : operations) {
       ASSERT_NE(operation, nullptr);
       operation->setOperationDelegate(delegate);
