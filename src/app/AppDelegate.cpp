@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "app/BluetoothScannerSource.h"
 #include "connectivity/bluetooth/BluetoothScanner.h"
 #include "connectivity/bluetooth/EADSessionController.h"
 #include "connectivity/discovery/WiFiScanner.h"
@@ -105,6 +106,7 @@ void AppDelegate::createSingletons() {
   g.printerList->restoreDriverDetails();
   g.wifiScanner = WiFiScanner::create();
   g.bluetoothScanner = std::make_shared<BluetoothScanner>();
+  BluetoothPrinterSource::setShared(std::make_shared<BluetoothScannerSource>(g.bluetoothScanner));
   g.wifiScanner->setPtpPrintersRequest(PtpPrintersLookup::request());
   g.printManager = std::make_shared<PrintManager>();
   g.userProfile = std::make_shared<HXUserProfile>();

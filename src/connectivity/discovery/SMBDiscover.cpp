@@ -44,6 +44,15 @@ void SMBDiscover::fetchItemsAtPath(const std::optional<std::string>& path, const
   });
 }
 
+void SMBDiscover::tellDelegate(const std::function<void(SMBDiscoverDelegate&)>& call) {
+  auto delegate = this->delegate();
+  if (!delegate) return;
+  call(*delegate);
+  // The delegate is a screen, and a screen goes on the main thread: should
+  // it have closed meanwhile, its last reference must not be dropped here.
+  dispatch::main([delegate = std::move(delegate)] {});
+}
+
 void SMBDiscover::list(const std::string& path, const std::string& workgroup, std::shared_ptr<SMBContext> context) {
   auto& manager = SMBManager::sharedManager();
   if (!context) context = manager.openContext();
@@ -71,9 +80,9 @@ void SMBDiscover::list(const std::string& path, const std::string& workgroup, st
       return;
     }
     QLOG_WARN("SMB listing of {} failed: {}", path, std::strerror(listing.error));
-    if (auto delegate = this->delegate()) {
-      delegate->smbDiscover_didFailWithError(*this, {kPosixDomain, listing.error, std::strerror(listing.error)});
-    }
+    tellDelegate([&](SMBDiscoverDelegate& delegate) {
+      delegate.smbDiscover_didFailWithError(*this, {kPosixDomain, listing.error, std::strerror(listing.error)});
+    });
     return;
   }
   if (authenticationAttempt_.exchange(false)) {
@@ -83,7 +92,7 @@ void SMBDiscover::list(const std::string& path, const std::string& workgroup, st
     }
   }
   auto items = itemsOf(path, listing.entries);
-  if (auto delegate = this->delegate()) delegate->smbDiscover_getItems(*this, items);
+  tellDelegate([&](SMBDiscoverDelegate& delegate) { delegate.smbDiscover_getItems(*this, items); });
   manager.closeContext(context);
 }
 

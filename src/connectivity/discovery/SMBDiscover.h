@@ -7,6 +7,7 @@
 // which shows the login form instead.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +65,9 @@ class SMBDiscover : public std::enable_shared_from_this<SMBDiscover> {
   void list(const std::string& path, const std::string& workgroup, std::shared_ptr<SMBContext> context);
   // The items of a listing at `path`: workgroups, servers and printer shares.
   static std::vector<SMBItem> itemsOf(const std::string& path, const std::vector<SMBDirectoryReader::Entry>& entries);
+
+  // Listing thread: calls the delegate, and lets it go on the main thread.
+  void tellDelegate(const std::function<void(SMBDiscoverDelegate&)>& call);
 
   std::weak_ptr<SMBDiscoverDelegate> delegate_;
   std::shared_ptr<SMBDirectoryReader> reader_;

@@ -48,10 +48,10 @@ std::optional<std::string> DirectoryManager::checkAvailableName(const std::strin
   // The extension is split off before the name is made safe: leading dots
   // are dropped from a name, and "..pdf" must stay a PDF, not become "pdf".
   auto dot = name.rfind('.');
-  bool hasExtension = dot != std::string::npos && dot + 1 < name.size() &&
-                      name.find_first_of("/\\", dot) == std::string::npos;
+  bool hasExtension = dot != std::string::npos && name.find_first_of("/\\", dot) == std::string::npos;
   std::string base = safeFileName(hasExtension ? name.substr(0, dot) : name);
-  std::string extension = hasExtension ? safeFileName(name.substr(dot + 1)) : std::string();
+  const std::string suffix = hasExtension ? name.substr(dot + 1) : std::string();
+  std::string extension = suffix.empty() ? suffix : safeFileName(suffix);
 
   for (int32_t number = 0;; ++number) {
     std::string candidate = (number == 0 ? base : base + "-" + std::to_string(number)) + "." + extension;

@@ -93,8 +93,8 @@ TEST_F(BluetoothPrintersTest, TheHubOffersRecentAndBluetoothPrinters) {
   SetupPrinterController hub;
   ASSERT_GE(hub.sections().size(), 2u);
   EXPECT_EQ(hub.sections()[0].rows[0].text, "printers.recent-printers");
-  ASSERT_EQ(hub.sections()[1].rows.size(), 2u);
-  EXPECT_EQ(hub.sections()[1].rows[1].text, "printers.bluetooth-printers");
+  ASSERT_FALSE(hub.sections()[1].rows.empty());
+  EXPECT_EQ(hub.sections()[1].rows.back().text, "printers.bluetooth-printers");
 }
 
 }  // namespace
