@@ -94,8 +94,9 @@ std::shared_ptr<HXPrinter> DiscoveredPrinterRecords::bonjourPrinter(const net::D
   }
   std::optional<std::string> address;
   for (auto& a : service.addresses()) {
-    // Only IPv4 addresses reach a printer here.
-    if (a.family != AF_INET || a.host == "0.0.0.0") continue;
+    // Only IPv4 addresses reach a printer here. Port 0 only reserves the
+    // name: a printer announces "_printer._tcp." so when it takes no LPD.
+    if (a.family != AF_INET || a.host == "0.0.0.0" || a.port == 0) continue;
     address = fmt::format("{}:{}", a.host, a.port);
   }
   if (!address) return nullptr;

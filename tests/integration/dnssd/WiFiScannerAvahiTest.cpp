@@ -65,6 +65,8 @@ TEST(WiFiScannerAvahi, AdvertisedIppPrinterIsListedWithItsDriverAndGoesOffline) 
 
   printer.stop();
   EXPECT_TRUE(waitFor([&] { return !found->online(); }));
+  // It stays listed, offline; the LPD service it announces on port 0 (no
+  // LPD) is no printer of its own.
   EXPECT_EQ(list.printers().size(), 1u);
 }
 
