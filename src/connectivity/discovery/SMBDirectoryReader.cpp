@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "connectivity/smb/SMBContext.h"
+#include "connectivity/smb/SMBManager.h"
 
 namespace quorlane {
 
@@ -15,6 +16,7 @@ class LibraryReader : public SMBDirectoryReader {
  public:
   Listing list(SMBContext& context, const std::string& path) override {
     Listing listing;
+    std::lock_guard lock(SMBManager::libraryMutex());
     SMBCCTX* ctx = context.raw();
     errno = 0;
     SMBCFILE* directory = smbc_getFunctionOpendir(ctx)(ctx, path.c_str());

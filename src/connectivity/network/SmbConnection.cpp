@@ -28,6 +28,7 @@ void SmbConnection::connectToAddress(const std::string& path) {
   int error = EINVAL;
   if (currentCtx_) {
     errno = 0;
+    std::lock_guard library(SMBManager::libraryMutex());
     file = smbc_getFunctionOpenPrintJob(currentCtx_->raw())(currentCtx_->raw(), path.c_str());
     // The library leaves stale error numbers behind after calls that
     // succeeded: the handle alone says whether the print job is open.
@@ -67,6 +68,7 @@ bool SmbConnection::printPage() {
     return false;
   }
   SMBCCTX* context = currentCtx_->raw();
+  std::lock_guard library(SMBManager::libraryMutex());
   ssize_t written = smbc_getFunctionWrite(context)(context, printer_->file, smbBuffer_.data(), smbBuffer_.size());
   if (written <= 0 || static_cast<size_t>(written) != smbBuffer_.size()) {
     QLOG_ERROR("SMB transport can't send data");
@@ -91,7 +93,10 @@ bool SmbConnection::closeLocked() {
   bool closed = true;
   if (printer_) {
     SMBCCTX* context = currentCtx_->raw();
-    int result = smbc_getFunctionClose(context)(context, printer_->file);
+    int result = [&] {
+      std::lock_guard library(SMBManager::libraryMutex());
+      return smbc_getFunctionClose(context)(context, printer_->file);
+    }();
     QLOG_INFO("Close error: {}", result);
     closed = result == 0;
     printer_.reset();

@@ -3,6 +3,7 @@
 #include <libsmbclient.h>
 
 #include "connectivity/smb/SMBAuth.h"
+#include "connectivity/smb/SMBManager.h"
 
 namespace quorlane {
 
@@ -22,6 +23,7 @@ void SMBContext::setUserData(std::shared_ptr<const SMBAuth> auth) {
 
 void SMBContext::close() {
   if (!context_) return;
+  std::lock_guard lock(SMBManager::libraryMutex());
   if (auto purge = smbc_getFunctionPurgeCachedServers(context_)) purge(context_);
   smbc_setOptionUserData(context_, nullptr);
   smbc_free_context(context_, 1);

@@ -55,7 +55,13 @@ SMBManager& SMBManager::sharedManager() {
   return *manager;
 }
 
+std::recursive_mutex& SMBManager::libraryMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
 std::shared_ptr<SMBContext> SMBManager::openContext() {
+  std::lock_guard lock(libraryMutex());
   SMBCCTX* context = smbc_new_context();
   if (!context) return nullptr;
   smbc_setOptionDebugToStderr(context, 1);

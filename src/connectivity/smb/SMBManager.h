@@ -8,6 +8,7 @@
 // of the protocol's own.
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,10 @@ class SMBManager {
   static constexpr int kTimeoutMilliseconds = 2000;
 
   static SMBManager& sharedManager();
+  // Held around every call into the SMB library. Without its thread support
+  // (not exported by this build) the library keeps one process-wide stack of
+  // temporary memory, which calls on two threads at once corrupt.
+  static std::recursive_mutex& libraryMutex();
 
   // A new, initialised context carrying the stored credentials (none stored:
   // no credentials, so the library uses its own defaults); none when the
