@@ -26,6 +26,17 @@ class JobSender {
   const std::optional<std::string>& currentQuality() const { return currentQuality_; }
   void setCurrentQuality(std::optional<std::string> value) { currentQuality_ = std::move(value); }
 
+ protected:
+  // Moves to the next page of a job that prints every page of each copy in
+  // turn; false after the last page of the last copy.
+  static bool advancePage(int32_t& pageNo, int32_t& copyNo, int64_t pageCount, int32_t copyCount) {
+    if (++pageNo <= pageCount) return true;
+    if (copyNo >= copyCount) return false;
+    ++copyNo;
+    pageNo = 1;
+    return true;
+  }
+
  private:
   bool encryptIfPossible_ = false;
   std::optional<std::string> currentQuality_;

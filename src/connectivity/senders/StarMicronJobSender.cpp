@@ -86,13 +86,9 @@ void StarMicronJobSender::postNextPage() {
     finish();
     return;
   }
-  if (++pageNo_ > pageCount_) {
-    if (copyNo_ >= copyCount_) {
-      allPagesDone();
-      return;
-    }
-    ++copyNo_;
-    pageNo_ = 1;
+  if (!advancePage(pageNo_, copyNo_, pageCount_, copyCount_)) {
+    allPagesDone();
+    return;
   }
   progress_ = 0;
   auto manager = globals().printManager;

@@ -94,13 +94,9 @@ void WiFiJobSender::postNextPage() {
     finish();
     return;
   }
-  if (++pageNo_ > pageCount_) {
-    if (copyNo_ >= copyCount_) {
-      allPagesDone();
-      return;
-    }
-    ++copyNo_;
-    pageNo_ = 1;
+  if (!advancePage(pageNo_, copyNo_, pageCount_, copyCount_)) {
+    allPagesDone();
+    return;
   }
   requestPage();
 }
