@@ -30,6 +30,9 @@
 #include "screens/controls/InfoGraphicButton.h"
 #include "screens/views/Palette.h"
 #include "screens/wizard/WizardPrompt.h"
+#include "sources/photos/FacebookController.h"
+#include "sources/photos/GalleryPicker.h"
+#include "sources/photos/SharedItemController.h"
 
 namespace quorlane {
 
@@ -194,13 +197,13 @@ void MainMenuController::tableView_didSelectRowAtIndexPath(ui::TableView& table,
 
 // Each source opens a new screen every time it is chosen.
 
-void MainMenuController::selectGallery() {}
+void MainMenuController::selectGallery() { GalleryPicker::openGalleryController(*this); }
 
 void MainMenuController::selectWebPage() {}
 
 void MainMenuController::selectGmail() {}
 
-void MainMenuController::selectShared() {}
+void MainMenuController::selectShared() { pushDetailController(std::make_shared<SharedItemController>()); }
 
 void MainMenuController::selectEmail() {}
 
@@ -210,7 +213,7 @@ void MainMenuController::selectPasteToPrint() {}
 
 void MainMenuController::selectCloudServices() {}
 
-void MainMenuController::selectFacebook() {}
+void MainMenuController::selectFacebook() { pushSplitControllerWithMenu(std::make_shared<FacebookController>()); }
 
 void MainMenuController::btnAbout_Touched() {}
 

@@ -61,7 +61,7 @@ class FacebookTest : public PhotoScreenFixture {
     auto* top = presenter->topModalController();
     auto* navigation = dynamic_cast<ui::NavigationController*>(top);
     ASSERT_NE(navigation, nullptr) << "no login dialog";
-    auto dialog = std::dynamic_pointer_cast<kits::FacebookLoginDialog>(navigation->topViewController());
+    auto dialog = std::dynamic_pointer_cast<kits::FacebookLoginDialog>(navigation->viewControllers().back());
     ASSERT_TRUE(dialog);
     std::optional<HttpResult> page;
     HttpRequest request;
@@ -82,7 +82,9 @@ class FacebookTest : public PhotoScreenFixture {
   bool signIn(FacebookController& screen) {
     if (!driver.tap(screen.loginButton().get())) return false;
     answerLoginDialog();
-    return driver.waitFor([&] { return !screen.authorizing() && screen.albums().size() == 3; }, 10);
+    const bool listed = driver.waitFor([&] { return !screen.authorizing() && screen.albums().size() == 3; }, 10);
+    driver.advance(1);  // the dialog's dismissal
+    return listed;
   }
 
   static test::TestCertificates* certificates;
@@ -120,7 +122,7 @@ TEST_F(FacebookTest, SignInListsAlbumsWithPhotosAndKeepsTheTokenSecret) {
   EXPECT_EQ(settings.facebookName(), std::optional<std::string>(test::FakeFacebook::kUserName));
   ASSERT_TRUE(settings.facebookImage().has_value());
   EXPECT_TRUE(screen->ivLogin()->image());
-  settings.save();
+  ASSERT_TRUE(fs::exists(Settings::path())) << "the settings were written";
   const std::string token = test::FakeFacebook::kAccessToken;
   EXPECT_EQ(security::PasswordStore::shared().passwordForService(kits::FacebookClient::kPasswordService,
                                                                 kits::FacebookClient::shared().appId()),
@@ -168,6 +170,7 @@ TEST_F(FacebookTest, CancelledLoginAndGraphErrorsAreShownByTheirText) {
   answerLoginDialog();
   ASSERT_TRUE(driver.waitFor([&] { return !alerts->messages.empty(); }, 10));
   EXPECT_EQ(alerts->messages, (std::vector<std::string>{"Access to accounts denied by user"}));
+  driver.advance(1);
   EXPECT_FALSE(FacebookHelper::sessionIsOpen());
   EXPECT_TRUE(screen->albums().empty());
 

@@ -65,13 +65,13 @@ TEST_F(SharedItemsTest, PdfsAndFilesWithoutExtensionPrintAsPdfAndStay) {
   for (const char* name : {"Report.pdf", "scan"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(tapRow(*screen, name));
-    driver.runUntilIdle();
+    driver.advance(1);
     auto provider = std::dynamic_pointer_cast<PDFPageProvider>(manager->pageProvider());
     ASSERT_TRUE(provider);
     EXPECT_EQ(provider->url(), items / name);
     EXPECT_EQ(provider->contentSubType(), std::optional<std::string>("url_requeset"));
     presenter->dismissModalController();
-    driver.runUntilIdle();
+    driver.advance(1);
     EXPECT_TRUE(fs::exists(items / name)) << "printing leaves the shared file";
   }
 }
@@ -79,7 +79,7 @@ TEST_F(SharedItemsTest, PdfsAndFilesWithoutExtensionPrintAsPdfAndStay) {
 TEST_F(SharedItemsTest, TextIsPrintedAsUtf8OrLatin1AndUnreadableTextIsRefused) {
   auto screen = open();
   ASSERT_TRUE(tapRow(*screen, "Note.txt"));
-  driver.runUntilIdle();
+  driver.advance(1);
   auto text = std::dynamic_pointer_cast<TextPageProvider>(manager->pageProvider());
   ASSERT_TRUE(text);
   EXPECT_EQ(text->strings(), (std::vector<std::string>{"caf\xc3\xa9 au lait\n"}));
