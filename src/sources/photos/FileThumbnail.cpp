@@ -9,8 +9,9 @@ namespace quorlane {
 
 double FileThumbnail::gridEdge() { return DeviceTraits::isTablet() ? 130 : 85; }
 
-gfx::Image FileThumbnail::create(const std::filesystem::path& path, double edgePoints) {
-  const int maxPixels = int(ui::Device::current().screenScale() * edgePoints);
+int FileThumbnail::pixelSize(double edgePoints) { return int(ui::Device::current().screenScale() * edgePoints); }
+
+gfx::Image FileThumbnail::create(const std::filesystem::path& path, int maxPixels) {
   std::string error;
   gfx::Image image = gfx::ImageDecoder::loadThumbnail(path, maxPixels, &error);
   if (!image) QLOG_INFO("No thumbnail for {}: {}", path.filename().string(), error);

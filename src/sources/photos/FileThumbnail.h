@@ -16,9 +16,11 @@ class FileThumbnail {
   // The picture of an album row and of a photo-library photo.
   static constexpr double kLibraryEdge = 200;
 
-  // A thumbnail of at most `edgePoints` at the screen's scale; null when the
-  // file is missing or no image.
-  static gfx::Image create(const std::filesystem::path& path, double edgePoints);
+  // Pixels of an edge of `edgePoints` on this screen. Main thread.
+  static int pixelSize(double edgePoints);
+  // A thumbnail of at most `maxPixels` along its longer edge; null when the
+  // file is missing or no image. Any thread.
+  static gfx::Image create(const std::filesystem::path& path, int maxPixels);
 };
 
 }  // namespace quorlane

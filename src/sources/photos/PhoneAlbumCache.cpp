@@ -35,10 +35,11 @@ std::string PhoneAlbumCache::albumName(int64_t index) {
 
 void PhoneAlbumCache::resolveThumbnail(int64_t index) {
   if (!valid(index)) return;
-  dispatch::global([owner = owner(), album = groups_[size_t(index)], index] {
+  const int pixels = FileThumbnail::pixelSize(FileThumbnail::kLibraryEdge);
+  dispatch::global([owner = owner(), album = groups_[size_t(index)], index, pixels] {
     auto assets = gfx::PhotoLibrary(album).fetchAssets();
     if (assets.empty()) return;
-    gfx::Image image = FileThumbnail::create(assets.back(), FileThumbnail::kLibraryEdge);
+    gfx::Image image = FileThumbnail::create(assets.back(), pixels);
     if (!image) return;
     dispatch::main([owner, image, index] {
       if (auto delegate = owner.lock()) delegate->albumCache_ResolvedThumbnail(image, index);

@@ -18,9 +18,9 @@ void PhoneThumbnailCache::resolveImage(int32_t index) {
     answerOwner(gfx::Image(), index);
     return;
   }
-  resolveInBackground(
-      index, [path = assets_[size_t(index)]] { return FileThumbnail::create(path, FileThumbnail::kLibraryEdge); },
-      true);
+  const int pixels = FileThumbnail::pixelSize(FileThumbnail::kLibraryEdge);
+  resolveInBackground(index, [path = assets_[size_t(index)], pixels] { return FileThumbnail::create(path, pixels); },
+                      true);
 }
 
 std::shared_ptr<PhotoCache> PhoneThumbnailCache::fullSizePhotoCache(const std::vector<int64_t>& indexes) {

@@ -24,7 +24,7 @@ void SharedImageThumbnailCache::setup() {
 }
 
 gfx::Image SharedImageThumbnailCache::createThumbnailForPath(const std::filesystem::path& path) {
-  return FileThumbnail::create(path, FileThumbnail::gridEdge());
+  return FileThumbnail::create(path, FileThumbnail::pixelSize(FileThumbnail::gridEdge()));
 }
 
 void SharedImageThumbnailCache::resolveImage(int32_t index) {
@@ -33,8 +33,8 @@ void SharedImageThumbnailCache::resolveImage(int32_t index) {
     answerOwner(gfx::Image(), index);
     return;
   }
-  const double edge = FileThumbnail::gridEdge();  // read on the main thread
-  resolveInBackground(index, [path = sharedImages_[size_t(index)], edge] { return FileThumbnail::create(path, edge); });
+  const int pixels = FileThumbnail::pixelSize(FileThumbnail::gridEdge());  // the screen is read on the main thread
+  resolveInBackground(index, [path = sharedImages_[size_t(index)], pixels] { return FileThumbnail::create(path, pixels); });
 }
 
 std::shared_ptr<PhotoCache> SharedImageThumbnailCache::fullSizePhotoCache(const std::vector<int64_t>& indexes) {

@@ -85,17 +85,15 @@ void SharedItemController::viewDidLoad() {
   std::weak_ptr<SharedItemController> weak = std::static_pointer_cast<SharedItemController>(shared());
 
   // A desktop has no swipe: the Edit button shows the rows' delete controls.
+  // The bar's button at the right end serves as the Edit button here.
   auto bar = TopBar::topBarWithSuperview(*view());
-  bar->printButton()->setHidden(true);
-  editButton_ = ui::make<TopbarGraphicButton>(ui::Rect{bar->width() - 95, 6, 90, 32});
-  editButton_->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin);
+  editButton_ = bar->printButton();
   editButton_->setTitle(localized("button.edit"), ui::controlstate::Normal);
   editButton_->addTarget(
       [weak](ui::Control&) {
         if (auto self = weak.lock()) self->editButton_Touched();
       },
       ui::controlevent::TouchUpInside);
-  bar->addSubview(editButton_);
   table->setFrame({0, bar->bottom(), view()->width(), view()->height() - bar->height()});
   foregroundObserver_ = NotificationCenter::defaultCenter().addObserver(
       ui::Application::DidBecomeActiveNotification, nullptr, [weak](const Notification&) {
