@@ -1,10 +1,12 @@
 #include "printing/raster/ImagePixels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
 
 #include "platform/foundation/Log.h"
+#include "printing/drivers/DriverPageSource.h"
 
 namespace quorlane {
 namespace {
@@ -31,6 +33,38 @@ void toDriverOrder(const uint32_t* in, uint32_t* out, int count) {
   for (; i < count; ++i) out[i] = toDriverOrder(in[i]);
 }
 
+inline uint32_t red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
+inline uint32_t green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
+inline uint32_t blue(uint32_t pixel) { return pixel & 0xFF; }
+inline uint8_t lightness(uint32_t pixel) {
+  return uint8_t((299 * red(pixel) + 587 * green(pixel) + 114 * blue(pixel)) / 1000);
+}
+
+// One pass from native pixels to a driver's row; each loop is simple enough
+// for the compiler to vectorise.
+void convert(const uint32_t* in, int count, int32_t colorMode, uint8_t* out) {
+  switch (colorMode) {
+    case DriverPageSource::kColorModeGrey:
+      for (int x = 0; x < count; ++x) out[x] = uint8_t(255 - lightness(in[x]));
+      break;
+    case DriverPageSource::kColorModeMonochrome:
+      for (int x = 0; x < count; ++x, out += 3) {
+        const uint8_t luma = lightness(in[x]);
+        out[0] = luma;
+        out[1] = luma;
+        out[2] = luma;
+      }
+      break;
+    default:
+      for (int x = 0; x < count; ++x, out += 3) {
+        out[0] = uint8_t(red(in[x]));
+        out[1] = uint8_t(green(in[x]));
+        out[2] = uint8_t(blue(in[x]));
+      }
+      break;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<ImagePixels> ImagePixels::create(gfx::Image image, bool landscape) {
@@ -54,7 +88,12 @@ bool ImagePixels::setImage(gfx::Image image) {
   std::lock_guard lock(mutex_);
   const int words = landscape_ ? image.height() : image.width();
   if (size_t(words) != buffer_.size() && !resize(buffer_, size_t(words))) return false;
+  if (landscape_) {
+    const size_t bandWords = size_t(words) * kBand;
+    if (bandWords != band_.size() && !resize(band_, bandWords)) return false;
+  }
   image_ = std::move(image);
+  bandStart_ = -1;
   return true;
 }
 
@@ -69,28 +108,43 @@ gfx::Size ImagePixels::size() const {
   return {double(image_.width()), double(image_.height())};
 }
 
-bool ImagePixels::captureRow(int32_t row) {
-  std::lock_guard lock(mutex_);
-  const int width = image_.width(), height = image_.height();
-  const int rows = landscape_ ? width : height;
-  if (row < 0 || row >= rows || image_.isNull()) return false;
+int32_t ImagePixels::rowCount() const {
+  if (image_.isNull()) return 0;
+  return landscape_ ? image_.width() : image_.height();
+}
+
+const uint32_t* ImagePixels::nativeRow(int32_t row) {
   const uint8_t* pixels = image_.data();
   const size_t stride = size_t(image_.stride());
-  uint32_t* out = buffer_.data();
-  if (!landscape_) {
-    toDriverOrder(reinterpret_cast<const uint32_t*>(pixels + size_t(row) * stride), out, width);
-  } else {
-    // Turned a quarter turn clockwise: row r is image column r read from the
-    // bottom edge up. This walk touches one cache line per image row, which is
-    // what makes a landscape row dearer than a portrait one; large images are
-    // laid out so that the lines stay cached for the next columns.
-    const uint8_t* column = pixels + size_t(row) * 4;
+  if (!landscape_) return reinterpret_cast<const uint32_t*>(pixels + size_t(row) * stride);
+  const int height = image_.height();
+  if (bandStart_ < 0 || row < bandStart_ || row >= bandStart_ + kBand) {
+    // Turned a quarter turn clockwise: presented row r is image column r read
+    // from the bottom edge up. One walk down the image turns a whole band.
+    bandStart_ = row - row % kBand;
+    const int columns = std::min(kBand, image_.width() - bandStart_);
+    uint32_t* band = band_.data();
     for (int i = 0; i < height; ++i) {
-      uint32_t pixel;
-      std::memcpy(&pixel, column + size_t(height - 1 - i) * stride, 4);
-      out[i] = toDriverOrder(pixel);
+      const auto* line = reinterpret_cast<const uint32_t*>(pixels + size_t(height - 1 - i) * stride) + bandStart_;
+      for (int k = 0; k < columns; ++k) band[size_t(k) * height + i] = line[k];
     }
   }
+  return band_.data() + size_t(row - bandStart_) * height;
+}
+
+bool ImagePixels::captureRow(int32_t row) {
+  std::lock_guard lock(mutex_);
+  if (row < 0 || row >= rowCount()) return false;
+  const int width = landscape_ ? image_.height() : image_.width();
+  toDriverOrder(nativeRow(row), buffer_.data(), width);
+  return true;
+}
+
+bool ImagePixels::convertRow(int32_t row, int32_t colorMode, uint8_t* out) {
+  std::lock_guard lock(mutex_);
+  if (row < 0 || row >= rowCount()) return false;
+  const int width = landscape_ ? image_.height() : image_.width();
+  convert(nativeRow(row), width, colorMode, out);
   return true;
 }
 
