@@ -16,9 +16,9 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -34,8 +34,6 @@
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
 #include "integration/support/LoopbackServer.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/ViewController.h"
@@ -149,9 +147,10 @@ class RawListener {
   std::thread thread_;  // last: it uses the members above
 };
 
-// The resident high-water mark of this process since the last reset, in KiB.
-long residentPeakKiB() {
-  std::ifstream status("/proc/self/status");
+// The resident high-water mark of a process (of its memory since it last
+// started a program, or since the last reset), in KiB; 0 once it is gone.
+long residentPeakKiB(const std::string& pid = "self") {
+  std::ifstream status("/proc/" + pid + "/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
@@ -169,7 +168,6 @@ struct Run {
 
 Run runQuorlane(const JobCase& c, const fs::path& pdf) {
   RunLoop::main();
-  ScopedVirtualClock clock;
   ScopedGlobals scoped;
   ui::HeadlessDriver driver;
   globals().appDelegate = std::make_shared<AppDelegate>();
@@ -221,12 +219,12 @@ Run runQuorlane(const JobCase& c, const fs::path& pdf) {
   run.bytes = listener.received();
   run.peakKiB = residentPeakKiB();
   // The final status stays on screen a while; let the job end.
-  RunLoop::main().advanceClock(std::chrono::seconds(5));
-  RunLoop::main().runPending();
+  RunLoop::main().runUntil([&] { return !manager->isPrinting(); }, std::chrono::seconds(10));
   return run;
 }
 
-// A whole program; its time and its children's peak from wait4.
+// A whole program: its time, and its peak read while it runs (what wait4
+// reports would include this process, which the program started from).
 Run runProcess(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -234,12 +232,16 @@ Run runProcess(const std::vector<std::string>& argv) {
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return {};
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return {};
   Run run;
+  int status = 0;
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) break;
+    if (ended < 0) return {};
+    run.peakKiB = std::max(run.peakKiB, residentPeakKiB(std::to_string(pid)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakKiB = usage.ru_maxrss;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }

@@ -125,6 +125,9 @@ void WiFiJobSender::postPage_Thread(gfx::Image image, uint64_t job) {
   } else if (!stopRequested()) {
     performBackgroundPost(image);
   }
+  // Let go of the page before asking for the next one, so its raster can be
+  // drawn into again.
+  image = gfx::Image();
   dispatch::main([self = shared_from_this(), job] {
     // A page of a job that has already ended asks for nothing more.
     if (self->job_ == job) self->postNextPage();
