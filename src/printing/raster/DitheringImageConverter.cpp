@@ -1,34 +1,61 @@
 #include "printing/raster/DitheringImageConverter.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "platform/foundation/Log.h"
 
 namespace quorlane {
 namespace {
 
-inline int saturate(int value) { return std::clamp(value, 0, 255); }
+inline int saturate(int value) { return std::min(std::max(value, 0), 255); }
 
 // The page over white paper, as one brightened grey byte per pixel.
 // Premultiplied pixels over opaque white: each colour gains what the alpha
 // leaves uncovered (clamped, as compositing does for a colour above its alpha).
-void greyPlane(const gfx::Image& image, uint8_t* grey) {
-  const int width = image.width(), height = image.height();
-  const uint8_t* pixels = image.data();
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(image.stride()));
-    uint8_t* out = grey + size_t(y) * width;
-    for (int x = 0; x < width; ++x) {
-      const uint32_t p = row[x];
-      const uint32_t paper = 255 - (p >> 24);
-      const float r = float(std::min(((p >> 16) & 0xFF) + paper, 255u)),
-                  g = float(std::min(((p >> 8) & 0xFF) + paper, 255u)), b = float(std::min((p & 0xFF) + paper, 255u));
-      out[x] = uint8_t(std::min((0.59f * g + 0.30f * r + 0.11f * b) * 1.25f, 255.0f));
+// The weighted channels come from tables holding the very products the sum
+// would compute, and a pixel like its left neighbour reuses its grey, which
+// on paper-white pages is nearly every pixel.
+class GreyConversion {
+ public:
+  GreyConversion() {
+    for (int v = 0; v < 256; ++v) {
+      red_[v] = 0.30f * float(v);
+      green_[v] = 0.59f * float(v);
+      blue_[v] = 0.11f * float(v);
     }
   }
-}
+
+  void run(const gfx::Image& image, uint8_t* grey) const {
+    const int width = image.width(), height = image.height();
+    const uint8_t* pixels = image.data();
+    for (int y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(image.stride()));
+      uint8_t* out = grey + size_t(y) * width;
+      uint32_t previous = row[0];
+      uint8_t value = convert(previous);
+      for (int x = 0; x < width; ++x) {
+        const uint32_t p = row[x];
+        if (p != previous) {
+          previous = p;
+          value = convert(p);
+        }
+        out[x] = value;
+      }
+    }
+  }
+
+ private:
+  uint8_t convert(uint32_t p) const {
+    const uint32_t paper = 255 - (p >> 24);
+    const uint32_t r = std::min(((p >> 16) & 0xFF) + paper, 255u), g = std::min(((p >> 8) & 0xFF) + paper, 255u),
+                   b = std::min((p & 0xFF) + paper, 255u);
+    return uint8_t(std::min((green_[g] + red_[r] + blue_[b]) * 1.25f, 255.0f));
+  }
+
+  float red_[256], green_[256], blue_[256];
+};
 
 // Atkinson diffusion over the grey plane in place. Each share is added and
 // clamped on its own, in scan order, so every pixel sees the same sequence of
@@ -70,7 +97,8 @@ class Diffusion {
   }
 
   // Columns 1 … width - 3 of a row with two rows below it: no share leaves
-  // the plane. The two pixels to the right ride in registers.
+  // the plane. The two pixels to the right ride in registers. A pixel within
+  // 7 of black or white has no error to spread (the eighths round to zero).
   void interior(int y) {
     uint8_t* row = &at(0, y);
     uint8_t* below = row + width_;
@@ -80,6 +108,11 @@ class Diffusion {
       const int out = threshold(current);
       const int d = (current - out) / 8;
       row[x] = uint8_t(out);
+      if (d == 0) {
+        current = next;
+        next = row[x + 2];
+        continue;
+      }
       current = saturate(next + d);
       next = saturate(row[x + 2] + d);
       below[x - 1] = uint8_t(saturate(below[x - 1] + d));
@@ -109,20 +142,20 @@ gfx::Image DitheringImageConverter::imageByConvertingToBlackAndWhite(const gfx::
   const int width = upright.width(), height = upright.height();
   gfx::Image result = gfx::Image::create(width, height);
   if (!result) return {};
-  std::vector<uint8_t> grey;
-  try {
-    grey.resize(size_t(width) * height);
-  } catch (const std::bad_alloc&) {
+  // Every byte is written by the grey pass, so the plane starts uninitialised.
+  std::unique_ptr<uint8_t[]> grey(new (std::nothrow) uint8_t[size_t(width) * height]);
+  if (!grey) {
     QLOG_ERROR("Cannot allocate a grey plane of {} x {}", width, height);
     return {};
   }
-  greyPlane(upright, grey.data());
-  Diffusion(grey.data(), width, height).run();
+  static const GreyConversion conversion;
+  conversion.run(upright, grey.get());
+  Diffusion(grey.get(), width, height).run();
 
   uint8_t* pixels = result.mutableData();
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(result.stride()));
-    const uint8_t* in = grey.data() + size_t(y) * width;
+    const uint8_t* in = grey.get() + size_t(y) * width;
     for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | uint32_t(in[x]) * 0x010101u;
   }
   result.markDirty();

@@ -40,28 +40,39 @@ inline uint8_t lightness(uint32_t pixel) {
   return uint8_t((299 * red(pixel) + 587 * green(pixel) + 114 * blue(pixel)) / 1000);
 }
 
-// One pass from native pixels to a driver's row; each loop is simple enough
-// for the compiler to vectorise.
+// Three bytes (a, b, c in memory order) written as one four-byte store whose
+// last byte the next pixel overwrites; the caller writes the row's last
+// pixel byte by byte so nothing lands past the row.
+inline void storeThree(uint8_t* out, uint32_t a, uint32_t b, uint32_t c) {
+  uint32_t word;
+  if constexpr (std::endian::native == std::endian::little) word = a | b << 8 | c << 16;
+  else word = a << 24 | b << 16 | c << 8;
+  std::memcpy(out, &word, 4);
+}
+
+// One pass from native pixels to a driver's row.
 void convert(const uint32_t* in, int count, int32_t colorMode, uint8_t* out) {
+  if (count <= 0) return;
   switch (colorMode) {
     case DriverPageSource::kColorModeGrey:
       for (int x = 0; x < count; ++x) out[x] = uint8_t(255 - lightness(in[x]));
-      break;
+      return;
     case DriverPageSource::kColorModeMonochrome:
-      for (int x = 0; x < count; ++x, out += 3) {
-        const uint8_t luma = lightness(in[x]);
-        out[0] = luma;
-        out[1] = luma;
-        out[2] = luma;
+      for (int x = 0; x < count - 1; ++x) {
+        const uint32_t luma = lightness(in[x]);
+        storeThree(out + 3 * x, luma, luma, luma);
       }
-      break;
-    default:
-      for (int x = 0; x < count; ++x, out += 3) {
-        out[0] = uint8_t(red(in[x]));
-        out[1] = uint8_t(green(in[x]));
-        out[2] = uint8_t(blue(in[x]));
-      }
-      break;
+      std::fill_n(out + 3 * (count - 1), 3, lightness(in[count - 1]));
+      return;
+    default: {
+      for (int x = 0; x < count - 1; ++x) storeThree(out + 3 * x, red(in[x]), green(in[x]), blue(in[x]));
+      const uint32_t last = in[count - 1];
+      uint8_t* end = out + 3 * (count - 1);
+      end[0] = uint8_t(red(last));
+      end[1] = uint8_t(green(last));
+      end[2] = uint8_t(blue(last));
+      return;
+    }
   }
 }
 
