@@ -24,9 +24,10 @@ namespace quorlane {
 
 class ImagePixels {
  public:
-  // Presented rows turned together in one walk down a landscape image: 16
-  // pixels are one 64-byte cache line of an image row.
-  static constexpr int32_t kBand = 16;
+  // Presented rows turned together in one walk down a landscape image: 64
+  // pixels are four whole cache lines of an image row, and the band of an
+  // A4 page at 600 dpi (1.3 MB) stays in the second-level cache.
+  static constexpr int32_t kBand = 64;
 
   // Null when the row buffers cannot be allocated; the caller fails the page.
   static std::unique_ptr<ImagePixels> create(gfx::Image image, bool landscape);
