@@ -19,7 +19,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +32,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
-#include "integration/support/LoopbackServer.h"
+#include "integration/support/RawJobListener.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/ViewController.h"
@@ -114,39 +113,6 @@ fs::path densePdf(int pages) {
   return path;
 }
 
-// Counts what one job sends until the sender hangs up.
-class RawListener {
- public:
-  RawListener()
-      : thread_([this] {
-          auto peer = server_.accept(std::chrono::seconds(120));
-          if (peer.valid()) {
-            for (;;) {
-              auto part = peer.receive(std::chrono::seconds(60), 1 << 20);
-              if (part.empty()) break;
-              received_ += part.size();
-            }
-          }
-          closed_ = std::chrono::steady_clock::now();
-          done_ = true;
-        }) {}
-  ~RawListener() {
-    server_.stopAccepting();
-    thread_.join();
-  }
-  std::string address() const { return server_.address(); }
-  bool done() const { return done_; }
-  size_t received() const { return received_; }
-  std::chrono::steady_clock::time_point closed() const { return closed_; }
-
- private:
-  test::LoopbackServer server_;
-  std::atomic<size_t> received_{0};
-  std::atomic<bool> done_{false};
-  std::chrono::steady_clock::time_point closed_;
-  std::thread thread_;  // last: it uses the members above
-};
-
 // The resident high-water mark of a process (of its memory since it last
 // started a program, or since the last reset), in KiB; 0 once it is gone.
 long residentPeakKiB(const std::string& pid = "self") {
@@ -174,7 +140,7 @@ Run runQuorlane(const JobCase& c, const fs::path& pdf) {
   driver.setRootViewController(std::make_shared<ui::ViewController>());
   auto manager = std::make_shared<PrintManager>();
   globals().printManager = manager;
-  RawListener listener;
+  test::RawJobListener listener(false);  // its bytes would count towards the peak
 
   auto hplip = std::make_shared<Hplip>();  // the registry holds libraries weakly
   auto gutenprint = std::make_shared<Gutenprint>();
@@ -214,9 +180,9 @@ Run runQuorlane(const JobCase& c, const fs::path& pdf) {
     RunLoop::main().runUntil([&] { return listener.done(); }, std::chrono::milliseconds(50));
   }
   Run run;
-  run.ok = listener.done() && listener.received() > 0;
+  run.ok = listener.done() && listener.count() > 0;
   run.seconds = std::chrono::duration<double>(listener.closed() - start).count();
-  run.bytes = listener.received();
+  run.bytes = listener.count();
   run.peakKiB = residentPeakKiB();
   // The final status stays on screen a while; let the job end.
   RunLoop::main().runUntil([&] { return !manager->isPrinting(); }, std::chrono::seconds(10));

@@ -7,6 +7,7 @@
 
 #include "platform/graphics/BitmapContext.h"
 #include "printing/raster/DitheringImageConverter.h"
+#include "printing/raster/NoisyPage.h"
 
 namespace quorlane {
 namespace {
@@ -112,28 +113,10 @@ gfx::Image plainConversion(const gfx::Image& image) {
   return result;
 }
 
-// Every pixel different, a third of them partly transparent.
-gfx::Image noisy(int width, int height) {
-  gfx::Image image = gfx::Image::create(width, height);
-  uint32_t seed = 99;
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(image.mutableData() + size_t(y) * image.stride());
-    for (int x = 0; x < width; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const uint32_t alpha = (seed >> 28) % 3 == 0 ? (seed >> 24) : 255;
-      const uint32_t r = (seed >> 16 & 0xFF) * alpha / 255, g = (seed >> 8 & 0xFF) * alpha / 255,
-                     b = (seed & 0xFF) * alpha / 255;
-      row[x] = alpha << 24 | r << 16 | g << 8 | b;
-    }
-  }
-  image.markDirty();
-  return image;
-}
-
 TEST(DitheringImageConverterTest, MatchesThePlainConversionPixelForPixel) {
   DitheringImageConverter converter;
   for (auto [w, h] : {std::pair{1, 1}, {3, 3}, {4, 2}, {5, 9}, {64, 3}, {203, 61}}) {
-    const gfx::Image page = noisy(w, h);
+    const gfx::Image page = test::noisyPage(w, h);
     const gfx::Image expected = plainConversion(page), result = converter.imageByConvertingToBlackAndWhite(page);
     ASSERT_EQ(result.size(), expected.size());
     int differing = 0;

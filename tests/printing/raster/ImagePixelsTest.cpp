@@ -8,6 +8,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "printing/drivers/DriverPageSource.h"
 #include "printing/raster/ImagePixels.h"
+#include "printing/raster/NoisyPage.h"
 
 namespace quorlane {
 namespace {
@@ -69,22 +70,6 @@ TEST(ImagePixelsTest, IndexesOutsideTheRasterAreRefused) {
   EXPECT_FALSE(empty->captureRow(0));
 }
 
-// Every pixel different: wide enough for several landscape bands and a
-// ragged last one.
-gfx::Image noisyPage(int width, int height) {
-  gfx::Image image = gfx::Image::create(width, height);
-  uint32_t seed = 12345;
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(image.mutableData() + size_t(y) * image.stride());
-    for (int x = 0; x < width; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      row[x] = 0xFF000000u | (seed >> 8);
-    }
-  }
-  image.markDirty();
-  return image;
-}
-
 // A driver row worked out a pixel at a time from the image itself.
 std::vector<uint8_t> expectedRow(const gfx::Image& page, bool landscape, int32_t row, int32_t colorMode) {
   std::vector<uint8_t> out;
@@ -101,7 +86,8 @@ std::vector<uint8_t> expectedRow(const gfx::Image& page, bool landscape, int32_t
 }
 
 TEST(ImagePixelsTest, ConvertedRowsMatchThePixelsInEveryFormAndTurn) {
-  const gfx::Image page = noisyPage(2 * ImagePixels::kBand + 5, 7);
+  // Wide enough for several landscape bands and a ragged last one.
+  const gfx::Image page = test::noisyPage(2 * ImagePixels::kBand + 5, 7);
   for (bool landscape : {false, true}) {
     for (int32_t mode : {DriverPageSource::kColorModeGrey, DriverPageSource::kColorModeMonochrome,
                          DriverPageSource::kColorModeRGB}) {
@@ -129,9 +115,9 @@ TEST(ImagePixelsTest, ConvertedRowsMatchThePixelsInEveryFormAndTurn) {
 }
 
 TEST(ImagePixelsTest, ANewPageIsNotServedFromTheOldPagesBand) {
-  auto pixels = ImagePixels::create(noisyPage(20, 6), true);
+  auto pixels = ImagePixels::create(test::noisyPage(20, 6), true);
   ASSERT_TRUE(pixels->captureRow(0));
-  const gfx::Image next = noisyPage(20, 9);
+  const gfx::Image next = test::noisyPage(20, 9);
   ASSERT_TRUE(pixels->setImage(next));
   ASSERT_TRUE(pixels->captureRow(1));
   // Row 1 is image column 1 from the bottom up.

@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include "connectivity/senders/WiFiJobSender.h"
 #include "integration/support/DocumentPages.h"
-#include "integration/support/LoopbackServer.h"
+#include "integration/support/RawJobListener.h"
 #include "integration/support/SenderHarness.h"
 #include "printing/drivers/DriverConnection.h"
 #include "printing/drivers/DriverPageSource.h"
@@ -62,31 +61,6 @@ class CapturingConnection : public DriverConnection {
   bool flush() override { return true; }
 };
 
-// Takes one connection and keeps everything until the far end closes.
-class RawListener {
- public:
-  RawListener()
-      : thread_([this] {
-          auto peer = server_.accept(std::chrono::seconds(60));
-          if (peer.valid()) received_ = peer.receiveAll(std::chrono::seconds(30));
-        }) {}
-  ~RawListener() {
-    server_.stopAccepting();
-    if (thread_.joinable()) thread_.join();
-  }
-  std::string address() const { return server_.address(); }
-  // Everything received; call once the sender has closed the connection.
-  std::vector<uint8_t> received() {
-    thread_.join();
-    return received_;
-  }
-
- private:
-  test::LoopbackServer server_;
-  std::vector<uint8_t> received_;
-  std::thread thread_;  // last: it uses the members above
-};
-
 TEST(JobBytesTest, TheSenderDeliversWhatTheDriverWritesFromThePlainPages) {
   test::TempDir folder;
   const auto document = folder.path() / "Bars.pdf";
@@ -112,7 +86,7 @@ TEST(JobBytesTest, TheSenderDeliversWhatTheDriverWritesFromThePlainPages) {
       std::vector<gfx::Image> pages = test::pdfPages(document, size);
       pages.push_back(test::photoPage(folder.path(), size));
 
-      RawListener listener;
+      test::RawJobListener listener;
       test::SenderWorld world(listener.address(), "_pdl-datastream._tcp.", 2);
       world.useDriver(c.library, c.driver);
       world.printer->profile()->setColor(c.color);
@@ -122,7 +96,7 @@ TEST(JobBytesTest, TheSenderDeliversWhatTheDriverWritesFromThePlainPages) {
       sender->startPages(int64_t(pages.size()));
       ASSERT_TRUE(world.manager->waitForEnd(std::chrono::seconds(120)));
       ASSERT_EQ(world.manager->failure, std::nullopt);
-      const std::vector<uint8_t> received = listener.received();
+      const std::vector<uint8_t> received = listener.bytes();
 
       auto connection = std::make_shared<CapturingConnection>();
       auto printer = world.printer->snapshot();
