@@ -156,7 +156,10 @@ gfx::Image DitheringImageConverter::imageByConvertingToBlackAndWhite(const gfx::
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(result.stride()));
     const uint8_t* in = grey.get() + size_t(y) * width;
-    for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | uint32_t(in[x]) * 0x010101u;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t v = in[x];
+      row[x] = 0xFF000000u | v << 16 | v << 8 | v;
+    }
   }
   result.markDirty();
   return result;
