@@ -9,7 +9,7 @@ CTEST_ARGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all bootstrap configure build run test test-unit bench asan fuzz clean
+.PHONY: all bootstrap configure build run test test-unit bench bench-job asan fuzz clean
 
 all: build
 
@@ -34,6 +34,10 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench-*; do echo "== $$b"; $(NETNS_RUN) $$b $(BENCH_ARGS) || exit 1; done
+
+# Whole jobs side by side with Ghostscript: one line per case (bench/job.cpp).
+bench-job: build
+	@$(NETNS_RUN) $(BUILD)/bench/bench-job $(BENCH_ARGS) >/dev/null
 
 # The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:

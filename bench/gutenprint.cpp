@@ -167,6 +167,8 @@ void BM_GhostscriptPage(benchmark::State& state, const std::string& device) {
       break;
     }
   }
+  state.SetLabel("a whole gs process (start-up, PDF rendering) against Gutenprint encoding a page in memory; "
+                 "bench-job compares whole jobs");
 }
 
 BENCHMARK_CAPTURE(BM_GutenprintPage, pcl5e_mono, "Generic PCL 5e Printer,0,pcl-g_5e", 0)

@@ -195,6 +195,8 @@ void BM_GhostscriptA4(benchmark::State& state) {
   }
   const double bytes = static_cast<double>(std::filesystem::file_size(out));
   state.counters["bytes_per_page"] = bytes;
+  state.SetLabel("a whole gs process (start-up, PDF rendering) against the kit encoding pixels in memory; "
+                 "bench-job compares whole jobs");
   const auto kit = kitResults().find({dpi, color});
   if (kit != kitResults().end() && kit->second.seconds > 0) {
     state.counters["time_vs_kit"] = seconds / static_cast<double>(state.iterations()) / kit->second.seconds;

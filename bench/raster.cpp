@@ -2,10 +2,8 @@
 //
 // ImagePixels should hand out A4 rows with landscape within 2x of portrait
 // and both within 3x of copying the same bytes with memcpy, which runs in the
-// same program as the yardstick. A landscape row reads one cache line per
-// image row; with a single row buffer it is only fast while one column's
-// lines stay in the cache (A4 at 300 dpi here, not at 600), and even then a
-// pixel at a time costs more than a streamed row.
+// same program as the yardstick. Landscape rows are image columns, turned a
+// band of them at a time so each image row's cache line serves the band.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +15,7 @@
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
+#include "printing/drivers/DriverPageSource.h"
 #include "printing/raster/DitheringImageConverter.h"
 #include "printing/raster/ImagePixels.h"
 
@@ -63,6 +62,31 @@ void BM_ImagePixelsRows(benchmark::State& state) {
   state.SetLabel(std::string(landscape ? "landscape" : "portrait") + " A4 at " + std::to_string(dpi) + " dpi");
 }
 BENCHMARK(BM_ImagePixelsRows)->ArgsProduct({{300, 600}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// Rows in the form a driver asks for (grey, grey RGB, RGB), as the raw
+// sender hands them over.
+void BM_ImagePixelsDriverRows(benchmark::State& state) {
+  const int dpi = int(state.range(0));
+  const bool landscape = state.range(1) != 0;
+  const auto mode = int32_t(state.range(2));
+  auto pixels = ImagePixels::create(page(dpi, landscape), landscape);
+  const int32_t rows = int32_t(pixels->size().height), width = int32_t(pixels->size().width);
+  std::vector<uint8_t> row(size_t(width) * DriverPageSource::bytesPerPixel(mode));
+  for (auto _ : state) {
+    for (int32_t y = 0; y < rows; ++y) {
+      pixels->convertRow(y, mode, row.data());
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+  state.SetBytesProcessed(state.iterations() * int64_t(rows) * width * 4);
+  static const char* const kModes[] = {"grey", "grey RGB", "RGB"};
+  state.SetLabel(std::string(landscape ? "landscape" : "portrait") + " A4 at " + std::to_string(dpi) + " dpi, " +
+                 kModes[mode]);
+}
+BENCHMARK(BM_ImagePixelsDriverRows)
+    ->ArgsProduct({{300, 600}, {0, 1}, {DriverPageSource::kColorModeGrey, DriverPageSource::kColorModeRGB}})
+    ->Unit(benchmark::kMillisecond);
 
 // The yardstick: the same bytes copied row by row into one row buffer.
 void BM_MemcpyRows(benchmark::State& state) {

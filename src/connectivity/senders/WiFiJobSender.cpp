@@ -125,6 +125,9 @@ void WiFiJobSender::postPage_Thread(gfx::Image image, uint64_t job) {
   } else if (!stopRequested()) {
     performBackgroundPost(image);
   }
+  // Let go of the page before asking for the next one, so its raster can be
+  // drawn into again.
+  image = gfx::Image();
   dispatch::main([self = shared_from_this(), job] {
     // A page of a job that has already ended asks for nothing more.
     if (self->job_ == job) self->postNextPage();
@@ -210,7 +213,6 @@ void WiFiJobSender::postProgress(float fraction) {
 void WiFiJobSender::populatePageData(uint8_t* buffer, int32_t row, int32_t colorMode) {
   if (!pixels_) return;
   auto size = pixels_->size();
-  auto width = static_cast<int32_t>(size.width);
   auto height = static_cast<int32_t>(size.height);
   if (height > 0) {
     float fraction = static_cast<float>(row) / static_cast<float>(height);
@@ -219,28 +221,7 @@ void WiFiJobSender::populatePageData(uint8_t* buffer, int32_t row, int32_t color
       postProgress(fraction);
     }
   }
-  pixels_->captureRow(row);
-  for (int32_t x = 0; x < width; ++x) {
-    uint32_t word = pixels_->argb(x);
-    uint8_t red = static_cast<uint8_t>(word >> 8);
-    uint8_t green = static_cast<uint8_t>(word >> 16);
-    uint8_t blue = static_cast<uint8_t>(word >> 24);
-    auto luma = static_cast<uint8_t>((299 * red + 587 * green + 114 * blue) / 1000);
-    switch (colorMode) {
-      case kColorModeGrey:
-        buffer[x] = static_cast<uint8_t>(255 - luma);
-        break;
-      case kColorModeMonochrome:
-        // A grey pixel in RGB: the same lightness in all three bytes.
-        std::fill_n(buffer + 3 * x, 3, luma);
-        break;
-      default:
-        buffer[3 * x] = red;
-        buffer[3 * x + 1] = green;
-        buffer[3 * x + 2] = blue;
-        break;
-    }
-  }
+  pixels_->convertRow(row, colorMode, buffer);
 }
 
 std::shared_ptr<gfx::Image> WiFiJobSender::getUIImage() {

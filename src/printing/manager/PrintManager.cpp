@@ -161,8 +161,21 @@ void PrintManager::resolveImageForPage(int64_t page, gfx::Size size, ImageComple
   });
 }
 
+std::unique_ptr<gfx::BitmapContext> PrintManager::pageContext(gfx::Size size) const {
+  const bool wholePixels = size.width == std::floor(size.width) && size.height == std::floor(size.height);
+  if (!jobActive_ || size != pageSize_ || !wholePixels || size.isEmpty() || size.width > 1e6 || size.height > 1e6) {
+    return gfx::BitmapContext::create(size, 1.0);
+  }
+  return gfx::BitmapContext::forImage(pagePool_.take(int(size.width), int(size.height)));
+}
+
+void PrintManager::releasePageRasters() {
+  renderAhead_.drop();
+  pagePool_.clear();
+}
+
 gfx::Image PrintManager::renderPreparedPage(PageProvider* provider, gfx::Size size) const {
-  auto context = gfx::BitmapContext::create(size, 1.0);
+  auto context = pageContext(size);
   if (!context) {
     QLOG_ERROR("cannot render a page of {} x {}", size.width, size.height);
     return gfx::Image();
@@ -346,7 +359,20 @@ void PrintManager::logPrintAnalytics(const PageProvider& provider, const HXPrint
 void PrintManager::jobSender_ImageAsyncForPage(int64_t page, int64_t pageCount, int64_t copy, int64_t copyCount,
                                                ImageCompletion completion) {
   statusView_->setPage((copy - 1) * pageCount + page, pageCount * copyCount);
-  resolveImageForPage(includedPageAt(page, excludedPages_), pageSize_, std::move(completion));
+  // Senders go through every page of one copy, then the next copy.
+  const int64_t next = page < pageCount ? page + 1 : copy < copyCount ? 1 : 0;
+  const int64_t nextPage = next > 0 ? includedPageAt(next, excludedPages_) : 0;
+  std::weak_ptr<PrintManager> weakSelf = weak_from_this();
+  auto deliver = [weakSelf, nextPage, size = pageSize_, completion = std::move(completion)](gfx::Image image) {
+    completion(std::move(image));
+    if (nextPage <= 0) return;
+    // Once the sender has its page, the next one renders while it converts.
+    dispatch::main([weakSelf, nextPage, size] {
+      auto self = weakSelf.lock();
+      if (self && self->jobActive_ && !self->jobEnding_) self->renderAhead_.renderAhead(nextPage, size);
+    });
+  };
+  renderAhead_.requestPage(includedPageAt(page, excludedPages_), pageSize_, std::move(deliver));
 }
 
 void PrintManager::jobSender_Finished() {
@@ -367,10 +393,12 @@ void PrintManager::setStatusText(const std::string& text) {
 
 void PrintManager::scheduleEnd(double delay, std::optional<std::string> error) {
   jobEnding_ = true;
+  releasePageRasters();
   endTimer_ = Timer(seconds(delay), [this, error = std::move(error)] { print_Finished(error); });
 }
 
 void PrintManager::endJob() {
+  releasePageRasters();
   if (auto provider = pageProvider_.lock()) provider->finish();
   statusView_->removeFromSuperview();
   jobSender_.reset();

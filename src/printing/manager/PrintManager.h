@@ -19,11 +19,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImagePool.h"
 #include "platform/ui/AlertView.h"
+#include "printing/manager/PageRenderAhead.h"
 
 namespace quorlane {
 
 namespace gfx {
+class BitmapContext;
 class PdfContext;
 }
 namespace ui {
@@ -121,6 +124,11 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
 
  private:
   gfx::Image renderPreparedPage(PageProvider* provider, gfx::Size size) const;
+  // The raster a page of the running job is drawn into: a pooled one when
+  // the size is whole pixels, so every pixel is painted again.
+  std::unique_ptr<gfx::BitmapContext> pageContext(gfx::Size size) const;
+  // Forgets the job's rasters: what was rendered ahead and the pool.
+  void releasePageRasters();
   void logPrintAnalytics(const PageProvider& provider, const HXPrinter& printer) const;
   // Leaves the final status on screen for `delay` seconds, then ends the job.
   void scheduleEnd(double delay, std::optional<std::string> error);
@@ -177,6 +185,14 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   std::vector<int64_t> sortedArray_;
   size_t counterPage_ = 0;
   std::unique_ptr<gfx::PdfContext> pdfContext_;
+
+  // Job pages: the next one renders while the sender converts the current
+  // one; rasters are reused from page to page (the one being sent, the one
+  // rendered ahead and the one being drawn).
+  PageRenderAhead renderAhead_{[this](int64_t page, gfx::Size size, ImageCompletion completion) {
+    resolveImageForPage(page, size, std::move(completion));
+  }};
+  mutable gfx::ImagePool pagePool_{3};
 };
 
 }  // namespace quorlane

@@ -1,10 +1,12 @@
 #include "printing/raster/ImagePixels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
 
 #include "platform/foundation/Log.h"
+#include "printing/drivers/DriverPageSource.h"
 
 namespace quorlane {
 namespace {
@@ -31,6 +33,49 @@ void toDriverOrder(const uint32_t* in, uint32_t* out, int count) {
   for (; i < count; ++i) out[i] = toDriverOrder(in[i]);
 }
 
+inline uint32_t red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
+inline uint32_t green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
+inline uint32_t blue(uint32_t pixel) { return pixel & 0xFF; }
+inline uint8_t lightness(uint32_t pixel) {
+  return uint8_t((299 * red(pixel) + 587 * green(pixel) + 114 * blue(pixel)) / 1000);
+}
+
+// Three bytes (a, b, c in memory order) written as one four-byte store whose
+// last byte the next pixel overwrites; the caller writes the row's last
+// pixel byte by byte so nothing lands past the row.
+inline void storeThree(uint8_t* out, uint32_t a, uint32_t b, uint32_t c) {
+  uint32_t word;
+  if constexpr (std::endian::native == std::endian::little) word = a | b << 8 | c << 16;
+  else word = a << 24 | b << 16 | c << 8;
+  std::memcpy(out, &word, 4);
+}
+
+// One pass from native pixels to a driver's row.
+void convert(const uint32_t* in, int count, int32_t colorMode, uint8_t* out) {
+  if (count <= 0) return;
+  switch (colorMode) {
+    case DriverPageSource::kColorModeGrey:
+      for (int x = 0; x < count; ++x) out[x] = uint8_t(255 - lightness(in[x]));
+      return;
+    case DriverPageSource::kColorModeMonochrome:
+      for (int x = 0; x < count - 1; ++x) {
+        const uint32_t luma = lightness(in[x]);
+        storeThree(out + 3 * x, luma, luma, luma);
+      }
+      std::fill_n(out + 3 * (count - 1), 3, lightness(in[count - 1]));
+      return;
+    default: {
+      for (int x = 0; x < count - 1; ++x) storeThree(out + 3 * x, red(in[x]), green(in[x]), blue(in[x]));
+      const uint32_t last = in[count - 1];
+      uint8_t* end = out + 3 * (count - 1);
+      end[0] = uint8_t(red(last));
+      end[1] = uint8_t(green(last));
+      end[2] = uint8_t(blue(last));
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<ImagePixels> ImagePixels::create(gfx::Image image, bool landscape) {
@@ -54,7 +99,12 @@ bool ImagePixels::setImage(gfx::Image image) {
   std::lock_guard lock(mutex_);
   const int words = landscape_ ? image.height() : image.width();
   if (size_t(words) != buffer_.size() && !resize(buffer_, size_t(words))) return false;
+  if (landscape_) {
+    const size_t bandWords = size_t(words) * kBand;
+    if (bandWords != band_.size() && !resize(band_, bandWords)) return false;
+  }
   image_ = std::move(image);
+  bandStart_ = -1;
   return true;
 }
 
@@ -69,28 +119,43 @@ gfx::Size ImagePixels::size() const {
   return {double(image_.width()), double(image_.height())};
 }
 
-bool ImagePixels::captureRow(int32_t row) {
-  std::lock_guard lock(mutex_);
-  const int width = image_.width(), height = image_.height();
-  const int rows = landscape_ ? width : height;
-  if (row < 0 || row >= rows || image_.isNull()) return false;
+int32_t ImagePixels::rowCount() const {
+  if (image_.isNull()) return 0;
+  return landscape_ ? image_.width() : image_.height();
+}
+
+const uint32_t* ImagePixels::nativeRow(int32_t row) {
   const uint8_t* pixels = image_.data();
   const size_t stride = size_t(image_.stride());
-  uint32_t* out = buffer_.data();
-  if (!landscape_) {
-    toDriverOrder(reinterpret_cast<const uint32_t*>(pixels + size_t(row) * stride), out, width);
-  } else {
-    // Turned a quarter turn clockwise: row r is image column r read from the
-    // bottom edge up. This walk touches one cache line per image row, which is
-    // what makes a landscape row dearer than a portrait one; large images are
-    // laid out so that the lines stay cached for the next columns.
-    const uint8_t* column = pixels + size_t(row) * 4;
+  if (!landscape_) return reinterpret_cast<const uint32_t*>(pixels + size_t(row) * stride);
+  const int height = image_.height();
+  if (bandStart_ < 0 || row < bandStart_ || row >= bandStart_ + kBand) {
+    // Turned a quarter turn clockwise: presented row r is image column r read
+    // from the bottom edge up. One walk down the image turns a whole band.
+    bandStart_ = row - row % kBand;
+    const int columns = std::min(kBand, image_.width() - bandStart_);
+    uint32_t* band = band_.data();
     for (int i = 0; i < height; ++i) {
-      uint32_t pixel;
-      std::memcpy(&pixel, column + size_t(height - 1 - i) * stride, 4);
-      out[i] = toDriverOrder(pixel);
+      const auto* line = reinterpret_cast<const uint32_t*>(pixels + size_t(height - 1 - i) * stride) + bandStart_;
+      for (int k = 0; k < columns; ++k) band[size_t(k) * height + i] = line[k];
     }
   }
+  return band_.data() + size_t(row - bandStart_) * height;
+}
+
+bool ImagePixels::captureRow(int32_t row) {
+  std::lock_guard lock(mutex_);
+  if (row < 0 || row >= rowCount()) return false;
+  const int width = landscape_ ? image_.height() : image_.width();
+  toDriverOrder(nativeRow(row), buffer_.data(), width);
+  return true;
+}
+
+bool ImagePixels::convertRow(int32_t row, int32_t colorMode, uint8_t* out) {
+  std::lock_guard lock(mutex_);
+  if (row < 0 || row >= rowCount()) return false;
+  const int width = landscape_ ? image_.height() : image_.width();
+  convert(nativeRow(row), width, colorMode, out);
   return true;
 }
 

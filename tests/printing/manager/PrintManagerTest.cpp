@@ -286,5 +286,62 @@ TEST_F(PrintManagerTest, ProgressFromAnyThreadMovesTheBarOnTheMainThread) {
   EXPECT_EQ(view->textLabel()->text(), localized("status.job-sent"));
 }
 
+// Only the first page of the content is inked; the others stay white.
+class FirstPageInkedProvider : public test::FakePageProvider {
+ public:
+  void drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) override {
+    if (prepared.back() == 1) test::FakePageProvider::drawPreparedPageInRect(context, rect);
+  }
+};
+
+bool allWhite(const gfx::Image& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) != 0xFFFFFFFFu) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(PrintManagerTest, TheNextPageRendersAheadWhileTheSenderConvertsAndRastersAreReused) {
+  auto inked = std::make_shared<FirstPageInkedProvider>();
+  manager->setPageProvider(inked);
+  globals().currentPrinter = makePrinter(100, 100, 254, false);
+  manager->recalcPage();
+  manager->excludedPages() = {2};
+  manager->printWithoutPreview(nullptr);
+  ASSERT_EQ(manager->sender->started, 2);
+  const auto ask = [&](int64_t page, int64_t copy) {
+    gfx::Image delivered;
+    manager->jobSender_ImageAsyncForPage(page, 2, copy, 2, [&](gfx::Image image) { delivered = image; });
+    return delivered;
+  };
+
+  gfx::Image first = ask(1, 1);
+  ASSERT_FALSE(first.isNull());
+  EXPECT_FALSE(allWhite(first));
+  EXPECT_EQ(inked->prepared, std::vector<int64_t>{1});
+  const uint8_t* firstPixels = first.data();
+  first = gfx::Image();  // the sender is done with it
+  advance(0);
+  EXPECT_EQ(inked->prepared, (std::vector<int64_t>{1, 3})) << "the next kept page renders ahead";
+
+  gfx::Image second = ask(2, 1);
+  EXPECT_EQ(inked->prepared, (std::vector<int64_t>{1, 3})) << "handed over, not rendered again";
+  EXPECT_EQ(second.data(), firstPixels) << "the raster let go of is drawn again";
+  EXPECT_TRUE(allWhite(second)) << "nothing of the earlier page shows through";
+  advance(0);
+  EXPECT_EQ(inked->prepared, (std::vector<int64_t>{1, 3, 1})) << "the second copy starts again";
+  EXPECT_FALSE(allWhite(ask(1, 2)));
+  advance(0);
+  EXPECT_EQ(inked->prepared.size(), 4u);
+
+  // A cancel lets go of the page rendered ahead.
+  manager->jobSender_FailedWithError("Stopped");
+  advance(PrintManager::kFailureDelay);
+  EXPECT_FALSE(manager->isPrinting());
+  EXPECT_EQ(inked->prepared.size(), 4u);
+}
+
 }  // namespace
 }  // namespace quorlane

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/graphics/BitmapContext.h"
 #include "printing/raster/DitheringImageConverter.h"
+#include "printing/raster/NoisyPage.h"
 
 namespace quorlane {
 namespace {
@@ -65,6 +69,61 @@ TEST(DitheringImageConverterTest, TransparentPartsCountAsPaper) {
   auto context = gfx::BitmapContext::create({4, 4});  // nothing drawn: transparent
   gfx::Image result = DitheringImageConverter().imageByConvertingToBlackAndWhite(context->image());
   EXPECT_EQ(result.pixel(2, 2), 0xFFFFFFFFu);
+}
+
+// The conversion written plainly: composited over white by Cairo, grey,
+// then every share clamped onto its (edge-clamped) neighbour in scan order.
+gfx::Image plainConversion(const gfx::Image& image) {
+  const int width = image.width(), height = image.height();
+  auto context = gfx::BitmapContext::create({double(width), double(height)});
+  context->fillRect({0, 0, double(width), double(height)}, gfx::Color::white());
+  context->drawImage(image, {0, 0, double(width), double(height)}, gfx::ImageFilter::Nearest);
+  gfx::Image paper = context->image();
+  std::vector<uint8_t> grey(size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = paper.pixel(x, y);
+      const float r = float((p >> 16) & 0xFF), g = float((p >> 8) & 0xFF), b = float(p & 0xFF);
+      grey[size_t(y) * width + x] = uint8_t(std::min((0.59f * g + 0.30f * r + 0.11f * b) * 1.25f, 255.0f));
+    }
+  auto share = [&](int x, int y, int amount) {
+    uint8_t& v = grey[size_t(std::min(y, height - 1)) * width + std::min(x, width - 1)];
+    v = uint8_t(std::clamp(int(v) + amount, 0, 255));
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t& v = grey[size_t(y) * width + x];
+      const int out = v >= 128 ? 255 : 0, d = (int(v) - out) / 8;
+      share(x + 1, y, d);
+      share(x + 2, y, d);
+      if (x > 0) share(x - 1, y + 1, d);
+      share(x, y + 1, d);
+      share(x + 1, y + 1, d);
+      share(x, y + 2, d);
+      v = uint8_t(out);
+    }
+  gfx::Image result = gfx::Image::create(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t v = grey[size_t(y) * width + x];
+      const uint32_t word = 0xFF000000u | v << 16 | v << 8 | v;
+      std::copy_n(reinterpret_cast<const uint8_t*>(&word), 4, result.mutableData() + size_t(y) * result.stride() + x * 4);
+    }
+  result.markDirty();
+  return result;
+}
+
+TEST(DitheringImageConverterTest, MatchesThePlainConversionPixelForPixel) {
+  DitheringImageConverter converter;
+  for (auto [w, h] : {std::pair{1, 1}, {3, 3}, {4, 2}, {5, 9}, {64, 3}, {203, 61}}) {
+    const gfx::Image page = test::noisyPage(w, h);
+    const gfx::Image expected = plainConversion(page), result = converter.imageByConvertingToBlackAndWhite(page);
+    ASSERT_EQ(result.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) differing += result.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(differing, 0) << w << "x" << h;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/kits/hp/SystemServices.h"
 
@@ -29,6 +30,7 @@ constexpr std::array<std::array<uint8_t, 8>, 8> makeThresholds() {
   return table;
 }
 constexpr auto kThresholds = makeThresholds();
+constexpr uint8_t kMinimumThreshold = (2 * 0 + 1) * 255 / 128;
 
 // Toner spreads a little around every dot, so the screen would print the
 // mid-tones too dark; the curve lightens them and keeps both ends in place.
@@ -47,14 +49,35 @@ Halftone::Halftone(SystemServices& services) {
 uint8_t Halftone::threshold(uint32_t x, uint32_t y) { return kThresholds[y & 7][x & 7]; }
 
 void Halftone::packRow(const uint8_t* pixels, uint32_t count, uint32_t x, uint32_t y, uint8_t* out) const {
-  const auto& thresholds = kThresholds[y & 7];
-  uint8_t byte = 0;
+  // A whole output byte covers eight pixels and so one turn of the screen
+  // row, starting where column x meets it.
+  const auto& row = kThresholds[y & 7];
+  uint8_t thresholds[8];
+  for (uint32_t k = 0; k < 8; ++k) thresholds[k] = row[(x + k) & 7];
+  const bool whiteIsBlank = ink(255, 255, 255) <= kMinimumThreshold;
   uint32_t i = 0;
-  for (; i < count; ++i, pixels += 3) {
-    byte = static_cast<uint8_t>(byte << 1) | (ink(pixels[0], pixels[1], pixels[2]) > thresholds[(x + i) & 7]);
-    if ((i & 7) == 7) *out++ = byte;
+  for (; i + 8 <= count; i += 8, pixels += 24) {
+    // Most of a document page is paper: eight white pixels are one test.
+    uint64_t words[3];
+    std::memcpy(words, pixels, sizeof words);
+    if (whiteIsBlank && (words[0] & words[1] & words[2]) == ~uint64_t{0}) {
+      *out++ = 0;
+      continue;
+    }
+    uint8_t byte = 0;
+    for (uint32_t k = 0; k < 8; ++k) {
+      const uint8_t* p = pixels + 3 * k;
+      byte = static_cast<uint8_t>(byte << 1) | (ink(p[0], p[1], p[2]) > thresholds[k]);
+    }
+    *out++ = byte;
   }
-  if (i & 7) *out = static_cast<uint8_t>(byte << (8 - (i & 7)));
+  if (i == count) return;
+  uint8_t byte = 0;
+  const uint32_t rest = count - i;
+  for (uint32_t k = 0; k < rest; ++k, pixels += 3) {
+    byte = static_cast<uint8_t>(byte << 1) | (ink(pixels[0], pixels[1], pixels[2]) > thresholds[k]);
+  }
+  *out = static_cast<uint8_t>(byte << (8 - rest));
 }
 
 }  // namespace quorlane::apdk

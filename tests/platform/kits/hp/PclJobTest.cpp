@@ -275,5 +275,32 @@ TEST(PclJobTest, HalftoneKeepsSolidsAndOrdersGreys) {
   EXPECT_LT(coverage(128), 32);
 }
 
+TEST(PclJobTest, PackedRowsHoldEveryPixelsDot) {
+  MemoryServices services;
+  const Halftone halftone(services);
+  // Paper with a grey stretch and a few dark pixels, at every screen phase
+  // and with ragged ends.
+  std::vector<uint8_t> rgb(3 * 45, 0xFF);
+  for (size_t i = 30; i < 75; ++i) rgb[i] = 0x90;
+  for (size_t i : {3 * 33, 3 * 44 + 1, 3 * 40 + 2}) rgb[i] = 0x10;
+  for (uint32_t count : {45u, 40u, 7u, 1u}) {
+    for (uint32_t x = 0; x < 8; ++x) {
+      for (uint32_t y = 0; y < 8; ++y) {
+        std::vector<uint8_t> packed((count + 7) / 8 + 1, 0xAB);
+        halftone.packRow(rgb.data(), count, x, y, packed.data());
+        for (uint32_t i = 0; i < count; ++i) {
+          const bool black = (packed[i / 8] >> (7 - i % 8)) & 1;
+          ASSERT_EQ(black, halftone.isBlack(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], x + i, y))
+              << count << " pixels from column " << x << ", row " << y << ", pixel " << i;
+        }
+        if (count % 8) {
+          EXPECT_EQ(packed[count / 8] & (0xFF >> (count % 8)), 0) << "padding bits stay clear";
+        }
+        EXPECT_EQ(packed.back(), 0xAB);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorlane::apdk

@@ -1,0 +1,60 @@
+#pragma once
+// The far end of one raw print job on a loopback port: takes one connection
+// and reads until the sender hangs up, noting when that was. It keeps the
+// bytes or, for long jobs whose memory should not count, only their number.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "integration/support/LoopbackServer.h"
+
+namespace quorlane::test {
+
+class RawJobListener {
+ public:
+  explicit RawJobListener(bool keepBytes = true)
+      : keepBytes_(keepBytes), thread_([this] {
+          auto peer = server_.accept(std::chrono::seconds(120));
+          if (peer.valid()) {
+            for (;;) {
+              auto part = peer.receive(std::chrono::seconds(60), size_t(1) << 20);
+              if (part.empty()) break;
+              count_ += part.size();
+              if (keepBytes_) bytes_.insert(bytes_.end(), part.begin(), part.end());
+            }
+          }
+          closed_ = std::chrono::steady_clock::now();
+          done_ = true;
+        }) {}
+  ~RawJobListener() {
+    server_.stopAccepting();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::string address() const { return server_.address(); }
+  // Whether the sender has hung up (or never came).
+  bool done() const { return done_; }
+  size_t count() const { return count_; }
+  // When the sender hung up; valid once done().
+  std::chrono::steady_clock::time_point closed() const { return closed_; }
+  // Waits for the sender to hang up and gives what arrived.
+  const std::vector<uint8_t>& bytes() {
+    if (thread_.joinable()) thread_.join();
+    return bytes_;
+  }
+
+ private:
+  LoopbackServer server_;
+  const bool keepBytes_;
+  std::vector<uint8_t> bytes_;
+  std::atomic<size_t> count_{0};
+  std::atomic<bool> done_{false};
+  std::chrono::steady_clock::time_point closed_;
+  std::thread thread_;  // last: it uses the members above
+};
+
+}  // namespace quorlane::test
