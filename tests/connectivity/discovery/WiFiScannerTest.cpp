@@ -189,15 +189,31 @@ TEST_F(WiFiScannerTest, ManyPrintersAreListedWhileOneNeverAnswers) {
   }
   EXPECT_TRUE(silent->resolving);
   for (auto& service : services) EXPECT_EQ(service->resolveCalls, 1) << service->name();
-
-  // Its time runs out: it is dropped and every other printer is listed.
-  silent->fail();
+  // The others are listed without waiting for the silent one.
   EXPECT_EQ(list().printers().size(), 59u) << "all but the silent and the withdrawn one";
   bool listed = false;
   for (auto& printer : list().printers()) listed = listed || printer->title() == "Known good";
   EXPECT_TRUE(listed);
   for (auto& printer : list().printers()) EXPECT_TRUE(printer->online()) << *printer->title();
+  EXPECT_TRUE(scanner_->browser(Records::kIppType).running());
+  // Its time runs out: it is dropped, and the browse ends.
+  silent->fail();
+  EXPECT_EQ(list().printers().size(), 59u);
   EXPECT_FALSE(scanner_->browser(Records::kIppType).running());
+
+  // The next browse: while they resolve again, the printers already known
+  // stay online; only the browse's closing report takes the others offline.
+  RunLoop::main().advanceClock(32s);
+  scanner_->scan();
+  auto again = test::fakeService("Printer 2");
+  auto slow = test::fakeService("Printer 3");
+  ipp.find({again, slow});
+  again->resolve({host(2)}, test::txtRecord({"rp=ipp/print"}));
+  for (auto& printer : list().printers()) EXPECT_TRUE(printer->online()) << *printer->title();
+  slow->resolve({host(3)}, test::txtRecord({"rp=ipp/print"}));
+  int online = 0;
+  for (auto& printer : list().printers()) online += printer->online();
+  EXPECT_EQ(online, 2);
 }
 
 TEST_F(WiFiScannerTest, SnmpHostFilter) {
