@@ -200,20 +200,31 @@ TEST_F(WiFiScannerTest, ManyPrintersAreListedWhileOneNeverAnswers) {
   silent->fail();
   EXPECT_EQ(list().printers().size(), 59u);
   EXPECT_FALSE(scanner_->browser(Records::kIppType).running());
+}
 
-  // The next browse: while they resolve again, the printers already known
-  // stay online; only the browse's closing report takes the others offline.
-  RunLoop::main().advanceClock(32s);
+TEST_F(WiFiScannerTest, ARawPrinterStillResolvingInTheNextCycleStaysOnline) {
+  auto& raw = fakeBrowser(Records::kRawType);
+  auto host = [](int i) { return net::SocketAddress{AF_INET, fmt::format("127.0.2.{}", i), 9100}; };
+  auto browse = [&] {
+    auto fast = test::fakeService("Fast"), slow = test::fakeService("Slow");
+    raw.find({fast, slow});
+    fast->resolve({host(1)}, test::txtRecord({"product=(Office Jet)"}));
+    return slow;
+  };
   scanner_->scan();
-  auto again = test::fakeService("Printer 2");
-  auto slow = test::fakeService("Printer 3");
-  ipp.find({again, slow});
-  again->resolve({host(2)}, test::txtRecord({"rp=ipp/print"}));
+  RunLoop::main().advanceClock(6s);  // the raw printers' browse starts in the cycle's second phase
+  browse()->resolve({host(2)}, test::txtRecord({"product=(Office Jet)"}));
+  ASSERT_EQ(list().printers().size(), 2u);
+
+  RunLoop::main().advanceClock(60s);
+  scanner_->scan();
+  RunLoop::main().advanceClock(6s);
+  auto slow = browse();
+  // Fast's report comes while Slow resolves: Slow is not gone.
   for (auto& printer : list().printers()) EXPECT_TRUE(printer->online()) << *printer->title();
-  slow->resolve({host(3)}, test::txtRecord({"rp=ipp/print"}));
-  int online = 0;
-  for (auto& printer : list().printers()) online += printer->online();
-  EXPECT_EQ(online, 2);
+  // Its time runs out: the closing report takes it offline.
+  slow->fail();
+  for (auto& printer : list().printers()) EXPECT_EQ(printer->online(), printer->title() == "Fast") << *printer->title();
 }
 
 TEST_F(WiFiScannerTest, SnmpHostFilter) {

@@ -12,6 +12,7 @@
 #include "connectivity/discovery/WiFiReachability.h"
 #include "platform/foundation/Localization.h"
 #include "platform/net/LinkMonitor.h"
+#include "platform/ui/AlertModel.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/settings/Settings.h"
 #include "screens/containers/CustomNavigationController.h"
@@ -58,7 +59,10 @@ class WizardFixture : public PrinterScreensFixture {
     driver.advance(1);  // lets push and pop animations end
     return dynamic_cast<Page*>(pages().topViewController().get());
   }
-  void choose(RadioGroup&, const std::string& key) { ASSERT_TRUE(driver.tap(localized(key))); }
+  void choose(RadioGroup&, const std::string& key) {
+    const auto* alert = driver.currentAlert();
+    ASSERT_TRUE(driver.tap(localized(key))) << key << (alert ? ", under the alert " + alert->title.value_or("") : "");
+  }
   void next(WizardPageController& page) {
     ASSERT_TRUE(page.btnNext()->isEnabled());
     ASSERT_TRUE(driver.tap(page.btnNext().get()));

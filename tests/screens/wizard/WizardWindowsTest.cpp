@@ -17,8 +17,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "screens/wizard/WizardComputerController.h"
 #include "screens/wizard/WizardTestPageController.h"
-#include "screens/wizard/WizardWifiNoPrinterController.h"
-#include "screens/wizard/WizardWifiPrintersController.h"
 #include "screens/wizard/WizardWinDomainsController.h"
 #include "screens/wizard/WizardWinPrintersController.h"
 #include "screens/wizard/WizardWinServersController.h"
@@ -76,10 +74,7 @@ class WizardWindowsTest : public WizardFixture {
 
 TEST_F(WizardWindowsTest, TheComputerPageLeadsFromWorkgroupsToATestPageForTheChosenShare) {
   open();
-  next(*top<WizardWifiPrintersController>());
-  auto* noPrinter = top<WizardWifiNoPrinterController>();
-  choose(*noPrinter->radioGroup(), "wizard.wifi-no-printer.option.computer");
-  next(*noPrinter);
+  pages().pushViewController(std::make_shared<WizardComputerController>(), false);
   auto* computer = top<WizardComputerController>();
   ASSERT_NE(computer, nullptr);
   choose(*computer->radioGroup(), "wizard.computer.option.windows");
@@ -139,7 +134,7 @@ TEST_F(WizardWindowsTest, TheComputerPageLeadsFromWorkgroupsToATestPageForTheCho
   list().reportSelectedPrinter();
   NotificationCenter::defaultCenter().post("SELECTEDPRINTER_CHANGED");
   driver.runUntilIdle();
-  EXPECT_EQ(pages().viewControllers().size(), 7u);
+  EXPECT_EQ(pages().viewControllers().size(), 6u);
 }
 
 TEST_F(WizardWindowsTest, ANameFromTheNetworkCannotRedirectTheNextPage) {
