@@ -19,6 +19,7 @@
 #include "integration/support/ChildProcess.h"
 #include "integration/support/LoopbackServer.h"
 #include "integration/support/PeerProcess.h"
+#include "integration/support/SmbWarmUp.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/security/PasswordStore.h"
 #include "platform/ui/AlertModel.h"
@@ -153,6 +154,8 @@ class WizardShares : public WizardFixture {
     ASSERT_NE(server, nullptr) << smbServer->error();
     port = std::make_unique<test::ScopedEnv>("QUORLANE_SMB_PORT", std::to_string(server->port()));
     security::PasswordStore::shared().reset();
+    ASSERT_TRUE(test::smbServerWarmedUp("smb://127.0.0.1", kUser, kPassword, "QTESTGROUP"))
+        << "smbd takes its port but never answers a listing";
     globals.get().hplip = std::make_shared<Hplip>();
     HXDriverLibrary::registerLibrary(HXPrinter::kLibraryHplip, globals.get().hplip);
   }
@@ -176,7 +179,6 @@ TEST_F(WizardShares, AWrongPasswordAsksForALoginThenTheChosenShareGetsTheTestPag
   page->setPath("smb://127.0.0.1");
   page->setWorkgroup("QTESTGROUP");
   pages().pushViewController(page, false);
-  // smbd can take its first session slowly.
   ASSERT_TRUE(driver.waitFor([&] { return driver.currentAlert() != nullptr; }, 30)) << page->errorLabel()->text();
   EXPECT_EQ(driver.currentAlert()->title, "Access denied");
   ASSERT_TRUE(driver.fillAlert(0, kUser));
@@ -187,13 +189,10 @@ TEST_F(WizardShares, AWrongPasswordAsksForALoginThenTheChosenShareGetsTheTestPag
   ASSERT_EQ(page->items().size(), 2u) << page->errorLabel()->text();
   EXPECT_EQ(page->items()[0].name(), "laser");
 
-  // No driver knows the share's name; the model typed in is one.
+  // The generic PCL driver takes a share of any name.
   ASSERT_TRUE(driver.tap(*page->printersTableView(), {0, 0}));
   driver.runUntilIdle();
-  ASSERT_TRUE(driver.currentAlert());
-  ASSERT_TRUE(driver.fillAlert(0, "HP LaserJet 400"));
-  ASSERT_TRUE(driver.answerAlert("Save"));
-  driver.runUntilIdle();
+  EXPECT_FALSE(driver.currentAlert());
   ASSERT_TRUE(list().selectedPrinter());
   EXPECT_EQ(list().selectedPrinter()->address(), "smb://127.0.0.1/laser");
   auto* test = top<WizardTestPageController>();
