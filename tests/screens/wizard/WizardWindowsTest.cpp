@@ -27,11 +27,6 @@ namespace {
 
 using Reader = SMBDirectoryReader;
 
-// Knows the driver of one model only.
-struct OneModelLibrary : HXDriverLibrary {
-  bool setDriverDetails(HXPrinter& printer) override { return printer.title() == "HP LaserJet 400"; }
-};
-
 class WizardWindowsTest : public WizardFixture {
  protected:
   WizardWindowsTest() {
@@ -69,7 +64,7 @@ class WizardWindowsTest : public WizardFixture {
 
   test::ScopedEnv noKeyring{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"};
   std::shared_ptr<test::ScriptedNetwork> network = std::make_shared<test::ScriptedNetwork>();
-  std::shared_ptr<OneModelLibrary> oneModel = std::make_shared<OneModelLibrary>();
+  std::shared_ptr<test::OneModelLibrary> oneModel = std::make_shared<test::OneModelLibrary>();
 };
 
 TEST_F(WizardWindowsTest, TheComputerPageLeadsFromWorkgroupsToATestPageForTheChosenShare) {
