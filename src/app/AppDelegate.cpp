@@ -37,7 +37,9 @@
 #include "screens/containers/MainNavigationController.h"
 #include "screens/printers/SetupPrinterController.h"
 #include "screens/settings/PrintSettingsController.h"
+#include "screens/wizard/WizardComputerController.h"
 #include "screens/wizard/WizardController.h"
+#include "screens/wizard/WizardWinDomainsController.h"
 #include "screens/wizard/WizardWrapperController.h"
 #include "app/AppNavigation.h"
 #include "sources/cloud/CloudServicesHelper.h"
@@ -72,6 +74,7 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
 
   MainNavigationController::setSetupPrinterControllerMaker([] { return std::make_shared<SetupPrinterController>(); });
   SetupPrinterController::setWizardControllerMaker([] { return std::make_shared<WizardController>(); });
+  WizardComputerController::setWindowsPageMaker([] { return std::make_shared<WizardWinDomainsController>(); });
   PrintSettingsController::setWizardWrapper(
       [](std::shared_ptr<ui::ViewController> controller) { return std::make_shared<WizardWrapperController>(controller); });
   root_ = AppNavigation::makeWindowRoot(tablet);

@@ -87,12 +87,13 @@ void NetServices::startResolutions() {
   }
 }
 
-void NetServices::advance() {
+void NetServices::advance(bool resolvedOne) {
   startResolutions();
-  // The services resolve side by side, so the list is reported within one
-  // time limit of the last arrival, however many are slow or never answer.
-  if (!resolving_.empty()) return;
-  running_ = false;
+  // The list is reported as soon as a service resolves, while slower ones
+  // still resolve: a printer that never answers holds up none of the others.
+  // The report with nothing left in flight closes the browse.
+  if (resolving_.empty()) running_ = false;
+  if (!resolving_.empty() && !resolvedOne) return;
   if (auto d = delegate()) d->netServicesFinished(*this);
 }
 
@@ -101,7 +102,7 @@ void NetServices::netServiceDidResolveAddress(net::DnsSdService& service) {
   stopResolving(service);
   resolved_.insert(&service);
   DiscoveryConsole::write("netService didResolveAddress: {}", net::PeerText::clean(service.name()));
-  advance();
+  advance(true);
 }
 
 void NetServices::netService_didNotResolve(net::DnsSdService& service, int) {

@@ -1,8 +1,10 @@
 #pragma once
 // Browses for one DNS-SD service type, resolves the services it finds side by
-// side (up to 16 at once, each within 5 s) and tells its delegate each time
-// the whole list is resolved: a printer that is slow or never answers delays
-// the report by one time limit at most, not one per printer.
+// side (up to 16 at once, each within 5 s) and tells its delegate whenever a
+// service resolved and once the whole list is resolved: a printer that is
+// slow or never answers holds up the report of no other. A report made while
+// resolutions are still in flight (resolving()) lists services not resolved
+// yet, which carry no address.
 // The browser keeps running after a report, so later arrivals and departures
 // bring further reports for as long as the object lives.
 
@@ -47,6 +49,9 @@ class NetServices : public net::DnsSdBrowserDelegate,
   const std::vector<std::shared_ptr<net::DnsSdService>>& services() const { return services_; }
   std::shared_ptr<NetServicesDelegate> delegate() const { return delegate_.lock(); }
   bool running() const { return running_; }
+  // Whether resolutions are in flight: the report being made is not the
+  // whole list yet.
+  bool resolving() const { return !resolving_.empty(); }
 
   // DnsSdBrowserDelegate
   void netServiceBrowserWillSearch(net::DnsSdBrowser& browser) override;
@@ -64,8 +69,9 @@ class NetServices : public net::DnsSdBrowserDelegate,
  private:
   // Starts resolving the listed services not yet resolved, up to the limit.
   void startResolutions();
-  // Starts further resolutions; reports when none is left in flight.
-  void advance();
+  // Starts further resolutions; reports when one just resolved or none is
+  // left in flight.
+  void advance(bool resolvedOne = false);
   bool isResolving(const net::DnsSdService& service) const;
   void stopResolving(const net::DnsSdService& service);
   // Drops the service from every list; whether it was listed.

@@ -235,10 +235,14 @@ void WiFiScanner::updateWifiPrinters(NetServices& browser) {
   auto list = printerList();
   if (!list) return;
   const std::string& type = browser.type();
-  setOnline(false, [&](const HXPrinter& p) {
-    return p.type() == HXPrinter::kTypeWiFi && p.discovery() == HXPrinter::kDiscoveryBonjour &&
-           (!p.protocol() || *p.protocol() == type);
-  });
+  // While services still resolve, a known printer among them is not gone:
+  // only the closing report takes printers offline.
+  if (!browser.resolving()) {
+    setOnline(false, [&](const HXPrinter& p) {
+      return p.type() == HXPrinter::kTypeWiFi && p.discovery() == HXPrinter::kDiscoveryBonjour &&
+             (!p.protocol() || *p.protocol() == type);
+    });
+  }
   for (auto& service : browser.services()) {
     auto printer = Records::bonjourPrinter(*service, type);
     if (!printer) continue;
@@ -249,6 +253,8 @@ void WiFiScanner::updateWifiPrinters(NetServices& browser) {
 }
 
 void WiFiScanner::updatePtpPrinters(NetServices& browser) {
+  // Each desktop client is asked once per browse, when all have resolved.
+  if (browser.resolving()) return;
   setOnline(false, [](const HXPrinter& p) { return p.type() == HXPrinter::kTypeDesktopClient; });
   for (auto& service : browser.services()) {
     std::string address = fmt::format("{}:{}", service->hostName(), service->port());

@@ -57,8 +57,9 @@ void AvahiDnsSdService::resolveWithTimeout(Clock::Duration timeout) {
     }
     resolver_ = avahi_service_resolver_new(
         client, chosen.first, chosen.second, name().c_str(), type().c_str(), domain().empty() ? nullptr : domain().c_str(),
-        AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), &AvahiResolverGlue::callback,
-        this);
+        // Printers are reached over IPv4 only: a host that also has an IPv6
+        // address must not answer with that one, or it is never listed.
+        AVAHI_PROTO_INET, AvahiLookupFlags(0), &AvahiResolverGlue::callback, this);
     if (!resolver_) error = avahi_client_errno(client);
   }
   if (!resolver_) {

@@ -1,11 +1,13 @@
 #include "platform/ui/ScriptRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <variant>
 #include <vector>
 
+#include "platform/ui/AlertModel.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/TableView.h"
 
@@ -85,6 +87,14 @@ std::optional<std::string> ScriptRunner::runLine(const std::string& line) {
   if (w.empty() || w[0].starts_with("#")) return std::nullopt;
   const std::string& command = w[0];
   auto arity = [&](size_t n) { return w.size() == n + 1; };
+  // A text is on screen in a view or in the alert shown over them.
+  auto shows = [&](const std::string& text) {
+    if (driver_.find(text)) return true;
+    const AlertModel* alert = driver_.currentAlert();
+    if (!alert) return false;
+    return alert->title == text || alert->message == text ||
+           std::any_of(alert->buttons.begin(), alert->buttons.end(), [&](auto& b) { return b.title == text; });
+  };
   // The view a script names: `"text"` is the frontmost one, `"text" N` the
   // N-th (from 1) in reading order.
   auto named = [&](size_t at) -> std::variant<View*, std::string> {
@@ -133,15 +143,15 @@ std::optional<std::string> ScriptRunner::runLine(const std::string& line) {
   } else if (command == "await" && arity(2)) {
     auto seconds = number(w[2]);
     if (!seconds || *seconds < 0) return "await needs a number of seconds";
-    if (!driver_.waitFor([&] { return driver_.find(w[1]) != nullptr; }, *seconds)) {
+    if (!driver_.waitFor([&] { return shows(w[1]); }, *seconds)) {
       return "\"" + w[1] + "\" did not appear within " + w[2] + " s";
     }
   } else if (command == "shot" && arity(1)) {
     if (!driver_.snapshot(w[1])) return "cannot write " + w[1];
   } else if (command == "expect" && arity(1)) {
-    if (!driver_.find(w[1])) return "expected \"" + w[1] + "\" on screen";
+    if (!shows(w[1])) return "expected \"" + w[1] + "\" on screen";
   } else if (command == "expect-no" && arity(1)) {
-    if (driver_.find(w[1])) return "did not expect \"" + w[1] + "\" on screen";
+    if (shows(w[1])) return "did not expect \"" + w[1] + "\" on screen";
   } else if (command == "answer" && arity(1)) {
     if (!driver_.answerAlert(w[1])) return "no alert button \"" + w[1] + "\"";
   } else if (command == "drag" && (arity(3) || arity(4))) {

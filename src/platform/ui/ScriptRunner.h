@@ -13,11 +13,11 @@
 //   type "text"           type into the focused field
 //   return | delete       press Return or Backspace
 //   wait SECONDS          move the Clock on
-//   await "text" SECONDS  let real time pass until a view shows the text
+//   await "text" SECONDS  let real time pass until a view or the alert shows the text
 //                         (printers answering, jobs running); fail after SECONDS
 //   shot FILE             write the screen as PNG
-//   expect "text"         fail unless a view shows the text
-//   expect-no "text"      fail if a view shows the text
+//   expect "text"         fail unless a view or the alert shows the text
+//   expect-no "text"      fail if a view or the alert shows the text
 //   answer "title"        press a button of the current alert
 //   rotate portrait|landscape
 //   dump                  print the visible tree

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "printing/drivers/GutenprintPage.h"
 #include "printing/model/HXBin.h"
@@ -58,7 +57,7 @@ bool Gutenprint::setDriverDetails(HXPrinter& printer) {
     return false;
   }
 
-  const std::string defaultPaper = currentLocaleIdentifier(LocaleCategory::Paper) == "en_US" ? "LETTER" : "A4";
+  const std::string defaultPaper = uppercased(HXProfile::localeDefaultPaperName());
   printer.papers().clear();
   for (const GutenprintLibrary::PaperSize& size : description->papers) {
     auto paper = std::make_shared<HXPaper>();
@@ -102,18 +101,19 @@ GutenprintLibrary::JobSettings Gutenprint::jobSettings(const HXPrinter& printer,
     settings.pageWidth = profile->customWidth() * 72 / 254;
     settings.pageHeight = profile->customHeight() * 72 / 254;
   } else if (!paper || paper->custom()) {
-    // The page was laid out on the default paper. The driver's own default
+    // The page was laid out on the locale's paper. The driver's own default
     // can be a page of no size at all (the PostScript drivers offer no
     // papers), which would scale the page away: give it that size, by name
     // when the driver knows it.
     const auto& papers = printer.papers();
-    auto letter = std::find_if(papers.rbegin(), papers.rend(),
-                               [](const std::shared_ptr<HXPaper>& p) { return p && p->serverId() == "Letter"; });
-    if (!paper && letter != papers.rend()) {
-      settings.pageSize = "Letter";
+    const std::string name = HXProfile::localeDefaultPaperName();
+    auto known = std::find_if(papers.rbegin(), papers.rend(),
+                              [&](const std::shared_ptr<HXPaper>& p) { return p && p->serverId() == name; });
+    if (!paper && known != papers.rend()) {
+      settings.pageSize = name;
     } else {
-      settings.pageWidth = points(HXProfile::defaultPaperSize().width);
-      settings.pageHeight = points(HXProfile::defaultPaperSize().height);
+      settings.pageWidth = points(HXProfile::localeDefaultPaperSize().width);
+      settings.pageHeight = points(HXProfile::localeDefaultPaperSize().height);
     }
   }
   const bool color = profile && profile->color() == 2;

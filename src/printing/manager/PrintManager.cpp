@@ -102,16 +102,18 @@ void PrintManager::print() {
 void PrintManager::recalcPage() {
   auto printer = globals().currentPrinter;
   auto profile = printer ? printer->profile() : nullptr;
-  HXProfile::Size paper = HXProfile::defaultPaperSize();
+  // Without a chosen paper the page is the locale's; the drivers give the
+  // job that same paper.
+  HXProfile::Size paper = HXProfile::localeDefaultPaperSize();
   float scale = kDefaultScale;
   if (profile) {
-    paper = profile->getPaperSize();
+    if (profile->paper()) paper = profile->getPaperSize();
     if (printer->dpi() > 0) scale = static_cast<float>(printer->dpi() / 254.0);
   }
   resolution_ = profile && printer->dpi() > 0 ? printer->dpi() : 300;
   // A custom size of 0 (typed in the editor or read from an old archive)
   // would make an empty page; lay out on the default paper instead.
-  if (paper.width <= 0 || paper.height <= 0) paper = HXProfile::defaultPaperSize();
+  if (paper.width <= 0 || paper.height <= 0) paper = HXProfile::localeDefaultPaperSize();
   if (profile && profile->landscape()) std::swap(paper.width, paper.height);
 
   double width = std::round(paper.width * scale);

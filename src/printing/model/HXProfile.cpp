@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "printing/model/HXBin.h"
@@ -38,6 +39,14 @@ void HXProfile::resetFromPrinter(const HXPrinter& printer) {
   if (color_ != 0 && !printer.hasColor()) color_ = 0;
   quality_.reset();
 }
+
+namespace {
+bool localeUsesLetter() { return currentLocaleIdentifier(LocaleCategory::Paper) == "en_US"; }
+}  // namespace
+
+HXProfile::Size HXProfile::localeDefaultPaperSize() { return localeUsesLetter() ? defaultPaperSize() : Size{2100, 2970}; }
+
+std::string HXProfile::localeDefaultPaperName() { return localeUsesLetter() ? "Letter" : "A4"; }
 
 HXProfile::Size HXProfile::getPaperSize() const {
   if (!paper_) return defaultPaperSize();

@@ -32,6 +32,11 @@ class HXProfile : public Coding {
 
   // US Letter rounded to whole millimetres.
   static Size defaultPaperSize() { return {2160, 2790}; }
+  // The paper of the user's paper locale, for pages laid out without a
+  // chosen paper: Letter in the United States, A4 elsewhere.
+  static Size localeDefaultPaperSize();
+  // Its name as the drivers spell it: "Letter" or "A4".
+  static std::string localeDefaultPaperName();
 
   std::shared_ptr<HXPaper> paper() const { return paper_; }
   void setPaper(std::shared_ptr<HXPaper> value) { paper_ = std::move(value); }

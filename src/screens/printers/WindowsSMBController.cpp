@@ -1,6 +1,5 @@
 #include "screens/printers/WindowsSMBController.h"
 
-#include "app/Globals.h"
 #include "connectivity/discovery/SMBDiscover.h"
 #include "connectivity/smb/SMBPath.h"
 #include "platform/foundation/Localization.h"
@@ -12,24 +11,20 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
-#include "printing/model/HXPrinterList.h"
 #include "printing/util/Utils.h"
 #include "screens/cells/BaseCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/printers/SMBAlertView.h"
+#include "screens/printers/SMBPrinterDriver.h"
 
 namespace quorlane {
 
 namespace {
 
 constexpr const char* kCellIdentifier = "windowsServerCell";
-constexpr const char* kNoDriverTitle = "Could not find driver.";
-constexpr const char* kNoDriverMessage =
-    "Please remove all extra characters and leave just the printer model (e.g. HP Deskjet 3520 series).";
 
 }  // namespace
 
@@ -170,19 +165,22 @@ int WindowsSMBController::tableView_numberOfRowsInSection(ui::TableView&, int) {
 
 std::shared_ptr<ui::TableViewCell> WindowsSMBController::tableView_cellForRowAtIndexPath(ui::TableView& table,
                                                                                         const ui::IndexPath& path) {
+  return cellForItem(table, itemArray_[size_t(path.row)], selectedPrinterIndex_ == path);
+}
+
+std::shared_ptr<ui::TableViewCell> WindowsSMBController::cellForItem(ui::TableView& table, const SMBItem& item,
+                                                                     bool checked) {
   auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
   if (!cell) {
     cell = std::make_shared<BaseCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     cell->imageView()->setImage(ui::Image::imageNamed("icon_comp"));
   }
-  const SMBItem& item = itemArray_[size_t(path.row)];
   cell->textLabel()->setText(item.name());
   if (item.type() != SMBItem::kTypeWorkgroup && cell->detailTextLabel()) cell->detailTextLabel()->setText(item.path());
   if (item.type() == SMBItem::kTypePrinterShare) {
     cell->imageView()->setImage(ui::Image::imageNamed("icon_printer2"));
-    cell->setAccessoryType(selectedPrinterIndex_ == path ? ui::TableViewCellAccessoryType::Checkmark
-                                                         : ui::TableViewCellAccessoryType::None);
+    cell->setAccessoryType(checked ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);
   }
   return cell;
 }
@@ -266,28 +264,7 @@ void WindowsSMBController::smbDiscover_selectPrinterDidFail(SMBDiscover&, const 
 }
 
 void WindowsSMBController::findDriverForPrinter(const std::shared_ptr<HXPrinter>& printer) {
-  auto library = HXDriverLibrary::getLibrary(HXPrinter::driverLibrary(printer->driver()));
-  if (library && library->setDriverDetails(*printer)) {
-    if (auto& list = globals().printerList) {
-      list->addPrinter(printer);
-      list->setSelectedPrinter(printer);
-      list->reportSelectedPrinter();
-    }
-    return;
-  }
-  // No driver knows the share's name: ask for the model until one does.
-  auto weak = weakSelf();
-  auto alert = SMBAlertView::initFieldAlertWithTitle(
-      kNoDriverTitle, kNoDriverMessage, printer->title().value_or(""), localized("printer-details.name"),
-      [weak, printer](const std::string& model) {
-        auto self = weak.lock();
-        if (!self) return;
-        printer->setTitle(model);
-        printer->setDriver(HXDriverLibrary::driverForModel(model));
-        self->findDriverForPrinter(printer);
-      });
-  auto navigation = customNavigationController();
-  alert->showAlertInViewController(navigation ? navigation->topViewController() : shared());
+  SMBPrinterDriver::findDriverForPrinter(printer, shared());
 }
 
 }  // namespace quorlane

@@ -62,6 +62,9 @@ class WindowsSMBController : public ActivityTableViewController, public SMBDisco
   std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,
                                                                      const ui::IndexPath& path) override;
   void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+  // The row of one listed item: a computer, or a printer share, checked
+  // when it is the chosen one. The wizard's share page lists with it too.
+  static std::shared_ptr<ui::TableViewCell> cellForItem(ui::TableView& table, const SMBItem& item, bool checked);
 
   void smbDiscover_getItems(SMBDiscover& discover, const std::vector<SMBItem>& items) override;
   void smbDiscover_didFailWithError(SMBDiscover& discover, const SMBDiscoverError& error) override;

@@ -12,11 +12,13 @@ using test::fakeService;
 
 struct Listener : NetServicesDelegate {
   std::vector<std::vector<std::string>> reports;  // service names of each report
+  std::vector<bool> partial;                       // of each report: made while others still resolve
   std::vector<std::string> errors;
   void netServicesFinished(NetServices& browser) override {
     std::vector<std::string> names;
     for (auto& s : browser.services()) names.push_back(s->name());
     reports.push_back(names);
+    partial.push_back(browser.resolving());
   }
   void netServices_error(NetServices&, const std::string& message) override { errors.push_back(message); }
 };
@@ -43,9 +45,10 @@ TEST(NetServices, ResolvesSideBySideAndReportsTheResolvedList) {
   h.browser->find({d});
   EXPECT_EQ(d->resolveCalls, 1);
   c->resolve({h.address});
-  EXPECT_TRUE(h.listener->reports.empty()) << "D still resolves";
+  EXPECT_EQ(h.listener->partial, (std::vector<bool>{true, true, true})) << "D still resolves";
   d->resolve({h.address});
-  EXPECT_EQ(h.listener->reports, (std::vector<std::vector<std::string>>{{"A", "B", "C", "D"}}));
+  EXPECT_EQ(h.listener->reports.back(), (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_FALSE(h.listener->partial.back());
   for (auto& s : {a, b, c, d}) EXPECT_EQ(s->resolveCalls, 1) << s->name();
   EXPECT_FALSE(h.ns->running());
 
@@ -66,7 +69,27 @@ TEST(NetServices, FailedResolutionDropsTheServiceAndGoesOn) {
   // The browser drops C before its resolution fails: the walk still ends.
   h.browser->remove(c);
   c->fail();
-  EXPECT_EQ(h.listener->reports, (std::vector<std::vector<std::string>>{{"B"}}));
+  EXPECT_EQ(h.listener->reports.back(), (std::vector<std::string>{"B"}));
+  EXPECT_FALSE(h.listener->partial.back());
+  EXPECT_FALSE(h.ns->running());
+}
+
+TEST(NetServices, AServiceThatNeverAnswersHoldsUpNoOther) {
+  Harness h;
+  h.ns->scan();
+  auto silent = fakeService("Silent"), a = fakeService("A");
+  h.browser->find({silent, a});
+  // A reports at once, long before the silent one's time limit.
+  a->resolve({h.address});
+  ASSERT_EQ(h.listener->reports.size(), 1u);
+  EXPECT_TRUE(h.listener->partial[0]);
+  EXPECT_TRUE(h.ns->running());
+  EXPECT_EQ(h.ns->services()[1]->addresses().size(), 1u);
+  EXPECT_TRUE(h.ns->services()[0]->addresses().empty());
+  // Its time limit ends the browse with a report of the others.
+  silent->fail();
+  EXPECT_EQ(h.listener->reports.back(), (std::vector<std::string>{"A"}));
+  EXPECT_FALSE(h.listener->partial.back());
   EXPECT_FALSE(h.ns->running());
 }
 

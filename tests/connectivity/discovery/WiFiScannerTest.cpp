@@ -189,15 +189,42 @@ TEST_F(WiFiScannerTest, ManyPrintersAreListedWhileOneNeverAnswers) {
   }
   EXPECT_TRUE(silent->resolving);
   for (auto& service : services) EXPECT_EQ(service->resolveCalls, 1) << service->name();
-
-  // Its time runs out: it is dropped and every other printer is listed.
-  silent->fail();
+  // The others are listed without waiting for the silent one.
   EXPECT_EQ(list().printers().size(), 59u) << "all but the silent and the withdrawn one";
   bool listed = false;
   for (auto& printer : list().printers()) listed = listed || printer->title() == "Known good";
   EXPECT_TRUE(listed);
   for (auto& printer : list().printers()) EXPECT_TRUE(printer->online()) << *printer->title();
+  EXPECT_TRUE(scanner_->browser(Records::kIppType).running());
+  // Its time runs out: it is dropped, and the browse ends.
+  silent->fail();
+  EXPECT_EQ(list().printers().size(), 59u);
   EXPECT_FALSE(scanner_->browser(Records::kIppType).running());
+}
+
+TEST_F(WiFiScannerTest, ARawPrinterStillResolvingInTheNextCycleStaysOnline) {
+  auto& raw = fakeBrowser(Records::kRawType);
+  auto host = [](int i) { return net::SocketAddress{AF_INET, fmt::format("127.0.2.{}", i), 9100}; };
+  auto browse = [&] {
+    auto fast = test::fakeService("Fast"), slow = test::fakeService("Slow");
+    raw.find({fast, slow});
+    fast->resolve({host(1)}, test::txtRecord({"product=(Office Jet)"}));
+    return slow;
+  };
+  scanner_->scan();
+  RunLoop::main().advanceClock(6s);  // the raw printers' browse starts in the cycle's second phase
+  browse()->resolve({host(2)}, test::txtRecord({"product=(Office Jet)"}));
+  ASSERT_EQ(list().printers().size(), 2u);
+
+  RunLoop::main().advanceClock(60s);
+  scanner_->scan();
+  RunLoop::main().advanceClock(6s);
+  auto slow = browse();
+  // Fast's report comes while Slow resolves: Slow is not gone.
+  for (auto& printer : list().printers()) EXPECT_TRUE(printer->online()) << *printer->title();
+  // Its time runs out: the closing report takes it offline.
+  slow->fail();
+  for (auto& printer : list().printers()) EXPECT_EQ(printer->online(), printer->title() == "Fast") << *printer->title();
 }
 
 TEST_F(WiFiScannerTest, SnmpHostFilter) {

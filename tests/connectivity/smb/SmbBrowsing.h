@@ -1,7 +1,8 @@
 #pragma once
 // What the SMB tests share: a delegate that records what a browser tells it,
-// and a directory reader that plays a scripted network (workgroup and server
-// browsing rest on NetBIOS, which loopback cannot carry).
+// a directory reader that plays a scripted network (workgroup and server
+// browsing rest on NetBIOS, which loopback cannot carry), and a driver
+// library that knows one printer model.
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,17 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/TextField.h"
 #include "platform/foundation/RunLoop.h"
+#include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
 #include "screens/printers/SMBAlertView.h"
 
 namespace quorlane::test {
+
+// Knows the driver of "HP LaserJet 400" only: a share of another name asks
+// for the model.
+struct OneModelLibrary : HXDriverLibrary {
+  bool setDriverDetails(HXPrinter& printer) override { return printer.title() == "HP LaserJet 400"; }
+};
 
 class RecordingSmbDelegate : public SMBDiscoverDelegate {
  public:

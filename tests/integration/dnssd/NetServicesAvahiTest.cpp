@@ -16,10 +16,12 @@ const auto* const peer = ::testing::AddGlobalTestEnvironment(new AvahiPeer);
 struct Listener : NetServicesDelegate {
   int reports = 0;
   size_t lastReported = 0;  // services in the last report
+  bool complete = false;    // whether it came with every service resolved
   std::vector<std::string> errors;
   void netServicesFinished(NetServices& ns) override {
     ++reports;
     lastReported = ns.services().size();
+    complete = !ns.resolving();
   }
   void netServices_error(NetServices&, const std::string& message) override { errors.push_back(message); }
 };
@@ -40,7 +42,7 @@ TEST(AvahiBrowsing, ResolvesPublishedServicesAndFollowsDepartures) {
   auto ns = std::make_shared<NetServices>("_pdl-datastream._tcp.", listener);
   ns->scan();
   // The two may arrive in one report or, the second coming later, in two.
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->lastReported == 2; }, 20s))
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->lastReported == 2 && listener->complete; }, 20s))
       << ns->services().size() << " services";
   ASSERT_TRUE(listener->errors.empty());
 
@@ -58,7 +60,7 @@ TEST(AvahiBrowsing, ResolvesPublishedServicesAndFollowsDepartures) {
 
   int before = listener->reports;
   lab.clear();  // stops the publisher: the service goes away
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->reports > before; }, 20s));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->reports > before && listener->complete; }, 20s));
   EXPECT_EQ(listener->lastReported, 1u);
   EXPECT_EQ(ns->services()[0]->name(), "Office Printer");
 }

@@ -12,6 +12,7 @@
 #include "connectivity/smb/SMBManager.h"
 #include "integration/support/PeerProcess.h"
 #include "integration/support/SenderHarness.h"
+#include "integration/support/SmbWarmUp.h"
 #include "platform/security/PasswordStore.h"
 #include "support/TempDir.h"
 
@@ -33,21 +34,7 @@ class SmbPrintTest : public ::testing::Test {
     security::PasswordStore::shared().reset();
     ASSERT_TRUE(warmedUp()) << "smbd takes its port but never answers a listing";
   }
-  // smbd takes connections before its first session can be served within
-  // the client's time-out; the first test waits until a listing answers.
-  static bool warmedUp() {
-    static const bool answered = [] {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (std::chrono::steady_clock::now() < deadline) {
-        auto context = SMBManager::sharedManager().openContext();
-        SMBManager::sharedManager().setUserData(kUser, kPassword, "QTESTGROUP", context);
-        if (context && SMBDirectoryReader::library()->list(*context, kServer).error == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      return false;
-    }();
-    return answered;
-  }
+  static bool warmedUp() { return test::smbServerWarmedUp(kServer, kUser, kPassword, "QTESTGROUP"); }
   void TearDown() override {
     // A listing may still free its context after it answered; it must be
     // done before the environment changes back under it.

@@ -26,6 +26,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/AlertPresenter.h"
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/SdlWindowHost.h"
 #include "platform/ui/Window.h"
@@ -106,6 +107,19 @@ TEST_F(ScreenTest, ScriptAwaitsWhatArrivesInRealTimeWhileTheClockKeepsPace) {
   EXPECT_TRUE(timerFired);
   std::istringstream bad("await \"Answered\" soon\n");
   EXPECT_EQ(runner.run(bad), "line 1: await needs a number of seconds");
+
+  // An alert that comes up later is awaited by its title or a button.
+  std::thread asker([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    AlertModel model;
+    model.title = "Printer found";
+    model.message = "Set it up?";
+    model.buttons = {{"Start"}};
+    dispatch::main([model] { AlertPresenter::shared().present(model); });
+  });
+  std::istringstream prompt("await \"Start\" 10\nexpect \"Printer found\"\nanswer \"Start\"\nexpect-no \"Start\"\n");
+  EXPECT_EQ(runner.run(prompt), std::nullopt);
+  asker.join();
 }
 
 // Thirty rows that all read "Printer", each with a details button.

@@ -21,6 +21,7 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
+#include "support/TempDir.h"
 
 namespace quorlane {
 namespace {
@@ -92,15 +93,25 @@ TEST_F(PrintManagerTest, PageGeometryFollowsTheSelectedProfile) {
     int32_t margin;
     gfx::Size page;
     gfx::Rect rect;
+    const char* locale = "en_US.UTF-8";
   };
+  // Without a chosen paper the page is the locale's paper.
+  auto noPaper = makePrinter(2100, 2970, 300, false);
+  noPaper->profile()->setPaper(nullptr);
   const Case cases[] = {
       {"A4 landscape at 300 dpi", makePrinter(2100, 2970, 300, true), 200, {3508, 2480}, {236, 236, 3036, 2008}},
       {"margin clamped to a quarter", makePrinter(2100, 2970, 300, false), 9000, {2480, 3508}, {620, 620, 1240, 2268}},
-      {"no printer: Letter at 300 dpi", nullptr, 0, {2551, 3295}, {0, 0, 2551, 3295}},
-      {"zero paper side: default paper", makePrinter(0, 2970, 300, false), 0, {2551, 3295}, {0, 0, 2551, 3295}},
+      {"A4 paper in the US stays A4", makePrinter(2100, 2970, 300, false), 0, {2480, 3508}, {0, 0, 2480, 3508}},
+      {"no printer, US: Letter at 300 dpi", nullptr, 0, {2551, 3295}, {0, 0, 2551, 3295}},
+      {"no printer, Germany: A4 at 300 dpi", nullptr, 0, {2480, 3508}, {0, 0, 2480, 3508}, "de_DE.UTF-8"},
+      {"no profile paper, US: Letter", noPaper, 0, {2551, 3295}, {0, 0, 2551, 3295}},
+      {"no profile paper, Britain: A4", noPaper, 0, {2480, 3508}, {0, 0, 2480, 3508}, "en_GB.UTF-8"},
+      {"zero paper side, US: Letter", makePrinter(0, 2970, 300, false), 0, {2551, 3295}, {0, 0, 2551, 3295}},
+      {"zero paper side, France: A4", makePrinter(0, 2970, 300, false), 0, {2480, 3508}, {0, 0, 2480, 3508}, "fr_FR"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    test::ScopedEnv locale("LC_ALL", c.locale);
     globals().currentPrinter = c.printer;
     provider->margin = c.margin;
     manager->recalcPage();

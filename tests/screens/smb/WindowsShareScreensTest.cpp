@@ -28,11 +28,6 @@ namespace {
 
 using Reader = SMBDirectoryReader;
 
-// Knows the driver of one model only.
-struct OneModelLibrary : HXDriverLibrary {
-  bool setDriverDetails(HXPrinter& printer) override { return printer.title() == "HP LaserJet 400"; }
-};
-
 class WindowsShareScreensTest : public PrinterScreensFixture {
  protected:
   WindowsShareScreensTest() {
@@ -102,7 +97,7 @@ TEST_F(WindowsShareScreensTest, TheHubRowWalksFromWorkgroupsToASelectedShare) {
   EXPECT_EQ(top()->loginButton()->title(), "Logged in as: guest");
 
   // A share no driver knows asks for the model; a known model selects it.
-  auto keep = std::make_shared<OneModelLibrary>();
+  auto keep = std::make_shared<test::OneModelLibrary>();
   for (int code = 0; code < 4; ++code) HXDriverLibrary::registerLibrary(code, keep);
   ASSERT_TRUE(tapRow(0));
   ASSERT_TRUE(driver.currentAlert());

@@ -6,7 +6,7 @@
 #include <optional>
 #include <thread>
 
-#include "../printers/PrinterScreensFixture.h"
+#include "WizardFixture.h"
 #include "connectivity/discovery/WiFiReachability.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
@@ -36,57 +36,6 @@
 
 namespace quorlane {
 namespace {
-
-// The local network as the test says it is.
-struct ScriptedMonitor : net::LinkMonitor {
-  std::optional<net::ReachabilityFlags>* state;
-  explicit ScriptedMonitor(std::optional<net::ReachabilityFlags>* s) : state(s) {}
-  bool start(std::function<void()>) override { return true; }
-  std::optional<net::ReachabilityFlags> flags() const override { return *state; }
-};
-
-class WizardFixture : public PrinterScreensFixture {
- protected:
-  explicit WizardFixture(bool wifi = true) {
-    if (wifi) state = net::ReachabilityFlags{true, false};
-    reachability = std::make_unique<WiFiReachability>(std::make_unique<ScriptedMonitor>(&state));
-    WiFiReachability::setInstance(reachability.get());
-    globals.get().settings = std::make_shared<Settings>();
-    globals.get().printManager = std::make_shared<PrintManager>();
-    PrintSettingsController::setWizardWrapper(
-        [](std::shared_ptr<ui::ViewController> c) { return std::make_shared<WizardWrapperController>(c); });
-  }
-  ~WizardFixture() override {
-    WiFiReachability::setInstance(nullptr);
-    PrintSettingsController::setWizardWrapper({});
-  }
-
-  void open() {
-    wizard = std::make_shared<WizardController>();
-    showAsRoot(std::make_shared<CustomNavigationController>(wizard));
-  }
-  CustomNavigationController& pages() { return *wizard->pageController(); }
-  template <class Page>
-  Page* top() {
-    driver.advance(1);  // lets push and pop animations end
-    return dynamic_cast<Page*>(pages().topViewController().get());
-  }
-  void choose(RadioGroup&, const std::string& key) { ASSERT_TRUE(driver.tap(localized(key))); }
-  void next(WizardPageController& page) {
-    ASSERT_TRUE(page.btnNext()->isEnabled());
-    ASSERT_TRUE(driver.tap(page.btnNext().get()));
-    driver.runUntilIdle();
-  }
-  void setConnected(bool connected) {
-    state = net::ReachabilityFlags{connected, false};
-    reachability->reachabilityChanged();
-    driver.runUntilIdle();
-  }
-
-  std::optional<net::ReachabilityFlags> state;
-  std::unique_ptr<WiFiReachability> reachability;
-  std::shared_ptr<WizardController> wizard;
-};
 
 struct OfflineWizardTest : WizardFixture {
   OfflineWizardTest() : WizardFixture(false) {}

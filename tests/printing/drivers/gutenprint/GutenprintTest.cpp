@@ -236,20 +236,30 @@ TEST_F(GutenprintTest, JobSettingsFollowTheProfile) {
   EXPECT_EQ(settings.inputImageType, "RGB");
   EXPECT_EQ(settings.quality, "High");
 
-  // Without a profile paper, Letter when the printer offers it.
-  printer->profile()->setPaper(nullptr);
-  EXPECT_EQ(Gutenprint::jobSettings(*printer, "pcl-g_5e").pageSize, "Letter");
-  // Without Letter among its papers, the driver gets the laid-out default
-  // paper by its size.
-  printer->papers().clear();
-  settings = Gutenprint::jobSettings(*printer, "pcl-g_5e");
-  EXPECT_EQ(settings.pageSize, std::nullopt);
-  EXPECT_EQ(settings.pageWidth, 612);
-  EXPECT_EQ(settings.pageHeight, 790);
-  // So does a custom paper of no size, which is laid out on the default paper.
-  printer->profile()->setPaper(custom);
-  printer->profile()->setCustomWidth(0);
-  EXPECT_EQ(Gutenprint::jobSettings(*printer, "pcl-g_5e").pageWidth, 612);
+  // Without a profile paper, the locale's paper the page was laid out on:
+  // by name when the printer offers it, else by its size; a custom paper of
+  // no size is laid out on it too.
+  struct Case {
+    const char* locale;
+    std::string name;
+    int width, height;
+  };
+  auto papers = printer->papers();
+  for (const Case& c : {Case{"en_US.UTF-8", "Letter", 612, 790}, Case{"de_DE.UTF-8", "A4", 595, 841}}) {
+    SCOPED_TRACE(c.locale);
+    test::ScopedEnv locale("LC_ALL", c.locale);
+    printer->papers() = papers;
+    printer->profile()->setPaper(nullptr);
+    EXPECT_EQ(Gutenprint::jobSettings(*printer, "pcl-g_5e").pageSize, c.name);
+    printer->papers().clear();
+    settings = Gutenprint::jobSettings(*printer, "pcl-g_5e");
+    EXPECT_EQ(settings.pageSize, std::nullopt);
+    EXPECT_EQ(settings.pageWidth, c.width);
+    EXPECT_EQ(settings.pageHeight, c.height);
+    printer->profile()->setPaper(custom);
+    printer->profile()->setCustomWidth(0);
+    EXPECT_EQ(Gutenprint::jobSettings(*printer, "pcl-g_5e").pageWidth, c.width);
+  }
 }
 
 TEST_F(GutenprintTest, MonochromePageBecomesPclOfThePrintableArea) {
@@ -380,7 +390,7 @@ TEST_F(GutenprintTest, ADriverWithoutPapersPrintsOnTheLaidOutPage) {
   auto connection = std::make_shared<MemoryConnection>();
   ASSERT_TRUE(printPage(printer, std::make_shared<MemoryPageSource>(500, 700), connection))
       << adapter_->error().value_or("");
-  // The default paper, 2160 x 2790 tenths of a millimetre, is 612 x 790 points.
+  // The page gets the locale's paper (Letter or A4), room for the whole image.
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   auto box = connection->data.find("%%BoundingBox:");
   ASSERT_NE(box, std::string::npos);

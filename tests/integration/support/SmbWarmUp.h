@@ -1,0 +1,34 @@
+#pragma once
+// smbd takes connections before its first session can be served within the
+// client's time-out; a test program waits once until a listing answers.
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "connectivity/discovery/SMBDirectoryReader.h"
+#include "connectivity/smb/SMBContext.h"
+#include "connectivity/smb/SMBManager.h"
+
+namespace quorlane::test {
+
+// Whether `server` answered a listing with the login within twenty seconds;
+// asked once per program, later calls answer at once.
+inline bool smbServerWarmedUp(const std::string& server, const std::string& user, const std::string& password,
+                              const std::string& workgroup) {
+  static const bool answered = [&] {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto context = SMBManager::sharedManager().openContext();
+      SMBManager::sharedManager().setUserData(user, password, workgroup, context);
+      bool listed = context && SMBDirectoryReader::library()->list(*context, server).error == 0;
+      SMBManager::sharedManager().closeContext(context);
+      if (listed) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }();
+  return answered;
+}
+
+}  // namespace quorlane::test

@@ -1,0 +1,214 @@
+// The set-up wizard against real peers. The application, run headless by a
+// script, takes up its one-time wizard offer, finds the IPP printer avahi
+// announces, prints the test page to it and ends on the completion page; a
+// printer that refuses the job still leads to the result page. The Windows
+// route lists the printer shares of a real smbd (the workgroup and computer
+// levels rest on NetBIOS browsing, which loopback cannot carry: the screen
+// tests walk those on a scripted network) and prints the test page there.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "../../screens/wizard/WizardFixture.h"
+#include "connectivity/discovery/SMBDiscover.h"
+#include "connectivity/smb/SMBManager.h"
+#include "integration/support/AvahiPeer.h"
+#include "integration/support/ChildProcess.h"
+#include "integration/support/LoopbackServer.h"
+#include "integration/support/PeerProcess.h"
+#include "integration/support/SmbWarmUp.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/security/PasswordStore.h"
+#include "platform/ui/AlertModel.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "printing/drivers/Hplip.h"
+#include "screens/wizard/WizardTestPageController.h"
+#include "screens/wizard/WizardTestPageResultController.h"
+#include "screens/wizard/WizardWinPrintersController.h"
+#include "support/PclRasterReader.h"
+#include "support/TempDir.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kUser = "qtest";
+constexpr const char* kPassword = "pa ss-1";
+
+// The avahi-daemon first: the printer announces itself through its bus.
+const auto* const avahi = ::testing::AddGlobalTestEnvironment(new test::AvahiPeer);
+// A PCL printer of a model that resolves to a built-in driver.
+test::PeerEnvironment* const ippPrinter = test::PeerEnvironment::add(
+    "ippeveprinter.sh", {"application/vnd.hp-PCL", "HP", "HP LaserJet 400"});
+test::PeerEnvironment* const smbServer = test::PeerEnvironment::add("smbd.sh", {kUser, kPassword});
+
+// The user's way through the wizard, from its offer to the page the test
+// print ends on; `printer` is the row picked.
+std::string wizardScript(const std::string& printer) {
+  return R"(await "Start wizard" 60
+answer "Start wizard"
+wait 1
+await ")" + printer + R"(" 60
+tap ")" + printer + R"("
+wait 1
+expect "Test print"
+tap "Print a test page"
+tap "Next"
+await "Did the test page come out right?" 120
+wait 1
+)";
+}
+
+// Runs quorlane headless on `script` with a Documents folder of its own;
+// answers its exit status, its output in `log`.
+std::optional<int> runApplication(const test::TempDir& run, const std::string& script, std::string& log) {
+  auto path = run.path() / "wizard.quorlane";
+  test::writeFile(path, script);
+  test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+  test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
+  // Loopback is the local network: the wizard opens on its printers page.
+  test::ScopedEnv wifi("QUORLANE_WIFI_INTERFACE", "lo");
+  auto output = run.path() / "quorlane.log";
+  test::ChildProcess app({std::string(QUORLANE_BINARY_DIR) + "/bin/quorlane", "--headless", "--script", path.string()},
+                         output);
+  if (!app.running()) return std::nullopt;
+  auto status = app.wait(240s);
+  log = test::readFile(output);
+  return status;
+}
+
+class WizardApplication : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (test::AvahiPeer::notInstalled()) GTEST_SKIP() << test::AvahiPeer::error();
+    ASSERT_TRUE(test::AvahiPeer::running()) << "avahi-daemon runs only inside scripts/netns-run.sh: "
+                                            << test::AvahiPeer::error();
+    if (ippPrinter->notInstalled()) GTEST_SKIP() << ippPrinter->error();
+    printer = ippPrinter->peer();
+    ASSERT_NE(printer, nullptr) << ippPrinter->error();
+  }
+  std::vector<std::string> documents() const {
+    std::vector<std::string> out;
+    for (auto& file : printer->files("jobs")) {
+      if (file.extension() != ".prn") out.push_back(test::readFile(file));
+    }
+    return out;
+  }
+
+  test::PeerProcess* printer = nullptr;
+};
+
+TEST_F(WizardApplication, FindsTheAnnouncedPrinterPrintsTheTestPageAndCompletes) {
+  test::TempDir run("wizard-print");
+  size_t before = documents().size();
+  std::string log;
+  auto status = runApplication(run, wizardScript("Quorlane Test Printer") + R"(tap "The test page looks right"
+tap "Next"
+wait 1
+expect "Set-up complete"
+tap "Finish"
+wait 1
+expect-no "Set-up complete"
+)", log);
+  ASSERT_EQ(status, 0) << log;
+
+  // The test page arrived as one page of PCL with something on it.
+  auto received = documents();
+  ASSERT_EQ(received.size(), before + 1);
+  auto pcl = test::readPcl(std::vector<uint8_t>(received.back().begin(), received.back().end()));
+  EXPECT_EQ(pcl.error, "");
+  ASSERT_EQ(pcl.pages.size(), 1u);
+  EXPECT_GT(std::count(pcl.pages[0].pixels.begin(), pcl.pages[0].pixels.end(), 1), 1000);
+}
+
+TEST_F(WizardApplication, APrinterThatRefusesTheJobStillLeadsToTheResultPage) {
+  // Announced, but nothing takes its port.
+  auto broken = test::AvahiPeer::publish("HP LaserJet 400 @ attic", "_pdl-datastream._tcp",
+                                         test::LoopbackServer::closedPort(), {});
+  test::TempDir run("wizard-refused");
+  size_t before = documents().size();
+  std::string log;
+  auto status = runApplication(run, wizardScript("HP LaserJet 400 @ attic") + R"(expect "The test page looks right"
+tap "Something went wrong: print through a computer"
+tap "Next"
+wait 1
+expect "Print through a computer"
+)", log);
+  ASSERT_EQ(status, 0) << log;
+  EXPECT_EQ(documents().size(), before);
+}
+
+// The wizard's share page on the screens of this process, against smbd.
+class WizardShares : public WizardFixture {
+ protected:
+  void SetUp() override {
+    if (smbServer->notInstalled()) GTEST_SKIP() << smbServer->error();
+    server = smbServer->peer();
+    ASSERT_NE(server, nullptr) << smbServer->error();
+    port = std::make_unique<test::ScopedEnv>("QUORLANE_SMB_PORT", std::to_string(server->port()));
+    security::PasswordStore::shared().reset();
+    ASSERT_TRUE(test::smbServerWarmedUp("smb://127.0.0.1", kUser, kPassword, "QTESTGROUP"))
+        << "smbd takes its port but never answers a listing";
+    globals.get().hplip = std::make_shared<Hplip>();
+    HXDriverLibrary::registerLibrary(HXPrinter::kLibraryHplip, globals.get().hplip);
+  }
+  void TearDown() override {
+    if (page) page->discover()->smbOperationQueue()->waitUntilAllOperationsAreFinished();
+    SMBManager::sharedManager().logoutFor(nullptr);
+    security::PasswordStore::shared().reset();
+  }
+
+  test::PeerProcess* server = nullptr;
+  std::shared_ptr<WizardWinPrintersController> page;
+  // Keeps the tests off any keyring of the machine: the store falls back to memory.
+  test::ScopedEnv noKeyring{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"};
+  std::unique_ptr<test::ScopedEnv> port;
+};
+
+TEST_F(WizardShares, AWrongPasswordAsksForALoginThenTheChosenShareGetsTheTestPage) {
+  SMBManager::sharedManager().saveUserInfo(kUser, "wrong", "QTESTGROUP");
+  open();
+  page = std::make_shared<WizardWinPrintersController>();
+  page->setPath("smb://127.0.0.1");
+  page->setWorkgroup("QTESTGROUP");
+  pages().pushViewController(page, false);
+  ASSERT_TRUE(driver.waitFor([&] { return driver.currentAlert() != nullptr; }, 30)) << page->errorLabel()->text();
+  EXPECT_EQ(driver.currentAlert()->title, "Access denied");
+  ASSERT_TRUE(driver.fillAlert(0, kUser));
+  ASSERT_TRUE(driver.fillAlert(1, kPassword));
+  ASSERT_TRUE(driver.answerAlert("Log in"));
+  ASSERT_TRUE(driver.waitFor([&] { return !page->items().empty() || !page->errorLabel()->text().empty(); }, 30));
+  driver.runUntilIdle();
+  ASSERT_EQ(page->items().size(), 2u) << page->errorLabel()->text();
+  EXPECT_EQ(page->items()[0].name(), "laser");
+
+  // The generic PCL driver takes a share of any name.
+  ASSERT_TRUE(driver.tap(*page->printersTableView(), {0, 0}));
+  driver.runUntilIdle();
+  EXPECT_FALSE(driver.currentAlert());
+  ASSERT_TRUE(list().selectedPrinter());
+  EXPECT_EQ(list().selectedPrinter()->address(), "smb://127.0.0.1/laser");
+  auto* test = top<WizardTestPageController>();
+  ASSERT_NE(test, nullptr);
+
+  choose(*test->radioGroup(), "wizard.test-print.option.print");
+  next(*test);
+  ASSERT_TRUE(driver.waitFor(
+      [&] { return dynamic_cast<WizardTestPageResultController*>(pages().topViewController().get()) != nullptr; },
+      120));
+  auto jobs = server->waitForJobs("out", 1);
+  ASSERT_EQ(jobs.size(), 1u);
+  auto pcl = test::readPcl(std::vector<uint8_t>(jobs[0].begin(), jobs[0].end()));
+  EXPECT_EQ(pcl.error, "");
+  EXPECT_EQ(pcl.pages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quorlane
