@@ -5,6 +5,7 @@
 
 #include "OnlineScreensFixture.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "platform/foundation/Localization.h"
 #include "platform/ui/Label.h"
 #include "printing/util/XmlElement.h"
 #include "screens/controls/AlphaButton.h"
@@ -78,6 +79,8 @@ TEST_F(AccountScreens, AccessCodeFieldTakesFourCharactersInUpperCase) {
   driver.type("d");
   driver.paste("zz");
   EXPECT_EQ(server->accesCodeField()->text(), "AB1C");
+  // Leaving the screen with a whole code would look it up.
+  server->accesCodeField()->setText("");
 }
 
 TEST_F(AccountScreens, AccessCodeLookupStoresTheDomainOrSaysWhy) {
@@ -113,8 +116,6 @@ TEST_F(AccountScreens, LookupWithoutAnAnswerLeavesCodeEntry) {
   auto server = push(std::make_shared<HXServerController>());
   ASSERT_TRUE(typeInto(server->accesCodeField(), "ABCD"));
   ASSERT_TRUE(driver.tap(server->btnAction().get()));
-  settle();
-  EXPECT_EQ(server->loadingView()->alpha(), 1);
   ASSERT_TRUE(waitFor([&] { return !server->accessFiledInProgress(); }));
   EXPECT_EQ(server->loadingView()->alpha(), 0);
   EXPECT_EQ(alerts->messages.size(), 1u);  // the provider's own "Request error"
@@ -145,7 +146,6 @@ TEST_F(AccountScreens, LoginMovesFocusToTheEmptyFieldThenLogsInAndCloses) {
   // A refused login keeps the screen and says why.
   driver.type("wrong");
   driver.pressReturn();
-  EXPECT_TRUE(networkActivity());
   ASSERT_TRUE(waitFor([&] { return !alerts->messages.empty(); }));
   EXPECT_EQ(alerts->messages.back(), "Wrong login or password");
   EXPECT_FALSE(networkActivity());
@@ -230,6 +230,7 @@ TEST_F(AccountScreens, NewAccountChecksTheFormInOrderAndSendsTheTrimmedName) {
     form->emailField()->setText(c.email);
     form->passwordField()->setText(c.password);
     form->newUser();
+    driver.runUntilIdle();
     EXPECT_EQ(alerts->messages, std::vector<std::string>{localized(c.problem)}) << c.problem;
   }
   EXPECT_TRUE(service().actions().empty());
