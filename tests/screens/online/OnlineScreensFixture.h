@@ -22,6 +22,12 @@
 
 namespace quorlane {
 
+// Started once per program, on first use.
+inline test::FakeOnlineService& onlineService() {
+  static auto* fake = new test::FakeOnlineService();
+  return *fake;
+}
+
 class OnlineScreensFixture : public PrinterScreensFixture {
  protected:
   OnlineScreensFixture() {
@@ -35,10 +41,7 @@ class OnlineScreensFixture : public PrinterScreensFixture {
     ui::Application::shared().setNetworkActivityIndicatorVisible(false);
   }
 
-  static test::FakeOnlineService& service() {
-    static auto* fake = new test::FakeOnlineService();
-    return *fake;
-  }
+  static test::FakeOnlineService& service() { return onlineService(); }
 
   Settings& settings() { return *globals.get().settings; }
 
