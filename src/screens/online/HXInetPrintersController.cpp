@@ -63,17 +63,10 @@ void HXInetPrintersController::viewDidLoad() {
   table->setTableFooterView(ui::make<ui::View>());
 
   auto bar = TopBar::topBarWithSuperview(*view());
-  bar->printButton()->setHidden(true);
-  editButton_ = ui::make<TopbarGraphicButton>(ui::Rect{bar->width() - 95, 6, 90, 32});
-  editButton_->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin);
-  editButton_->setTitle(localized("button.edit"), ui::controlstate::Normal);
   std::weak_ptr<HXInetPrintersController> weak = self();
-  editButton_->addTarget(
-      [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->editButton_Touched();
-      },
-      ui::controlevent::TouchUpInside);
-  bar->addSubview(editButton_);
+  editButton_ = bar->replacePrintButton(localized("button.edit"), [weak] {
+    if (auto screen = weak.lock()) screen->editButton_Touched();
+  });
   table->setFrame({0, bar->bottom(), view()->width(), view()->height() - bar->height()});
 
   cellFind_ = actionCell("printers.remote.find-more", true);
@@ -162,7 +155,7 @@ void HXInetPrintersController::findInetPrinters() {
   push(search);
 }
 
-void HXInetPrintersController::serverButton_Touched() { push(std::make_shared<HXServerController>()); }
+void HXInetPrintersController::serverButton_Touched() { HXServerController::pushFrom(*this); }
 
 void HXInetPrintersController::logout() {
   alertView_ = std::make_shared<ui::AlertView>(localized("printers.remote.confirm-logout"), std::nullopt,

@@ -57,11 +57,7 @@ void HXLoginController::viewDidAppear(bool animated) {
   loginField_->becomeFirstResponder();
 }
 
-void HXLoginController::btnChangeDomain_Touched() {
-  if (auto navigation = customNavigationController()) {
-    navigation->pushViewController(std::make_shared<HXServerController>(), true);
-  }
-}
+void HXLoginController::btnChangeDomain_Touched() { HXServerController::pushFrom(*this); }
 
 void HXLoginController::hideKeyboard() { view()->endEditing(true); }
 

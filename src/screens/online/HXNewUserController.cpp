@@ -125,11 +125,7 @@ void HXNewUserController::viewDidAppear(bool animated) {
   nameField_->becomeFirstResponder();
 }
 
-void HXNewUserController::btnChangeDomain_Touched() {
-  if (auto navigation = customNavigationController()) {
-    navigation->pushViewController(std::make_shared<HXServerController>(), true);
-  }
-}
+void HXNewUserController::btnChangeDomain_Touched() { HXServerController::pushFrom(*this); }
 
 void HXNewUserController::hideKeyboard() { view()->endEditing(true); }
 

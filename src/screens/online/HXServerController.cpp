@@ -40,6 +40,12 @@ std::weak_ptr<HXServerController> HXServerController::weakSelf() {
   return std::static_pointer_cast<HXServerController>(shared());
 }
 
+void HXServerController::pushFrom(const CustomViewController& from) {
+  if (auto navigation = from.customNavigationController()) {
+    navigation->pushViewController(std::make_shared<HXServerController>(), true);
+  }
+}
+
 void HXServerController::viewDidLoad() {
   CustomViewController::viewDidLoad();
   setTitle(localized("printers.remote.server.title"));

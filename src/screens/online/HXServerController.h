@@ -30,6 +30,9 @@ class HXServerController : public CustomViewController, public ui::TextFieldDele
   const std::shared_ptr<ui::View>& loadingView() const { return loadingView_; }
   bool accessFiledInProgress() const { return accessFiledInProgress_; }
 
+  // Pushes a new one on `from`'s navigation, animated.
+  static void pushFrom(const CustomViewController& from);
+
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
 

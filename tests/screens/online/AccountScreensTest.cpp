@@ -273,7 +273,8 @@ TEST_F(AccountScreens, RecoveryIsLockedWhileAskingAndClosesOnSuccess) {
 
   service().refuse("PasswordReminder", "No such mail");
   ASSERT_TRUE(typeInto(recovery->emailField(), "x@example.test"));
-  driver.pressReturn();
+  // Checked before the run loop turns: the answer comes quickly.
+  recovery->textFieldShouldReturn(*recovery->emailField());
   EXPECT_FALSE(recovery->bRecoverPassword()->isEnabled());
   ASSERT_TRUE(waitFor([&] { return !alerts->messages.empty(); }));
   EXPECT_EQ(alerts->messages.back(), "No such mail");
