@@ -189,6 +189,8 @@ FakeHttpResponse FakeOnlineService::operation(const std::string& action, const s
                          fakeServicePrinterXml("pub-2", "Lobby Printer")));
   }
   if (action == "ChangePrinters") {
+    // The printer comes back only when the request asks for its echo.
+    if (data->getAttribute("echo") != "full") return reply(success(""));
     auto printer = data->getChild("printer");
     return reply(success(fakeServicePrinterXml(text(printer, "public-id"), "Liked Printer")));
   }

@@ -108,8 +108,10 @@ class InetProvider : public std::enable_shared_from_this<InetProvider> {
                        std::vector<std::shared_ptr<PrinterGroup>>& groups);
   // Looks up the printing domain of a business access code. `endAction`
   // gets {"result": success text, "value": domain}, as far as the reply
-  // holds them.
-  void getServerConfigByAccessCode(const std::string& accessCode, AccessCodeAction endAction);
+  // holds them. Without a reply the failure is shown in an alert and
+  // `failed` runs instead, so the caller can leave its waiting state.
+  void getServerConfigByAccessCode(const std::string& accessCode, AccessCodeAction endAction,
+                                   std::function<void()> failed = {});
 
   // --- desktop print client ---
   void startPtpPrinters(Delegate delegate, const std::string& address);

@@ -233,7 +233,8 @@ void InetProvider::getServerConfig(const std::string& serviceUrl, ValueDict& pro
   NotificationCenter::defaultCenter().post(kUpdateButtonNotification, nullptr);
 }
 
-void InetProvider::getServerConfigByAccessCode(const std::string& accessCode, AccessCodeAction endAction) {
+void InetProvider::getServerConfigByAccessCode(const std::string& accessCode, AccessCodeAction endAction,
+                                               std::function<void()> failed) {
   // The code is typed by the user; escaped, "<" or "&" in it cannot change
   // the request's structure.
   std::string param = "<access-code>" + XmlElement::escapedXmlString(accessCode, false) + "</access-code>\r\n";
@@ -241,9 +242,11 @@ void InetProvider::getServerConfigByAccessCode(const std::string& accessCode, Ac
                                        Bytes());
   auto envelope = soapEnvelope("GetAccessCode", param);
   request.body.assign(envelope.begin(), envelope.end());
-  HttpClient::shared().start(std::move(request), {nullptr, [endAction = std::move(endAction)](HttpResult result) {
+  HttpClient::shared().start(std::move(request), {nullptr, [endAction = std::move(endAction),
+                                                             failed = std::move(failed)](HttpResult result) {
                                if (result.error) {
                                  Utils::alert(*result.error, "Request error");
+                                 if (failed) failed();
                                  return;
                                }
                                ValueDict answer;

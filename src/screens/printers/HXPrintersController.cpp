@@ -7,11 +7,17 @@
 #include "screens/cells/BaseCell.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/containers/HXCustomSplitViewController.h"
+#include "screens/online/ServerPrinterRows.h"
 #include "screens/printers/RecentPrintersController.h"
 #include "screens/views/Palette.h"
 #include "screens/views/TableHeaderView.h"
 
 namespace quorlane {
+
+HXPrintersController::HXPrintersController() : sections_(SetupPrinterController::destinations()) {
+  // The menu lists the server printers in an order of its own.
+  sections_.back() = ServerPrinterRows::menuSection();
+}
 
 std::shared_ptr<HXPrintersController> HXPrintersController::openRecentPrinters(CustomViewController& host) {
   auto menu = std::make_shared<HXPrintersController>();

@@ -13,7 +13,7 @@ namespace quorlane {
 
 class HXPrintersController : public CustomTableViewController {
  public:
-  HXPrintersController() : sections_(SetupPrinterController::destinations()) {}
+  HXPrintersController();
 
   // Tablet: the menu beside a new recent printers screen as the detail of `host`'s split container.
   static std::shared_ptr<HXPrintersController> openRecentPrinters(CustomViewController& host);

@@ -47,17 +47,10 @@ void RecentPrintersController::viewDidLoad() {
   table->setTableFooterView(ui::make<ui::View>());
 
   auto bar = TopBar::topBarWithSuperview(*view());
-  bar->printButton()->setHidden(true);
-  editButton_ = ui::make<TopbarGraphicButton>(ui::Rect{bar->width() - 95, 6, 90, 32});
-  editButton_->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin);
-  editButton_->setTitle(localized("button.edit"), ui::controlstate::Normal);
   std::weak_ptr<RecentPrintersController> weak = std::static_pointer_cast<RecentPrintersController>(shared());
-  editButton_->addTarget(
-      [weak](ui::Control&) {
-        if (auto self = weak.lock()) self->editButton_Touched();
-      },
-      ui::controlevent::TouchUpInside);
-  bar->addSubview(editButton_);
+  editButton_ = bar->replacePrintButton(localized("button.edit"), [weak] {
+    if (auto self = weak.lock()) self->editButton_Touched();
+  });
   table->setFrame({0, bar->bottom(), view()->width(), view()->height() - bar->height()});
 
   emptyLabel_ = ui::make<ui::Label>(ui::Rect{10, 44, view()->width() - 20, 44});

@@ -14,6 +14,7 @@
 #include "screens/containers/DeviceTraits.h"
 #include "screens/containers/ModalPresenter.h"
 #include "screens/controls/WizardButton.h"
+#include "screens/online/ServerPrinterRows.h"
 #include "screens/printers/BluetoothPrinterSource.h"
 #include "screens/printers/BluetoothPrintersController.h"
 #include "screens/printers/RecentPrintersController.h"
@@ -60,6 +61,7 @@ std::vector<SetupPrinterController::Section> SetupPrinterController::destination
     sections[1].rows.push_back({"main_menu_bluetooth", "printers.bluetooth-printers",
                                 [] { return std::make_shared<BluetoothPrintersController>(); }, true});
   }
+  sections.push_back(ServerPrinterRows::hubSection());
   return sections;
 }
 

@@ -15,6 +15,17 @@ TopBar::TopBar(const ui::Rect& frame) : ui::View(frame) {
   addSubview(printButton_);
 }
 
+std::shared_ptr<TopbarGraphicButton> TopBar::replacePrintButton(const std::string& title,
+                                                                std::function<void()> action) {
+  printButton_->setHidden(true);
+  auto button = ui::make<TopbarGraphicButton>(printButton_->frame());
+  button->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin);
+  button->setTitle(title, ui::controlstate::Normal);
+  button->addTarget([action = std::move(action)](ui::Control&) { action(); }, ui::controlevent::TouchUpInside);
+  addSubview(button);
+  return button;
+}
+
 std::shared_ptr<TopBar> TopBar::topBarWithSuperview(ui::View& superview) {
   auto bar = ui::make<TopBar>(ui::Rect{0, 0, superview.width(), kHeight});
   superview.addSubview(bar);

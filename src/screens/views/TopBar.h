@@ -3,7 +3,9 @@
 // button at its right end. The owner attaches the button's action and may
 // add its own controls.
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/ui/View.h"
 
@@ -22,6 +24,8 @@ class TopBar : public ui::View {
   static std::shared_ptr<TopBar> topBarWithSuperview(ui::View& superview);
 
   const std::shared_ptr<TopbarGraphicButton>& printButton() const { return printButton_; }
+  // Hides the Print button and puts a button of the owner's in its place.
+  std::shared_ptr<TopbarGraphicButton> replacePrintButton(const std::string& title, std::function<void()> action);
 
  private:
   std::shared_ptr<TopbarGraphicButton> printButton_;

@@ -186,7 +186,7 @@ TEST_F(SetupHubTest, TheTitleBarButtonOpensTheHubWhoseWiFiRowOpensTheList) {
   ASSERT_TRUE(hub);
   EXPECT_EQ(hub->title(), "Printers");
   auto& table = *hub->tableView();
-  ASSERT_EQ(table.numberOfSections(), 2);  // only the sections whose screens exist
+  ASSERT_EQ(table.numberOfSections(), 3);  // recent, local and server printers
   EXPECT_EQ(table.numberOfRowsInSection(1), 2);
   EXPECT_TRUE(driver.find("Local printers"));
   EXPECT_FALSE(hub->footer());  // no wizard in this build

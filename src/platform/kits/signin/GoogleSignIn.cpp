@@ -63,6 +63,14 @@ std::string GoogleSignIn::redirectWord() const {
   return "com.googleusercontent.apps." + id.substr(0, id.find('.'));
 }
 
+std::string GoogleSignIn::authorizationUrl() const {
+  std::string scopes;
+  for (const auto& scope : scopes_) scopes += (scopes.empty() ? "" : " ") + scope;
+  return environment(kAuthorizationUrlVariable, kDefaultAuthorizationUrl) + "?response_type=code&client_id=" +
+         formEncode(clientId()) + "&redirect_uri=" + formEncode(redirectWord() + ":/oauth2redirect") +
+         "&scope=" + formEncode(scopes);
+}
+
 bool GoogleSignIn::hasPreviousSignIn() const {
   return security::PasswordStore::shared().passwordForService(kPasswordService, clientId()).has_value();
 }

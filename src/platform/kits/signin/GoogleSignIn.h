@@ -31,6 +31,8 @@ class GoogleSignIn {
   static constexpr const char* kTokenUrlVariable = "QUORLANE_GOOGLE_TOKEN_URL";
   static constexpr const char* kDefaultTokenUrl = "https://oauth2.googleapis.com/token";
   static constexpr const char* kCaFileVariable = "QUORLANE_CLOUDPRINT_CA";
+  static constexpr const char* kAuthorizationUrlVariable = "QUORLANE_GOOGLE_AUTH_URL";
+  static constexpr const char* kDefaultAuthorizationUrl = "https://accounts.google.com/o/oauth2/v2/auth";
   static constexpr const char* kClientIdVariable = "QUORLANE_GOOGLE_CLIENT_ID";
   static constexpr const char* kDefaultClientId =
       "817029463158-hw4nzk2ecg8ytl0fpd6smxr3vq9jua1b.apps.googleusercontent.com";
@@ -46,6 +48,10 @@ class GoogleSignIn {
   // The word that marks the sign-in's redirects: the client identifier's
   // domain reversed ("com.googleusercontent.apps.<number>").
   std::string redirectWord() const;
+
+  // Where the browser starts an interactive sign-in for the scopes; it ends
+  // with the redirect that handleURL takes.
+  std::string authorizationUrl() const;
 
   bool hasPreviousSignIn() const;
   // Renews the access token from the kept authorization; the delegate hears

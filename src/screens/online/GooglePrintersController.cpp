@@ -1,0 +1,235 @@
+#include "screens/online/GooglePrintersController.h"
+
+#include "app/Globals.h"
+#include "connectivity/online/GoogleCloudPrinterProvider.h"
+#include "platform/foundation/Localization.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TableView.h"
+#include "printing/model/HXGooglePrinter.h"
+#include "printing/model/HXPaper.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "printing/settings/Settings.h"
+#include "screens/cells/PrinterCell.h"
+#include "screens/controls/AlphaButton.h"
+#include "screens/controls/RoundRectButton.h"
+#include "screens/online/AccountBar.h"
+#include "screens/online/OnlineForm.h"
+
+namespace quorlane {
+
+namespace {
+constexpr double kSpinnerSize = 40;
+// Micrometres to tenths of a millimetre, the remainder dropped.
+constexpr int64_t kMicronsPerTenth = 100;
+
+std::string text(const ValueDict& option, const char* key) {
+  auto it = option.find(key);
+  const std::string* value = it == option.end() ? nullptr : it->second.string();
+  return value ? *value : std::string();
+}
+
+int32_t tenths(const ValueDict& option, const char* key) {
+  auto it = option.find(key);
+  auto microns = it == option.end() ? std::nullopt : it->second.integer();
+  return int32_t(microns.value_or(0) / kMicronsPerTenth);
+}
+
+bool isDefault(const ValueDict& option) {
+  auto it = option.find("is_default");
+  return it != option.end() && it->second.boolean().value_or(false);
+}
+
+void showAt(ui::View& view, bool shown) { view.setAlpha(shown ? 1 : 0); }
+}  // namespace
+
+GooglePrintersController::GooglePrintersController(std::shared_ptr<GoogleCloudPrinterProvider> provider)
+    : googleProvider_(provider ? std::move(provider) : std::make_shared<GoogleCloudPrinterProvider>()) {}
+
+GooglePrintersController::~GooglePrintersController() {
+  googleProvider_->stop();
+  if (auto& table = tableView()) {
+    table->setDataSource({});
+    table->setDelegate({});
+  }
+}
+
+std::weak_ptr<GooglePrintersController> GooglePrintersController::weakSelf() {
+  return std::static_pointer_cast<GooglePrintersController>(shared());
+}
+
+std::shared_ptr<HXPrinter> GooglePrintersController::printerRecord(const HXGooglePrinter& google) {
+  auto printer = std::make_shared<HXPrinter>();
+  printer->setType(HXPrinter::kTypeGoogle);
+  printer->setDiscovery(0);
+  printer->setOnline(true);
+  printer->setHasLandscape(true);
+  printer->setHasColor(true);
+  printer->setTitle(google.name());
+  printer->setDescription(google.printerDescription());
+  printer->setPublicId(google.printerId());
+  HXPrinter::Papers papers;
+  for (const auto& value : google.mediaSize()) {
+    const ValueDict* option = value.dict();
+    if (!option) continue;
+    auto paper = std::make_shared<HXPaper>();
+    paper->setServerId(text(*option, "name"));
+    paper->setTitle(text(*option, "custom_display_name"));
+    paper->setWidth(tenths(*option, "width_microns"));
+    paper->setHeight(tenths(*option, "height_microns"));
+    papers.push_back(paper);
+    if (isDefault(*option)) printer->setDefaultPaperId(text(*option, "name"));
+  }
+  printer->setPapers(std::move(papers));
+  return printer;
+}
+
+void GooglePrintersController::viewDidLoad() {
+  CustomTableViewController::viewDidLoad();
+  setTitle(localized("printers.google-printers"));
+  std::weak_ptr<GooglePrintersController> weak = weakSelf();
+  btnLogin_ = AccountBar::addToView(*view(), *tableView(), [weak] {
+    if (auto screen = weak.lock()) screen->btnLogin_Touched();
+  });
+  // The sign-in button sits over the account bar; only one of them shows.
+  signInButton_ = ui::make<RoundRectButton>(ui::Rect{0, 6, view()->width(), 48});
+  signInButton_->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleBottomMargin);
+  signInButton_->setTitle("Sign in with Google", ui::controlstate::Normal);
+  signInButton_->addTarget(
+      [weak](ui::Control&) {
+        if (auto screen = weak.lock()) screen->signInButton_Touched();
+      },
+      ui::controlevent::TouchUpInside);
+  view()->addSubview(signInButton_);
+  showAt(*btnLogin_, false);
+  showAt(*signInButton_, false);
+
+  activityIndicator_ = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+  activityIndicator_->setHidesWhenStopped(true);
+  tableView()->addSubview(activityIndicator_);
+
+  auto& signIn = kits::GoogleSignIn::sharedInstance();
+  signIn.setDelegate(std::weak_ptr<kits::GoogleSignInDelegate>(weak.lock()));
+  signIn.setScopes({kScope});
+  signIn.signInSilently();
+}
+
+void GooglePrintersController::viewDidLayoutSubviews() {
+  CustomTableViewController::viewDidLayoutSubviews();
+  activityIndicator_->setFrame(
+      {tableView()->width() / 2 - kSpinnerSize / 2, 40, kSpinnerSize, kSpinnerSize});
+}
+
+void GooglePrintersController::signIn_didSignInForUser(const std::optional<kits::GoogleUser>& user,
+                                                       const std::optional<std::string>& error) {
+  // The search reads the token, so it is kept before the refresh searches.
+  // The refresh token stays with the sign-in client, in the password store.
+  if (!error && user) {
+    if (auto& settings = globals().settings) settings->setGoogleAccessToken(user->accessToken);
+  }
+  refreshButton();
+}
+
+void GooglePrintersController::refreshButton() {
+  if (kits::GoogleSignIn::sharedInstance().hasPreviousSignIn()) {
+    showAt(*signInButton_, false);
+    showAt(*btnLogin_, true);
+    std::string title = "Logged in as %@";
+    title.replace(title.find("%@"), 2, user_.value_or("Google user"));
+    btnLogin_->setTitle(title, ui::controlstate::Normal);
+    updatePrinters();
+    return;
+  }
+  showAt(*btnLogin_, false);
+  showAt(*signInButton_, true);
+  OnlineForm::setNetworkActivity(false);
+  printers_.clear();
+  tableView()->reloadData();
+}
+
+void GooglePrintersController::signInButton_Touched() {
+  ui::Application::shared().openURL(kits::GoogleSignIn::sharedInstance().authorizationUrl());
+}
+
+void GooglePrintersController::btnLogin_Touched() {
+  kits::GoogleSignIn::sharedInstance().signOut();
+  if (auto& settings = globals().settings) settings->setGoogleAccessToken(std::nullopt);
+  user_.reset();
+  refreshButton();
+}
+
+void GooglePrintersController::updatePrinters() {
+  printers_.clear();
+  tableView()->reloadData();
+  activityIndicator_->startAnimating();
+  std::weak_ptr<GooglePrintersController> weak = weakSelf();
+  googleProvider_->getPrinters([weak](std::optional<std::string> error,
+                                      std::optional<std::vector<std::shared_ptr<HXGooglePrinter>>> printers,
+                                      std::optional<std::string> user) {
+    auto screen = weak.lock();
+    if (!screen) return;
+    screen->activityIndicator_->stopAnimating();
+    if (error) {
+      screen->showError(*error);
+      return;
+    }
+    if (user) {
+      screen->user_ = user;
+      screen->btnLogin_->setTitle("Logged in as " + *user, ui::controlstate::Normal);
+    }
+    if (printers) screen->printers_.insert(screen->printers_.end(), printers->begin(), printers->end());
+    screen->tableView()->reloadData();
+  });
+}
+
+void GooglePrintersController::showError(const std::string& message) {
+  std::make_shared<ui::AlertView>("Error", message, std::weak_ptr<ui::AlertViewDelegate>(), "Cancel")->show();
+}
+
+int GooglePrintersController::tableView_numberOfRowsInSection(ui::TableView&, int) { return int(printers_.size()); }
+
+std::shared_ptr<ui::TableViewCell> GooglePrintersController::tableView_cellForRowAtIndexPath(
+    ui::TableView& table, const ui::IndexPath& path) {
+  static const std::string kIdentifier = "googlePrinterCell";
+  auto cell = std::dynamic_pointer_cast<PrinterCell>(table.dequeueReusableCellWithIdentifier(kIdentifier));
+  if (!cell) cell = std::make_shared<PrinterCell>(ui::TableViewCellStyle::Subtitle, kIdentifier);
+  if (path.row >= 0 && path.row < int(printers_.size())) {
+    const auto& printer = printers_[size_t(path.row)];
+    cell->setType(HXPrinter::kTypeGoogle, printer->name(), printer->printerDescription(), std::nullopt, true);
+  }
+  return cell;
+}
+
+void GooglePrintersController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+  if (path.row < 0 || path.row >= int(printers_.size())) return;
+  for (int i = 0; i < int(printers_.size()); ++i) {
+    if (auto cell = table.cellForRowAtIndexPath({0, i})) {
+      cell->setAccessoryType(i == path.row ? ui::TableViewCellAccessoryType::Checkmark
+                                           : ui::TableViewCellAccessoryType::None);
+    }
+  }
+  std::weak_ptr<GooglePrintersController> weak = weakSelf();
+  googleProvider_->getPrinterById(printers_[size_t(path.row)]->printerId().value_or(""),
+                                  [weak](std::optional<std::string> error, std::shared_ptr<HXGooglePrinter> printer) {
+                                    if (auto screen = weak.lock()) screen->printerPicked(error, printer);
+                                  });
+  table.deselectRowAtIndexPath(path, true);
+}
+
+void GooglePrintersController::printerPicked(const std::optional<std::string>& error,
+                                             const std::shared_ptr<HXGooglePrinter>& printer) {
+  if (error || !printer) {
+    showError(error.value_or("Unexpected response"));
+    return;
+  }
+  auto& list = globals().printerList;
+  if (!list) return;
+  auto record = printerRecord(*printer);
+  list->addPrinter(record);
+  list->setSelectedPrinter(record);
+  list->reportSelectedPrinter();
+}
+
+}  // namespace quorlane

@@ -1,0 +1,71 @@
+#pragma once
+// The cloud print service's printers of the signed-in account. The user
+// signs in (in the browser; the redirect comes back through the open-URL
+// routing), sees the account's printers and picks one, which becomes a
+// selected printer record with the printer's paper sizes.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kits/signin/GoogleSignIn.h"
+#include "screens/controllers/CustomTableViewController.h"
+
+namespace quorlane {
+
+namespace ui {
+class ActivityIndicatorView;
+}  // namespace ui
+class AlphaButton;
+class GoogleCloudPrinterProvider;
+class HXGooglePrinter;
+class HXPrinter;
+class RoundRectButton;
+
+class GooglePrintersController : public CustomTableViewController, public kits::GoogleSignInDelegate {
+ public:
+  static constexpr const char* kScope = "https://www.googleapis.com/auth/cloudprint";
+
+  // The screen's own client; tests give one that reaches their service.
+  explicit GooglePrintersController(std::shared_ptr<GoogleCloudPrinterProvider> provider = nullptr);
+  ~GooglePrintersController() override;
+
+  // The printer record of a picked cloud printer, with its paper sizes.
+  static std::shared_ptr<HXPrinter> printerRecord(const HXGooglePrinter& printer);
+
+  const std::vector<std::shared_ptr<HXGooglePrinter>>& printers() const { return printers_; }
+  const std::shared_ptr<RoundRectButton>& signInButton() const { return signInButton_; }
+  const std::shared_ptr<AlphaButton>& btnLogin() const { return btnLogin_; }
+  const std::shared_ptr<ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
+
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
+
+  void btnLogin_Touched();
+  void signInButton_Touched();
+  void refreshButton();
+  void updatePrinters();
+  void showError(const std::string& message);
+
+  void signIn_didSignInForUser(const std::optional<kits::GoogleUser>& user,
+                               const std::optional<std::string>& error) override;
+
+  int tableView_numberOfRowsInSection(ui::TableView& table, int section) override;
+  std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,
+                                                                     const ui::IndexPath& path) override;
+  void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+
+ private:
+  std::weak_ptr<GooglePrintersController> weakSelf();
+  void printerPicked(const std::optional<std::string>& error, const std::shared_ptr<HXGooglePrinter>& printer);
+
+  std::vector<std::shared_ptr<HXGooglePrinter>> printers_;
+  std::shared_ptr<GoogleCloudPrinterProvider> googleProvider_;
+  std::shared_ptr<RoundRectButton> signInButton_;
+  std::shared_ptr<AlphaButton> btnLogin_;
+  std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;
+  std::optional<std::string> user_;
+};
+
+}  // namespace quorlane
