@@ -14,6 +14,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/kits/analytics/AnalyticsClient.h"
 #include "platform/kits/crashreport/CrashReportClient.h"
+#include "platform/kits/dropbox/DropboxClient.h"
 #include "platform/kits/signin/GoogleSignIn.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -67,6 +68,9 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   createSingletons();
   removeTemporaryFolder(Paths::documents());
   AirPrint::sharedAirPrint()->configureAirPrint();
+  // The cloud sources' sign-in clients, ready before a redirect comes back.
+  kits::DropboxClient::shared();
+  kits::GoogleSignIn::sharedInstance();
 
   MainNavigationController::setSetupPrinterControllerMaker([] { return std::make_shared<SetupPrinterController>(); });
   SetupPrinterController::setWizardControllerMaker([] { return std::make_shared<WizardController>(); });
@@ -135,6 +139,11 @@ bool AppDelegate::application_openURL(const std::string& url) {
   if (url.starts_with("fb")) return false;
   auto& google = kits::GoogleSignIn::sharedInstance();
   if (url.find(google.redirectWord()) != std::string::npos) return google.handleURL(url);
+  auto& dropbox = kits::DropboxClient::shared();
+  if (url.starts_with(dropbox.redirectScheme() + "://") && dropbox.handleRedirectURL(url)) {
+    NotificationCenter::defaultCenter().post("DropBoxSuccess", this);
+    return true;
+  }
   if (!CloudServicesHelper::shared().canStartDownloadFileWithType(url)) return false;
   NotificationCenter::defaultCenter().post(kUrlRequestNotification, this, {{"url", Value(url)}});
   return true;

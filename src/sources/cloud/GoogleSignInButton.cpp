@@ -1,0 +1,22 @@
+#include "sources/cloud/GoogleSignInButton.h"
+
+#include "platform/foundation/Localization.h"
+#include "platform/kits/signin/GoogleSignIn.h"
+#include "sources/cloud/SignInWebController.h"
+
+namespace quorlane {
+
+GoogleSignInButton::GoogleSignInButton(const ui::Rect& frame) : AlphaButton(frame) {
+  ui::Button::setTitle(localized("google.signin.button"), ui::controlstate::Normal);
+  addTarget([](ui::Control&) { startInteractiveSignIn(); }, ui::controlevent::TouchUpInside);
+}
+
+void GoogleSignInButton::startInteractiveSignIn() {
+  auto& client = kits::GoogleSignIn::sharedInstance();
+  SignInWebController::present(client.authorizationURL(), client.redirectURI(),
+                               [](const std::optional<std::string>& redirect) {
+                                 if (redirect) kits::GoogleSignIn::sharedInstance().handleURL(*redirect);
+                               });
+}
+
+}  // namespace quorlane
