@@ -140,4 +140,9 @@ std::string MailText::trim(std::string_view text) {
   return std::string(text.substr(start, end - start + 1));
 }
 
+std::string MailText::fill(std::string format, std::string_view value) {
+  if (size_t at = format.find("%@"); at != std::string::npos) format.replace(at, 2, value);
+  return format;
+}
+
 }  // namespace quorlane

@@ -26,6 +26,8 @@ class MailText {
   // &, <, >, " and ' as entities.
   static std::string escapeHtml(std::string_view text);
   static std::string trim(std::string_view text);
+  // The format with its first "%@" replaced by the value.
+  static std::string fill(std::string format, std::string_view value);
 };
 
 }  // namespace quorlane
