@@ -95,7 +95,8 @@ std::vector<std::string_view> splitAddresses(std::string_view list) {
 
 ImapMessage::Sender parseSender(std::string_view piece) {
   std::string text = MailText::trim(piece);
-  size_t open = text.find('<');
+  // The address is the last bracketed part; a quoted name may hold brackets.
+  size_t open = text.rfind('<');
   size_t close = open == std::string::npos ? std::string::npos : text.find('>', open + 1);
   if (close == std::string::npos) return {std::string(), text};
   std::string address = text.substr(open + 1, close - open - 1);
