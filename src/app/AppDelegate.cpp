@@ -42,6 +42,7 @@
 #include "screens/wizard/WizardWrapperController.h"
 #include "app/AppNavigation.h"
 #include "sources/cloud/CloudServicesHelper.h"
+#include "sources/mail/Imap.h"
 
 namespace quorlane {
 
@@ -113,6 +114,8 @@ void AppDelegate::createSingletons() {
   BluetoothPrinterSource::setShared(std::make_shared<BluetoothScannerSource>(g.bluetoothScanner));
   g.wifiScanner->setPtpPrintersRequest(PtpPrintersLookup::request());
   g.printManager = std::make_shared<PrintManager>();
+  // The mail client logs out by itself when the application goes to the background.
+  g.imap = Imap::create();
   g.userProfile = std::make_shared<HXUserProfile>();
 }
 

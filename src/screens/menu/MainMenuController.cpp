@@ -30,6 +30,7 @@
 #include "screens/controls/InfoGraphicButton.h"
 #include "screens/views/Palette.h"
 #include "screens/wizard/WizardPrompt.h"
+#include "sources/mail/EmailListController.h"
 
 namespace quorlane {
 
@@ -202,7 +203,7 @@ void MainMenuController::selectGmail() {}
 
 void MainMenuController::selectShared() {}
 
-void MainMenuController::selectEmail() {}
+void MainMenuController::selectEmail() { pushSplitControllerWithMenu(std::make_shared<EmailListController>()); }
 
 void MainMenuController::selectContacts() {}
 
