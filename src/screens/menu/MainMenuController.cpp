@@ -30,6 +30,8 @@
 #include "screens/controls/InfoGraphicButton.h"
 #include "screens/views/Palette.h"
 #include "screens/wizard/WizardPrompt.h"
+#include "sources/cloud/CloudServicesController.h"
+#include "sources/gmail/GMailController.h"
 #include "sources/mail/EmailListController.h"
 
 namespace quorlane {
@@ -199,7 +201,7 @@ void MainMenuController::selectGallery() {}
 
 void MainMenuController::selectWebPage() {}
 
-void MainMenuController::selectGmail() {}
+void MainMenuController::selectGmail() { pushSplitControllerWithMenu(std::make_shared<GMailController>()); }
 
 void MainMenuController::selectShared() {}
 
@@ -209,7 +211,9 @@ void MainMenuController::selectContacts() {}
 
 void MainMenuController::selectPasteToPrint() {}
 
-void MainMenuController::selectCloudServices() {}
+void MainMenuController::selectCloudServices() {
+  pushSplitControllerWithMenu(std::make_shared<CloudServicesController>());
+}
 
 void MainMenuController::selectFacebook() {}
 

@@ -24,6 +24,7 @@
 #include "printing/providers/TextPageProvider.h"
 #include "printing/util/DirectoryManager.h"
 #include "printing/util/Utils.h"
+#include "sources/mail/MailText.h"
 
 namespace quorlane {
 
@@ -52,37 +53,6 @@ std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path) 
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
-}
-
-bool isUtf8(const std::vector<uint8_t>& bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    uint8_t c = bytes[i];
-    size_t follow = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-    if (follow == 4 || c == 0xC0 || c == 0xC1 || c > 0xF4 || i + follow >= bytes.size() + (follow == 0 ? 1 : 0)) {
-      return false;
-    }
-    for (size_t k = 1; k <= follow; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += follow + 1;
-  }
-  return true;
-}
-
-// Text that is no UTF-8 is read byte by byte as ISO 8859-1, so no file is
-// refused for its encoding.
-std::string decodeText(const std::vector<uint8_t>& bytes) {
-  if (isUtf8(bytes)) return std::string(bytes.begin(), bytes.end());
-  std::string text;
-  for (uint8_t c : bytes) {
-    if (c < 0x80) {
-      text += char(c);
-    } else {
-      text += char(0xC0 | (c >> 6));
-      text += char(0x80 | (c & 0x3F));
-    }
-  }
-  return text;
 }
 
 void refuse(const std::filesystem::path& path, const std::string& reason) {
@@ -163,7 +133,11 @@ bool CloudServicesHelper::openDocumentAtPath(const std::filesystem::path& path) 
       refuse(path, localized("cloud.text-unreadable"));
       return false;
     }
-    return print(std::make_shared<TextPageProvider>(std::vector<std::string>{decodeText(*bytes)}));
+    // Text that is no UTF-8 is read byte by byte as ISO 8859-1, so no file
+    // is refused for its encoding.
+    std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::string text = MailText::isValidUtf8(raw) ? std::string(raw) : MailText::latin1ToUtf8(raw);
+    return print(std::make_shared<TextPageProvider>(std::vector<std::string>{std::move(text)}));
   }
   auto provider = std::make_shared<PDFPageProvider>(path);
   if (auto problem = provider->open()) {

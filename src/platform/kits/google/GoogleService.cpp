@@ -59,10 +59,11 @@ void GoogleService::queryPage(const std::shared_ptr<GoogleTicket>& ticket, const
           for (auto& item : page[itemsKey]) items.push_back(std::move(item));
           page[itemsKey] = std::move(items);
         }
-        bool more = fetchNextPages_ && !itemsKey.empty() && page.contains("nextPageToken") &&
-                    page["nextPageToken"].is_string();
+        bool following = fetchNextPages_ && !itemsKey.empty();
+        bool more = following && page.contains("nextPageToken") && page["nextPageToken"].is_string();
         if (!more) {
-          page.erase("nextPageToken");
+          // Joined pages are one reply; a single page keeps its token.
+          if (following) page.erase("nextPageToken");
           return completion(page, std::nullopt);
         }
         queryPage(ticket, pathAndQuery, itemsKey, std::move(page), std::move(completion));
