@@ -12,10 +12,7 @@ FakeDropbox::FakeDropbox(const TestCertificates& certificates)
     : pdf_(fakePdfBytes()),
       server_([this](const FakeHttpRequest& request) { return handle(request); }, certificates.serverIdentity(), true) {}
 
-void FakeDropbox::setSlowBody(std::chrono::milliseconds delay) {
-  std::lock_guard lock(mutex_);
-  slowBody_ = delay;
-}
+void FakeDropbox::setSlowBody(std::chrono::milliseconds delay) { slowBodyMs_ = delay.count(); }
 
 FakeHttpResponse FakeDropbox::handle(const FakeHttpRequest& request) {
   if (request.header("Authorization") != std::string("Bearer ") + kAccessToken) {
@@ -53,12 +50,7 @@ FakeHttpResponse FakeDropbox::handle(const FakeHttpRequest& request) {
           R"({"error_summary": "path/not_found/", "error": {".tag": "path", "path": {".tag": "not_found"}}})", 409);
     }
     if (path == "/slow.pdf") {
-      std::chrono::milliseconds delay;
-      {
-        std::lock_guard lock(mutex_);
-        delay = slowBody_;
-      }
-      std::this_thread::sleep_for(delay);
+      std::this_thread::sleep_for(std::chrono::milliseconds(slowBodyMs_.load()));
     }
     FakeHttpResponse response;
     response.contentType = "application/octet-stream";

@@ -5,9 +5,9 @@
 // (its download answers 409); the folder holds one PDF. A download can be
 // slowed; every request is recorded.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,8 +31,7 @@ class FakeDropbox {
   FakeHttpResponse handle(const FakeHttpRequest& request);
 
   std::vector<uint8_t> pdf_;
-  mutable std::mutex mutex_;
-  std::chrono::milliseconds slowBody_{0};
+  std::atomic<int64_t> slowBodyMs_{0};
   FakeHttpServer server_;  // last
 };
 

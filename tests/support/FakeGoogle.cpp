@@ -88,15 +88,9 @@ FakeGoogle::FakeGoogle(const TestCertificates& certificates)
     : pdf_(fakePdfBytes()),
       server_([this](const FakeHttpRequest& request) { return handle(request); }, certificates.serverIdentity(), true) {}
 
-void FakeGoogle::setMessageDelay(std::chrono::milliseconds delay) {
-  std::lock_guard lock(mutex_);
-  messageDelay_ = delay;
-}
+void FakeGoogle::setMessageDelay(std::chrono::milliseconds delay) { messageDelayMs_ = delay.count(); }
 
-void FakeGoogle::setSlowBody(std::chrono::milliseconds delay) {
-  std::lock_guard lock(mutex_);
-  slowBody_ = delay;
-}
+void FakeGoogle::setSlowBody(std::chrono::milliseconds delay) { slowBodyMs_ = delay.count(); }
 
 std::vector<FakeHttpRequest> FakeGoogle::requestsTo(const std::string& prefix) const {
   std::vector<FakeHttpRequest> found;
@@ -147,13 +141,7 @@ FakeHttpResponse FakeGoogle::drive(const FakeHttpRequest& request) {
                                {"nextPageToken", "page-2"}};
         return jsonResponse(page.dump());
       }
-      {
-        std::lock_guard lock(mutex_);
-        if (!refusedOnce_) {
-          refusedOnce_ = true;
-          return jsonResponse(R"({"error": {"message": "Backend Error"}})", 503);
-        }
-      }
+      if (secondPageRequests_++ % 2 == 0) return jsonResponse(R"({"error": {"message": "Backend Error"}})", 503);
       nlohmann::json page = {{"files",
                               {file("file-txt", "notes.txt", "text/plain"), file("file-photo", "Photo.JPG", "image/jpeg"),
                                file(kSlowFileId, "Slow.pdf", "application/pdf"),
@@ -171,12 +159,7 @@ FakeHttpResponse FakeGoogle::drive(const FakeHttpRequest& request) {
   }
   if (queryParameter(request, "alt") != "media") return jsonResponse(R"({"error": {"message": "no media"}})", 400);
   if (path == std::string("/drive/v3/files/") + kSlowFileId) {
-    std::chrono::milliseconds delay;
-    {
-      std::lock_guard lock(mutex_);
-      delay = slowBody_;
-    }
-    std::this_thread::sleep_for(delay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(slowBodyMs_.load()));
   }
   FakeHttpResponse response;
   response.contentType = "application/pdf";
@@ -212,11 +195,7 @@ FakeHttpResponse FakeGoogle::gmail(const FakeHttpRequest& request) {
     }
     int n = rest.starts_with("m") ? std::atoi(rest.c_str() + 1) : 0;
     if (n < 1 || n > kInboxMessages) return jsonResponse(R"({"error": {"message": "Not Found"}})", 404);
-    std::chrono::milliseconds delay;
-    {
-      std::lock_guard lock(mutex_);
-      delay = messageDelay_;
-    }
+    std::chrono::milliseconds delay(messageDelayMs_.load());
     // Later messages of a page answer sooner.
     if (delay.count() > 0) std::this_thread::sleep_for(delay + std::chrono::milliseconds(2 * (20 - (n - 1) % 20)));
     return jsonResponse(message(n).dump());

@@ -1,16 +1,16 @@
 #pragma once
 // Google's sign-in, Drive and Gmail interfaces over HTTPS on loopback, with a
 // certificate from the test CA, answering only the bearer token it handed
-// out. Drive: a root listed in two pages (the second refused once with 503), a
-// folder, files to download or export, and a folder whose listing fails.
-// Gmail: three labels out of order, a label of 25 messages in pages of 20, an
+// out. Drive: a root listed in two pages (the second refused once with 503
+// each time before it is served), a folder, files to download or export, and
+// a folder whose listing fails. Gmail: four labels out of order, a label of 25 messages in pages of 20, an
 // empty label, and messages with parts and a PDF attachment. Message gets are
 // answered concurrently, the later ones of a page first. Any body can be
 // slowed; every request is recorded.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,10 +57,9 @@ class FakeGoogle {
   FakeHttpResponse gmail(const FakeHttpRequest& request);
 
   std::vector<uint8_t> pdf_;
-  mutable std::mutex mutex_;
-  std::chrono::milliseconds messageDelay_{0};
-  std::chrono::milliseconds slowBody_{0};
-  bool refusedOnce_ = false;
+  std::atomic<int64_t> messageDelayMs_{0};
+  std::atomic<int64_t> slowBodyMs_{0};
+  std::atomic<int> secondPageRequests_{0};
   FakeHttpServer server_;  // last: it serves on threads that use the rest
 };
 

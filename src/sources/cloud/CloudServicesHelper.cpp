@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string_view>
 
 #include "app/Globals.h"
@@ -47,12 +47,11 @@ std::string lowerExtension(const std::filesystem::path& path) {
   return extension;
 }
 
-std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path) {
+std::optional<std::string> readText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  std::ostringstream text;
+  if (!in || !(text << in.rdbuf())) return std::nullopt;
+  return text.str();
 }
 
 void refuse(const std::filesystem::path& path, const std::string& reason) {
@@ -107,13 +106,12 @@ std::string CloudServicesHelper::nameForImage(const std::string& path) const {
 bool CloudServicesHelper::openDocumentAtPath(const std::filesystem::path& path) {
   auto extension = lowerExtension(path);
   if (contains(kImages, extension)) {
-    auto bytes = readFile(path);
+    std::string error;
+    auto image = gfx::ImageDecoder::load(path, &error);
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
-    std::string error;
-    auto image = bytes ? gfx::ImageDecoder::decode(*bytes, &error) : gfx::Image();
     if (image.isNull()) {
-      QLOG_ERROR("cannot decode {}: {}", path.string(), bytes ? error : std::string("unreadable"));
+      QLOG_ERROR("cannot decode {}: {}", path.string(), error);
       refuse(path, localized("document.bad-image"));
       return false;
     }
@@ -127,16 +125,15 @@ bool CloudServicesHelper::openDocumentAtPath(const std::filesystem::path& path) 
     return true;
   }
   if (extension == "txt") {
-    auto bytes = readFile(path);
-    if (!bytes) {
+    auto raw = readText(path);
+    if (!raw) {
       QLOG_ERROR("cannot read {}", path.string());
       refuse(path, localized("cloud.text-unreadable"));
       return false;
     }
     // Text that is no UTF-8 is read byte by byte as ISO 8859-1, so no file
     // is refused for its encoding.
-    std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    std::string text = MailText::isValidUtf8(raw) ? std::string(raw) : MailText::latin1ToUtf8(raw);
+    std::string text = MailText::isValidUtf8(*raw) ? std::move(*raw) : MailText::latin1ToUtf8(*raw);
     return print(std::make_shared<TextPageProvider>(std::vector<std::string>{std::move(text)}));
   }
   auto provider = std::make_shared<PDFPageProvider>(path);

@@ -2,19 +2,13 @@
 
 #include "app/Globals.h"
 #include "app/AppDelegate.h"
+#include "platform/kits/signin/ServiceCall.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/TableView.h"
 #include "sources/cloud/CloudServicesHelper.h"
 #include "sources/cloud/SignInWebController.h"
 
 namespace quorlane {
-
-namespace {
-std::string field(const nlohmann::json& entry, const char* key) {
-  return entry.is_object() && entry.contains(key) && entry[key].is_string() ? entry[key].get<std::string>()
-                                                                           : std::string();
-}
-}  // namespace
 
 void DropboxController::viewDidLoad() {
   CloudBrowserController::viewDidLoad();
@@ -107,17 +101,17 @@ void DropboxController::showReplyError(const kits::DropboxError& error) {
 }
 
 void DropboxController::downloadEntry(size_t index) {
-  startDownloadFileAtPath(field(boxFiles_[index], "path_lower"), field(boxFiles_[index], "name"));
+  startDownloadFileAtPath(kits::stringField(boxFiles_[index], "path_lower"), kits::stringField(boxFiles_[index], "name"));
 }
 
-std::string DropboxController::entryTitle(size_t index) const { return field(boxFiles_[index], "name"); }
+std::string DropboxController::entryTitle(size_t index) const { return kits::stringField(boxFiles_[index], "name"); }
 
 std::string DropboxController::entryIcon(size_t index) const {
-  return CloudServicesHelper::shared().nameForImage(field(boxFiles_[index], "path_lower"));
+  return CloudServicesHelper::shared().nameForImage(kits::stringField(boxFiles_[index], "path_lower"));
 }
 
-bool DropboxController::entryIsFolder(size_t index) const { return field(boxFiles_[index], ".tag") == "folder"; }
+bool DropboxController::entryIsFolder(size_t index) const { return kits::stringField(boxFiles_[index], ".tag") == "folder"; }
 
-std::string DropboxController::entryFolderId(size_t index) const { return field(boxFiles_[index], "path_lower"); }
+std::string DropboxController::entryFolderId(size_t index) const { return kits::stringField(boxFiles_[index], "path_lower"); }
 
 }  // namespace quorlane

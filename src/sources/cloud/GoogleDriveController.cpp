@@ -1,5 +1,6 @@
 #include "sources/cloud/GoogleDriveController.h"
 
+#include "platform/kits/signin/ServiceCall.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -11,10 +12,6 @@
 namespace quorlane {
 
 namespace {
-
-std::string field(const nlohmann::json& file, const char* key) {
-  return file.is_object() && file.contains(key) && file[key].is_string() ? file[key].get<std::string>() : std::string();
-}
 
 // A folder identifier inside a Drive query's quotes.
 std::string quoted(const std::string& text) {
@@ -45,11 +42,11 @@ bool GoogleDriveController::isGoogleInternalType(const std::string& mimeType) {
 }
 
 std::string GoogleDriveController::displayName(const nlohmann::json& file) {
-  std::string type = field(file, "mimeType");
+  std::string type = kits::stringField(file, "mimeType");
   if (type.find("vnd.google-apps.document") != std::string::npos) return "file.doc";
   if (type.find("vnd.google-apps.presentation") != std::string::npos) return "file.ppt";
   if (type.find("vnd.google-apps.spreadsheet") != std::string::npos) return "file.xls";
-  return field(file, "name");
+  return kits::stringField(file, "name");
 }
 
 void GoogleDriveController::viewDidLoad() {
@@ -88,19 +85,10 @@ void GoogleDriveController::refreshButton() {
   dispatch::main([weak] {
     auto self = weak.lock();
     if (!self) return;
-    auto& signIn = kits::GoogleSignIn::sharedInstance();
-    if (signIn.hasPreviousSignIn()) {
-      self->googleSignInButton_->setAlpha(0);
-      self->accountButton()->setAlpha(1);
-      std::string name = signIn.currentUser() ? signIn.currentUser()->givenName.value_or("") : std::string();
-      self->setAccountTitle("Logged in as " + name);
-    } else {
-      self->accountButton()->setAlpha(0);
-      self->googleSignInButton_->setAlpha(1);
-      self->setNetworkActivity(false);
-      self->driveFiles_.clear();
-      self->tableView()->reloadData();
-    }
+    if (GoogleSignInButton::showAccountState(*self->accountButton(), *self->googleSignInButton_)) return;
+    self->setNetworkActivity(false);
+    self->driveFiles_.clear();
+    self->tableView()->reloadData();
   });
 }
 
@@ -136,11 +124,11 @@ void GoogleDriveController::downloadFile(const nlohmann::json& file) {
   if (!CloudServicesHelper::shared().canStartDownloadFileWithType(displayName(file))) {
     return showUnsupportedFileAlert();
   }
-  std::string id = kits::formEncode(field(file, "id"));
-  bool exported = isGoogleInternalType(field(file, "mimeType"));
+  std::string id = kits::formEncode(kits::stringField(file, "id"));
+  bool exported = isGoogleInternalType(kits::stringField(file, "mimeType"));
   std::string url = kits::GoogleService::apiURL() + "/drive/v3/files/" + id +
                     (exported ? "/export?alt=media&mimeType=application/pdf" : "?alt=media");
-  std::string name = exported ? std::string(kExportName) : field(file, "name");
+  std::string name = exported ? std::string(kExportName) : kits::stringField(file, "name");
   showDownloadAlert();
   auto weak = weakSelf<GoogleDriveController>();
   downloadFetcher_ = driveService().fetch(url, [weak, name, exported](std::vector<uint8_t> data,
@@ -164,17 +152,17 @@ void GoogleDriveController::showDriveError(const std::string& function, const st
   showError("Error", error, "Ok");
 }
 
-std::string GoogleDriveController::entryTitle(size_t index) const { return field(driveFiles_[index], "name"); }
+std::string GoogleDriveController::entryTitle(size_t index) const { return kits::stringField(driveFiles_[index], "name"); }
 
 std::string GoogleDriveController::entryIcon(size_t index) const {
   const auto& file = driveFiles_[index];
-  return CloudServicesHelper::shared().nameForImage(isRoot() ? displayName(file) : field(file, "name"));
+  return CloudServicesHelper::shared().nameForImage(isRoot() ? displayName(file) : kits::stringField(file, "name"));
 }
 
 bool GoogleDriveController::entryIsFolder(size_t index) const {
-  return CloudServicesHelper::shared().isFolder(field(driveFiles_[index], "mimeType"));
+  return CloudServicesHelper::shared().isFolder(kits::stringField(driveFiles_[index], "mimeType"));
 }
 
-std::string GoogleDriveController::entryFolderId(size_t index) const { return field(driveFiles_[index], "id"); }
+std::string GoogleDriveController::entryFolderId(size_t index) const { return kits::stringField(driveFiles_[index], "id"); }
 
 }  // namespace quorlane

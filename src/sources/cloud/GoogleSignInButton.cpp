@@ -19,4 +19,16 @@ void GoogleSignInButton::startInteractiveSignIn() {
                                });
 }
 
+bool GoogleSignInButton::showAccountState(AlphaButton& account, GoogleSignInButton& signIn) {
+  auto& client = kits::GoogleSignIn::sharedInstance();
+  bool signedIn = client.hasPreviousSignIn();
+  signIn.setAlpha(signedIn ? 0 : 1);
+  account.setAlpha(signedIn ? 1 : 0);
+  if (signedIn) {
+    std::string name = client.currentUser() ? client.currentUser()->givenName.value_or("") : std::string();
+    account.ui::Button::setTitle("Logged in as " + name, ui::controlstate::Normal);
+  }
+  return signedIn;
+}
+
 }  // namespace quorlane

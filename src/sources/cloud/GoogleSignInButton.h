@@ -14,6 +14,9 @@ class GoogleSignInButton : public AlphaButton {
   const char* className() const override { return "GoogleSignInButton"; }
   // Opens the sign-in page for the scopes set in the client.
   static void startInteractiveSignIn();
+  // The header of a Google screen: `account` ("Logged in as <given name>")
+  // while a sign-in is kept, else `signIn`. Answers whether one is kept.
+  static bool showAccountState(AlphaButton& account, GoogleSignInButton& signIn);
 };
 
 }  // namespace quorlane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/kits/signin/ServiceCall.h"
 #include "platform/kits/signin/OAuth.h"
 
 #include "platform/foundation/Localization.h"
@@ -11,13 +12,6 @@
 #include "sources/cloud/SignInWebController.h"
 
 namespace quorlane {
-
-namespace {
-std::string field(const nlohmann::json& item, const char* key) {
-  return item.is_object() && item.contains(key) && item[key].is_string() ? item[key].get<std::string>()
-                                                                         : std::string();
-}
-}  // namespace
 
 const std::vector<std::string>& OneDriveController::scopes() {
   static const std::vector<std::string> list = {"wl.signin", "wl.skydrive", "wl.offline_access"};
@@ -131,22 +125,22 @@ void OneDriveController::loadFolder(const std::string& path) {
 }
 
 void OneDriveController::downloadEntry(size_t index) {
-  stratDownloadFileAtPath("/" + kits::formEncode(field(fileList_[index], "id")) + "/content",
-                          field(fileList_[index], "name"));
+  stratDownloadFileAtPath("/" + kits::formEncode(kits::stringField(fileList_[index], "id")) + "/content",
+                          kits::stringField(fileList_[index], "name"));
 }
 
-std::string OneDriveController::entryTitle(size_t index) const { return field(fileList_[index], "name"); }
+std::string OneDriveController::entryTitle(size_t index) const { return kits::stringField(fileList_[index], "name"); }
 
 std::string OneDriveController::entryIcon(size_t index) const {
-  return CloudServicesHelper::shared().nameForImage(field(fileList_[index], "name"));
+  return CloudServicesHelper::shared().nameForImage(kits::stringField(fileList_[index], "name"));
 }
 
 bool OneDriveController::entryIsFolder(size_t index) const {
-  return CloudServicesHelper::shared().isFolder(field(fileList_[index], "type"));
+  return CloudServicesHelper::shared().isFolder(kits::stringField(fileList_[index], "type"));
 }
 
 std::string OneDriveController::entryFolderId(size_t index) const {
-  return "/" + kits::formEncode(field(fileList_[index], "id")) + "/files";
+  return "/" + kits::formEncode(kits::stringField(fileList_[index], "id")) + "/files";
 }
 
 }  // namespace quorlane

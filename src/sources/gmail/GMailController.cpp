@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/kits/signin/ServiceCall.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/signin/GoogleSignIn.h"
@@ -24,11 +25,6 @@ namespace quorlane {
 
 namespace {
 constexpr double kHeaderHeight = 60;
-
-std::string field(const nlohmann::json& object, const char* key) {
-  return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
-                                                                               : std::string();
-}
 }  // namespace
 
 void GMailController::viewDidLoad() {
@@ -102,16 +98,7 @@ void GMailController::refreshButton() {
   dispatch::main([weak] {
     auto self = weak.lock();
     if (!self) return;
-    auto& signIn = kits::GoogleSignIn::sharedInstance();
-    if (signIn.hasPreviousSignIn()) {
-      self->googleSignInButton_->setAlpha(0);
-      self->btnSignOut_->setAlpha(1);
-      std::string name = signIn.currentUser() ? signIn.currentUser()->givenName.value_or("") : std::string();
-      self->btnSignOut_->ui::Button::setTitle("Logged in as " + name, ui::controlstate::Normal);
-      return;
-    }
-    self->btnSignOut_->setAlpha(0);
-    self->googleSignInButton_->setAlpha(1);
+    if (GoogleSignInButton::showAccountState(*self->btnSignOut_, *self->googleSignInButton_)) return;
     ui::Application::shared().setNetworkActivityIndicatorVisible(false);
     self->loadingProgressView_->removeFromSuperview();
     self->labelsList_.clear();
@@ -170,7 +157,7 @@ std::shared_ptr<ui::TableViewCell> GMailController::tableView_cellForRowAtIndexP
     }
   }
   if (size_t(path.row) < labelsList_.size()) {
-    cell->textLabel()->setText(nameForSystemLabel(field(labelsList_[size_t(path.row)], "name")));
+    cell->textLabel()->setText(nameForSystemLabel(kits::stringField(labelsList_[size_t(path.row)], "name")));
   }
   return cell;
 }
@@ -188,7 +175,7 @@ void GMailController::tableView_didSelectRowAtIndexPath(ui::TableView& table, co
   table.deselectRowAtIndexPath(path, false);
   if (size_t(path.row) >= labelsList_.size()) return;
   auto detail = std::make_shared<GmailDetailController>();
-  detail->setLabelID(field(labelsList_[size_t(path.row)], "id"));
+  detail->setLabelID(kits::stringField(labelsList_[size_t(path.row)], "id"));
   pushDetailController(detail);
 }
 

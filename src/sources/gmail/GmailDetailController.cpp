@@ -1,5 +1,6 @@
 #include "sources/gmail/GmailDetailController.h"
 
+#include "platform/kits/signin/ServiceCall.h"
 #include "platform/kits/signin/OAuth.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
@@ -19,23 +20,18 @@ namespace quorlane {
 
 namespace {
 
-std::string field(const nlohmann::json& object, const char* key) {
-  return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
-                                                                               : std::string();
-}
-
 void setNetworkActivity(bool on) { ui::Application::shared().setNetworkActivityIndicatorVisible(on); }
 
 // A part's own body data, decoded; none when it has none.
 std::optional<Bytes> bodyData(const nlohmann::json& part) {
   if (!part.is_object() || !part.contains("body")) return std::nullopt;
-  auto data = field(part["body"], "data");
+  auto data = kits::stringField(part["body"], "data");
   if (data.empty()) return std::nullopt;
   return kits::decodeBase64Url(data);
 }
 
 bool isTextPart(const nlohmann::json& part) {
-  auto type = field(part, "mimeType");
+  auto type = kits::stringField(part, "mimeType");
   return type == "text/plain" || type == "text/html";
 }
 
@@ -108,8 +104,8 @@ GmailDetailController::RowTexts GmailDetailController::createLabelsForCell(const
   RowTexts texts;
   if (!headers.is_array()) return texts;
   for (const auto& header : headers) {
-    auto name = field(header, "name");
-    auto value = field(header, "value");
+    auto name = kits::stringField(header, "name");
+    auto value = kits::stringField(header, "value");
     if (name == "From") {
       texts[0] = value.substr(0, value.find('<'));
     } else if (name == "Date") {
@@ -196,16 +192,16 @@ void GmailDetailController::tableView_didSelectRowAtIndexPath(ui::TableView& tab
   const auto& payload = message.is_object() && message.contains("payload") ? message["payload"] : nlohmann::json();
   std::optional<Bytes> html = bodyData(payload);
   std::vector<EmailMessageController::GmailAttachment> attachments;
-  auto type = field(payload, "mimeType");
+  auto type = kits::stringField(payload, "mimeType");
   if (type == "multipart/mixed" || type == "multipart/alternative" || type == "multipart/related") {
     // The last text part met wins: an alternative's HTML follows its text.
     for (const auto& part : partsOf(payload)) {
       if (isTextPart(part)) html = bodyData(part);
-      auto name = field(part, "filename");
+      auto name = kits::stringField(part, "filename");
       if (GmailHelper::messageHasAttachment(name)) {
-        attachments.emplace_back(field(part.contains("body") ? part["body"] : nlohmann::json(), "attachmentId"), name);
+        attachments.emplace_back(kits::stringField(part.contains("body") ? part["body"] : nlohmann::json(), "attachmentId"), name);
       }
-      auto inner = field(part, "mimeType");
+      auto inner = kits::stringField(part, "mimeType");
       if (inner == "multipart/mixed" || inner == "multipart/alternative") {
         for (const auto& nested : partsOf(part)) {
           if (isTextPart(nested)) html = bodyData(nested);
@@ -216,7 +212,7 @@ void GmailDetailController::tableView_didSelectRowAtIndexPath(ui::TableView& tab
   auto screen = std::make_shared<EmailMessageController>();
   screen->setHtmlData(prepareHTML(html.value_or(Bytes()), payload));
   screen->setGmailAttachArray(std::move(attachments));
-  screen->setGmailMessageID(field(message, "id"));
+  screen->setGmailMessageID(kits::stringField(message, "id"));
   if (auto navigation = customNavigationController()) navigation->pushViewController(screen, true);
 }
 

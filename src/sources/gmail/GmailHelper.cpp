@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/kits/signin/ServiceCall.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -20,11 +21,6 @@ namespace quorlane {
 namespace {
 
 constexpr const char* kUserPath = "/gmail/v1/users/me";
-
-std::string field(const nlohmann::json& object, const char* key) {
-  return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
-                                                                               : std::string();
-}
 
 void setNetworkActivity(bool on) { ui::Application::shared().setNetworkActivityIndicatorVisible(on); }
 
@@ -90,7 +86,7 @@ void GmailHelper::loadLabelsList() {
                            }
                          }
                          std::stable_sort(labelsListArray_.begin(), labelsListArray_.end(),
-                                          [](const auto& a, const auto& b) { return field(a, "name") < field(b, "name"); });
+                                          [](const auto& a, const auto& b) { return kits::stringField(a, "name") < kits::stringField(b, "name"); });
                          post(kListLoadFinished);
                        });
 }
@@ -108,7 +104,7 @@ void GmailHelper::loadMessagesListWithLabel(const std::string& labelId) {
     std::vector<std::string> ids;
     if (reply.contains("messages") && reply["messages"].is_array()) {
       for (const auto& message : reply["messages"]) {
-        auto id = field(message, "id");
+        auto id = kits::stringField(message, "id");
         if (!id.empty()) ids.push_back(id);
       }
     }
@@ -116,7 +112,7 @@ void GmailHelper::loadMessagesListWithLabel(const std::string& labelId) {
     requestArray_ = ids;
     messagesListArray_.clear();
     dict_.clear();
-    auto token = field(reply, "nextPageToken");
+    auto token = kits::stringField(reply, "nextPageToken");
     nextPageToken_ = token.empty() ? std::nullopt : std::optional<std::string>(token);
     for (const auto& id : ids) loadMessagesWithID(id);
   });
@@ -155,7 +151,7 @@ void GmailHelper::loadMessageAttachment(const std::string& attachmentId, const s
                                                        const std::optional<std::string>& error) {
     setNetworkActivity(false);
     if (error) return reportError("loadMessageAttachment", *error);
-    auto bytes = kits::decodeBase64Url(field(reply, "data"));
+    auto bytes = kits::decodeBase64Url(kits::stringField(reply, "data"));
     if (!bytes) return reportError("loadMessageAttachment", "The attachment's data is not readable.");
     auto path = CloudServicesHelper::saveToTemp("tempFile." + extension, *bytes, true);
     if (!path) return reportError("loadMessageAttachment", localized("cloud.save-failed.message"));

@@ -8,6 +8,11 @@ namespace quorlane::kits {
 
 nlohmann::json ServiceReply::json() const { return nlohmann::json::parse(body, nullptr, false); }
 
+std::string stringField(const nlohmann::json& object, const char* key) {
+  return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
+                                                                               : std::string();
+}
+
 std::string serviceErrorText(long status, const std::vector<uint8_t>& body) {
   auto json = nlohmann::json::parse(body, nullptr, false);
   if (json.is_object()) {

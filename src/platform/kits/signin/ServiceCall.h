@@ -53,6 +53,9 @@ class ServiceCall : public std::enable_shared_from_this<ServiceCall> {
   bool cancelled_ = false;
 };
 
+// A text field of a reply's object; empty when missing or not text.
+std::string stringField(const nlohmann::json& object, const char* key);
+
 // The readable error of a failed answer: the service's own message when the
 // body carries one.
 std::string serviceErrorText(long status, const std::vector<uint8_t>& body);
