@@ -14,6 +14,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/kits/analytics/AnalyticsClient.h"
 #include "platform/kits/crashreport/CrashReportClient.h"
+#include "platform/kits/dropbox/DropboxClient.h"
 #include "platform/kits/signin/GoogleSignIn.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -44,6 +45,7 @@
 #include "app/AppNavigation.h"
 #include "sources/cloud/CloudServicesHelper.h"
 #include "sources/photos/FacebookHelper.h"
+#include "sources/mail/Imap.h"
 
 namespace quorlane {
 
@@ -71,6 +73,9 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   removeTemporaryFolder(Paths::documents());
   FacebookHelper::application_didFinishLaunching();
   AirPrint::sharedAirPrint()->configureAirPrint();
+  // The cloud sources' sign-in clients, ready before a redirect comes back.
+  kits::DropboxClient::shared();
+  kits::GoogleSignIn::sharedInstance();
 
   MainNavigationController::setSetupPrinterControllerMaker([] { return std::make_shared<SetupPrinterController>(); });
   SetupPrinterController::setWizardControllerMaker([] { return std::make_shared<WizardController>(); });
@@ -114,6 +119,8 @@ void AppDelegate::createSingletons() {
   BluetoothPrinterSource::setShared(std::make_shared<BluetoothScannerSource>(g.bluetoothScanner));
   g.wifiScanner->setPtpPrintersRequest(PtpPrintersLookup::request());
   g.printManager = std::make_shared<PrintManager>();
+  // The mail client logs out by itself when the application goes to the background.
+  g.imap = Imap::create();
   g.userProfile = std::make_shared<HXUserProfile>();
 }
 
@@ -140,6 +147,11 @@ bool AppDelegate::application_openURL(const std::string& url) {
   if (url.starts_with("fb")) return FacebookHelper::application_openURL(url);
   auto& google = kits::GoogleSignIn::sharedInstance();
   if (url.find(google.redirectWord()) != std::string::npos) return google.handleURL(url);
+  auto& dropbox = kits::DropboxClient::shared();
+  if (url.starts_with(dropbox.redirectScheme() + "://") && dropbox.handleRedirectURL(url)) {
+    NotificationCenter::defaultCenter().post("DropBoxSuccess", this);
+    return true;
+  }
   if (!CloudServicesHelper::shared().canStartDownloadFileWithType(url)) return false;
   NotificationCenter::defaultCenter().post(kUrlRequestNotification, this, {{"url", Value(url)}});
   return true;

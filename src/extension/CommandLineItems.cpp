@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "extension/TypeIdentifiers.h"
+#include "platform/foundation/TypeIdentifiers.h"
 #include "platform/graphics/ImageDecoder.h"
 
 namespace quorlane {

@@ -2,7 +2,7 @@
 
 #include "extension/SharedFileWriter.h"
 #include "extension/SharedNames.h"
-#include "extension/TypeIdentifiers.h"
+#include "platform/foundation/TypeIdentifiers.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "printing/util/DirectoryManager.h"

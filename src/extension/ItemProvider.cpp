@@ -1,6 +1,6 @@
 #include "extension/ItemProvider.h"
 
-#include "extension/TypeIdentifiers.h"
+#include "platform/foundation/TypeIdentifiers.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace quorlane {

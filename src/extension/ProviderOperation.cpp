@@ -4,7 +4,7 @@
 
 #include "extension/DocumentOperation.h"
 #include "extension/ImageOperation.h"
-#include "extension/TypeIdentifiers.h"
+#include "platform/foundation/TypeIdentifiers.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace quorlane {

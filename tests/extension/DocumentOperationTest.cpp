@@ -11,7 +11,7 @@
 #include "extension/DocumentOperation.h"
 #include "extension/OperationQueue.h"
 #include "extension/RecordingDelegate.h"
-#include "extension/TypeIdentifiers.h"
+#include "platform/foundation/TypeIdentifiers.h"
 #include "integration/support/LoopbackServer.h"
 #include "platform/foundation/Paths.h"
 #include "support/FakeHttpServer.h"

@@ -11,7 +11,7 @@
 #include "extension/RecordingDelegate.h"
 #include "extension/SharedNames.h"
 #include "extension/TextOperation.h"
-#include "extension/TypeIdentifiers.h"
+#include "platform/foundation/TypeIdentifiers.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "support/TempDir.h"

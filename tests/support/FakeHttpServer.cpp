@@ -19,8 +19,12 @@ const char* reason(int status) {
       return "OK";
     case 400:
       return "Bad Request";
+    case 302:
+      return "Found";
     case 404:
       return "Not Found";
+    case 409:
+      return "Conflict";
     case 500:
       return "Internal Server Error";
     default:
@@ -66,7 +70,8 @@ std::optional<std::string> FakeHttpRequest::header(const std::string& name) cons
   return std::nullopt;
 }
 
-FakeHttpServer::FakeHttpServer(Handler handler, std::optional<TlsIdentity> tls) : handler_(std::move(handler)) {
+FakeHttpServer::FakeHttpServer(Handler handler, std::optional<TlsIdentity> tls, bool concurrent)
+    : handler_(std::move(handler)), concurrent_(concurrent) {
   if (tls) {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     if (SSL_CTX_use_certificate_chain_file(context, tls->certificateFile.c_str()) != 1 ||
@@ -98,29 +103,39 @@ void FakeHttpServer::serve() {
   while (!stopping_) {
     Peer peer = listener_.accept(std::chrono::milliseconds(50));
     if (!peer.valid()) continue;
-    Channel channel{peer};
-    if (tlsContext_) {
-      timeval limit{5, 0};
-      setsockopt(peer.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-      channel.tls = SSL_new(static_cast<SSL_CTX*>(tlsContext_));
-      SSL_set_fd(channel.tls, peer.fd());
-      // A client that refuses the certificate ends here.
-      if (SSL_accept(channel.tls) != 1) continue;
+    if (!concurrent_) {
+      answer(peer);
+      continue;
     }
-    auto request = readRequest(channel);
-    if (!request) continue;
-    {
-      std::lock_guard lock(mutex_);
-      requests_.push_back(*request);
-    }
-    FakeHttpResponse response = handler_(*request);
-    if (response.hangUp) continue;
-    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n" +
-                       "Content-Type: " + response.contentType + "\r\n" +
-                       "Content-Length: " + std::to_string(response.body.size()) + "\r\n" +
-                       "Connection: close\r\n\r\n";
-    channel.send(head + response.body);
+    workers_.emplace_back([this, peer = std::move(peer)]() mutable { answer(peer); });
   }
+  for (auto& worker : workers_) worker.join();
+}
+
+void FakeHttpServer::answer(Peer& peer) {
+  Channel channel{peer};
+  if (tlsContext_) {
+    timeval limit{5, 0};
+    setsockopt(peer.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    channel.tls = SSL_new(static_cast<SSL_CTX*>(tlsContext_));
+    SSL_set_fd(channel.tls, peer.fd());
+    // A client that refuses the certificate ends here.
+    if (SSL_accept(channel.tls) != 1) return;
+  }
+  auto request = readRequest(channel);
+  if (!request) return;
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(*request);
+  }
+  FakeHttpResponse response = handler_(*request);
+  if (response.hangUp) return;
+  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n" +
+                     "Content-Type: " + response.contentType + "\r\n" +
+                     "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  channel.send(head + response.body);
 }
 
 std::optional<FakeHttpRequest> FakeHttpServer::readRequest(Channel& channel) {

@@ -20,7 +20,7 @@ namespace quorlane::test {
 struct FakeHttpRequest {
   std::string method;
   std::string target;  // path and query as sent
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers = {};
   std::string body;
   // The first value of a header, matched without regard to case.
   std::optional<std::string> header(const std::string& name) const;
@@ -32,6 +32,8 @@ struct FakeHttpResponse {
   std::string contentType = "text/xml; charset=utf-8";
   std::string body;
   bool hangUp = false;  // close the connection without an answer
+  // Further header lines (a redirect's "Location").
+  std::vector<std::pair<std::string, std::string>> headers = {};
 
   static FakeHttpResponse hangingUp() {
     FakeHttpResponse response;
@@ -50,7 +52,9 @@ class FakeHttpServer {
  public:
   using Handler = std::function<FakeHttpResponse(const FakeHttpRequest&)>;
 
-  explicit FakeHttpServer(Handler handler, std::optional<TlsIdentity> tls = std::nullopt);
+  // A concurrent server answers each connection on a thread of its own, so
+  // that slow answers overlap and may finish in any order.
+  explicit FakeHttpServer(Handler handler, std::optional<TlsIdentity> tls = std::nullopt, bool concurrent = false);
   ~FakeHttpServer();
   FakeHttpServer(const FakeHttpServer&) = delete;
   FakeHttpServer& operator=(const FakeHttpServer&) = delete;
@@ -65,6 +69,7 @@ class FakeHttpServer {
   struct Channel;
 
   void serve();
+  void answer(Peer& peer);
   std::optional<FakeHttpRequest> readRequest(Channel& channel);
 
   Handler handler_;
@@ -73,6 +78,8 @@ class FakeHttpServer {
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<FakeHttpRequest> requests_;
+  bool concurrent_;
+  std::vector<std::thread> workers_;  // the concurrent answers, joined by serve()
   std::thread thread_;
 };
 

@@ -30,6 +30,9 @@
 #include "screens/controls/InfoGraphicButton.h"
 #include "screens/views/Palette.h"
 #include "screens/wizard/WizardPrompt.h"
+#include "sources/cloud/CloudServicesController.h"
+#include "sources/gmail/GMailController.h"
+#include "sources/mail/EmailListController.h"
 #include "sources/photos/FacebookController.h"
 #include "sources/photos/GalleryPicker.h"
 #include "sources/photos/SharedItemController.h"
@@ -201,17 +204,19 @@ void MainMenuController::selectGallery() { GalleryPicker::openGalleryController(
 
 void MainMenuController::selectWebPage() {}
 
-void MainMenuController::selectGmail() {}
+void MainMenuController::selectGmail() { pushSplitControllerWithMenu(std::make_shared<GMailController>()); }
 
 void MainMenuController::selectShared() { pushDetailController(std::make_shared<SharedItemController>()); }
 
-void MainMenuController::selectEmail() {}
+void MainMenuController::selectEmail() { pushSplitControllerWithMenu(std::make_shared<EmailListController>()); }
 
 void MainMenuController::selectContacts() {}
 
 void MainMenuController::selectPasteToPrint() {}
 
-void MainMenuController::selectCloudServices() {}
+void MainMenuController::selectCloudServices() {
+  pushSplitControllerWithMenu(std::make_shared<CloudServicesController>());
+}
 
 void MainMenuController::selectFacebook() { pushSplitControllerWithMenu(std::make_shared<FacebookController>()); }
 

@@ -150,7 +150,7 @@ void GooglePrintersController::refreshButton() {
 }
 
 void GooglePrintersController::signInButton_Touched() {
-  ui::Application::shared().openURL(kits::GoogleSignIn::sharedInstance().authorizationUrl());
+  ui::Application::shared().openURL(kits::GoogleSignIn::sharedInstance().authorizationURL());
 }
 
 void GooglePrintersController::btnLogin_Touched() {

@@ -1,17 +1,48 @@
 #pragma once
-// Opens documents fetched from cloud storage and mail; first of all it knows
-// which files the program can print.
+// What the program does with a file fetched from cloud storage or mail: which
+// files may be fetched at all, the icon of a file's row, where a fetched file
+// is written, and which page provider prints it. Main thread only.
 
-#include <memory>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quorlane {
 
 class CloudServicesHelper {
  public:
   static CloudServicesHelper& shared();
+
+  // Row icon names, by the index the extension table gives.
+  const std::vector<std::string>& imageNames() const { return imageNames_; }
+  void setImageNames(std::vector<std::string> names) { imageNames_ = std::move(names); }
+
+  // Whether a service's type names a folder ("folder", "album", a Drive folder).
+  bool isFolder(const std::string& type) const;
+  // Whether the (lower-case) extension is an office document's.
+  bool msOfficeFileType(const std::string& extension) const;
   // Whether the path's extension (any case) is an image, PDF or office type.
   bool canStartDownloadFileWithType(const std::string& path) const;
+  // The row icon of a file name or path.
+  std::string nameForImage(const std::string& path) const;
+
+  // Prints a local file by its extension: images as photos, office documents
+  // through the converter, text as text, anything else as PDF. Answers
+  // whether a print preview (or the converter) took it.
+  bool openDocumentAtPath(const std::filesystem::path& path);
+
+  // Writes fetched bytes into Temp. `name` comes from the service: it is made
+  // one safe file name and a free one, never replacing a file. A name of the
+  // program's own (`replacing`) replaces the file of that name. The file
+  // appears only complete. None, logged, when it cannot be written.
+  static std::optional<std::filesystem::path> saveToTemp(const std::string& name, const std::vector<uint8_t>& bytes,
+                                                         bool replacing = false);
+
+ private:
+  CloudServicesHelper();
+  std::vector<std::string> imageNames_;
 };
 
 }  // namespace quorlane

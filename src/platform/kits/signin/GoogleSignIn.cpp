@@ -2,51 +2,27 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
-#include <cstdlib>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/http/HttpClient.h"
+#include "platform/kits/signin/OAuth.h"
 #include "platform/security/PasswordStore.h"
 
 namespace quorlane::kits {
 
 namespace {
 
-std::string environment(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? std::string(value) : std::string(fallback);
-}
-
-// Percent-encodes all but the unreserved characters.
-std::string formEncode(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::optional<std::string> queryValue(const std::string& url, const std::string& key) {
-  auto query = url.find('?');
-  if (query == std::string::npos) return std::nullopt;
-  std::string rest = url.substr(query + 1);
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = rest.find('&', start);
-    std::string pair = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (pair.starts_with(key + "=")) return pair.substr(key.size() + 1);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return std::nullopt;
+// The given name in the identity token's claims; the token's signature is the
+// token endpoint's business, which answered over TLS.
+std::optional<std::string> givenNameOf(const std::string& idToken) {
+  auto first = idToken.find('.');
+  auto second = idToken.find('.', first == std::string::npos ? first : first + 1);
+  if (first == std::string::npos || second == std::string::npos) return std::nullopt;
+  auto claims = decodeBase64Url(idToken.substr(first + 1, second - first - 1));
+  if (!claims) return std::nullopt;
+  auto json = nlohmann::json::parse(*claims, nullptr, false);
+  if (!json.is_object() || !json.contains("given_name") || !json["given_name"].is_string()) return std::nullopt;
+  return json["given_name"].get<std::string>();
 }
 
 }  // namespace
@@ -56,19 +32,20 @@ GoogleSignIn& GoogleSignIn::sharedInstance() {
   return *instance;
 }
 
-std::string GoogleSignIn::clientId() const { return environment(kClientIdVariable, kDefaultClientId); }
+std::string GoogleSignIn::clientId() const { return serviceSetting(kClientIdVariable, kDefaultClientId); }
+
+std::string GoogleSignIn::redirectURI() const { return redirectWord() + ":/oauth2redirect"; }
+
+std::string GoogleSignIn::authorizationURL() const {
+  std::string scope;
+  for (const auto& s : scopes_) scope += (scope.empty() ? "" : " ") + s;
+  return serviceSetting(kAuthUrlVariable, kDefaultAuthUrl) + "?response_type=code&access_type=offline&client_id=" +
+         formEncode(clientId()) + "&redirect_uri=" + formEncode(redirectURI()) + "&scope=" + formEncode(scope);
+}
 
 std::string GoogleSignIn::redirectWord() const {
   std::string id = clientId();
   return "com.googleusercontent.apps." + id.substr(0, id.find('.'));
-}
-
-std::string GoogleSignIn::authorizationUrl() const {
-  std::string scopes;
-  for (const auto& scope : scopes_) scopes += (scopes.empty() ? "" : " ") + scope;
-  return environment(kAuthorizationUrlVariable, kDefaultAuthorizationUrl) + "?response_type=code&client_id=" +
-         formEncode(clientId()) + "&redirect_uri=" + formEncode(redirectWord() + ":/oauth2redirect") +
-         "&scope=" + formEncode(scopes);
 }
 
 bool GoogleSignIn::hasPreviousSignIn() const {
@@ -87,26 +64,42 @@ void GoogleSignIn::signInSilently() {
 
 bool GoogleSignIn::handleURL(const std::string& url) {
   if (url.find(redirectWord()) == std::string::npos) return false;
-  auto code = queryValue(url, "code");
+  auto code = urlParameter(url, "code");
   if (!code) {
-    report(std::nullopt, queryValue(url, "error").value_or("The sign-in was cancelled."));
+    report(std::nullopt, urlParameter(url, "error").value_or("The sign-in was cancelled."));
     return true;
   }
-  requestToken("grant_type=authorization_code&client_id=" + formEncode(clientId()) + "&code=" + *code +
-                   "&redirect_uri=" + formEncode(redirectWord() + ":/oauth2redirect"),
+  requestToken("grant_type=authorization_code&client_id=" + formEncode(clientId()) + "&code=" + formEncode(*code) +
+                   "&redirect_uri=" + formEncode(redirectURI()),
                std::nullopt);
   return true;
 }
 
 void GoogleSignIn::signOut() {
+  currentUser_.reset();
   security::PasswordStore::shared().deletePasswordForService(kPasswordService, clientId());
+}
+
+void GoogleSignIn::disconnect() {
+  // The service is told to drop the grant; the kept token goes either way.
+  auto kept = security::PasswordStore::shared().passwordForService(kPasswordService, clientId());
+  signOut();
+  if (!kept) return;
+  HttpRequest request;
+  request.method = "POST";
+  request.url = serviceSetting(kRevokeUrlVariable, kDefaultRevokeUrl);
+  request.caFile = serviceSetting(kCaFileVariable, "");
+  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+  std::string form = "token=" + formEncode(*kept);
+  request.body.assign(form.begin(), form.end());
+  HttpClient::shared().start(std::move(request), {});
 }
 
 void GoogleSignIn::requestToken(const std::string& form, std::optional<std::string> keptRefreshToken) {
   HttpRequest request;
   request.method = "POST";
-  request.url = environment(kTokenUrlVariable, kDefaultTokenUrl);
-  request.caFile = environment(kCaFileVariable, "");
+  request.url = serviceSetting(kTokenUrlVariable, kDefaultTokenUrl);
+  request.caFile = serviceSetting(kCaFileVariable, "");
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   request.body.assign(form.begin(), form.end());
   HttpClient::shared().start(std::move(request), {nullptr, [this, kept = std::move(keptRefreshToken)](HttpResult result) {
@@ -127,7 +120,12 @@ void GoogleSignIn::requestToken(const std::string& form, std::optional<std::stri
                                if (refresh) {
                                  security::PasswordStore::shared().setPassword(*refresh, kPasswordService, clientId());
                                }
-                               report(GoogleUser{*access, refresh.value_or(kept.value_or(""))}, std::nullopt);
+                               GoogleUser user{*access, refresh.value_or(kept.value_or(""))};
+                               if (auto id = text("id_token")) user.givenName = givenNameOf(*id);
+                               // A renewal carries no identity token: the name stays.
+                               if (!user.givenName && currentUser_) user.givenName = currentUser_->givenName;
+                               currentUser_ = user;
+                               report(user, std::nullopt);
                              }});
 }
 

@@ -17,6 +17,7 @@ namespace quorlane::kits {
 struct GoogleUser {
   std::string accessToken;
   std::string refreshToken;
+  std::optional<std::string> givenName = std::nullopt;
 };
 
 class GoogleSignInDelegate {
@@ -31,8 +32,10 @@ class GoogleSignIn {
   static constexpr const char* kTokenUrlVariable = "QUORLANE_GOOGLE_TOKEN_URL";
   static constexpr const char* kDefaultTokenUrl = "https://oauth2.googleapis.com/token";
   static constexpr const char* kCaFileVariable = "QUORLANE_CLOUDPRINT_CA";
-  static constexpr const char* kAuthorizationUrlVariable = "QUORLANE_GOOGLE_AUTH_URL";
-  static constexpr const char* kDefaultAuthorizationUrl = "https://accounts.google.com/o/oauth2/v2/auth";
+  static constexpr const char* kAuthUrlVariable = "QUORLANE_GOOGLE_AUTH_URL";
+  static constexpr const char* kDefaultAuthUrl = "https://accounts.google.com/o/oauth2/v2/auth";
+  static constexpr const char* kRevokeUrlVariable = "QUORLANE_GOOGLE_REVOKE_URL";
+  static constexpr const char* kDefaultRevokeUrl = "https://oauth2.googleapis.com/revoke";
   static constexpr const char* kClientIdVariable = "QUORLANE_GOOGLE_CLIENT_ID";
   static constexpr const char* kDefaultClientId =
       "817029463158-hw4nzk2ecg8ytl0fpd6smxr3vq9jua1b.apps.googleusercontent.com";
@@ -49,11 +52,14 @@ class GoogleSignIn {
   // domain reversed ("com.googleusercontent.apps.<number>").
   std::string redirectWord() const;
 
-  // Where the browser starts an interactive sign-in for the scopes; it ends
-  // with the redirect that handleURL takes.
-  std::string authorizationUrl() const;
+  // Where the interactive sign-in starts: the service's authorization page
+  // for the scopes set, redirecting to redirectURI().
+  std::string authorizationURL() const;
+  std::string redirectURI() const;
 
   bool hasPreviousSignIn() const;
+  // The user of the last successful sign-in of this run.
+  const std::optional<GoogleUser>& currentUser() const { return currentUser_; }
   // Renews the access token from the kept authorization; the delegate hears
   // the result.
   void signInSilently();
@@ -62,6 +68,8 @@ class GoogleSignIn {
   bool handleURL(const std::string& url);
   // Forgets the kept authorization.
   void signOut();
+  // Signs out and asks the service to revoke the grant.
+  void disconnect();
 
  private:
   GoogleSignIn() = default;
@@ -70,6 +78,7 @@ class GoogleSignIn {
 
   std::weak_ptr<GoogleSignInDelegate> delegate_;
   std::vector<std::string> scopes_;
+  std::optional<GoogleUser> currentUser_;
 };
 
 }  // namespace quorlane::kits

@@ -1,0 +1,72 @@
+#pragma once
+// The REST client of the Google services (Drive and Gmail): requests carry
+// the signed-in user's token as their authorizer, failed requests are tried
+// again when the service allows it, and a listing can be followed over all
+// its pages. Every completion runs on the main thread. Main thread only.
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/kits/signin/ServiceCall.h"
+
+namespace quorlane::kits {
+
+// One query or fetch, across its retries and pages.
+class GoogleTicket {
+ public:
+  void cancel();
+  bool cancelled() const { return cancelled_; }
+
+ private:
+  friend class GoogleService;
+  std::shared_ptr<ServiceCall> call_;
+  bool cancelled_ = false;
+};
+
+class GoogleService {
+ public:
+  static constexpr const char* kApiUrlVariable = "QUORLANE_GOOGLE_API_URL";
+  static constexpr const char* kDefaultApiUrl = "https://www.googleapis.com";
+
+  using JsonCompletion = std::function<void(const nlohmann::json& reply, const std::optional<std::string>& error)>;
+  using DataCompletion = std::function<void(std::vector<uint8_t> data, const std::optional<std::string>& error)>;
+
+  // The address every path is relative to.
+  static std::string apiURL();
+
+  // The access token requests are sent with; none after sign-out.
+  void setAuthorizer(std::optional<std::string> accessToken) { accessToken_ = std::move(accessToken); }
+  bool hasAuthorizer() const { return accessToken_.has_value(); }
+  void setRetryEnabled(bool enabled) { retryEnabled_ = enabled; }
+  // A listing whose reply carries "nextPageToken" is asked again for the
+  // next page, and the pages' `itemsKey` arrays are joined into one reply.
+  void setShouldFetchNextPages(bool enabled) { fetchNextPages_ = enabled; }
+
+  // GET `pathAndQuery` (after apiURL()) answered as JSON. `itemsKey` names the
+  // array that further pages add to.
+  std::shared_ptr<GoogleTicket> executeQuery(const std::string& pathAndQuery, JsonCompletion completion,
+                                             const std::string& itemsKey = {});
+  // GET `url` answered as bytes (a media download or an export).
+  std::shared_ptr<GoogleTicket> fetch(const std::string& url, DataCompletion completion);
+  // Cancels every query and fetch still running.
+  void cancelAll();
+
+ private:
+  HttpRequest request(const std::string& url) const;
+  void queryPage(const std::shared_ptr<GoogleTicket>& ticket, const std::string& pathAndQuery,
+                 const std::string& itemsKey, nlohmann::json joined, JsonCompletion completion);
+  void track(const std::shared_ptr<GoogleTicket>& ticket);
+
+  std::optional<std::string> accessToken_;
+  bool retryEnabled_ = false;
+  bool fetchNextPages_ = false;
+  std::vector<std::weak_ptr<GoogleTicket>> running_;
+};
+
+}  // namespace quorlane::kits

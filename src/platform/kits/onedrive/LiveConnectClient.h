@@ -1,0 +1,90 @@
+#pragma once
+// The OneDrive (Live Connect) client: signs in with scopes through the
+// authorization page, keeps the refresh token in the password store and
+// restores that sign-in by itself when made, and runs REST gets and downloads
+// whose results carry the caller's user state back. Its delegate hears
+// everything on the main thread. Main thread only.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kits/signin/ServiceCall.h"
+
+namespace quorlane::kits {
+
+class LiveOperation {
+ public:
+  const std::string& path() const { return path_; }
+  const std::optional<std::string>& userState() const { return userState_; }
+  // A get's reply.
+  const nlohmann::json& result() const { return result_; }
+  // A download's bytes.
+  const std::vector<uint8_t>& data() const { return data_; }
+  void cancel();
+
+ private:
+  friend class LiveConnectClient;
+  std::string path_;
+  std::optional<std::string> userState_;
+  nlohmann::json result_;
+  std::vector<uint8_t> data_;
+  std::shared_ptr<ServiceCall> call_;
+};
+
+enum class LiveConnectSessionStatus { Unknown, Connected };
+
+class LiveConnectDelegate {
+ public:
+  virtual ~LiveConnectDelegate() = default;
+  virtual void authCompleted_session_userState(LiveConnectSessionStatus status,
+                                               const std::optional<std::string>& userState) = 0;
+  virtual void authFailed_userState(const std::string& error, const std::optional<std::string>& userState) = 0;
+  virtual void liveOperationSucceeded(LiveOperation& operation) = 0;
+  virtual void liveOperationFailed_operation(const std::string& error, LiveOperation& operation) = 0;
+  virtual void liveDownloadOperationProgressed(uint64_t bytes, LiveOperation& operation) = 0;
+};
+
+class LiveConnectClient : public std::enable_shared_from_this<LiveConnectClient> {
+ public:
+  static constexpr const char* kClientIdVariable = "QUORLANE_ONEDRIVE_CLIENT_ID";
+  static constexpr const char* kDefaultClientId = "4C1E7A0B93D2F658";
+  static constexpr const char* kAuthUrlVariable = "QUORLANE_ONEDRIVE_AUTH_URL";
+  static constexpr const char* kDefaultAuthUrl = "https://login.live.com/oauth20_authorize.srf";
+  static constexpr const char* kTokenUrlVariable = "QUORLANE_ONEDRIVE_TOKEN_URL";
+  static constexpr const char* kDefaultTokenUrl = "https://login.live.com/oauth20_token.srf";
+  static constexpr const char* kApiUrlVariable = "QUORLANE_ONEDRIVE_API_URL";
+  static constexpr const char* kDefaultApiUrl = "https://apis.live.net/v5.0";
+  static constexpr const char* kRedirectURI = "https://login.live.com/oauth20_desktop.srf";
+  static constexpr const char* kPasswordService = "onedrive";
+
+  // Starts restoring a kept sign-in; the delegate hears the outcome.
+  static std::shared_ptr<LiveConnectClient> create(std::weak_ptr<LiveConnectDelegate> delegate);
+
+  std::string clientId() const;
+  bool hasSession() const { return accessToken_.has_value(); }
+  std::string authorizationURL(const std::vector<std::string>& scopes) const;
+  // Whether `url` ends an interactive sign-in (the desktop redirect).
+  static bool isRedirect(const std::string& url);
+  // Takes that redirect: exchanges its code for tokens; the delegate hears.
+  void handleRedirectURL(const std::string& url);
+  void logout();
+
+  std::shared_ptr<LiveOperation> getWithPath(const std::string& path, std::optional<std::string> userState);
+  std::shared_ptr<LiveOperation> downloadFromPath(const std::string& path, std::optional<std::string> userState);
+
+ private:
+  explicit LiveConnectClient(std::weak_ptr<LiveConnectDelegate> delegate) : delegate_(std::move(delegate)) {}
+  void requestToken(const std::string& form);
+  std::shared_ptr<LiveOperation> run(const std::string& path, std::optional<std::string> userState, bool download);
+
+  std::weak_ptr<LiveConnectDelegate> delegate_;
+  std::optional<std::string> accessToken_;
+  std::shared_ptr<ServiceCall> tokenCall_;
+};
+
+}  // namespace quorlane::kits

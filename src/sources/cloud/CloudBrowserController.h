@@ -1,0 +1,87 @@
+#pragma once
+// What the cloud storage screens share: the account button over the list, the
+// walk down and back up the folders (a back row away from the root), the
+// download alert whose cancel stops the running download, the refusal of
+// files the program cannot print, and the hand-over of a fetched file to the
+// printing path. Each service's screen fills in its listing and download.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/AlertView.h"
+#include "screens/controllers/CustomTableViewController.h"
+#include "screens/controls/AlphaButton.h"
+
+namespace quorlane {
+
+class CloudBrowserController : public CustomTableViewController, public ui::AlertViewDelegate {
+ public:
+  static constexpr const char* kCellIdentifier = "Cell";
+  static constexpr double kHeaderHeight = 60;
+
+  // `serviceWord` names the source in analytics ("source_open_<word>").
+  explicit CloudBrowserController(std::string serviceWord) : serviceWord_(std::move(serviceWord)) {}
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+  bool isRoot() const { return isRoot_; }
+  int screenCounter() const { return screenCounter_; }
+  const std::vector<std::string>& backWay() const { return backWay_; }
+  const std::shared_ptr<AlphaButton>& accountButton() const { return accountButton_; }
+  const std::shared_ptr<ui::AlertView>& downloadAlert() const { return downloadAlert_; }
+
+  int tableView_numberOfRowsInSection(ui::TableView& table, int section) override;
+  std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,
+                                                                     const ui::IndexPath& path) override;
+  void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+  void alertView_clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+
+  // The listed entries.
+  virtual size_t entryCount() const = 0;
+  virtual std::string entryTitle(size_t index) const = 0;
+  virtual std::string entryIcon(size_t index) const = 0;
+  virtual bool entryIsFolder(size_t index) const = 0;
+  // The identifier that lists the entry's folder.
+  virtual std::string entryFolderId(size_t index) const = 0;
+
+ protected:
+  virtual void loadFolder(const std::string& folderId) = 0;
+  virtual void downloadEntry(size_t index) = 0;
+  virtual void cancelDownload() = 0;
+
+  // The walk starts over at `rootId`.
+  void resetWalk(const std::string& rootId);
+  void setIsRoot(bool root) { isRoot_ = root; }
+  void setAccountTitle(const std::string& title);
+  void setNetworkActivity(bool on);
+
+  void showDownloadAlert();
+  // Writes the fetched bytes into Temp (see CloudServicesHelper::saveToTemp),
+  // closes the download alert and prints the file.
+  void downloadFinished(const std::string& name, const std::vector<uint8_t>& bytes, bool replacing);
+  // Closes the download alert and says what went wrong.
+  void downloadFailed(const std::string& title, const std::string& message);
+  void showUnsupportedFileAlert();
+  // An alert with one button; "button.ok" unless `button` is given.
+  void showError(const std::string& title, const std::string& message,
+                 const std::optional<std::string>& button = std::nullopt);
+
+  template <class T>
+  std::weak_ptr<T> weakSelf() {
+    return std::static_pointer_cast<T>(shared());
+  }
+
+ private:
+  std::string serviceWord_;
+  std::shared_ptr<AlphaButton> accountButton_;
+  std::shared_ptr<ui::AlertView> downloadAlert_;
+  std::shared_ptr<ui::AlertView> messageAlert_;
+  bool isRoot_ = true;
+  int screenCounter_ = 0;
+  std::vector<std::string> backWay_;
+};
+
+}  // namespace quorlane

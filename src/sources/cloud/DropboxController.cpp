@@ -1,0 +1,117 @@
+#include "sources/cloud/DropboxController.h"
+
+#include "app/Globals.h"
+#include "app/AppDelegate.h"
+#include "platform/kits/signin/ServiceCall.h"
+#include "platform/foundation/Localization.h"
+#include "platform/ui/TableView.h"
+#include "sources/cloud/CloudServicesHelper.h"
+#include "sources/cloud/SignInWebController.h"
+
+namespace quorlane {
+
+void DropboxController::viewDidLoad() {
+  CloudBrowserController::viewDidLoad();
+  setTitle("Dropbox");
+  resetWalk("");
+  auto weak = weakSelf<DropboxController>();
+  successObserver_ = NotificationCenter::defaultCenter().addObserver(kSuccessNotification, nullptr,
+                                                                    [weak](const Notification&) {
+                                                                      if (auto self = weak.lock()) self->loginSuccess();
+                                                                    });
+  accountButton()->addTarget(
+      [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->btnLogin_Touched();
+      },
+      ui::controlevent::TouchUpInside);
+  if (kits::DropboxClient::shared().isLinked()) {
+    setAccountTitle(localized("logout.button.text"));
+    setNetworkActivity(true);
+    loadMetadata("");
+  } else {
+    setAccountTitle(localized("login.button.text"));
+  }
+}
+
+void DropboxController::btnLogin_Touched() {
+  auto& client = kits::DropboxClient::shared();
+  if (!client.isLinked()) return startAuthorization();
+  client.unlink();
+  setAccountTitle(localized("login.button.text"));
+  boxFiles_.clear();
+  tableView()->reloadData();
+}
+
+void DropboxController::startAuthorization() {
+  auto& client = kits::DropboxClient::shared();
+  SignInWebController::present(client.authorizationURL(), client.redirectScheme() + "://",
+                               [](const std::optional<std::string>& redirect) {
+                                 auto delegate = globals().appDelegate;
+                                 if (redirect && delegate) delegate->application_openURL(*redirect);
+                               });
+}
+
+void DropboxController::loginSuccess() {
+  setAccountTitle(localized("logout.button.text"));
+  setNetworkActivity(true);
+  resetWalk("");
+  loadMetadata("");
+}
+
+void DropboxController::loadMetadata(const std::string& path) {
+  setIsRoot(path.empty());
+  auto weak = weakSelf<DropboxController>();
+  kits::DropboxClient::shared().listFolder(
+      path, [weak](const std::vector<nlohmann::json>& entries, const std::optional<kits::DropboxError>& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (error) return self->showReplyError(*error);
+        self->boxFiles_ = entries;
+        self->setNetworkActivity(false);
+        self->tableView()->reloadData();
+      });
+}
+
+void DropboxController::startDownloadFileAtPath(const std::string& path, const std::string& fileName) {
+  if (!CloudServicesHelper::shared().canStartDownloadFileWithType(path)) return showUnsupportedFileAlert();
+  showDownloadAlert();
+  auto weak = weakSelf<DropboxController>();
+  currentDownloadTask_ = kits::DropboxClient::shared().download(
+      path, [weak, fileName](std::vector<uint8_t> data, const std::optional<kits::DropboxError>& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->currentDownloadTask_.reset();
+        if (error) return self->showReplyError(*error);
+        self->downloadFinished(fileName, data, false);
+      });
+}
+
+void DropboxController::cancelDownload() {
+  // A cancelled task answers nothing: it ends silently.
+  if (currentDownloadTask_) currentDownloadTask_->cancel();
+  currentDownloadTask_.reset();
+}
+
+void DropboxController::showReplyError(const kits::DropboxError& error) {
+  if (error.kind == kits::DropboxError::Kind::Route) {
+    showError("Route error", "Invalid path: " + error.description);
+  } else {
+    showError("Network error", error.description);
+  }
+}
+
+void DropboxController::downloadEntry(size_t index) {
+  startDownloadFileAtPath(kits::stringField(boxFiles_[index], "path_lower"), kits::stringField(boxFiles_[index], "name"));
+}
+
+std::string DropboxController::entryTitle(size_t index) const { return kits::stringField(boxFiles_[index], "name"); }
+
+std::string DropboxController::entryIcon(size_t index) const {
+  return CloudServicesHelper::shared().nameForImage(kits::stringField(boxFiles_[index], "path_lower"));
+}
+
+bool DropboxController::entryIsFolder(size_t index) const { return kits::stringField(boxFiles_[index], ".tag") == "folder"; }
+
+std::string DropboxController::entryFolderId(size_t index) const { return kits::stringField(boxFiles_[index], "path_lower"); }
+
+}  // namespace quorlane

@@ -1,0 +1,34 @@
+#include "sources/cloud/GoogleSignInButton.h"
+
+#include "platform/foundation/Localization.h"
+#include "platform/kits/signin/GoogleSignIn.h"
+#include "sources/cloud/SignInWebController.h"
+
+namespace quorlane {
+
+GoogleSignInButton::GoogleSignInButton(const ui::Rect& frame) : AlphaButton(frame) {
+  ui::Button::setTitle(localized("google.signin.button"), ui::controlstate::Normal);
+  addTarget([](ui::Control&) { startInteractiveSignIn(); }, ui::controlevent::TouchUpInside);
+}
+
+void GoogleSignInButton::startInteractiveSignIn() {
+  auto& client = kits::GoogleSignIn::sharedInstance();
+  SignInWebController::present(client.authorizationURL(), client.redirectURI(),
+                               [](const std::optional<std::string>& redirect) {
+                                 if (redirect) kits::GoogleSignIn::sharedInstance().handleURL(*redirect);
+                               });
+}
+
+bool GoogleSignInButton::showAccountState(AlphaButton& account, GoogleSignInButton& signIn) {
+  auto& client = kits::GoogleSignIn::sharedInstance();
+  bool signedIn = client.hasPreviousSignIn();
+  signIn.setAlpha(signedIn ? 0 : 1);
+  account.setAlpha(signedIn ? 1 : 0);
+  if (signedIn) {
+    std::string name = client.currentUser() ? client.currentUser()->givenName.value_or("") : std::string();
+    account.ui::Button::setTitle("Logged in as " + name, ui::controlstate::Normal);
+  }
+  return signedIn;
+}
+
+}  // namespace quorlane

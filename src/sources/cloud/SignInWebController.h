@@ -1,0 +1,48 @@
+#pragma once
+// The interactive sign-in of a cloud account: the service's authorization page
+// in a web view. The page ends by sending the browser to the account's
+// redirect address; that navigation is caught here, never loaded, and handed
+// to the service's client. Closing the screen first counts as a cancel.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/web/WebViewDelegate.h"
+#include "screens/controllers/CustomViewController.h"
+
+namespace quorlane {
+
+namespace web {
+class WebView;
+}
+
+class SignInWebController : public CustomViewController, public web::WebViewDelegate {
+ public:
+  // The redirect, or none when the user closed the page.
+  using Completion = std::function<void(const std::optional<std::string>& redirect)>;
+
+  SignInWebController(std::string authorizationURL, std::string redirectPrefix, Completion completion);
+  // Shows the page over the top-most screen.
+  static std::shared_ptr<SignInWebController> present(std::string authorizationURL, std::string redirectPrefix,
+                                                      Completion completion);
+
+  void viewDidLoad() override;
+  const std::shared_ptr<web::WebView>& webView() const { return webView_; }
+  bool webView_shouldStartLoadWithRequest(web::WebView& view, const web::WebRequest& request,
+                                          web::NavigationType type) override;
+  void webView_didFailLoadWithError(web::WebView& view, const std::string& error) override;
+  // Closes the page without a sign-in.
+  void cancel();
+
+ private:
+  void finish(const std::optional<std::string>& redirect);
+
+  std::string authorizationURL_;
+  std::string redirectPrefix_;
+  Completion completion_;
+  std::shared_ptr<web::WebView> webView_;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,96 @@
+#include "sources/cloud/iCloudController.h"
+
+#include <cstdlib>
+
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/FilePickerController.h"
+#include "platform/ui/NavigationController.h"
+#include "printing/analytics/VNTAnalytics.h"
+#include "printing/util/DirectoryManager.h"
+#include "printing/util/Utils.h"
+#include "sources/cloud/CloudServicesHelper.h"
+
+namespace quorlane {
+
+const std::set<std::string>& iCloudController::documentTypes() {
+  static const std::set<std::string> types = {"jpg", "jpeg", "png", "gif", "tif",  "tiff", "bmp", "pdf",
+                                              "txt", "doc",  "xls", "ppt", "docx", "xlsx", "pptx"};
+  return types;
+}
+
+std::filesystem::path iCloudController::pickerFolder() {
+  if (const char* folder = std::getenv("QUORLANE_PICKER_FOLDER"); folder && *folder) return folder;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : "/") / "Documents";
+}
+
+void iCloudController::viewDidLoad() {
+  CustomViewController::viewDidLoad();
+  view()->setBackgroundColor(ui::Color::whiteColor());
+  setTitle("iCloud Drive");
+  double width = view()->width();
+  btnLogin_ = ui::make<AlphaButton>(ui::Rect{0, 0, width, 60});
+  btnLogin_->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleBottomMargin);
+  btnLogin_->ui::Button::setTitle(localized("iCloud.selectFile.title"), ui::controlstate::Normal);
+  btnLogin_->setTitleColor(ui::Color::blackColor(), ui::controlstate::Normal);
+  std::weak_ptr<iCloudController> weak = std::static_pointer_cast<iCloudController>(shared());
+  btnLogin_->addTarget(
+      [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->myAction();
+      },
+      ui::controlevent::TouchUpInside);
+  view()->addSubview(btnLogin_);
+  auto line = ui::make<ui::View>(ui::Rect{0, 60, width, 1});
+  line->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleBottomMargin);
+  line->setBackgroundColor(ui::Color::systemGrayColor());
+  view()->addSubview(line);
+}
+
+void iCloudController::viewWillAppear(bool animated) {
+  CustomViewController::viewWillAppear(animated);
+  VNTAnalytics::log("source_open_icloud_drive");
+}
+
+void iCloudController::myAction() {
+  std::weak_ptr<iCloudController> weak = std::static_pointer_cast<iCloudController>(shared());
+  auto picker = std::make_shared<ui::FilePickerController>(
+      pickerFolder(), documentTypes(), false, [weak](std::vector<std::filesystem::path> picked) {
+        auto self = weak.lock();
+        if (self && !picked.empty()) self->documentPicker_didPickDocumentAtURL(picked.front());
+      });
+  auto container = std::make_shared<ui::NavigationController>(picker);
+  if (auto top = Utils::topMostController()) top->presentViewController(container, true);
+}
+
+void iCloudController::documentPicker_didPickDocumentAtURL(const std::filesystem::path& picked) {
+  // The picker's import: a copy of the program's own, never the original.
+  auto inbox = Paths::inbox();
+  std::optional<std::string> name;
+  if (!Paths::ensureDirectory(inbox)) name = DirectoryManager::checkAvailableName(picked.filename().string(), inbox);
+  std::error_code error;
+  if (name) {
+    std::filesystem::copy_file(picked, inbox / *name, std::filesystem::copy_options::overwrite_existing, error);
+  }
+  if (!name || error) {
+    QLOG_ERROR("cannot copy {}: {}", picked.string(), error ? error.message() : "no free name");
+    if (name) std::filesystem::remove(inbox / *name, error);
+    Utils::alertError(localized("cloud.pick-failed"));
+    return;
+  }
+  ui::Application::shared().setNetworkActivityIndicatorVisible(true);
+  // Like a delayed perform, the screen is kept until the file is opened.
+  auto self = std::static_pointer_cast<iCloudController>(shared());
+  auto copy = inbox / *name;
+  openTimer_ = Timer(std::chrono::milliseconds(int(kOpenDelay * 1000)), [self, copy] { self->openDocumentAtPath(copy); });
+}
+
+void iCloudController::openDocumentAtPath(const std::filesystem::path& path) {
+  ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+  CloudServicesHelper::shared().openDocumentAtPath(path);
+}
+
+}  // namespace quorlane

@@ -1,0 +1,43 @@
+#pragma once
+// Prints a document the user picks from the local folders through the
+// document picker. The picker hands over a copy inside the program, which is
+// printed 1.5 s later; the original stays as it was.
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/foundation/RunLoop.h"
+#include "screens/controllers/CustomViewController.h"
+#include "screens/controls/AlphaButton.h"
+
+namespace quorlane {
+
+namespace ui {
+class Label;
+}
+
+class iCloudController : public CustomViewController {
+ public:
+  static constexpr double kOpenDelay = 1.5;
+  // The extensions of the document types the picker offers (images, PDF,
+  // plain text and the office documents).
+  static const std::set<std::string>& documentTypes();
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  const std::shared_ptr<AlphaButton>& btnLogin() const { return btnLogin_; }
+  // Opens the picker over the documents folder (QUORLANE_PICKER_FOLDER,
+  // else the home folder's Documents).
+  void myAction();
+  void documentPicker_didPickDocumentAtURL(const std::filesystem::path& picked);
+  void openDocumentAtPath(const std::filesystem::path& path);
+  static std::filesystem::path pickerFolder();
+
+ private:
+  std::shared_ptr<AlphaButton> btnLogin_;
+  Timer openTimer_;
+};
+
+}  // namespace quorlane

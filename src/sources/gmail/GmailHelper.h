@@ -1,0 +1,80 @@
+#pragma once
+// The Gmail client of the program: mirrors the Google sign-in into the
+// Gmail service, lists the labels, fetches a label's messages a page of 20 at
+// a time (all gets of a page at once, the page kept in list order), and
+// prints an attachment. Results reach the screens as notifications; while
+// one is delivered, the lists below hold its data. Main thread only.
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kits/google/GoogleService.h"
+#include "platform/kits/signin/GoogleSignIn.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Geometry.h"
+
+namespace quorlane {
+
+namespace ui {
+class Label;
+class View;
+}  // namespace ui
+
+class GmailHelper : public kits::GoogleSignInDelegate, public ui::AlertViewDelegate {
+ public:
+  static constexpr const char* kScope = "https://www.googleapis.com/auth/gmail.readonly";
+  static constexpr int kPageSize = 20;
+  // Notifications, posted with the helper as object.
+  static constexpr const char* kRefreshButton = "refreshButton";
+  static constexpr const char* kListLoadFinished = "listLoadFinished";
+  static constexpr const char* kNoMessages = "noMessages";
+  static constexpr const char* kMessagesLoadFinished = "messagesLoadFinished";
+
+  static const std::shared_ptr<GmailHelper>& shared();
+  static kits::GoogleService& gmailService();
+
+  void signIn_didSignInForUser(const std::optional<kits::GoogleUser>& user,
+                               const std::optional<std::string>& error) override;
+  void signOut();
+  bool userIsAuthorized();
+
+  void loadLabelsList();
+  void loadMessagesListWithLabel(const std::string& labelId);
+  void loadMessagesWithID(const std::string& messageId);
+  void loadMessageAttachment(const std::string& attachmentId, const std::string& messageId,
+                             const std::string& fileExtension);
+  // Whether a part with this file name is a printable attachment (an image,
+  // PDF or office document, by the type of its extension).
+  static bool messageHasAttachment(const std::string& fileName);
+
+  static ui::Size getTextSize(const std::string& text, double width, double height);
+  static std::shared_ptr<ui::Label> noMessagesViewWithHeight(double height, double width);
+  static std::shared_ptr<ui::View> loadMessagesViewWithHeight(double height, double width, double top);
+
+  const std::vector<nlohmann::json>& labelsListArray() const { return labelsListArray_; }
+  const std::vector<std::string>& requestArray() const { return requestArray_; }
+  const std::vector<nlohmann::json>& messagesListArray() const { return messagesListArray_; }
+  const std::optional<std::string>& nextPageToken() const { return nextPageToken_; }
+  void setNextPageToken(std::optional<std::string> token) { nextPageToken_ = std::move(token); }
+  const std::optional<std::string>& currentLabelID() const { return currentLabelID_; }
+  const std::shared_ptr<ui::AlertView>& errorAlert() const { return errorAlert_; }
+
+ private:
+  void reportError(const std::string& function, const std::string& error);
+  void post(const char* name);
+
+  std::vector<nlohmann::json> labelsListArray_;
+  std::vector<std::string> requestArray_;
+  std::map<std::string, nlohmann::json> dict_;
+  std::vector<nlohmann::json> messagesListArray_;
+  std::shared_ptr<ui::AlertView> errorAlert_;
+  std::optional<std::string> currentLabelID_;
+  std::optional<std::string> nextPageToken_;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,194 @@
+#include "sources/mail/EmailMailboxController.h"
+
+#include <chrono>
+
+#include "app/Globals.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "printing/util/Utils.h"
+#include "screens/cells/EmailCell.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "sources/mail/EmailMessageController.h"
+#include "sources/mail/Imap.h"
+#include "sources/mail/MailDateFormat.h"
+
+namespace quorlane {
+
+namespace {
+void setActivity(bool visible) { ui::Application::shared().setNetworkActivityIndicatorVisible(visible); }
+
+std::shared_ptr<Imap> client() { return globals().imap; }
+
+// The message a row shows: newest uid at the top.
+std::shared_ptr<ImapMessage> messageForRow(int row) {
+  auto imap = client();
+  if (!imap || row < 0 || static_cast<size_t>(row) >= imap->messages().size()) return nullptr;
+  const auto& messages = imap->messages();
+  return messages[messages.size() - 1 - static_cast<size_t>(row)];
+}
+}  // namespace
+
+EmailMailboxController::~EmailMailboxController() {
+  if (auto& table = tableView()) {
+    table->setDataSource({});
+    table->setDelegate({});
+  }
+}
+
+std::shared_ptr<EmailMailboxController> EmailMailboxController::self() {
+  return std::static_pointer_cast<EmailMailboxController>(shared());
+}
+
+void EmailMailboxController::viewDidLoad() {
+  MoreTableViewController::viewDidLoad();
+  setTitle(mailboxName_);
+  std::weak_ptr<EmailMailboxController> weak = self();
+  changedObserver_ = NotificationCenter::defaultCenter().addObserver(
+      Imap::kChangedMessagesNotification, client().get(), [weak](const Notification&) {
+        if (auto screen = weak.lock()) screen->imap_ChangedMessages();
+      });
+  openMailbox();
+}
+
+void EmailMailboxController::imap_ChangedMessages() {
+  if (!isViewLoaded()) return;
+  tableView()->reloadData();
+  animateOnFinishLoad();
+}
+
+void EmailMailboxController::openMailbox() {
+  setTitle(ImapMailbox::decodeName(mailboxName_));
+  auto imap = client();
+  if (!imap) return;
+  if (imap->selectedMailbox() && imap->selectedMailbox()->name() == mailboxName_) {
+    if (isViewLoaded()) finishLoad();
+    return;
+  }
+  setActivity(true);
+  imap->deselectMailbox();
+  imap->select(self(), mailboxName_);
+  if (isViewLoaded()) tableView()->reloadData();
+}
+
+void EmailMailboxController::imap_SelectFinished() {
+  if (canLoadMore()) {
+    startUpdateNoExamine();
+  } else {
+    setActivity(false);
+  }
+}
+
+bool EmailMailboxController::canLoadMore() {
+  auto imap = client();
+  return imap && imap->messages().size() < imap->exists();
+}
+
+void EmailMailboxController::startUpdate() {
+  MoreTableViewController::startUpdate();
+  setActivity(true);
+  updating_ = true;
+  if (auto imap = client()) imap->examine(self(), mailboxName_);
+}
+
+void EmailMailboxController::startUpdateNoExamine() {
+  MoreTableViewController::startUpdate();
+  setActivity(true);
+  updating_ = true;
+  imap_ExamineFinished();
+}
+
+void EmailMailboxController::imap_ExamineFinished() {
+  auto imap = client();
+  if (!imap) return;
+  uint32_t exists = imap->exists();
+  uint32_t first;
+  if (!imap->messages().empty()) {
+    first = imap->messages().back()->sequenceNumber() + 1;
+  } else {
+    first = exists <= kPageSize ? 1 : exists - (kPageSize - 1);
+  }
+  if (first > exists) {
+    imap_FetchFinished();
+    return;
+  }
+  imap->fetch(self(), first, exists, kHeaderFilter);
+}
+
+void EmailMailboxController::startLoadMore() {
+  MoreTableViewController::startLoadMore();
+  setActivity(true);
+  auto imap = client();
+  if (!imap) return;
+  // A known message whose number was not renewed yet gives nothing to load.
+  int64_t last = imap->messages().empty() ? int64_t{imap->exists()}
+                                          : int64_t{imap->messages().front()->sequenceNumber()} - 1;
+  if (last <= 0) {
+    imap_FetchFinished();
+    return;
+  }
+  auto end = static_cast<uint32_t>(last);
+  uint32_t first = end <= kPageSize ? 1 : end - (kPageSize - 1);
+  imap->fetch(self(), first, end, std::string("UID ") + kHeaderFilter);
+}
+
+void EmailMailboxController::imap_FetchFinished() {
+  setActivity(false);
+  if (updating_) {
+    setLastUpdate(std::chrono::system_clock::now());
+    updating_ = false;
+  }
+  if (isViewLoaded()) finishLoad();
+}
+
+void EmailMailboxController::imap_Error(const std::string& text) {
+  setActivity(false);
+  Utils::alertError(text);
+}
+
+int EmailMailboxController::tableView_numberOfRowsInSection(ui::TableView&, int) {
+  auto imap = client();
+  return imap ? static_cast<int>(imap->messages().size()) : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> EmailMailboxController::tableView_cellForRowAtIndexPath(
+    ui::TableView& table, const ui::IndexPath& path) {
+  static const std::string kIdentifier = "mailboxCell";
+  auto cell = std::dynamic_pointer_cast<EmailCell>(table.dequeueReusableCellWithIdentifier(kIdentifier));
+  if (!cell) cell = std::make_shared<EmailCell>(ui::TableViewCellStyle::Subtitle, kIdentifier);
+  cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+  auto message = messageForRow(path.row);
+  if (!message) return cell;
+  std::string senders;
+  for (const auto& [name, address] : message->fromAddresses()) {
+    senders += (senders.empty() ? "" : ", ") + (name.empty() ? address : name);
+  }
+  cell->textLabel()->setText(senders);
+  cell->detailTextLabel()->setText(message->subject().value_or(""));
+  auto date = message->date();
+  cell->dateLabel()->setText(date ? MailDateFormat::forList(*date, Date::now()) : "");
+  return cell;
+}
+
+std::optional<double> EmailMailboxController::tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+  return EmailCell::preferredHeight();
+}
+
+void EmailMailboxController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+  auto message = messageForRow(path.row);
+  if (!message) {
+    QLOG_INFO("Incorrect message index");
+    return;
+  }
+  auto screen = std::make_shared<EmailMessageController>();
+  screen->setUid(message->uid());
+  if (auto navigation = customNavigationController()) {
+    navigation->pushViewController(screen, true);
+  } else {
+    pushDetailController(screen);
+  }
+  table.deselectRowAtIndexPath(path, true);
+}
+
+}  // namespace quorlane

@@ -1,0 +1,53 @@
+#pragma once
+// The messages of one mailbox, newest first, 21 at a time: pull down for new
+// mail, pull up for older mail. Choosing a message opens the message screen.
+
+#include <memory>
+#include <string>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "screens/controllers/MoreTableViewController.h"
+#include "sources/mail/ImapClient.h"
+
+namespace quorlane {
+
+class EmailMailboxController : public MoreTableViewController, public ImapClient {
+ public:
+  // Messages fetched for the first page and for every page loaded further down.
+  static constexpr uint32_t kPageSize = 21;
+  // Only the header fields the list shows; PEEK leaves the messages unread.
+  static constexpr const char* kHeaderFilter = "BODY.PEEK[HEADER.FIELDS (DATE FROM SUBJECT)]";
+
+  ~EmailMailboxController() override;
+
+  const std::string& mailboxName() const { return mailboxName_; }
+  void setMailboxName(std::string name) { mailboxName_ = std::move(name); }
+
+  void viewDidLoad() override;
+  void openMailbox();
+  bool canLoadMore() override;
+  void startUpdate() override;
+  void startUpdateNoExamine();
+  void startLoadMore() override;
+
+  void imap_SelectFinished() override;
+  void imap_ExamineFinished() override;
+  void imap_FetchFinished() override;
+  void imap_Error(const std::string& text) override;
+  void imap_ChangedMessages();
+
+  int tableView_numberOfRowsInSection(ui::TableView& table, int section) override;
+  std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,
+                                                                     const ui::IndexPath& path) override;
+  std::optional<double> tableView_heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+  void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+
+ private:
+  std::shared_ptr<EmailMailboxController> self();
+
+  std::string mailboxName_;
+  bool updating_ = false;
+  NotificationCenter::Observer changedObserver_;
+};
+
+}  // namespace quorlane

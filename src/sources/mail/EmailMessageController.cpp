@@ -1,0 +1,375 @@
+#include "sources/mail/EmailMessageController.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "app/AppDelegate.h"
+#include "app/Globals.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/ui/Application.h"
+#include "platform/web/WebView.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/providers/MSFilesToPDF.h"
+#include "printing/providers/TextPageProvider.h"
+#include "printing/util/Utils.h"
+#include "screens/controls/TopbarGraphicButton.h"
+#include "screens/views/TopBar.h"
+#include "sources/mail/Imap.h"
+#include "sources/mail/MailDateFormat.h"
+#include "sources/mail/MailText.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr const char* kContentSubType = "email";
+constexpr size_t kRandomNameLength = 20;
+// Mail may carry scripts; nothing in a shown or printed message runs them.
+constexpr const char* kNoScripts = "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'\">";
+constexpr const char* kViewport =
+    "<meta name=\"viewport\" content=\"width=device-width; initial-scale=1\">"
+    "<style> body { font-family: Helvetica; font-size: 11pt; }</style>";
+constexpr const char* kDivStyle = "font-family:Helvetica; font-size:10pt; margin-bottom:0.2em;";
+
+// Office types whose names often carry another extension.
+constexpr std::array<std::pair<const char*, const char*>, 6> kOfficeExtensions = {{
+    {"application/msword", "doc"},
+    {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx"},
+    {"application/vnd.ms-excel", "xls"},
+    {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx"},
+    {"application/vnd.ms-powerpoint", "ppt"},
+    {"application/vnd.openxmlformats-officedocument.presentationml.presentation", "pptx"},
+}};
+
+EmailMessageController::GmailAttachmentLoader& gmailLoader() {
+  static EmailMessageController::GmailAttachmentLoader loader;
+  return loader;
+}
+
+void setActivity(bool visible) { ui::Application::shared().setNetworkActivityIndicatorVisible(visible); }
+
+std::string randomName() {
+  static std::random_device device;
+  static std::mt19937 engine(device());
+  std::uniform_int_distribution<int> letter('a', 'z');
+  std::string name;
+  for (size_t i = 0; i < kRandomNameLength; ++i) name.push_back(static_cast<char>(letter(engine)));
+  return name;
+}
+
+std::string extensionOf(const std::string& name) {
+  auto dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+// Writes `data` to a new file in `folder` under a fresh random name with
+// `extension`; never replaces a file. Answers the path, or none with `error`.
+std::optional<std::filesystem::path> writeNewFile(const std::filesystem::path& folder, const std::string& extension,
+                                                  const Bytes& data, std::string& error) {
+  if (auto problem = Paths::ensureDirectory(folder)) {
+    error = *problem;
+    return std::nullopt;
+  }
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    auto path = folder / (randomName() + "." + extension);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      error = std::strerror(errno);
+      return std::nullopt;
+    }
+    size_t done = 0;
+    while (done < data.size()) {
+      ssize_t written = ::write(fd, data.data() + done, data.size() - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      done += static_cast<size_t>(written);
+    }
+    bool ok = done == data.size();
+    if (!ok) error = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      error = std::strerror(errno);
+    }
+    if (ok) return path;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return std::nullopt;
+  }
+  error = "no free file name";
+  return std::nullopt;
+}
+
+std::string sendersHtml(const ImapMessage& message) {
+  std::string out;
+  for (const auto& [name, address] : message.fromAddresses()) {
+    auto mail = MailText::escapeHtml(address);
+    out += (out.empty() ? "" : ", ") + std::string("<b>") + MailText::escapeHtml(name) + "</b> &lt;<a href=\"mailto:" +
+           mail + "\">" + mail + "</a>&gt;";
+  }
+  return out;
+}
+
+}  // namespace
+
+EmailMessageController::EmailMessageController() = default;
+
+EmailMessageController::~EmailMessageController() {
+  if (attachmentHelper_) attachmentHelper_->setDelegate({});
+  if (actionSheet_) actionSheet_->dismissWithClickedButtonIndex(actionSheet_->cancelButtonIndex(), false);
+}
+
+void EmailMessageController::setGmailAttachmentLoader(GmailAttachmentLoader loader) {
+  gmailLoader() = std::move(loader);
+}
+
+void EmailMessageController::viewDidLoad() {
+  CustomViewController::viewDidLoad();
+  setTitle(localized("email.message.title"));
+  std::weak_ptr<EmailMessageController> weak = std::static_pointer_cast<EmailMessageController>(shared());
+  topBar_ = TopBar::topBarWithSuperview(*view());
+  topBar_->printButton()->addTarget(
+      [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->btnPrint_Touched();
+      },
+      ui::controlevent::TouchUpInside);
+  btnAttach_ = ui::make<TopbarGraphicButton>(ui::Rect{topBar_->width() - 210, 6, 110, 32});
+  btnAttach_->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin);
+  btnAttach_->setHidden(true);
+  btnAttach_->setTitle(localized("email.message.attachments"), ui::controlstate::Normal);
+  btnAttach_->addTarget(
+      [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->btnAttach_Touched();
+      },
+      ui::controlevent::TouchUpInside);
+  topBar_->addSubview(btnAttach_);
+
+  textPageProvider_ = std::make_shared<TextPageProvider>();
+  textPageProvider_->setContentSubType(kContentSubType);
+  attachmentHelper_ = std::make_shared<EmailAttachmentHelper>();
+  attachmentHelper_->setDelegate(std::static_pointer_cast<EmailAttachmentHelperDelegate>(weak.lock()));
+  webView_ = ui::make<web::WebView>(ui::Rect{0, TopBar::kHeight, view()->width(), view()->height() - TopBar::kHeight});
+  view()->addSubview(webView_);
+
+  if (htmlData_) {
+    showHtml(std::string(htmlData_->begin(), htmlData_->end()));
+    btnAttach_->setHidden(gmailAttachArray_.empty());
+  } else {
+    getMessageContent();
+  }
+}
+
+void EmailMessageController::viewWillAppear(bool animated) {
+  CustomViewController::viewWillAppear(animated);
+  if (!webView_) return;
+  webView_->setFrame({0, TopBar::kHeight, view()->width(), view()->height() - TopBar::kHeight});
+  webView_->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
+}
+
+void EmailMessageController::showHtml(const std::string& html) {
+  // Scripts stay off whatever the message's own head says: the policy leads.
+  shownHtml_ = kNoScripts + html;
+  webView_->loadHTMLString(shownHtml_, "");
+}
+
+void EmailMessageController::getMessageContent() {
+  auto imap = globals().imap;
+  auto message = imap ? imap->messageWithUid(uid_) : nullptr;
+  auto self = std::static_pointer_cast<EmailMessageController>(shared());
+  if (message && message->bodyStructure()) {
+    auto part = message->findContentPart();
+    attachments_ = message->findAttachments();
+    btnAttach_->setHidden(attachments_.empty());
+    if (!part) return;
+    if (part->data()) {
+      auto text = part->stringWithCharset();
+      if (part->contentType() == "text/plain") {
+        textContent_ = processTextForPrint(text, *message);
+        text = processTextForHtml(text);
+      }
+      showHtml(processHtml(text, *message));
+    } else if (!requestedContentPart_) {
+      requestedContentPart_ = true;
+      if (auto code = message->codeForPart(part.get())) {
+        setActivity(true);
+        // PEEK: reading a message here never marks it read on the server.
+        imap->uidFetch(self, uid_, "BODY.PEEK[" + *code + "]");
+      }
+    }
+    return;
+  }
+  if (!requestedBodystructure_ && imap) {
+    requestedBodystructure_ = true;
+    setActivity(true);
+    imap->uidFetch(self, uid_, "BODY");
+    return;
+  }
+  Utils::alertError("Failed to fetch message");
+}
+
+void EmailMessageController::imap_UidFetchFinished() {
+  setActivity(false);
+  getMessageContent();
+}
+
+void EmailMessageController::imap_Error(const std::string& text) {
+  setActivity(false);
+  Utils::alertError(text);
+}
+
+std::string EmailMessageController::processTextForHtml(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size(); ++at) {
+    char c = text[at];
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+      out += "<br>";
+      ++at;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return "<html><body style=\"word-wrap:break-word\">" + out + "</body></html>";
+}
+
+size_t EmailMessageController::positionIn(const std::string& html, const std::string& tag) {
+  std::string lower = html;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string wanted = "<" + tag;
+  std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return std::tolower(c); });
+  size_t open = lower.find(wanted);
+  if (open == std::string::npos) return 0;
+  size_t close = lower.find('>', open);
+  return close == std::string::npos ? 0 : close + 1;
+}
+
+std::string EmailMessageController::processHtml(const std::string& html, const ImapMessage& message) {
+  std::string out = html;
+  size_t htmlPosition = positionIn(out, "html");
+  size_t headPosition = positionIn(out, "head");
+  out.insert(headPosition ? headPosition : htmlPosition, kViewport);
+  size_t bodyPosition = positionIn(out, "body");
+  auto date = message.date();
+  std::string block = std::string("<div style=\"color:#000000; font-weight:bold; ") + kDivStyle + "\">" +
+                      MailText::escapeHtml(message.subject().value_or("")) + "</div>" +
+                      "<div style=\"color:#606060; font-weight:normal; " + kDivStyle + "\">From: " +
+                      sendersHtml(message) + "</div>" + "<div style=\"color:#606060; font-weight:normal; " +
+                      kDivStyle + "\">" + MailText::escapeHtml(date ? MailDateFormat::medium(*date) : "") +
+                      "</div><hr><br>";
+  out.insert(bodyPosition ? bodyPosition : positionIn(out, "html"), block);
+  return out;
+}
+
+std::string EmailMessageController::processTextForPrint(const std::string& text, const ImapMessage& message) {
+  std::string senders;
+  for (const auto& [name, address] : message.fromAddresses()) {
+    senders += (senders.empty() ? "" : ", ") + name + " <" + address + ">";
+  }
+  auto date = message.date();
+  return "Subject: " + message.subject().value_or("") + "\r\nFrom: " + senders +
+         "\r\nDate: " + (date ? MailDateFormat::medium(*date) : "") + "\r\n\r\n" + text;
+}
+
+void EmailMessageController::btnPrint_Touched() {
+  if (textContent_) {
+    textPageProvider_->setStrings({*textContent_});
+    if (auto manager = globals().printManager) {
+      manager->setPageProvider(textPageProvider_);
+      manager->print();
+    }
+    return;
+  }
+  if (webView_) MSFilesToPDF::shared()->savePDFFromWebView(*webView_, MSFilesToPDF::kOutputName);
+}
+
+void EmailMessageController::btnAttach_Touched() {
+  std::weak_ptr<ui::ActionSheetDelegate> delegate = std::static_pointer_cast<EmailMessageController>(shared());
+  actionSheet_ = std::make_shared<ui::ActionSheet>(std::string("Attachments"), delegate, std::nullopt, std::nullopt);
+  for (const auto& part : attachments_) actionSheet_->addButtonWithTitle(part->parameter("name").value_or(part->contentType()));
+  for (const auto& attachment : gmailAttachArray_) actionSheet_->addButtonWithTitle(attachment.second);
+  actionSheet_->setCancelButtonIndex(actionSheet_->addButtonWithTitle(localized("button.cancel")));
+  actionSheet_->showFromRect(btnAttach_->frame(), topBar_.get(), true);
+}
+
+void EmailMessageController::actionSheet_clickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) {
+  if (buttonIndex < 0 || buttonIndex == sheet.cancelButtonIndex()) return;
+  auto index = static_cast<size_t>(buttonIndex);
+  if (htmlData_) {
+    if (index < gmailAttachArray_.size() && gmailLoader()) {
+      const auto& [attachmentId, fileName] = gmailAttachArray_[index];
+      gmailLoader()(attachmentId, gmailMessageID_, extensionOf(fileName));
+    }
+    return;
+  }
+  handleAttachment(index);
+}
+
+void EmailMessageController::handleAttachment(size_t index) {
+  if (index >= attachments_.size()) return;
+  const auto& part = attachments_[index];
+  if (part->data()) {
+    handleAttachmentData(part);
+    return;
+  }
+  auto imap = globals().imap;
+  auto message = imap ? imap->messageWithUid(uid_) : nullptr;
+  if (!message || !message->bodyStructure()) return;
+  auto code = message->codeForPart(part.get());
+  if (!code) return;
+  setActivity(true);
+  attachmentHelper_->setAttachmentIndex(index);
+  imap->uidFetch(attachmentHelper_, uid_, "BODY.PEEK[" + *code + "]");
+}
+
+void EmailMessageController::attachmentHelper_FetchFinished() {
+  setActivity(false);
+  auto index = attachmentHelper_->attachmentIndex();
+  if (index < attachments_.size()) handleAttachmentData(attachments_[index]);
+}
+
+std::string EmailMessageController::extensionForPart(const ImapBodypart& part) {
+  auto name = part.parameter("name");
+  std::string extension = name ? extensionOf(*name) : std::string();
+  if (extension.empty()) extension = part.contentType() == "text/plain" ? "txt" : part.subtype();
+  bool letters = !extension.empty() && std::all_of(extension.begin(), extension.end(), [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+  if (!letters) extension = "txt";
+  for (const auto& [type, officeExtension] : kOfficeExtensions) {
+    if (part.contentType() == type) return officeExtension;
+  }
+  return extension;
+}
+
+std::optional<std::string> EmailMessageController::handleAttachmentData(const std::shared_ptr<ImapBodypart>& part) {
+  if (!part || !part->data() || part->subtype().empty()) return std::nullopt;
+  std::string error;
+  auto path = writeNewFile(Paths::documents(), extensionForPart(*part), *part->dataWithCharset(), error);
+  if (!path) {
+    QLOG_ERROR("attachment not saved: {}", error);
+    Utils::alertError(localized("email.message.attachment-failed") + "\n\n" + error);
+    return std::nullopt;
+  }
+  // Opening it again fetches it again; the bytes need not stay in memory.
+  part->setData(std::nullopt);
+  NotificationCenter::defaultCenter().post(AppDelegate::kUrlRequestNotification, this,
+                                           {{"url", Value("file://" + path->string())}});
+  return path->string();
+}
+
+}  // namespace quorlane

@@ -1,0 +1,110 @@
+#pragma once
+// Shows one message and makes it printable: plain text through a text page
+// provider, HTML through a PDF of the web view; attachments are saved into
+// Documents and opened like any document handed to the program. Serves IMAP
+// messages (by uid) and Gmail messages (prepared HTML and attachment list).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/ActionSheet.h"
+#include "screens/controllers/CustomViewController.h"
+#include "sources/mail/EmailAttachmentHelper.h"
+#include "sources/mail/ImapClient.h"
+
+namespace quorlane {
+
+namespace web {
+class WebView;
+}
+class ImapBodypart;
+class ImapMessage;
+class TextPageProvider;
+class TopBar;
+class TopbarGraphicButton;
+
+class EmailMessageController : public CustomViewController,
+                               public ImapClient,
+                               public ui::ActionSheetDelegate,
+                               public EmailAttachmentHelperDelegate {
+ public:
+  // A Gmail attachment: [attachment id, file name].
+  using GmailAttachment = std::pair<std::string, std::string>;
+  // Opens a Gmail attachment: attachment id, message id, file extension.
+  using GmailAttachmentLoader =
+      std::function<void(const std::string& attachmentId, const std::string& messageId, const std::string& extension)>;
+
+  EmailMessageController();
+  ~EmailMessageController() override;
+
+  // The Gmail screens install how an attachment of theirs is fetched.
+  static void setGmailAttachmentLoader(GmailAttachmentLoader loader);
+
+  uint32_t uid() const { return uid_; }
+  void setUid(uint32_t uid) { uid_ = uid; }
+  // A Gmail message's prepared HTML; shown instead of fetching over IMAP.
+  const std::optional<Bytes>& htmlData() const { return htmlData_; }
+  void setHtmlData(std::optional<Bytes> data) { htmlData_ = std::move(data); }
+  const std::vector<GmailAttachment>& gmailAttachArray() const { return gmailAttachArray_; }
+  void setGmailAttachArray(std::vector<GmailAttachment> attachments) { gmailAttachArray_ = std::move(attachments); }
+  const std::string& gmailMessageID() const { return gmailMessageID_; }
+  void setGmailMessageID(std::string messageId) { gmailMessageID_ = std::move(messageId); }
+  // The print text of a plain-text message; none for HTML and Gmail messages.
+  const std::optional<std::string>& textContent() const { return textContent_; }
+  const std::vector<std::shared_ptr<ImapBodypart>>& attachments() const { return attachments_; }
+  const std::shared_ptr<web::WebView>& webView() const { return webView_; }
+  const std::shared_ptr<TopbarGraphicButton>& btnAttach() const { return btnAttach_; }
+  // The HTML the web view was last given.
+  const std::string& shownHtml() const { return shownHtml_; }
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+  void getMessageContent();
+  void btnPrint_Touched();
+  void btnAttach_Touched();
+  void handleAttachment(size_t index);
+  // Saves the part under a fresh random name in Documents and opens it;
+  // answers the file written, none when nothing was written.
+  std::optional<std::string> handleAttachmentData(const std::shared_ptr<ImapBodypart>& part);
+
+  // Text and HTML for showing and printing.
+  static std::string processTextForHtml(const std::string& text);
+  static size_t positionIn(const std::string& html, const std::string& tag);
+  static std::string processHtml(const std::string& html, const ImapMessage& message);
+  static std::string processTextForPrint(const std::string& text, const ImapMessage& message);
+  // The file extension an attachment is saved with.
+  static std::string extensionForPart(const ImapBodypart& part);
+
+  void actionSheet_clickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
+  void attachmentHelper_FetchFinished() override;
+  void imap_UidFetchFinished() override;
+  void imap_Error(const std::string& text) override;
+
+ private:
+  void showHtml(const std::string& html);
+
+  uint32_t uid_ = 0;
+  std::optional<Bytes> htmlData_;
+  std::vector<GmailAttachment> gmailAttachArray_;
+  std::string gmailMessageID_;
+  std::optional<std::string> textContent_;
+  std::vector<std::shared_ptr<ImapBodypart>> attachments_;
+  std::shared_ptr<TopBar> topBar_;
+  std::shared_ptr<TopbarGraphicButton> btnAttach_;
+  std::shared_ptr<web::WebView> webView_;
+  std::shared_ptr<TextPageProvider> textPageProvider_;
+  std::shared_ptr<EmailAttachmentHelper> attachmentHelper_;
+  std::shared_ptr<ui::ActionSheet> actionSheet_;
+  std::string shownHtml_;
+  bool requestedBodystructure_ = false;
+  bool requestedContentPart_ = false;
+};
+
+}  // namespace quorlane

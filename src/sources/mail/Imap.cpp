@@ -1,0 +1,577 @@
+#include "sources/mail/Imap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include "app/Globals.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+#include "printing/settings/Settings.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr std::string_view kLoginCommand = "LOGIN";
+constexpr const char* kConnectionClosed = "Connection closed";
+// Characters that end an atom.
+constexpr std::string_view kAtomEnd = " ()[]{}\"\r\n";
+
+uint32_t clampToUid(uint64_t value) {
+  return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
+}
+
+std::optional<uint32_t> parseUnsigned(std::string_view text) {
+  ImapReader reader(text);
+  auto number = reader.readNumber();
+  if (!number || !reader.eof()) return std::nullopt;
+  return clampToUid(*number);
+}
+
+// The bytes of an atom at the reader, possibly empty.
+std::string readAtom(ImapReader& reader) {
+  auto rest = reader.data().substr(reader.pos());
+  size_t length = std::min(rest.find_first_of(kAtomEnd), rest.size());
+  reader.skip(length);
+  return std::string(rest.substr(0, length));
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::toupper(x) == std::toupper(y);
+         });
+}
+
+// A literal "{n}" CR LF and its n bytes.
+Imap::ParseResult readLiteral(ImapReader& reader, std::string& into) {
+  reader.skipChar('{');
+  auto length = reader.readNumber();
+  if (!length || !reader.skipChar('}')) return Imap::kBad;
+  auto rest = reader.data().substr(reader.pos());
+  size_t lineEnd = rest.find('\n');
+  if (lineEnd == std::string_view::npos) return Imap::kIncomplete;
+  reader.skip(lineEnd + 1);
+  auto bytes = reader.readData(*length);
+  if (!bytes) return Imap::kIncomplete;
+  into.assign(bytes->begin(), bytes->end());
+  return Imap::kComplete;
+}
+
+}  // namespace
+
+std::shared_ptr<Imap> Imap::create() {
+  std::shared_ptr<Imap> imap(new Imap());
+  imap->connection_ = std::make_unique<ImapConnection>(std::weak_ptr<ImapConnectionDelegate>(imap));
+  std::weak_ptr<Imap> weak = imap;
+  imap->backgroundObserver_ = NotificationCenter::defaultCenter().addObserver(
+      ui::Application::DidEnterBackgroundNotification, nullptr, [weak](const Notification&) {
+        auto self = weak.lock();
+        if (self && self->connection_->connected()) self->logout(nullptr);
+      });
+  return imap;
+}
+
+Imap::Imap() = default;
+Imap::~Imap() = default;
+
+// Commands
+
+void Imap::login(const std::shared_ptr<ImapClient>& client) {
+  auto settings = globals().settings;
+  ImapCommand command;
+  command.text(kLoginCommand).text(" ");
+  command.string(settings ? settings->imapUsername().value_or("") : "").text(" ");
+  command.string(settings ? settings->imapPassword().value_or("") : "");
+  startRequest(client, command, &Imap::endLogin);
+}
+
+void Imap::list(const std::shared_ptr<ImapClient>& client, const std::string& refName,
+                const std::string& mailboxName) {
+  ImapCommand command;
+  command.text("LIST ").string(refName).text(" ").string(mailboxName);
+  startRequest(client, command, &Imap::endList);
+}
+
+void Imap::select(const std::shared_ptr<ImapClient>& client, const std::string& mailboxName) {
+  ImapCommand command;
+  command.text("SELECT ").string(mailboxName);
+  startRequest(client, command, &Imap::endSelect, mailboxName);
+}
+
+void Imap::examine(const std::shared_ptr<ImapClient>& client, const std::string& mailboxName) {
+  ImapCommand command;
+  command.text("EXAMINE ").string(mailboxName);
+  startRequest(client, command, &Imap::endExamine, mailboxName);
+}
+
+void Imap::fetch(const std::shared_ptr<ImapClient>& client, uint32_t firstMessage, uint32_t lastMessage,
+                 const std::string& filter) {
+  std::string set = firstMessage == lastMessage ? std::to_string(firstMessage)
+                                                : std::to_string(firstMessage) + ":" + std::to_string(lastMessage);
+  ImapCommand command;
+  command.text("FETCH " + set + " (UID " + filter + ")");
+  startRequest(client, command, &Imap::endFetch);
+}
+
+void Imap::uidFetch(const std::shared_ptr<ImapClient>& client, uint32_t uid, const std::string& filter) {
+  ImapCommand command;
+  command.text("UID FETCH " + std::to_string(uid) + " (UID" + (filter.empty() ? "" : " " + filter) + ")");
+  startRequest(client, command, &Imap::endUidFetch);
+}
+
+void Imap::logout(const std::shared_ptr<ImapClient>& client) {
+  if (!loggedIn_) return;
+  reset();
+  ImapCommand command;
+  command.text("LOGOUT");
+  startRequest(client, command, &Imap::endLogout);
+}
+
+bool Imap::canLogin() const {
+  auto settings = globals().settings;
+  if (!settings) return false;
+  auto host = settings->imapHost();
+  auto user = settings->imapUsername();
+  auto password = settings->imapPassword();
+  return host && !host->empty() && settings->imapPort() > 0 && user && !user->empty() && password &&
+         !password->empty();
+}
+
+std::shared_ptr<ImapMailbox> Imap::mailboxWithName(const std::string& name) const {
+  for (auto it = mailboxes_.rbegin(); it != mailboxes_.rend(); ++it) {
+    if ((*it)->name() == name) return *it;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<ImapMessage> Imap::messageWithUid(uint32_t uid) const {
+  for (auto it = messages_.rbegin(); it != messages_.rend(); ++it) {
+    if ((*it)->uid() == uid) return *it;
+  }
+  return nullptr;
+}
+
+void Imap::deselectMailbox() {
+  uidvalidity_ = 0;
+  selectedMailbox_.reset();
+  messages_.clear();
+}
+
+void Imap::reset() {
+  deselectMailbox();
+  mailboxes_.clear();
+}
+
+// Sending
+
+void Imap::startRequest(const std::shared_ptr<ImapClient>& client, const ImapCommand& command,
+                        void (Imap::*action)(ImapRequest&), const std::string& tag) {
+  bool isLogin = command.start().starts_with(kLoginCommand);
+  if (!isLogin) maintainConnection();
+  ++requestId_;
+  char code[16];
+  std::snprintf(code, sizeof code, "A%03u", requestId_);
+  requests_.push_back(ImapRequest{code, client, action, tag, isLogin});
+  auto segments = command.segments();
+  segments.front() = std::string(code) + " " + segments.front();
+  segments.back() += "\r\n";
+  if (loggedIn_ || isLogin) {
+    writeCommand(code, std::move(segments));
+  } else {
+    writeQueue_.emplace_back(code, std::move(segments));
+  }
+}
+
+void Imap::writeCommand(const std::string& code, std::vector<std::string> segments) {
+  for (size_t i = 0; i < segments.size(); ++i) {
+    outgoing_.push_back(Outgoing{code, std::move(segments[i]), i + 1 < segments.size()});
+  }
+  pumpOutgoing();
+}
+
+void Imap::pumpOutgoing() {
+  while (!outgoing_.empty() && !awaitingContinuation_) {
+    auto piece = std::move(outgoing_.front());
+    outgoing_.pop_front();
+    if (piece.awaitsContinuation) awaitingContinuation_ = piece.code;
+    connection_->write(Bytes(piece.bytes.begin(), piece.bytes.end()));
+  }
+}
+
+void Imap::continuationRequested() {
+  awaitingContinuation_.reset();
+  pumpOutgoing();
+}
+
+void Imap::maintainConnection() {
+  if (maintaining_ || connection_->connected() || connection_->connecting()) return;
+  maintaining_ = true;
+  auto settings = globals().settings;
+  clearBuffer();
+  outgoing_.clear();
+  awaitingContinuation_.reset();
+  connection_->connectToHost(settings ? settings->imapHost().value_or("") : "",
+                             settings ? settings->imapPort() : Settings::kDefaultImapPort,
+                             settings ? settings->imapSecurity() : 0);
+  login(nullptr);
+  if (selectedMailbox_) select(nullptr, selectedMailbox_->name());
+  // Renews the sequence numbers of the oldest and newest known messages.
+  if (!messages_.empty()) {
+    uidFetch(nullptr, messages_.front()->uid(), "");
+    if (messages_.size() > 1) uidFetch(nullptr, messages_.back()->uid(), "");
+  }
+  uint32_t attempt = connectId_;
+  std::weak_ptr<Imap> weak = weak_from_this();
+  connectTimer_ = Timer(kConnectTimeout, [weak, attempt] {
+    if (auto self = weak.lock()) self->connectionTimeout(attempt);
+  });
+  maintaining_ = false;
+}
+
+void Imap::connectionTimeout(uint32_t connectId) {
+  if (connectId != connectId_) return;
+  connection_->close();
+  clearBuffer();
+  closeRequestsWithError("Connection timeout");
+}
+
+// Completion and failure
+
+void Imap::reportError(const std::string& text, const std::shared_ptr<ImapClient>& client) {
+  QLOG_ERROR("Imap Error: {}", text);
+  if (client) client->imap_Error(text);
+}
+
+void Imap::closeRequestsWithError(const std::string& text) {
+  // The connection's state is reset first: a client that starts a command
+  // from its error callback begins on a clean connection.
+  std::deque<ImapRequest> failed;
+  failed.swap(requests_);
+  resetConnectionData();
+  for (auto& request : failed) reportError(text, request.client);
+}
+
+void Imap::resetConnectionData() {
+  loggedIn_ = false;
+  for (auto& message : messages_) message->setSequenceNumber(0);
+  writeQueue_.clear();
+  outgoing_.clear();
+  awaitingContinuation_.reset();
+}
+
+void Imap::clearBuffer() {
+  buffer_.clear();
+  bufferStart_ = 0;
+  ++connectionGeneration_;
+}
+
+void Imap::postChangedMessages() { NotificationCenter::defaultCenter().post(kChangedMessagesNotification, this); }
+
+void Imap::completeRequest(const std::string& tag, const std::string& status, const std::string& text) {
+  if (awaitingContinuation_ == tag) {
+    // The server refused a literal: the rest of that command never goes out.
+    std::erase_if(outgoing_, [&tag](const Outgoing& piece) { return piece.code == tag; });
+    awaitingContinuation_.reset();
+  }
+  auto found = std::find_if(requests_.rbegin(), requests_.rend(),
+                            [&tag](const ImapRequest& request) { return request.code == tag; });
+  if (found == requests_.rend()) return;
+  ImapRequest request = std::move(*found);
+  requests_.erase(std::next(found).base());
+  if (status == "OK") {
+    (this->*request.action)(request);
+  } else {
+    reportError(text, request.client);
+    if (request.login) {
+      connection_->close();
+      clearBuffer();
+      closeRequestsWithError(text);
+    }
+  }
+  pumpOutgoing();
+}
+
+void Imap::endLogin(ImapRequest& request) {
+  loggedIn_ = true;
+  auto held = std::move(writeQueue_);
+  writeQueue_.clear();
+  for (auto& [code, segments] : held) writeCommand(code, std::move(segments));
+  if (request.client) request.client->imap_LoginFinished();
+}
+
+void Imap::endSelect(ImapRequest& request) {
+  selectedMailbox_ = mailboxWithName(request.tag);
+  if (request.client) request.client->imap_SelectFinished();
+}
+
+void Imap::endList(ImapRequest& request) {
+  if (request.client) request.client->imap_ListFinished();
+}
+void Imap::endExamine(ImapRequest& request) {
+  if (request.client) request.client->imap_ExamineFinished();
+}
+void Imap::endFetch(ImapRequest& request) {
+  if (request.client) request.client->imap_FetchFinished();
+}
+void Imap::endUidFetch(ImapRequest& request) {
+  if (request.client) request.client->imap_UidFetchFinished();
+}
+void Imap::endLogout(ImapRequest& request) {
+  if (request.client) request.client->imap_LogoutFinished();
+}
+
+// Connection events
+
+void Imap::imapConnection_Connected() {
+  ++connectId_;
+  clearBuffer();
+}
+
+void Imap::imapConnection_Error(const std::string& text) {
+  QLOG_ERROR("imapConnection_Error: {}", text);
+  // Raised first, so the pending timeout does nothing and an attempt that a
+  // client starts from its error callback gets a timeout of its own.
+  ++connectId_;
+  clearBuffer();
+  closeRequestsWithError(text);
+}
+
+void Imap::imapConnection_ClosedByServer() {
+  clearBuffer();
+  // Nothing will answer what is still pending.
+  closeRequestsWithError(kConnectionClosed);
+}
+
+void Imap::imapConnection_GotData(const Bytes& data) {
+  buffer_.append(data.begin(), data.end());
+  uint64_t generation = connectionGeneration_;
+  auto self = shared_from_this();
+  while (bufferStart_ < buffer_.size()) {
+    ImapReader reader(buffer_, bufferStart_);
+    if (!handleResponse(reader)) break;
+    // A callback closed the connection: the rest belongs to nobody.
+    if (generation != connectionGeneration_) return;
+    bufferStart_ = std::max(bufferStart_, reader.pos());
+  }
+  // Drop handled bytes once they are most of the buffer, so appends stay cheap.
+  if (bufferStart_ > 0 && bufferStart_ * 2 >= buffer_.size()) {
+    buffer_.erase(0, bufferStart_);
+    bufferStart_ = 0;
+  }
+}
+
+bool Imap::handleResponse(ImapReader& reader) {
+  auto rest = reader.data().substr(reader.pos());
+  // Only complete lines are read; a FETCH with a literal waits on its own.
+  if (rest.find('\n') == std::string_view::npos) return false;
+  auto skipLine = [&reader] {
+    auto tail = reader.data().substr(reader.pos());
+    size_t end = tail.find('\n');
+    reader.skip(end == std::string_view::npos ? tail.size() : end + 1);
+  };
+  const size_t lineStart = reader.pos();
+  char first = reader.currentChar();
+  if (first == '*') {
+    reader.nextChar();
+    reader.skipSpaces();
+    std::string token = reader.readStringUntilSet(" \r\n");
+    if (token == "LIST") {
+      if (receivedList(reader) == kIncomplete) return false;
+    } else if (token == "BYE") {
+      receivedBye();
+    } else {
+      auto number = parseUnsigned(token);
+      uint32_t n = number.value_or(0);
+      std::string second = reader.readStringUntilSet(" \r\n");
+      if (second == "EXISTS") {
+        receivedExists(n);
+      } else if (second == "RECENT") {
+        receivedRecent(n);
+      } else if (second == "[UIDVALIDITY") {
+        if (auto value = parseUnsigned(reader.readStringUntil(']'))) receivedUidValidity(*value);
+      } else if (second == "EXPUNGE" && number) {
+        receivedExpunge(n);
+      } else if (second == "FETCH" && number) {
+        size_t start = reader.pos();
+        auto result = readFetch(reader, n);
+        if (result == kIncomplete) return false;
+        if (result == kBad) {
+          QLOG_ERROR("Error reading FETCH");
+          reader.setPos(start);
+        }
+      }
+    }
+  } else if (first == '+') {
+    continuationRequested();
+  } else if (first == 'A') {
+    // Words end at a blank or the line's end, never beyond the line.
+    auto endedLine = [&reader] { return reader.data()[reader.pos() - 1] != ' '; };
+    std::string tag = reader.readStringUntilSet(" \r\n");
+    std::string status, text;
+    if (!endedLine()) status = reader.readStringUntilSet(" \r\n");
+    if (!status.empty() && !endedLine()) text = reader.readString();
+    if (reader.data()[reader.pos() - 1] != '\n') skipLine();
+    // The line is consumed before callbacks run, which may read further.
+    bufferStart_ = reader.pos();
+    completeRequest(tag, status, text);
+    return true;
+  }
+  if (reader.pos() == lineStart || reader.data()[reader.pos() - 1] != '\n') skipLine();
+  return true;
+}
+
+Imap::ParseResult Imap::receivedList(ImapReader& reader) {
+  reader.readStringUntil('(');
+  std::string flags = reader.readStringUntil(')');
+  reader.skipSpaces();
+  auto mailbox = std::make_shared<ImapMailbox>();
+  mailbox->setNoinferiors(flags.find("\\Noinferiors") != std::string::npos);
+  mailbox->setNoselect(flags.find("\\Noselect") != std::string::npos);
+  mailbox->setMarked(flags.find("\\Marked") != std::string::npos);
+  mailbox->setUnmarked(flags.find("\\Unmarked") != std::string::npos);
+  auto readWord = [&reader](std::string& into) -> ParseResult {
+    if (reader.currentChar() == '{') return readLiteral(reader, into);
+    if (auto quoted = reader.readQuotedString()) {
+      into = *quoted;
+      return kComplete;
+    }
+    into = readAtom(reader);
+    return kComplete;
+  };
+  std::string delimiter, name;
+  if (auto result = readWord(delimiter); result != kComplete) return result;
+  reader.skipSpaces();
+  if (auto result = readWord(name); result != kComplete) return result;
+  mailbox->setDelimiter(delimiter);
+  mailbox->setName(name);
+  auto existing = std::find_if(mailboxes_.begin(), mailboxes_.end(),
+                               [&name](const auto& known) { return known->name() == name; });
+  if (existing != mailboxes_.end()) {
+    *existing = mailbox;
+  } else {
+    mailboxes_.push_back(mailbox);
+  }
+  return kComplete;
+}
+
+void Imap::receivedUidValidity(uint32_t value) {
+  if (value == uidvalidity_) return;
+  uidvalidity_ = value;
+  if (messages_.empty()) return;
+  messages_.clear();
+  postChangedMessages();
+}
+
+void Imap::receivedExpunge(uint32_t sequenceNumber) {
+  if (exists_ > 0) --exists_;
+  std::erase_if(messages_, [sequenceNumber](const auto& message) { return message->sequenceNumber() == sequenceNumber; });
+  for (auto& message : messages_) {
+    if (message->sequenceNumber() > sequenceNumber) message->setSequenceNumber(message->sequenceNumber() - 1);
+  }
+  postChangedMessages();
+}
+
+void Imap::receivedBye() { resetConnectionData(); }
+
+Imap::ParseResult Imap::readFetch(ImapReader& reader, uint32_t sequenceNumber) {
+  reader.readStringUntil('(');
+  if (reader.eof()) return kIncomplete;
+  ImapItems items;
+  while (reader.currentChar() != ')') {
+    if (reader.eof()) return kIncomplete;
+    auto rest = reader.data().substr(reader.pos());
+    size_t nameLength = std::min(rest.find_first_of(" [()\r\n"), rest.size());
+    std::string name(rest.substr(0, nameLength));
+    reader.skip(nameLength);
+    if (reader.skipChar('[')) {
+      auto section = reader.data().substr(reader.pos());
+      size_t close = section.find(']');
+      if (close == std::string_view::npos) return kIncomplete;
+      name += "[" + std::string(section.substr(0, close)) + "]";
+      reader.skip(close + 1);
+      // A partial fetch names its origin: BODY[1]<0>.
+      if (reader.currentChar() == '<') reader.readStringUntil('>');
+    }
+    if (name.empty()) return kBad;
+    reader.skipSpaces();
+    ImapFetchObject value;
+    if (name == "FLAGS" && reader.currentChar() == '(') {
+      reader.readStringUntil(')');
+    } else {
+      auto result = readFetchData(reader, value);
+      if (result != kComplete) return result;
+      items[name] = std::move(value);
+    }
+    reader.skipSpaces();
+    if (reader.eof()) return kIncomplete;
+  }
+  reader.nextChar();
+  auto uid = items.find("UID");
+  if (uid == items.end() || !uid->second.isNumber()) {
+    QLOG_INFO("No UID in FETCH response");
+    return kBad;
+  }
+  uint32_t uidValue = clampToUid(uid->second.intValue);
+  auto position = std::lower_bound(messages_.begin(), messages_.end(), uidValue,
+                                   [](const auto& message, uint32_t value) { return message->uid() < value; });
+  std::shared_ptr<ImapMessage> message;
+  if (position != messages_.end() && (*position)->uid() == uidValue) {
+    message = *position;
+  } else {
+    message = *messages_.insert(position, std::make_shared<ImapMessage>());
+  }
+  message->setSequenceNumber(sequenceNumber);
+  message->addImapContent(items);
+  postChangedMessages();
+  return kComplete;
+}
+
+Imap::ParseResult Imap::readFetchData(ImapReader& reader, ImapFetchObject& into) {
+  if (reader.eof()) return kIncomplete;
+  char c = reader.currentChar();
+  if (c == '(') {
+    reader.nextChar();
+    into.type = ImapFetchObject::Type::List;
+    reader.skipSpaces();
+    while (reader.currentChar() != ')') {
+      if (reader.eof()) return kIncomplete;
+      ImapFetchObject element;
+      auto result = readFetchData(reader, element);
+      if (result != kComplete) return result;
+      into.objects.push_back(std::move(element));
+      reader.skipSpaces();
+    }
+    reader.nextChar();
+    return kComplete;
+  }
+  if (c == '"') {
+    auto text = reader.readQuotedString();
+    if (!text) return reader.data().find('\n', reader.pos()) == std::string_view::npos ? kIncomplete : kBad;
+    into.type = ImapFetchObject::Type::String;
+    into.stringValue = std::move(*text);
+    return kComplete;
+  }
+  if (c == '{') {
+    into.type = ImapFetchObject::Type::String;
+    return readLiteral(reader, into.stringValue);
+  }
+  if (c >= '0' && c <= '9') {
+    auto number = reader.readNumber();
+    if (!number) return kBad;
+    into.type = ImapFetchObject::Type::Number;
+    into.intValue = *number;
+    return kComplete;
+  }
+  std::string atom = readAtom(reader);
+  if (atom.empty()) return kBad;
+  if (equalsIgnoringCase(atom, "NIL")) {
+    into.type = ImapFetchObject::Type::Nil;
+  } else {
+    into.type = ImapFetchObject::Type::String;
+    into.stringValue = std::move(atom);
+  }
+  return kComplete;
+}
+
+}  // namespace quorlane

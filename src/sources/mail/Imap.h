@@ -1,0 +1,143 @@
+#pragma once
+// The mail client: one connection to the account in the settings, tagged
+// commands queued behind the login, and the server's responses turned into
+// mailboxes and messages. Screens start commands and hear back through
+// ImapClient. Lives for the whole run; main thread only.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "sources/mail/ImapClient.h"
+#include "sources/mail/ImapCommand.h"
+#include "sources/mail/ImapConnection.h"
+#include "sources/mail/ImapFetchObject.h"
+#include "sources/mail/ImapMailbox.h"
+#include "sources/mail/ImapMessage.h"
+#include "sources/mail/ImapReader.h"
+#include "sources/mail/ImapRequest.h"
+
+namespace quorlane {
+
+class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<Imap> {
+ public:
+  // Posted with the client as object whenever its message list changed.
+  static constexpr const char* kChangedMessagesNotification = "IMAP_CHANGEDMESSAGES";
+  static constexpr std::chrono::milliseconds kConnectTimeout{5000};
+
+  // A client that logs out when the application goes to the background.
+  static std::shared_ptr<Imap> create();
+  ~Imap() override;
+
+  // Commands; `client` may be null.
+  void login(const std::shared_ptr<ImapClient>& client);
+  void list(const std::shared_ptr<ImapClient>& client, const std::string& refName, const std::string& mailboxName);
+  void select(const std::shared_ptr<ImapClient>& client, const std::string& mailboxName);
+  void examine(const std::shared_ptr<ImapClient>& client, const std::string& mailboxName);
+  void fetch(const std::shared_ptr<ImapClient>& client, uint32_t firstMessage, uint32_t lastMessage,
+             const std::string& filter);
+  void uidFetch(const std::shared_ptr<ImapClient>& client, uint32_t uid, const std::string& filter);
+  // Only while logged in: forgets mailboxes and messages and sends LOGOUT.
+  void logout(const std::shared_ptr<ImapClient>& client);
+
+  // Whether the settings hold a host, a port above 0, a user name and a password.
+  bool canLogin() const;
+  std::shared_ptr<ImapMailbox> mailboxWithName(const std::string& name) const;
+  std::shared_ptr<ImapMessage> messageWithUid(uint32_t uid) const;
+  void deselectMailbox();
+  void reset();
+
+  uint32_t exists() const { return exists_; }
+  uint32_t recent() const { return recent_; }
+  uint32_t uidvalidity() const { return uidvalidity_; }
+  bool loggedIn() const { return loggedIn_; }
+  const std::shared_ptr<ImapMailbox>& selectedMailbox() const { return selectedMailbox_; }
+  const std::vector<std::shared_ptr<ImapMessage>>& messages() const { return messages_; }
+  const std::vector<std::shared_ptr<ImapMailbox>>& mailboxes() const { return mailboxes_; }
+  const ImapConnection& connection() const { return *connection_; }
+  size_t pendingRequestCount() const { return requests_.size(); }
+
+  // Connection events.
+  void imapConnection_Connected() override;
+  void imapConnection_GotData(const Bytes& data) override;
+  void imapConnection_Error(const std::string& text) override;
+  void imapConnection_ClosedByServer() override;
+
+  // Response parsing. readFetch answers 0 complete, 1 incomplete, 2 bad;
+  // readFetchData the same for one value.
+  enum ParseResult { kComplete = 0, kIncomplete = 1, kBad = 2 };
+  ParseResult readFetch(ImapReader& reader, uint32_t sequenceNumber);
+  ParseResult readFetchData(ImapReader& reader, ImapFetchObject& into);
+  ParseResult receivedList(ImapReader& reader);
+  void receivedExists(uint32_t count) { exists_ = count; }
+  void receivedRecent(uint32_t count) { recent_ = count; }
+  void receivedUidValidity(uint32_t value);
+  void receivedExpunge(uint32_t sequenceNumber);
+  void receivedBye();
+
+ private:
+  Imap();
+  void startRequest(const std::shared_ptr<ImapClient>& client, const ImapCommand& command,
+                    void (Imap::*action)(ImapRequest&), const std::string& tag = {});
+  void maintainConnection();
+  void connectionTimeout(uint32_t connectId);
+  void writeCommand(const std::string& code, std::vector<std::string> segments);
+  void pumpOutgoing();
+  void reportError(const std::string& text, const std::shared_ptr<ImapClient>& client);
+  void closeRequestsWithError(const std::string& text);
+  void resetConnectionData();
+  void clearBuffer();
+  void postChangedMessages();
+  // Handles one response at `reader`; false when it must wait for more bytes.
+  bool handleResponse(ImapReader& reader);
+  void completeRequest(const std::string& tag, const std::string& status, const std::string& text);
+  void continuationRequested();
+
+  void endLogin(ImapRequest& request);
+  void endList(ImapRequest& request);
+  void endSelect(ImapRequest& request);
+  void endExamine(ImapRequest& request);
+  void endFetch(ImapRequest& request);
+  void endUidFetch(ImapRequest& request);
+  void endLogout(ImapRequest& request);
+
+  // One piece of outgoing bytes; a piece that ends in a literal's length
+  // waits for the server's "+" before the next goes out.
+  struct Outgoing {
+    std::string code;
+    std::string bytes;
+    bool awaitsContinuation;
+  };
+
+  std::unique_ptr<ImapConnection> connection_;
+  // Received bytes; everything before bufferStart_ has been handled.
+  std::string buffer_;
+  size_t bufferStart_ = 0;
+  uint32_t connectId_ = 0;
+  uint32_t requestId_ = 0;
+  // Counts opens and closes, so parsing stops when a callback closed the connection.
+  uint64_t connectionGeneration_ = 0;
+  bool loggedIn_ = false;
+  bool maintaining_ = false;
+  std::deque<ImapRequest> requests_;
+  uint32_t exists_ = 0;
+  uint32_t recent_ = 0;
+  std::shared_ptr<ImapMailbox> selectedMailbox_;
+  std::vector<std::shared_ptr<ImapMessage>> messages_;
+  // Commands held back until LOGIN completes.
+  std::vector<std::pair<std::string, std::vector<std::string>>> writeQueue_;
+  std::deque<Outgoing> outgoing_;
+  std::optional<std::string> awaitingContinuation_;
+  uint32_t uidvalidity_ = 0;
+  std::vector<std::shared_ptr<ImapMailbox>> mailboxes_;
+  Timer connectTimer_;
+  NotificationCenter::Observer backgroundObserver_;
+};
+
+}  // namespace quorlane

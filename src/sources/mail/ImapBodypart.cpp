@@ -1,0 +1,86 @@
+#include "sources/mail/ImapBodypart.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include "sources/mail/ImapEncoding.h"
+
+namespace quorlane {
+
+namespace {
+
+std::string lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// NIL or a string; false for anything else.
+bool readNilOrString(const ImapFetchObject& object, std::optional<std::string>& into) {
+  if (object.isNil()) {
+    into.reset();
+    return true;
+  }
+  if (!object.isString()) return false;
+  into = object.stringValue;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ImapBodypart::parameter(const std::string& name) const {
+  auto found = parameters_.find(name);
+  if (found == parameters_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string ImapBodypart::stringWithCharset() const {
+  if (!data_) return {};
+  auto text = ImapEncoding::decode(*data_, ImapEncoding::encodingFromName(parameter("charset")));
+  return text.value_or(std::string());
+}
+
+bool ImapBodypart::read(const ImapFetchObject& object) {
+  if (!object.isList() || object.objects.empty()) return false;
+  const auto& elements = object.objects;
+  if (!elements.front().isList()) return readSinglePart(elements);
+  size_t at = 0;
+  std::vector<std::shared_ptr<ImapBodypart>> children;
+  for (; at < elements.size() && elements[at].isList(); ++at) {
+    auto child = std::make_shared<ImapBodypart>();
+    if (!child->read(elements[at])) return false;
+    children.push_back(std::move(child));
+  }
+  if (at >= elements.size() || !elements[at].isString()) return false;
+  multipartType_ = lowered(elements[at].stringValue);
+  multipartList_ = std::move(children);
+  return true;
+}
+
+bool ImapBodypart::readSinglePart(const std::vector<ImapFetchObject>& elements) {
+  if (elements.size() < 7) return false;
+  if (!elements[0].isString() || !elements[1].isString() || !elements[2].isList()) return false;
+  std::map<std::string, std::string> parameters;
+  const auto& pairs = elements[2].objects;
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    if (pairs[i].isString() && pairs[i + 1].isString()) {
+      parameters[lowered(pairs[i].stringValue)] = pairs[i + 1].stringValue;
+    }
+  }
+  std::optional<std::string> contentId, description, encoding;
+  if (!readNilOrString(elements[3], contentId) || !readNilOrString(elements[4], description) ||
+      !readNilOrString(elements[5], encoding) || !elements[6].isNumber()) {
+    return false;
+  }
+  type_ = lowered(elements[0].stringValue);
+  subtype_ = lowered(elements[1].stringValue);
+  parameters_ = std::move(parameters);
+  contentId_ = std::move(contentId);
+  description_ = std::move(description);
+  if (encoding) encoding = lowered(*encoding);
+  encoding_ = std::move(encoding);
+  size_ = static_cast<uint32_t>(std::min<uint64_t>(elements[6].intValue, std::numeric_limits<uint32_t>::max()));
+  return true;
+}
+
+}  // namespace quorlane

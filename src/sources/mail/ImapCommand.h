@@ -1,0 +1,43 @@
+#pragma once
+// A command line as it goes out: text, quoted strings and literals. A
+// literal ends its segment; the next segment waits for the server's "+".
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlane {
+
+class ImapCommand {
+ public:
+  ImapCommand& text(std::string_view text) {
+    if (segments_.empty()) segments_.emplace_back();
+    segments_.back() += text;
+    return *this;
+  }
+  // A quoted string, or a literal when the value holds 8-bit or control
+  // bytes, which quoted strings cannot carry.
+  ImapCommand& string(std::string_view value) {
+    bool literal = false;
+    for (unsigned char c : value) literal = literal || c >= 0x80 || c < 0x20 || c == 0x7f;
+    if (literal) {
+      text("{" + std::to_string(value.size()) + "}\r\n");
+      segments_.emplace_back(value);
+      return *this;
+    }
+    std::string quoted = "\"";
+    for (char c : value) {
+      if (c == '"' || c == '\\') quoted.push_back('\\');
+      quoted.push_back(c);
+    }
+    return text(quoted + "\"");
+  }
+  const std::vector<std::string>& segments() const { return segments_; }
+  // The command's words before any literal, for telling commands apart.
+  std::string_view start() const { return segments_.empty() ? std::string_view() : segments_.front(); }
+
+ private:
+  std::vector<std::string> segments_;
+};
+
+}  // namespace quorlane

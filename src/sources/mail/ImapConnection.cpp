@@ -1,0 +1,312 @@
+#include "sources/mail/ImapConnection.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/foundation/Log.h"
+#include "platform/net/TcpSocket.h"
+#include "platform/net/TlsStream.h"
+
+namespace quorlane {
+
+namespace {
+constexpr size_t kReadChunk = 1024;
+constexpr const char* kStartTlsTag = "S";
+constexpr unsigned kReadEvents = G_IO_IN | G_IO_HUP | G_IO_ERR;
+}  // namespace
+
+ImapConnection::ImapConnection(std::weak_ptr<ImapConnectionDelegate> delegate) : delegate_(std::move(delegate)) {}
+
+ImapConnection::~ImapConnection() { close(); }
+
+void ImapConnection::retire(std::unique_ptr<RunLoop::FdWatch> watch) {
+  // A watch may be let go from inside its own handler: destroy it later.
+  if (!watch) return;
+  std::shared_ptr<RunLoop::FdWatch> held(std::move(watch));
+  RunLoop::main().post([held] {});
+}
+
+std::unique_ptr<RunLoop::FdWatch> ImapConnection::makeWatch(unsigned events) {
+  std::weak_ptr<bool> token = socketToken_;
+  return RunLoop::main().watchFd(fd_, events, [this, token](unsigned revents) {
+    if (token.expired()) return;
+    handleEvent(revents);
+  });
+}
+
+void ImapConnection::connectToHost(const std::string& host, int port, int security) {
+  close();
+  host_ = host;
+  implicitTls_ = security != kSecurityNone && port == kImplicitTlsPort;
+  startTlsWanted_ = security != kSecurityNone && !implicitTls_;
+  socketToken_ = std::make_shared<bool>(true);
+  state_ = State::Connecting;
+  auto address = port > 0 && port <= 65535 ? net::resolveIPv4(host, static_cast<uint16_t>(port)) : std::nullopt;
+  if (!address) {
+    fail("Cannot find the server " + host);
+    return;
+  }
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) {
+    fail(std::strerror(errno));
+    return;
+  }
+  if (::connect(fd_, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 && errno != EINPROGRESS) {
+    fail(std::strerror(errno));
+    return;
+  }
+  readWatch_ = makeWatch(kReadEvents);
+  updateWriteWatch();
+}
+
+void ImapConnection::close() {
+  retire(std::move(readWatch_));
+  retire(std::move(writeWatch_));
+  socketToken_.reset();
+  tls_.reset();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  writeQueue_.clear();
+  firstOffset_ = 0;
+  setupBuffer_.clear();
+  wantWriteForTls_ = false;
+  state_ = State::Closed;
+}
+
+void ImapConnection::write(Bytes data) {
+  if (data.empty()) return;
+  writeQueue_.push_back(std::move(data));
+  if (state_ == State::Open) flushWrites();
+}
+
+void ImapConnection::fail(const std::string& text) {
+  // Errors reach the delegate on a later turn of the loop, as stream events
+  // do, never inside the call that caused them.
+  close();
+  state_ = State::Failed;
+  std::weak_ptr<ImapConnectionDelegate> weakDelegate = delegate_;
+  RunLoop::main().post([weakDelegate, text] {
+    if (auto delegate = weakDelegate.lock()) delegate->imapConnection_Error(text);
+  });
+}
+
+void ImapConnection::updateWriteWatch() {
+  if (fd_ < 0) return;
+  bool need = state_ == State::Connecting || wantWriteForTls_ || (state_ == State::Open && !writeQueue_.empty());
+  if (need && !writeWatch_) writeWatch_ = makeWatch(G_IO_OUT);
+  if (!need && writeWatch_) retire(std::move(writeWatch_));
+}
+
+void ImapConnection::handleEvent(unsigned events) {
+  auto token = std::weak_ptr<bool>(socketToken_);
+  switch (state_) {
+    case State::Connecting:
+      finishTcpConnect();
+      break;
+    case State::Handshaking:
+      continueHandshake();
+      break;
+    default:
+      if (events & (G_IO_IN | G_IO_HUP | G_IO_ERR)) readAvailable();
+      if (!token.expired() && (events & G_IO_OUT)) {
+        if (wantWriteForTls_) {
+          wantWriteForTls_ = false;
+          readAvailable();
+        }
+        if (!token.expired() && state_ == State::Open) flushWrites();
+      }
+  }
+  if (!token.expired()) updateWriteWatch();
+}
+
+void ImapConnection::finishTcpConnect() {
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+  if (error == EINPROGRESS || error == EALREADY) return;
+  if (error != 0) {
+    fail(std::strerror(error));
+    return;
+  }
+  if (implicitTls_) {
+    startTls();
+  } else {
+    state_ = State::AwaitGreeting;
+  }
+}
+
+void ImapConnection::startTls() {
+  const char* caFile = std::getenv(kCaFileVariable);
+  tls_ = std::make_unique<net::TlsStream>(fd_, host_, caFile ? caFile : "");
+  if (!tls_->error().empty()) {
+    fail(tls_->error());
+    return;
+  }
+  state_ = State::Handshaking;
+  continueHandshake();
+}
+
+void ImapConnection::continueHandshake() {
+  wantWriteForTls_ = false;
+  switch (tls_->handshake()) {
+    case net::TlsStream::Status::Done:
+      // After STARTTLS the greeting is behind us; implicit TLS waits for it.
+      state_ = startTlsWanted_ ? State::Open : State::AwaitGreeting;
+      if (state_ == State::Open) {
+        if (auto delegate = this->delegate()) delegate->imapConnection_Connected();
+      }
+      break;
+    case net::TlsStream::Status::WantRead:
+      break;
+    case net::TlsStream::Status::WantWrite:
+      wantWriteForTls_ = true;
+      break;
+    case net::TlsStream::Status::Closed:
+      fail("Connection closed");
+      break;
+    case net::TlsStream::Status::Failed:
+      fail(tls_->error());
+      break;
+  }
+  updateWriteWatch();
+}
+
+void ImapConnection::readAvailable() {
+  Bytes data;
+  bool closed = false;
+  std::optional<std::string> error;
+  for (;;) {
+    if (tls_) {
+      auto status = tls_->read(data, kReadChunk);
+      if (status == net::TlsStream::Status::Done) continue;
+      if (status == net::TlsStream::Status::WantWrite) wantWriteForTls_ = true;
+      if (status == net::TlsStream::Status::Closed) closed = true;
+      if (status == net::TlsStream::Status::Failed) error = tls_->error();
+      break;
+    }
+    uint8_t chunk[kReadChunk];
+    ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (got > 0) {
+      data.insert(data.end(), chunk, chunk + got);
+      continue;
+    }
+    if (got == 0) {
+      closed = true;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      error = std::strerror(errno);
+    }
+    break;
+  }
+  auto token = std::weak_ptr<bool>(socketToken_);
+  if (!data.empty()) {
+    if (state_ == State::Open) {
+      if (auto delegate = this->delegate()) delegate->imapConnection_GotData(data);
+    } else {
+      consumeSetupBytes(std::move(data));
+    }
+  }
+  // The delegate may have closed or replaced the connection meanwhile.
+  if (token.expired()) return;
+  if (error) {
+    fail(*error);
+  } else if (closed) {
+    bool wasOpen = state_ == State::Open;
+    close();
+    if (!wasOpen) {
+      fail("Connection closed");
+      return;
+    }
+    if (auto delegate = this->delegate()) delegate->imapConnection_ClosedByServer();
+  }
+}
+
+void ImapConnection::consumeSetupBytes(Bytes bytes) {
+  setupBuffer_.append(bytes.begin(), bytes.end());
+  while (state_ == State::AwaitGreeting || state_ == State::AwaitStartTls) {
+    size_t end = setupBuffer_.find("\r\n");
+    if (end == std::string::npos) return;
+    std::string line = setupBuffer_.substr(0, end);
+    if (state_ == State::AwaitGreeting && !startTlsWanted_) {
+      // The greeting and whatever follows it are the session's first bytes.
+      state_ = State::Open;
+      Bytes first(setupBuffer_.begin(), setupBuffer_.end());
+      setupBuffer_.clear();
+      auto token = std::weak_ptr<bool>(socketToken_);
+      auto delegate = this->delegate();
+      if (delegate) delegate->imapConnection_Connected();
+      if (delegate && !token.expired()) delegate->imapConnection_GotData(first);
+      return;
+    }
+    setupBuffer_.erase(0, end + 2);
+    handleLine(line);
+  }
+}
+
+void ImapConnection::handleLine(std::string_view line) {
+  if (state_ == State::AwaitGreeting) {
+    if (!line.starts_with("* OK")) {
+      fail("The server refused the connection: " + std::string(line));
+      return;
+    }
+    state_ = State::AwaitStartTls;
+    sendRaw(std::string(kStartTlsTag) + " STARTTLS\r\n");
+    return;
+  }
+  // Untagged lines before the answer (capabilities) change nothing.
+  if (line.starts_with("* ")) return;
+  std::string okPrefix = std::string(kStartTlsTag) + " OK";
+  if (!line.starts_with(okPrefix)) {
+    fail("The server offers no secure connection: " + std::string(line));
+    return;
+  }
+  // Bytes that came in the clear after the answer must not count as
+  // protected ones.
+  setupBuffer_.clear();
+  startTls();
+}
+
+void ImapConnection::sendRaw(const std::string& line) {
+  // Sent before TLS starts: the line is short and the socket's buffer empty.
+  ssize_t sent = ::send(fd_, line.data(), line.size(), MSG_NOSIGNAL);
+  if (sent != static_cast<ssize_t>(line.size())) fail("Cannot write to the server");
+}
+
+void ImapConnection::flushWrites() {
+  while (!writeQueue_.empty()) {
+    const Bytes& first = writeQueue_.front();
+    std::span<const uint8_t> rest(first.data() + firstOffset_, first.size() - firstOffset_);
+    size_t written = 0;
+    if (tls_) {
+      auto status = tls_->write(rest, written);
+      if (status == net::TlsStream::Status::Failed || status == net::TlsStream::Status::Closed) {
+        fail(status == net::TlsStream::Status::Failed ? tls_->error() : "Connection closed");
+        return;
+      }
+      if (status == net::TlsStream::Status::WantRead) return;
+    } else {
+      ssize_t sent = ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL);
+      if (sent < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        fail(std::strerror(errno));
+        return;
+      }
+      written = static_cast<size_t>(sent);
+    }
+    firstOffset_ += written;
+    if (firstOffset_ < first.size()) break;
+    writeQueue_.pop_front();
+    firstOffset_ = 0;
+  }
+  updateWriteWatch();
+}
+
+}  // namespace quorlane

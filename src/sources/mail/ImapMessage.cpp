@@ -1,0 +1,327 @@
+#include "sources/mail/ImapMessage.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <ctime>
+#include <limits>
+
+#include "printing/util/Base64.h"
+#include "sources/mail/ImapEncoding.h"
+#include "sources/mail/ImapReader.h"
+#include "sources/mail/MailText.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr std::string_view kHeaderFieldsItem = "BODY[HEADER.FIELDS";
+constexpr std::string_view kHeaderItem = "RFC822.HEADER";
+
+// The content types besides text and images that open as documents.
+constexpr std::array<std::string_view, 8> kDocumentTypes = {
+    "application/rtf",
+    "application/pdf",
+    "application/msword",
+    "application/vnd.ms-excel",
+    "application/vnd.ms-powerpoint",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+    "application/vnd.openxmlformats-officedocument.presentationml.presentation",
+};
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+// One encoded word: "=?charset?encoding?text?=" at [start, end).
+struct EncodedWord {
+  size_t start;
+  size_t end;
+  std::string_view charset;
+  std::string_view encoding;
+  std::string_view text;
+};
+
+std::vector<EncodedWord> findEncodedWords(std::string_view value) {
+  std::vector<EncodedWord> words;
+  size_t from = 0;
+  while ((from = value.find("=?", from)) != std::string_view::npos) {
+    size_t charsetEnd = value.find('?', from + 2);
+    if (charsetEnd == std::string_view::npos) break;
+    size_t encodingEnd = value.find('?', charsetEnd + 1);
+    if (encodingEnd == std::string_view::npos) break;
+    size_t textEnd = value.find("?=", encodingEnd + 1);
+    if (textEnd == std::string_view::npos) break;
+    words.push_back({from, textEnd + 2, value.substr(from + 2, charsetEnd - from - 2),
+                     value.substr(charsetEnd + 1, encodingEnd - charsetEnd - 1),
+                     value.substr(encodingEnd + 1, textEnd - encodingEnd - 1)});
+    from = textEnd + 2;
+  }
+  return words;
+}
+
+std::optional<std::string> decodeEncodedWord(const EncodedWord& word) {
+  std::optional<Bytes> bytes;
+  if (word.encoding == "B" || word.encoding == "b") {
+    bytes = Base64::decodeBase64WithString(word.text);
+  } else if (word.encoding == "Q" || word.encoding == "q") {
+    bytes = MailText::decodeQuotedPrintable(word.text, true);
+  }
+  if (!bytes) return std::nullopt;
+  return ImapEncoding::decode(*bytes, ImapEncoding::encodingFromName(word.charset));
+}
+
+// Splits at commas outside double quotes, so "Doe, John" <j@x> stays whole.
+std::vector<std::string_view> splitAddresses(std::string_view list) {
+  std::vector<std::string_view> pieces;
+  bool quoted = false;
+  size_t start = 0;
+  for (size_t at = 0; at < list.size(); ++at) {
+    if (list[at] == '\\' && quoted) {
+      ++at;
+    } else if (list[at] == '"') {
+      quoted = !quoted;
+    } else if (list[at] == ',' && !quoted) {
+      pieces.push_back(list.substr(start, at - start));
+      start = at + 1;
+    }
+  }
+  pieces.push_back(list.substr(start));
+  return pieces;
+}
+
+ImapMessage::Sender parseSender(std::string_view piece) {
+  std::string text = MailText::trim(piece);
+  // The address is the last bracketed part; a quoted name may hold brackets.
+  size_t open = text.rfind('<');
+  size_t close = open == std::string::npos ? std::string::npos : text.find('>', open + 1);
+  if (close == std::string::npos) return {std::string(), text};
+  std::string address = text.substr(open + 1, close - open - 1);
+  std::string name = MailText::trim(std::string_view(text).substr(0, open));
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  return {name, address};
+}
+
+int monthIndex(std::string_view name) {
+  static constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                               "jul", "aug", "sep", "oct", "nov", "dec"};
+  auto found = std::find(kMonths.begin(), kMonths.end(), lowered(name));
+  return found == kMonths.end() ? -1 : static_cast<int>(found - kMonths.begin());
+}
+
+// "EEE, dd MMM yyyy HH:mm:ss ZZ" in English.
+std::optional<Date> parseDate(std::string_view text) {
+  static constexpr std::array<std::string_view, 7> kDays = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+  ImapReader reader(text);
+  auto day = reader.readStringUntil(',');
+  if (std::find(kDays.begin(), kDays.end(), lowered(day)) == kDays.end()) return std::nullopt;
+  reader.skipSpaces();
+  auto mday = reader.readNumber();
+  reader.skipSpaces();
+  int month = monthIndex(reader.readStringUntil(' '));
+  reader.skipSpaces();
+  auto year = reader.readNumber();
+  reader.skipSpaces();
+  auto hour = reader.readNumber();
+  bool colon1 = reader.skipChar(':');
+  auto minute = reader.readNumber();
+  bool colon2 = reader.skipChar(':');
+  auto second = reader.readNumber();
+  reader.skipSpaces();
+  if (!mday || month < 0 || !year || !hour || !colon1 || !minute || !colon2 || !second) return std::nullopt;
+  if (*mday < 1 || *mday > 31 || *year < 1000 || *year > 9999 || *hour > 23 || *minute > 59 || *second > 60) {
+    return std::nullopt;
+  }
+  std::string zone = MailText::trim(reader.data().substr(reader.pos()));
+  long offset = 0;
+  if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-') &&
+      std::all_of(zone.begin() + 1, zone.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    offset = ((zone[1] - '0') * 10 + (zone[2] - '0')) * 3600 + ((zone[3] - '0') * 10 + (zone[4] - '0')) * 60;
+    if (zone[0] == '-') offset = -offset;
+  } else if (zone != "GMT" && zone != "UT" && zone != "UTC") {
+    return std::nullopt;
+  }
+  std::tm tm{};
+  tm.tm_year = static_cast<int>(*year) - 1900;
+  tm.tm_mon = month;
+  tm.tm_mday = static_cast<int>(*mday);
+  tm.tm_hour = static_cast<int>(*hour);
+  tm.tm_min = static_cast<int>(*minute);
+  tm.tm_sec = static_cast<int>(*second);
+  return Date::fromUnixTime(static_cast<double>(timegm(&tm) - offset));
+}
+
+}  // namespace
+
+std::optional<std::string> ImapMessage::header(const std::string& name) const {
+  auto found = headers_.find(name);
+  if (found == headers_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<ImapMessage::Sender> ImapMessage::fromAddresses() const {
+  std::vector<Sender> senders;
+  auto list = from();
+  if (!list) return senders;
+  for (auto piece : splitAddresses(*list)) senders.push_back(parseSender(piece));
+  return senders;
+}
+
+std::optional<Date> ImapMessage::date() const {
+  auto value = header("date");
+  if (!value) return std::nullopt;
+  std::string_view text = *value;
+  if (auto comment = text.find(" ("); comment != std::string_view::npos) text = text.substr(0, comment);
+  return parseDate(text);
+}
+
+void ImapMessage::readHeaders(std::string_view bytes) {
+  ImapReader reader(bytes);
+  std::string name;
+  std::string value;
+  bool inHeader = false;
+  while (!reader.eof()) {
+    char c = reader.currentChar();
+    reader.nextChar();
+    if (c == '\r') continue;
+    if (c != '\n') {
+      if (inHeader) {
+        value.push_back(c);
+      } else if (c == ':') {
+        inHeader = true;
+        name = lowered(name);
+        reader.skipSpaces();
+      } else {
+        name.push_back(c);
+      }
+      continue;
+    }
+    // A line feed followed by a blank or tab folds the value onto the next line.
+    if (inHeader && (reader.currentChar() == ' ' || reader.currentChar() == '\t')) {
+      reader.nextChar();
+      continue;
+    }
+    if (inHeader) headers_[name] = processHeaderValue(value);
+    name.clear();
+    value.clear();
+    inHeader = false;
+  }
+}
+
+std::string ImapMessage::processHeaderValue(std::string_view bytes) {
+  std::string value = MailText::headerBytesToText(bytes);
+  auto words = findEncodedWords(value);
+  for (auto word = words.rbegin(); word != words.rend(); ++word) {
+    if (auto text = decodeEncodedWord(*word)) value.replace(word->start, word->end - word->start, *text);
+  }
+  return value;
+}
+
+Bytes ImapMessage::decodeBodyData(std::string_view bytes, const std::optional<std::string>& encoding) {
+  if (encoding == "base64") {
+    // One text, not line by line: lines whose length is not a multiple of
+    // four would otherwise lose bytes.
+    auto decoded = Base64::decodeBase64WithString(bytes);
+    return decoded ? std::move(*decoded) : Bytes();
+  }
+  if (encoding == "quoted-printable") {
+    std::string joined;
+    joined.reserve(bytes.size());
+    ImapReader reader(bytes);
+    while (!reader.eof()) {
+      std::string line = reader.readString();
+      if (!line.empty() && line.back() == '=') {
+        line.pop_back();
+      } else {
+        line += "\r\n";
+      }
+      joined += line;
+    }
+    return MailText::decodeQuotedPrintable(joined, false);
+  }
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+void ImapMessage::addImapContent(const ImapItems& items) {
+  for (const auto& [name, value] : items) {
+    if ((name.find(kHeaderFieldsItem) != std::string::npos || name == kHeaderItem) && value.isString()) {
+      readHeaders(value.stringValue);
+    }
+  }
+  if (auto uid = items.find("UID"); uid != items.end() && uid->second.isNumber()) {
+    uid_ = static_cast<uint32_t>(std::min<uint64_t>(uid->second.intValue, std::numeric_limits<uint32_t>::max()));
+  }
+  if (auto body = items.find("BODY"); body != items.end()) {
+    auto part = std::make_shared<ImapBodypart>();
+    if (part->read(body->second)) bodyStructure_ = std::move(part);
+  }
+  if (bodyStructure_) checkDataForPart(bodyStructure_, items);
+}
+
+void ImapMessage::checkDataForPart(const std::shared_ptr<ImapBodypart>& part, const ImapItems& items) {
+  if (auto code = codeForPart(part.get())) {
+    auto found = items.find("BODY[" + *code + "]");
+    if (found != items.end() && found->second.isString()) {
+      part->setData(decodeBodyData(found->second.stringValue, part->encoding()));
+    }
+  }
+  for (const auto& child : part->multipartList()) checkDataForPart(child, items);
+}
+
+std::optional<std::string> ImapMessage::codeForPart(const ImapBodypart* part) const {
+  if (!bodyStructure_ || !part) return std::nullopt;
+  if (part == bodyStructure_.get()) return "1";
+  return codeForPart(part, *bodyStructure_);
+}
+
+std::optional<std::string> ImapMessage::codeForPart(const ImapBodypart* part, const ImapBodypart& container) {
+  if (!container.isMultipart()) return std::nullopt;
+  const auto& children = container.multipartList();
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (children[i].get() == part) return std::to_string(i + 1);
+  }
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (auto code = codeForPart(part, *children[i])) return std::to_string(i + 1) + "." + *code;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<ImapBodypart> ImapMessage::findContentPart() const { return findContentPartInPart(bodyStructure_); }
+
+std::shared_ptr<ImapBodypart> ImapMessage::findContentPartInPart(const std::shared_ptr<ImapBodypart>& part) {
+  if (!part) return nullptr;
+  const auto& children = part->multipartList();
+  if (part->multipartType() == "alternative") {
+    for (const auto& child : children) {
+      if (child->contentType() == "text/html") return child;
+    }
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      if ((*child)->contentType() == "text/plain") return *child;
+    }
+    return nullptr;
+  }
+  if (part->multipartType() == "mixed") return children.empty() ? nullptr : findContentPartInPart(children.front());
+  if (part->isMultipart()) return nullptr;
+  auto type = part->contentType();
+  return type == "text/plain" || type == "text/html" ? part : nullptr;
+}
+
+std::vector<std::shared_ptr<ImapBodypart>> ImapMessage::findAttachments() const {
+  std::vector<std::shared_ptr<ImapBodypart>> attachments;
+  if (!bodyStructure_ || bodyStructure_->multipartType() != "mixed") return attachments;
+  const auto& children = bodyStructure_->multipartList();
+  for (size_t i = 1; i < children.size(); ++i) {
+    const auto& child = children[i];
+    auto type = child->contentType();
+    if (child->type() == "text" || child->type() == "image" ||
+        std::find(kDocumentTypes.begin(), kDocumentTypes.end(), type) != kDocumentTypes.end()) {
+      attachments.push_back(child);
+    }
+  }
+  return attachments;
+}
+
+}  // namespace quorlane

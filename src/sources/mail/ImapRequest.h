@@ -1,0 +1,25 @@
+#pragma once
+// One command sent and not yet answered.
+
+#include <memory>
+#include <string>
+
+#include "sources/mail/ImapClient.h"
+
+namespace quorlane {
+
+class Imap;
+
+struct ImapRequest {
+  // The command's tag: A001, A002, ... A1000.
+  std::string code;
+  // Told when the command ends; none for commands the client issues itself.
+  std::shared_ptr<ImapClient> client;
+  // Run on the client object when the tagged OK arrives.
+  void (Imap::*action)(ImapRequest&) = nullptr;
+  // The caller's value: the mailbox name of SELECT and EXAMINE.
+  std::string tag;
+  bool login = false;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,298 @@
+// Each cloud browser against its fake service, headless: sign in, list,
+// walk a folder and back, fetch and print, refuse, cancel and sign out.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "CloudFixture.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Paths.h"
+#include "platform/security/PasswordStore.h"
+#include "platform/ui/AlertModel.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TableView.h"
+#include "printing/providers/PDFPageProvider.h"
+#include "printing/providers/TextPageProvider.h"
+#include "sources/cloud/BoxController.h"
+#include "sources/cloud/CloudServicesController.h"
+#include "sources/cloud/DropboxController.h"
+#include "sources/cloud/GoogleDriveController.h"
+#include "sources/cloud/GoogleSignInButton.h"
+#include "sources/cloud/OneDriveController.h"
+#include "sources/cloud/iCloudController.h"
+#include "support/CapturingLogSink.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string providerFile(PrintPreviewController* preview) {
+  auto pdf = preview ? std::dynamic_pointer_cast<PDFPageProvider>(preview->pageProvider()) : nullptr;
+  return pdf ? pdf->url().filename().string() : std::string();
+}
+
+class CloudBrowsersTest : public CloudFixture {
+ protected:
+  std::string alertTitle() {
+    auto* alert = driver.currentAlert();
+    return alert && alert->title ? *alert->title : std::string();
+  }
+  std::string alertMessage() {
+    auto* alert = driver.currentAlert();
+    return alert && alert->message ? *alert->message : std::string();
+  }
+  void closePreview() {
+    driver.advance(1);  // the preview's own opening animation ends first
+    delegate->dismissModalControllerAnimated(false, {});
+    driver.advance(1);
+  }
+  bool tapRow(CustomTableViewController& screen, int row) {
+    bool tapped = driver.tap(*screen.tableView(), {0, row});
+    driver.runUntilIdle();
+    return tapped;
+  }
+  // Signs in to Google through the page the sign-in button opens.
+  std::shared_ptr<GoogleDriveController> openDriveSignedIn() {
+    auto drive = std::make_shared<GoogleDriveController>();
+    openFromMenu(drive);
+    EXPECT_TRUE(waitFor([&] { return drive->googleSignInButton()->alpha() == 1; }));
+    driver.tap(drive->googleSignInButton().get());
+    EXPECT_TRUE(followSignInRedirect(kits::GoogleSignIn::sharedInstance().redirectURI() +
+                                     "?code=" + test::FakeGoogle::kAuthorizationCode));
+    EXPECT_TRUE(waitFor([&] { return drive->driveFiles().size() == 7; }));
+    return drive;
+  }
+};
+
+TEST_F(CloudBrowsersTest, TheCloudMenuListsItsFourServicesAndOpensThem) {
+  auto menu = std::make_shared<CloudServicesController>();
+  openFromMenu(menu);
+  auto& table = *menu->tableView();
+  ASSERT_EQ(table.numberOfRowsInSection(0), 4);
+  EXPECT_EQ(rowText(table, 0), "Google Drive");
+  EXPECT_EQ(rowText(table, 1), "Dropbox");
+  EXPECT_EQ(rowText(table, 2), "OneDrive");
+  EXPECT_EQ(rowText(table, 3), "iCloud Drive");
+  tapRow(*menu, 3);
+  driver.advance(1);
+  EXPECT_NE(top<iCloudController>(), nullptr);
+}
+
+TEST_F(CloudBrowsersTest, DriveSignsInListsBothPagesWalksAFolderAndSignsOut) {
+  auto log = test::CapturingLogSink::install();
+  auto drive = openDriveSignedIn();
+  EXPECT_EQ(drive->accountButton()->title(), std::optional<std::string>("Logged in as Ada"));
+  // Two pages, the second after one refusal, make one list.
+  EXPECT_EQ(rowText(*drive->tableView(), 0), "Work");
+  EXPECT_EQ(rowText(*drive->tableView(), 3), "notes.txt");
+  EXPECT_EQ(google->requestsTo("/drive/v3/files").size(), 3u);
+
+  tapRow(*drive, 0);
+  ASSERT_TRUE(waitFor([&] { return drive->driveFiles().size() == 1; }));
+  EXPECT_EQ(rowText(*drive->tableView(), 0), localized("button.back"));
+  EXPECT_EQ(rowText(*drive->tableView(), 1), "Inner.pdf");
+  EXPECT_EQ(drive->backWay(), (std::vector<std::string>{"root", test::FakeGoogle::kFolderId}));
+  tapRow(*drive, 0);
+  ASSERT_TRUE(waitFor([&] { return drive->isRoot() && drive->driveFiles().size() == 7; }));
+  EXPECT_EQ(drive->screenCounter(), 0);
+
+  // No token reaches the settings archive or a log line.
+  for (const auto& entry : fs::recursive_directory_iterator(documents.path())) {
+    if (!entry.is_regular_file()) continue;
+    auto text = readAll(entry.path());
+    EXPECT_EQ(text.find(test::FakeGoogle::kAccessToken), std::string::npos) << entry.path();
+    EXPECT_EQ(text.find(test::FakeGoogle::kRefreshToken), std::string::npos) << entry.path();
+  }
+  for (const auto& line : log->texts()) {
+    EXPECT_EQ(line.find(test::FakeGoogle::kAccessToken), std::string::npos) << line;
+    EXPECT_EQ(line.find(test::FakeGoogle::kRefreshToken), std::string::npos) << line;
+  }
+
+  driver.tap(drive->accountButton().get());
+  ASSERT_TRUE(waitFor([&] { return drive->googleSignInButton()->alpha() == 1; }));
+  EXPECT_TRUE(drive->driveFiles().empty());
+  EXPECT_EQ(drive->tableView()->numberOfRowsInSection(0), 0);
+}
+
+TEST_F(CloudBrowsersTest, DriveExportsGoogleDocsAndRefusesText) {
+  auto drive = openDriveSignedIn();
+  // The Google document at the root shows the Word icon and prints as an export.
+  EXPECT_EQ(drive->entryIcon(2), "icon_word");
+  tapRow(*drive, 2);
+  auto* preview = waitForPreview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(providerFile(preview), "converted.pdf");
+  auto exports = google->requestsTo("/drive/v3/files/file-doc/export");
+  ASSERT_EQ(exports.size(), 1u);
+  EXPECT_EQ(test::queryParameter(exports[0], "mimeType"), "application/pdf");
+  closePreview();
+  ASSERT_EQ(top<GoogleDriveController>(), drive);
+
+  ASSERT_TRUE(tapRow(*drive, 3));  // notes.txt
+  ASSERT_NE(driver.currentAlert(), nullptr);
+  EXPECT_EQ(alertTitle(), localized("unsupported.file.title"));
+  driver.answerAlert(0);
+  EXPECT_TRUE(google->requestsTo("/drive/v3/files/file-txt").empty());
+
+  // A name with folders in it is written as one file inside Temp.
+  tapRow(*drive, 6);
+  preview = waitForPreview();
+  ASSERT_NE(preview, nullptr);
+  auto pdf = std::dynamic_pointer_cast<PDFPageProvider>(preview->pageProvider());
+  ASSERT_NE(pdf, nullptr);
+  EXPECT_EQ(pdf->url().parent_path(), Paths::temp());
+  EXPECT_EQ(pdf->url().filename().string().find('/'), std::string::npos);
+}
+
+TEST_F(CloudBrowsersTest, DriveCancelledSlowDownloadEndsSilentlyAndAFailedListingAlerts) {
+  auto drive = openDriveSignedIn();
+  google->setSlowBody(std::chrono::milliseconds(1500));
+  tapRow(*drive, 5);  // Slow.pdf
+  ASSERT_TRUE(drive->downloadAlert()->isVisible());
+  driver.answerAlert(0);
+  driver.advance(2.5);
+  google->setSlowBody(std::chrono::milliseconds(0));
+  EXPECT_EQ(driver.currentAlert(), nullptr);
+  EXPECT_EQ(waitForPreview(0.5), nullptr);
+
+  drive->loadDriveFilesWithParentID(test::FakeGoogle::kBrokenFolderId);
+  ASSERT_TRUE(waitFor([&] { return driver.currentAlert() != nullptr; }));
+  EXPECT_EQ(alertTitle(), "Error");
+  EXPECT_EQ(alertMessage(), "File not found: folder.");
+  EXPECT_EQ(drive->driveFiles().size(), 7u);  // the list stays
+}
+
+TEST_F(CloudBrowsersTest, DropboxLinksThroughTheOpenUrlPathAndWalksItsFolders) {
+  auto screen = std::make_shared<DropboxController>();
+  openFromMenu(screen);
+  EXPECT_EQ(screen->accountButton()->title(), localized("login.button.text"));
+  auto& client = kits::DropboxClient::shared();
+  EXPECT_FALSE(delegate->application_openURL(client.redirectScheme() + "://2/token#error=access_denied"));
+  ASSERT_TRUE(delegate->application_openURL(client.redirectScheme() + "://2/token#access_token=" +
+                                            test::FakeDropbox::kAccessToken + "&token_type=bearer&uid=7"));
+  ASSERT_TRUE(waitFor([&] { return screen->boxFiles().size() == 6; }));
+  EXPECT_EQ(screen->accountButton()->title(), localized("logout.button.text"));
+
+  tapRow(*screen, 0);  // Photos
+  ASSERT_TRUE(waitFor([&] { return screen->boxFiles().size() == 1; }));
+  EXPECT_EQ(rowText(*screen->tableView(), 1), "Inner.pdf");
+  tapRow(*screen, 0);
+  ASSERT_TRUE(waitFor([&] { return screen->isRoot() && screen->boxFiles().size() == 6; }));
+
+  tapRow(*screen, 3);  // README: no extension
+  EXPECT_EQ(alertTitle(), localized("unsupported.file.title"));
+  driver.answerAlert(0);
+  tapRow(*screen, 4);  // gone.pdf
+  ASSERT_TRUE(waitFor([&] { return dropbox->requests().back().path() == "/2/files/download"; }));
+  driver.advance(0.5);
+  // The download alert stays until it is cancelled; the error follows it.
+  EXPECT_EQ(alertTitle(), localized("loading.file.text"));
+  driver.answerAlert(0);
+  EXPECT_EQ(alertTitle(), "Route error");
+  EXPECT_EQ(alertMessage(), "Invalid path: not_found");
+  driver.answerAlert(0);
+
+  tapRow(*screen, 1);  // Report.PDF
+  auto* preview = waitForPreview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(providerFile(preview), "Report.PDF");
+  closePreview();
+
+  driver.tap(screen->accountButton().get());
+  EXPECT_TRUE(screen->boxFiles().empty());
+  EXPECT_EQ(screen->accountButton()->title(), localized("login.button.text"));
+  EXPECT_FALSE(client.isLinked());
+}
+
+TEST_F(CloudBrowsersTest, DropboxCancelledDownloadEndsSilently) {
+  security::PasswordStore::shared().setPassword(test::FakeDropbox::kAccessToken,
+                                                kits::DropboxClient::kPasswordService,
+                                                kits::DropboxClient::shared().appKey());
+  auto screen = std::make_shared<DropboxController>();
+  openFromMenu(screen);
+  // Opened while linked: the root is listed without a touch.
+  ASSERT_TRUE(waitFor([&] { return screen->boxFiles().size() == 6; }));
+  dropbox->setSlowBody(std::chrono::milliseconds(1500));
+  tapRow(*screen, 5);
+  ASSERT_TRUE(screen->downloadAlert()->isVisible());
+  driver.answerAlert(0);
+  driver.advance(2.5);
+  dropbox->setSlowBody(std::chrono::milliseconds(0));
+  EXPECT_EQ(driver.currentAlert(), nullptr);
+  EXPECT_EQ(waitForPreview(0.5), nullptr);
+}
+
+TEST_F(CloudBrowsersTest, OneDriveSignsInAndFetchesContentBehindARedirect) {
+  auto screen = std::make_shared<OneDriveController>();
+  openFromMenu(screen);
+  ASSERT_TRUE(waitFor([&] { return screen->accountButton()->title() == localized("login.button.text"); }));
+  driver.tap(screen->accountButton().get());
+  ASSERT_TRUE(followSignInRedirect(std::string(kits::LiveConnectClient::kRedirectURI) + "?code=" +
+                                   test::FakeOneDrive::kAuthorizationCode));
+  ASSERT_TRUE(waitFor([&] { return screen->fileList().size() == 3; }));
+  EXPECT_EQ(screen->accountButton()->title(), localized("logout.button.text"));
+  EXPECT_TRUE(screen->isRoot());
+
+  tapRow(*screen, 0);
+  EXPECT_FALSE(screen->isRoot());
+  ASSERT_TRUE(waitFor([&] { return screen->fileList().size() == 1; }));
+  tapRow(*screen, 0);
+  ASSERT_TRUE(waitFor([&] { return screen->isRoot() && screen->fileList().size() == 3; }));
+
+  tapRow(*screen, 2);  // notes.txt
+  EXPECT_EQ(alertTitle(), localized("unsupported.file.title"));
+  driver.answerAlert(0);
+  tapRow(*screen, 1);  // Report.pdf, behind a 302 to storage
+  auto* preview = waitForPreview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(providerFile(preview), "Report.pdf");
+  EXPECT_FALSE(screen->downloadAlert()->isVisible());
+
+  // A second screen restores the kept sign-in by itself.
+  closePreview();
+  auto again = std::make_shared<OneDriveController>();
+  openFromMenu(again);
+  ASSERT_TRUE(waitFor([&] { return again->fileList().size() == 3; }));
+}
+
+TEST_F(CloudBrowsersTest, ThePickerPrintsACopyOfALocalTextFile) {
+  test::TempDir folder("picker");
+  test::ScopedEnv pickerEnv("QUORLANE_PICKER_FOLDER", folder.path().string());
+  { std::ofstream(folder.path() / "notes.txt") << "Caf\xE9 au lait"; }  // ISO 8859-1, not UTF-8
+  auto screen = std::make_shared<iCloudController>();
+  openFromMenu(screen);
+  driver.tap(screen->btnLogin().get());
+  driver.advance(1);
+  ASSERT_TRUE(driver.tap("notes.txt"));
+  driver.advance(1);
+  EXPECT_EQ(waitForPreview(0.1), nullptr);  // not before 1.5 s
+  driver.advance(1);
+  auto* preview = waitForPreview();
+  ASSERT_NE(preview, nullptr);
+  auto text = std::dynamic_pointer_cast<TextPageProvider>(preview->pageProvider());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->strings(), std::vector<std::string>{"Caf\xC3\xA9 au lait"});
+  EXPECT_EQ(readAll(folder.path() / "notes.txt"), "Caf\xE9 au lait");
+}
+
+TEST_F(CloudBrowsersTest, TheBoxScreenStaysEmpty) {
+  auto screen = std::make_shared<BoxController>();
+  openFromMenu(screen);
+  EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+  EXPECT_EQ(screen->accountButton()->title(), localized("loading.file.text"));
+  EXPECT_TRUE(ui::Application::shared().isNetworkActivityIndicatorVisible());
+  driver.tap(screen->accountButton().get());
+  EXPECT_FALSE(screen->isAuthorized());
+  EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,106 @@
+#include "CloudFixture.h"
+
+#include <cstdlib>
+
+#include "platform/security/PasswordStore.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/web/WebView.h"
+#include "printing/util/Utils.h"
+#include "screens/controllers/CustomViewController.h"
+
+namespace quorlane {
+
+test::TestCertificates* CloudFixture::certificates = nullptr;
+test::FakeGoogle* CloudFixture::google = nullptr;
+test::FakeDropbox* CloudFixture::dropbox = nullptr;
+test::FakeOneDrive* CloudFixture::onedrive = nullptr;
+
+void CloudFixture::SetUpTestSuite() {
+  certificates = new test::TestCertificates();
+  ASSERT_TRUE(certificates->valid()) << certificates->error();
+  google = new test::FakeGoogle(*certificates);
+  dropbox = new test::FakeDropbox(*certificates);
+  onedrive = new test::FakeOneDrive(*certificates);
+  auto set = [](const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); };
+  set("QUORLANE_CLOUD_CA", certificates->caFile().string());
+  set("QUORLANE_CLOUDPRINT_CA", certificates->caFile().string());
+  set("QUORLANE_GOOGLE_TOKEN_URL", google->url() + "/token");
+  set("QUORLANE_GOOGLE_REVOKE_URL", google->url() + "/revoke");
+  set("QUORLANE_GOOGLE_AUTH_URL", google->url() + "/auth");
+  set("QUORLANE_GOOGLE_API_URL", google->url());
+  set("QUORLANE_DROPBOX_AUTH_URL", dropbox->url() + "/oauth2/authorize");
+  set("QUORLANE_DROPBOX_API_URL", dropbox->url());
+  set("QUORLANE_DROPBOX_CONTENT_URL", dropbox->url());
+  set("QUORLANE_ONEDRIVE_AUTH_URL", onedrive->url() + "/authorize");
+  set("QUORLANE_ONEDRIVE_TOKEN_URL", onedrive->url() + "/token");
+  set("QUORLANE_ONEDRIVE_API_URL", onedrive->url());
+}
+
+void CloudFixture::TearDownTestSuite() {
+  delete onedrive;
+  delete dropbox;
+  delete google;
+  delete certificates;
+}
+
+CloudFixture::CloudFixture() {
+  security::PasswordStore::shared().reset();
+  ui::Application::shared().setRecordsURLsOnly(true);
+  delegate = std::make_shared<AppDelegate>();
+  driver.setRootViewController(delegate->application_didFinishLaunching(false));
+  driver.runUntilIdle();
+}
+
+CloudFixture::~CloudFixture() {
+  // Requests still running must not answer into the next test.
+  driver.runUntilIdle();
+  security::PasswordStore::shared().reset();
+}
+
+CustomNavigationController* CloudFixture::topNavigation() {
+  auto* modal = dynamic_cast<ModalViewController*>(delegate->topModalController());
+  return modal ? dynamic_cast<CustomNavigationController*>(modal->contentController().get()) : nullptr;
+}
+
+void CloudFixture::openFromMenu(const std::shared_ptr<ui::ViewController>& screen) {
+  auto menu = std::dynamic_pointer_cast<CustomViewController>(topNavigation()->topViewController());
+  ASSERT_NE(menu, nullptr);
+  menu->pushDetailController(screen);
+  driver.advance(1);
+}
+
+PrintPreviewController* CloudFixture::waitForPreview(double seconds) {
+  PrintPreviewController* preview = nullptr;
+  waitFor(
+      [&] {
+        auto* navigation = topNavigation();
+        preview = navigation ? dynamic_cast<PrintPreviewController*>(navigation->topViewController().get()) : nullptr;
+        return preview != nullptr;
+      },
+      seconds);
+  return preview;
+}
+
+bool CloudFixture::followSignInRedirect(const std::string& redirect) {
+  driver.advance(1);
+  auto top = Utils::topMostController();
+  auto* navigation = top ? dynamic_cast<ui::NavigationController*>(top.get()) : nullptr;
+  auto* page = navigation ? dynamic_cast<SignInWebController*>(navigation->topViewController()) : nullptr;
+  if (!page || !page->webView()) return false;
+  web::WebRequest request;
+  request.url = redirect;
+  bool loads = page->webView_shouldStartLoadWithRequest(*page->webView(), request, web::NavigationType::Other);
+  driver.advance(1);
+  return !loads;
+}
+
+std::string CloudFixture::rowText(ui::TableView& table, int row) {
+  auto cell = table.cellForRowAtIndexPath({0, row});
+  return cell ? cell->textLabel()->text() : std::string();
+}
+
+}  // namespace quorlane

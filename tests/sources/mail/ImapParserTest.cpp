@@ -1,0 +1,132 @@
+// Responses fed to the client as the connection delivers them: split lines,
+// literals over several reads, and the untagged updates of the mailbox.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "sources/mail/Imap.h"
+
+namespace quorlane {
+namespace {
+
+struct RecordingClient : ImapClient {
+  void imap_ListFinished() override { calls.push_back("list"); }
+  void imap_Error(const std::string& text) override { calls.push_back("error: " + text); }
+  std::vector<std::string> calls;
+};
+
+class ImapParserTest : public ::testing::Test {
+ protected:
+  ImapParserTest() {
+    changed = NotificationCenter::defaultCenter().addObserver(Imap::kChangedMessagesNotification, imap.get(),
+                                                              [this](const Notification&) { ++notifications; });
+  }
+  void feed(const std::string& text) { imap->imapConnection_GotData(Bytes(text.begin(), text.end())); }
+  std::vector<uint32_t> sequenceNumbers() const {
+    std::vector<uint32_t> numbers;
+    for (const auto& message : imap->messages()) numbers.push_back(message->sequenceNumber());
+    return numbers;
+  }
+  std::vector<uint32_t> uids() const {
+    std::vector<uint32_t> numbers;
+    for (const auto& message : imap->messages()) numbers.push_back(message->uid());
+    return numbers;
+  }
+
+  ScopedGlobals globals;
+  std::shared_ptr<Imap> imap = Imap::create();
+  NotificationCenter::Observer changed;
+  int notifications = 0;
+};
+
+TEST_F(ImapParserTest, LiteralSplitOverThreeReadsGivesOneUpdate) {
+  feed("* 4 FETCH (UID 40 BODY[HEADER.FIELDS (DATE FROM SUBJECT)] {35}\r\nSubject: Gr");
+  feed("=?UTF-8?B?w7w=?=\r\n");
+  EXPECT_EQ(notifications, 0);
+  feed("e!\r\n\r\n)\r\n* 5 EXISTS\r\n");
+  EXPECT_EQ(notifications, 1);
+  ASSERT_EQ(imap->messages().size(), 1u);
+  EXPECT_EQ(imap->messages()[0]->subject(), "Grü");
+  EXPECT_EQ(imap->messages()[0]->sequenceNumber(), 4u);
+  EXPECT_EQ(imap->exists(), 5u);
+}
+
+TEST_F(ImapParserTest, FetchesKeepUidOrderAndRenewKnownMessages) {
+  feed("* 3 FETCH (UID 30 FLAGS (\\Seen))\r\n* 1 FETCH (UID 10)\r\n* 2 FETCH (UID 20)\r\n");
+  feed("* 9 FETCH (UID 30)\r\n* 7 FETCH (FLAGS (\\Seen))\r\n* 8 FETCH (UID 4294967295)\r\n");
+  EXPECT_EQ(uids(), (std::vector<uint32_t>{10, 20, 30, 4294967295u}));
+  EXPECT_EQ(sequenceNumbers(), (std::vector<uint32_t>{1, 2, 9, 8}));
+}
+
+TEST_F(ImapParserTest, ExpungeRenumbersAndUidValidityEmpties) {
+  feed("* 4 EXISTS\r\n* 2 FETCH (UID 2)\r\n* 3 FETCH (UID 3)\r\n* 4 FETCH (UID 4)\r\n");
+  notifications = 0;
+  feed("* 3 EXPUNGE\r\n");
+  EXPECT_EQ(uids(), (std::vector<uint32_t>{2, 4}));
+  EXPECT_EQ(sequenceNumbers(), (std::vector<uint32_t>{2, 3}));
+  EXPECT_EQ(imap->exists(), 3u);
+  EXPECT_EQ(notifications, 1);
+
+  feed("* OK [UIDVALIDITY 3000000000] UIDs valid\r\n");
+  EXPECT_TRUE(imap->messages().empty());
+  EXPECT_EQ(imap->uidvalidity(), 3000000000u);
+  feed("* 1 FETCH (UID 1)\r\n");
+  notifications = 0;
+  feed("* OK [UIDVALIDITY 3000000000] UIDs valid\r\n");
+  EXPECT_EQ(imap->messages().size(), 1u);
+  EXPECT_EQ(notifications, 0);
+}
+
+TEST_F(ImapParserTest, ListReadsQuotedLiteralAndAtomNames) {
+  feed("* LIST (\\HasNoChildren) \"/\" INBOX\r\n");
+  feed("* LIST (\\Noselect \\Marked) \"/\" \"Say \\\"hi\\\" \\\\ there\"\r\n");
+  feed("* LIST () \"/\" {8}\r\nEntw");
+  EXPECT_EQ(imap->mailboxes().size(), 2u);
+  feed("\xC3\xBCrf\r\n");
+  feed("* LIST (\\Marked) NIL INBOX\r\n");
+  ASSERT_EQ(imap->mailboxes().size(), 3u);
+  EXPECT_EQ(imap->mailboxes()[0]->name(), "INBOX");
+  EXPECT_TRUE(imap->mailboxes()[0]->marked());
+  EXPECT_EQ(imap->mailboxes()[0]->delimiter(), "NIL");
+  EXPECT_EQ(imap->mailboxes()[1]->name(), "Say \"hi\" \\ there");
+  EXPECT_TRUE(imap->mailboxes()[1]->noselect());
+  EXPECT_EQ(imap->mailboxes()[2]->name(), "Entw\xC3\xBCrf");
+  EXPECT_EQ(imap->mailboxWithName("INBOX"), imap->mailboxes()[0]);
+}
+
+TEST_F(ImapParserTest, BodyStructureWithLiteralsAndAtomsInsideLists) {
+  feed("* 1 FETCH (UID 7 BODY ((\"text\" \"plain\" (\"charset\" \"utf-8\") NIL NIL \"7bit\" 10 1)"
+       "(\"application\" \"pdf\" (\"name\" {11}\r\nr\xC3\xA9port.pdf) NIL NIL \"base64\" 2000) mixed))\r\n");
+  auto message = imap->messageWithUid(7);
+  ASSERT_TRUE(message && message->bodyStructure());
+  auto attachments = message->findAttachments();
+  ASSERT_EQ(attachments.size(), 1u);
+  EXPECT_EQ(attachments[0]->parameter("name"), "r\xC3\xA9port.pdf");
+}
+
+TEST_F(ImapParserTest, TaggedLinesCompleteOnceEvenWhenSplit) {
+  auto client = std::make_shared<RecordingClient>();
+  imap->list(client, "", "*");  // A001 is the login, A002 the list
+  feed("* LIST () \"/\" INBOX\r\nA002 O");
+  EXPECT_TRUE(client->calls.empty());
+  feed("K List completed\r\nA002 OK again\r\nA077 OK nobody's\r\n");
+  EXPECT_EQ(client->calls, (std::vector<std::string>{"list"}));
+
+  imap->list(client, "", "*");
+  feed("A003 NO [SERVERBUG] \"quoted\" text\r\n");
+  EXPECT_EQ(client->calls.back(), "error: [SERVERBUG] \"quoted\" text");
+}
+
+TEST_F(ImapParserTest, BadResponsesAreDroppedAndLaterLinesStillCount) {
+  feed("* 2 FETCH (BODY[1] \"unterminated\r\n* 3 FETCH (UID)\r\n* 6 EXISTS\r\n\r\n+ go ahead\r\n");
+  EXPECT_TRUE(imap->messages().empty());
+  EXPECT_EQ(imap->exists(), 6u);
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,38 @@
+#pragma once
+// Dropbox's listing and download interfaces over HTTPS on loopback with the
+// test CA, answering only the token it issues. The root holds a folder, a
+// PDF, a text file, a file without extension and one whose path is gone
+// (its download answers 409); the folder holds one PDF. A download can be
+// slowed; every request is recorded.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/FakeHttpServer.h"
+#include "support/TestCertificates.h"
+
+namespace quorlane::test {
+
+class FakeDropbox {
+ public:
+  static constexpr const char* kAccessToken = "sl.fake-dropbox";
+  static constexpr const char* kMissingPath = "/gone.pdf";
+
+  explicit FakeDropbox(const TestCertificates& certificates);
+  std::string url() const { return "https://" + server_.address(); }
+  const std::vector<uint8_t>& pdfBytes() const { return pdf_; }
+  void setSlowBody(std::chrono::milliseconds delay);
+  std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
+
+ private:
+  FakeHttpResponse handle(const FakeHttpRequest& request);
+
+  std::vector<uint8_t> pdf_;
+  std::atomic<int64_t> slowBodyMs_{0};
+  FakeHttpServer server_;  // last
+};
+
+}  // namespace quorlane::test

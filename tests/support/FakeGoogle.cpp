@@ -1,0 +1,206 @@
+#include "support/FakeGoogle.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/kits/signin/OAuth.h"
+#include "support/TempDir.h"
+#include "support/TestDocuments.h"
+
+namespace quorlane::test {
+
+namespace {
+
+std::string base64Url(const std::string& bytes) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (unsigned char c : bytes) {
+    bits = (bits << 8) | c;
+    count += 8;
+    while (count >= 6) {
+      count -= 6;
+      out += alphabet[(bits >> count) & 63];
+    }
+  }
+  if (count > 0) out += alphabet[(bits << (6 - count)) & 63];
+  return out;
+}
+
+nlohmann::json header(const std::string& name, const std::string& value) { return {{"name", name}, {"value", value}}; }
+
+nlohmann::json textPart(const std::string& type, const std::string& text) {
+  return {{"mimeType", type}, {"filename", ""}, {"headers", nlohmann::json::array()}, {"body", {{"data", base64Url(text)}}}};
+}
+
+// Message n of the inbox: the first has an HTML alternative and a PDF; the
+// others are plain text.
+nlohmann::json message(int n) {
+  std::string id = "m" + std::to_string(n);
+  nlohmann::json headers = {header("From", "Sender " + std::to_string(n) + " <s" + std::to_string(n) + "@example.org>"),
+                            header("Date", "Tue, 1 Dec 2026 10:00:00 +0000"),
+                            header("Subject", "Subject " + std::to_string(n))};
+  nlohmann::json payload;
+  if (n == 1) {
+    nlohmann::json alternative = {{"mimeType", "multipart/alternative"},
+                                  {"filename", ""},
+                                  {"body", nlohmann::json::object()},
+                                  {"parts", {textPart("text/plain", "plain one"), textPart("text/html", "<html><body><p>html one</p></body></html>")}}};
+    nlohmann::json attachment = {{"mimeType", "application/pdf"},
+                                 {"filename", "report.pdf"},
+                                 {"body", {{"attachmentId", "att-1"}, {"size", 100}}}};
+    payload = {{"mimeType", "multipart/mixed"}, {"headers", headers}, {"body", nlohmann::json::object()},
+               {"parts", {alternative, attachment}}};
+  } else {
+    payload = textPart("text/plain", "body " + std::to_string(n));
+    payload["headers"] = headers;
+  }
+  return {{"id", id}, {"payload", payload}};
+}
+
+}  // namespace
+
+FakeHttpResponse jsonResponse(const std::string& json, int status) {
+  FakeHttpResponse response;
+  response.status = status;
+  response.contentType = "application/json";
+  response.body = json;
+  return response;
+}
+
+std::vector<uint8_t> fakePdfBytes() {
+  TempDir dir("fake-pdf");
+  auto path = dir.path() / "page.pdf";
+  writeBarsPdf(path, 1);
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string queryParameter(const FakeHttpRequest& request, const std::string& key) {
+  return kits::urlParameter(request.target, key).value_or("");
+}
+
+FakeGoogle::FakeGoogle(const TestCertificates& certificates)
+    : pdf_(fakePdfBytes()),
+      server_([this](const FakeHttpRequest& request) { return handle(request); }, certificates.serverIdentity(), true) {}
+
+void FakeGoogle::setMessageDelay(std::chrono::milliseconds delay) { messageDelayMs_ = delay.count(); }
+
+void FakeGoogle::setSlowBody(std::chrono::milliseconds delay) { slowBodyMs_ = delay.count(); }
+
+std::vector<FakeHttpRequest> FakeGoogle::requestsTo(const std::string& prefix) const {
+  std::vector<FakeHttpRequest> found;
+  for (auto& request : server_.requests()) {
+    if (request.path().starts_with(prefix)) found.push_back(request);
+  }
+  return found;
+}
+
+FakeHttpResponse FakeGoogle::handle(const FakeHttpRequest& request) {
+  if (request.path() == "/token") return token(request);
+  if (request.path() == "/revoke") return jsonResponse("{}");
+  if (request.header("Authorization") != std::string("Bearer ") + kAccessToken) {
+    return jsonResponse(R"({"error": {"code": 401, "message": "Invalid Credentials"}})", 401);
+  }
+  if (request.path().starts_with("/drive/")) return drive(request);
+  if (request.path().starts_with("/gmail/")) return gmail(request);
+  return jsonResponse(R"({"error": {"message": "Not Found"}})", 404);
+}
+
+FakeHttpResponse FakeGoogle::token(const FakeHttpRequest& request) {
+  std::string form = "?" + request.body;
+  auto grant = kits::urlParameter(form, "grant_type");
+  bool fresh = grant == std::string("authorization_code") && kits::urlParameter(form, "code") == std::string(kAuthorizationCode);
+  bool renewal = grant == std::string("refresh_token") && kits::urlParameter(form, "refresh_token") == std::string(kRefreshToken);
+  if (!fresh && !renewal) return jsonResponse(R"({"error": "invalid_grant"})", 400);
+  nlohmann::json reply = {{"access_token", kAccessToken}, {"expires_in", 3600}};
+  if (fresh) {
+    reply["refresh_token"] = kRefreshToken;
+    reply["id_token"] = base64Url(R"({"alg":"none"})") + "." + base64Url(std::string(R"({"given_name":")") + kGivenName + "\"}") + ".sig";
+  }
+  return jsonResponse(reply.dump());
+}
+
+FakeHttpResponse FakeGoogle::drive(const FakeHttpRequest& request) {
+  auto file = [](const std::string& id, const std::string& name, const std::string& type) {
+    return nlohmann::json{{"kind", "drive#file"}, {"id", id}, {"name", name}, {"mimeType", type}};
+  };
+  const std::string path = request.path();
+  if (path == "/drive/v3/files") {
+    std::string q = queryParameter(request, "q");
+    if (q == "'root' in parents and trashed=false") {
+      if (queryParameter(request, "pageToken").empty()) {
+        nlohmann::json page = {{"files",
+                                {file(kFolderId, "Work", "application/vnd.google-apps.folder"),
+                                 file("file-pdf", "Report.pdf", "application/pdf"),
+                                 file("file-doc", "Budget", "application/vnd.google-apps.document")}},
+                               {"nextPageToken", "page-2"}};
+        return jsonResponse(page.dump());
+      }
+      if (secondPageRequests_++ % 2 == 0) return jsonResponse(R"({"error": {"message": "Backend Error"}})", 503);
+      nlohmann::json page = {{"files",
+                              {file("file-txt", "notes.txt", "text/plain"), file("file-photo", "Photo.JPG", "image/jpeg"),
+                               file(kSlowFileId, "Slow.pdf", "application/pdf"),
+                               file("file-evil", "../../evil.pdf", "application/pdf")}}};
+      return jsonResponse(page.dump());
+    }
+    if (q == std::string("'") + kFolderId + "' in parents and trashed=false") {
+      return jsonResponse(nlohmann::json{{"files", {file("file-inner", "Inner.pdf", "application/pdf")}}}.dump());
+    }
+    return jsonResponse(R"({"error": {"code": 404, "message": "File not found: folder."}})", 404);
+  }
+  bool exported = path.ends_with("/export");
+  if (exported && queryParameter(request, "mimeType") != "application/pdf") {
+    return jsonResponse(R"({"error": {"message": "Bad export type"}})", 400);
+  }
+  if (queryParameter(request, "alt") != "media") return jsonResponse(R"({"error": {"message": "no media"}})", 400);
+  if (path == std::string("/drive/v3/files/") + kSlowFileId) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(slowBodyMs_.load()));
+  }
+  FakeHttpResponse response;
+  response.contentType = "application/pdf";
+  response.body.assign(pdf_.begin(), pdf_.end());
+  return response;
+}
+
+FakeHttpResponse FakeGoogle::gmail(const FakeHttpRequest& request) {
+  const std::string base = "/gmail/v1/users/me";
+  const std::string path = request.path();
+  if (path == base + "/labels") {
+    return jsonResponse(R"({"labels": [{"id": "Label_2", "name": "work", "type": "user"},
+                                       {"id": "INBOX", "name": "INBOX", "type": "system"},
+                                       {"id": "Label_1", "name": "Receipts", "type": "user"},
+                                       {"id": "Label_empty", "name": "zero", "type": "user"}]})");
+  }
+  if (path == base + "/messages") {
+    if (queryParameter(request, "labelIds") != kInbox) return jsonResponse(R"({"resultSizeEstimate": 0})");
+    bool second = queryParameter(request, "pageToken") == "page-2";
+    nlohmann::json reply = {{"messages", nlohmann::json::array()}};
+    for (int n = second ? 21 : 1; n <= (second ? kInboxMessages : 20); ++n) {
+      reply["messages"].push_back({{"id", "m" + std::to_string(n)}, {"threadId", "t" + std::to_string(n)}});
+    }
+    if (!second) reply["nextPageToken"] = "page-2";
+    return jsonResponse(reply.dump());
+  }
+  const std::string messages = base + "/messages/";
+  if (path.starts_with(messages)) {
+    std::string rest = path.substr(messages.size());
+    if (rest == "m1/attachments/att-1") {
+      std::string bytes(pdf_.begin(), pdf_.end());
+      return jsonResponse(nlohmann::json{{"size", pdf_.size()}, {"data", base64Url(bytes)}}.dump());
+    }
+    int n = rest.starts_with("m") ? std::atoi(rest.c_str() + 1) : 0;
+    if (n < 1 || n > kInboxMessages) return jsonResponse(R"({"error": {"message": "Not Found"}})", 404);
+    std::chrono::milliseconds delay(messageDelayMs_.load());
+    // Later messages of a page answer sooner.
+    if (delay.count() > 0) std::this_thread::sleep_for(delay + std::chrono::milliseconds(2 * (20 - (n - 1) % 20)));
+    return jsonResponse(message(n).dump());
+  }
+  return jsonResponse(R"({"error": {"message": "Not Found"}})", 404);
+}
+
+}  // namespace quorlane::test

@@ -1,0 +1,73 @@
+#pragma once
+// Google's sign-in, Drive and Gmail interfaces over HTTPS on loopback, with a
+// certificate from the test CA, answering only the bearer token it handed
+// out. Drive: a root listed in two pages (the second refused once with 503
+// each time before it is served), a folder, files to download or export, and
+// a folder whose listing fails. Gmail: four labels out of order, a label of 25 messages in pages of 20, an
+// empty label, and messages with parts and a PDF attachment. Message gets are
+// answered concurrently, the later ones of a page first. Any body can be
+// slowed; every request is recorded.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/FakeHttpServer.h"
+#include "support/TestCertificates.h"
+
+namespace quorlane::test {
+
+class FakeGoogle {
+ public:
+  static constexpr const char* kAccessToken = "ya29.fake-google";
+  static constexpr const char* kRefreshToken = "rt.fake-google";
+  static constexpr const char* kAuthorizationCode = "code.fake-google";
+  static constexpr const char* kGivenName = "Ada";
+  // Drive identifiers.
+  static constexpr const char* kFolderId = "folder-work";
+  static constexpr const char* kBrokenFolderId = "folder-broken";
+  static constexpr const char* kSlowFileId = "file-slow";
+  // Gmail labels.
+  static constexpr const char* kInbox = "INBOX";
+  static constexpr const char* kEmptyLabel = "Label_empty";
+  static constexpr int kInboxMessages = 25;
+
+  explicit FakeGoogle(const TestCertificates& certificates);
+  std::string url() const { return "https://" + server_.address(); }
+
+  // The PDF every download and export answers with.
+  const std::vector<uint8_t>& pdfBytes() const { return pdf_; }
+  // Each message get waits this long before answering; later messages of a
+  // page wait a little less, so replies come out of order.
+  void setMessageDelay(std::chrono::milliseconds delay);
+  // The slow file's body waits this long.
+  void setSlowBody(std::chrono::milliseconds delay);
+
+  std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
+  // The recorded requests whose path starts with `prefix`.
+  std::vector<FakeHttpRequest> requestsTo(const std::string& prefix) const;
+  void clearRequests() { server_.clearRequests(); }
+
+ private:
+  FakeHttpResponse handle(const FakeHttpRequest& request);
+  FakeHttpResponse token(const FakeHttpRequest& request);
+  FakeHttpResponse drive(const FakeHttpRequest& request);
+  FakeHttpResponse gmail(const FakeHttpRequest& request);
+
+  std::vector<uint8_t> pdf_;
+  std::atomic<int64_t> messageDelayMs_{0};
+  std::atomic<int64_t> slowBodyMs_{0};
+  std::atomic<int> secondPageRequests_{0};
+  FakeHttpServer server_;  // last: it serves on threads that use the rest
+};
+
+// A JSON reply of the fakes.
+FakeHttpResponse jsonResponse(const std::string& json, int status = 200);
+// The fakes' PDF: one page, read from a file the test documents write.
+std::vector<uint8_t> fakePdfBytes();
+// A query parameter of a recorded request, decoded.
+std::string queryParameter(const FakeHttpRequest& request, const std::string& key);
+
+}  // namespace quorlane::test

@@ -1,0 +1,34 @@
+#pragma once
+// The OneDrive (Live Connect) token endpoint and REST paths over HTTPS on
+// loopback with the test CA: "/me/skydrive/files" holds a folder, a PDF and a
+// text file; a file's "/content" answers with a 302 to "/storage/<id>",
+// which serves the bytes (without the token). Every request is recorded.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/FakeHttpServer.h"
+#include "support/TestCertificates.h"
+
+namespace quorlane::test {
+
+class FakeOneDrive {
+ public:
+  static constexpr const char* kAccessToken = "EwB.fake-onedrive";
+  static constexpr const char* kRefreshToken = "MCT.fake-onedrive";
+  static constexpr const char* kAuthorizationCode = "M.fake-onedrive";
+
+  explicit FakeOneDrive(const TestCertificates& certificates);
+  std::string url() const { return "https://" + server_.address(); }
+  const std::vector<uint8_t>& pdfBytes() const { return pdf_; }
+  std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
+
+ private:
+  FakeHttpResponse handle(const FakeHttpRequest& request);
+
+  std::vector<uint8_t> pdf_;
+  FakeHttpServer server_;  // last
+};
+
+}  // namespace quorlane::test
