@@ -34,8 +34,11 @@
 #include "printing/settings/Settings.h"
 #include "printing/util/DirectoryManager.h"
 #include "printing/util/Utils.h"
+#include "screens/about/HelpController.h"
+#include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/printers/SetupPrinterController.h"
+#include "screens/promo/VNTPromoConfig.h"
 #include "screens/settings/PrintSettingsController.h"
 #include "screens/wizard/WizardController.h"
 #include "screens/wizard/WizardWrapperController.h"
@@ -66,10 +69,12 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   Utils::setAlertDisplay(std::make_shared<ToolkitAlertDisplay>());
   createSingletons();
   removeTemporaryFolder(Paths::documents());
+  VNTPromoConfig::sharedInstance()->activate();
   AirPrint::sharedAirPrint()->configureAirPrint();
 
   MainNavigationController::setSetupPrinterControllerMaker([] { return std::make_shared<SetupPrinterController>(); });
   SetupPrinterController::setWizardControllerMaker([] { return std::make_shared<WizardController>(); });
+  CustomNavigationController::setHelpControllerMaker([] { return std::make_shared<HelpController>(); });
   PrintSettingsController::setWizardWrapper(
       [](std::shared_ptr<ui::ViewController> controller) { return std::make_shared<WizardWrapperController>(controller); });
   root_ = AppNavigation::makeWindowRoot(tablet);
