@@ -34,6 +34,9 @@
 #include "screens/promo/VNTPromoConfig.h"
 #include "screens/views/Palette.h"
 #include "screens/wizard/WizardPrompt.h"
+#include "sources/photos/FacebookController.h"
+#include "sources/photos/GalleryPicker.h"
+#include "sources/photos/SharedItemController.h"
 
 namespace quorlane {
 
@@ -201,13 +204,13 @@ void MainMenuController::tableView_didSelectRowAtIndexPath(ui::TableView& table,
 
 // Each source opens a new screen every time it is chosen.
 
-void MainMenuController::selectGallery() {}
+void MainMenuController::selectGallery() { GalleryPicker::openGalleryController(*this); }
 
 void MainMenuController::selectWebPage() {}
 
 void MainMenuController::selectGmail() {}
 
-void MainMenuController::selectShared() {}
+void MainMenuController::selectShared() { pushDetailController(std::make_shared<SharedItemController>()); }
 
 void MainMenuController::selectEmail() {}
 
@@ -217,7 +220,7 @@ void MainMenuController::selectPasteToPrint() {}
 
 void MainMenuController::selectCloudServices() {}
 
-void MainMenuController::selectFacebook() {}
+void MainMenuController::selectFacebook() { pushSplitControllerWithMenu(std::make_shared<FacebookController>()); }
 
 void MainMenuController::btnAbout_Touched() { InfoScreens::present(std::make_shared<AboutController>()); }
 
