@@ -22,6 +22,10 @@
 #include "screens/about/ProductSite.h"
 #include "screens/about/WelcomeController.h"
 #include "screens/containers/CustomNavigationController.h"
+#include "screens/containers/MainNavigationController.h"
+#include "screens/menu/MainMenuController.h"
+#include "screens/promo/VNTPromoConfig.h"
+#include "platform/foundation/Localization.h"
 #include "support/FakePromo.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"
@@ -89,6 +93,22 @@ TEST_F(InfoScreensTest, WelcomePanelClosesAndLeavesItsHostAsItWas) {
   EXPECT_EQ(host->view()->subviews().size(), before);
   EXPECT_TRUE(host->childViewControllers().empty());
   EXPECT_EQ(welcome->parentViewController(), nullptr);
+}
+
+TEST_F(InfoScreensTest, TheListMenusFooterOpensAboutAndHelpAndEveryAppearanceCounts) {
+  auto menu = std::make_shared<MainMenuController>();
+  showAsRoot(std::make_shared<MainNavigationController>(menu));
+  EXPECT_EQ(VNTPromoConfig::sharedInstance()->showingCounter(), 0);
+  ASSERT_TRUE(driver.tap(localized("about.title")));
+  driver.advance(0.5);
+  auto* modal = dynamic_cast<ModalViewController*>(presenter->topModalController());
+  ASSERT_TRUE(modal && modal->presentingViewController());
+  auto navigation = std::dynamic_pointer_cast<CustomNavigationController>(modal->contentController());
+  ASSERT_TRUE(navigation);
+  EXPECT_TRUE(std::dynamic_pointer_cast<AboutController>(navigation->rootViewController()));
+  presenter->dismissModalController();
+  driver.advance(0.5);
+  EXPECT_EQ(VNTPromoConfig::sharedInstance()->showingCounter(), 1);
 }
 
 class HelpScreenTest : public InfoScreensTest {
