@@ -9,7 +9,7 @@ namespace quorlane {
 class ProductSite {
  public:
   static constexpr const char* kOriginVariable = "QUORLANE_PRODUCT_SITE";
-  static constexpr const char* kDefaultOrigin = "http://www.quillfern.com";
+  static constexpr const char* kDefaultOrigin = "http://www.quorlane.com";
 
   // The origin without a trailing slash ("http://host").
   static std::string origin();

@@ -23,7 +23,7 @@ class VNTPromoConfig : public std::enable_shared_from_this<VNTPromoConfig> {
   // The service's https origin and the certificate authorities trusted for
   // it (PEM; the system's when unset).
   static constexpr const char* kOriginVariable = "QUORLANE_PROMO_ORIGIN";
-  static constexpr const char* kDefaultOrigin = "https://promo.quillfern.com";
+  static constexpr const char* kDefaultOrigin = "https://promo.quorlane.com";
   static constexpr const char* kCaFileVariable = "QUORLANE_PROMO_CA";
   using Completion = std::function<void(std::optional<std::string> error)>;
 
