@@ -16,6 +16,7 @@
 #include "platform/web/OfficeConverter.h"
 #include "platform/web/WebView.h"
 #include "printing/providers/WebPageProvider.h"
+#include "WholeProgram.h"
 #include "support/WebEngine.h"
 
 namespace {
@@ -85,14 +86,6 @@ std::shared_ptr<web::WebView> loadedView(const std::string& html, ui::Size size)
   return view;
 }
 
-int run(const std::vector<std::string>& argv) {
-  web::HelperProcess::Options options;
-  options.argv = argv;
-  auto process = web::HelperProcess::start(options);
-  if (!process) return -1;
-  return process->wait(std::chrono::minutes(3)).value_or(-1);
-}
-
 void BM_WebViewPrintsFivePages(benchmark::State& state) {
   auto view = loadedView(fivePages(), {595, 842});
   for (auto _ : state) {
@@ -104,13 +97,7 @@ BENCHMARK(BM_WebViewPrintsFivePages)->Unit(benchmark::kMillisecond);
 
 void BM_EngineOneShotPrintsFivePages(benchmark::State& state) {
   const fs::path out = inputs().folder / "one-shot.pdf";
-  // The engine runs its sandbox only when not root.
-  for (auto _ : state) {
-    std::vector<std::string> argv = {web::Browser::executablePath().string(), "--disable-gpu",
-                                     "--print-to-pdf=" + out.string(), "file://" + inputs().html.string()};
-    if (::geteuid() == 0) argv.insert(argv.begin() + 1, "--no-sandbox");
-    run(argv);
-  }
+  for (auto _ : state) bench::engineOneShotPdf("file://" + inputs().html.string(), out);
 }
 BENCHMARK(BM_EngineOneShotPrintsFivePages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -146,7 +133,7 @@ void BM_SofficeScriptDocx(benchmark::State& state) {
     const fs::path profile = inputs().folder / "soffice-profile";
     std::error_code ignored;
     fs::remove_all(profile, ignored);
-    run({"/usr/bin/soffice", "-env:UserInstallation=file://" + profile.string(), "--headless",
+    bench::runProgram({"/usr/bin/soffice", "-env:UserInstallation=file://" + profile.string(), "--headless",
          "--convert-to", "pdf", "--outdir", (inputs().folder / "script").string(), inputs().docx.string()});
   }
 }

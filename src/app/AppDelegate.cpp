@@ -35,8 +35,11 @@
 #include "printing/settings/Settings.h"
 #include "printing/util/DirectoryManager.h"
 #include "printing/util/Utils.h"
+#include "screens/about/HelpController.h"
+#include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/printers/SetupPrinterController.h"
+#include "screens/promo/VNTPromoConfig.h"
 #include "screens/settings/PrintSettingsController.h"
 #include "screens/wizard/WizardComputerController.h"
 #include "screens/wizard/WizardController.h"
@@ -72,6 +75,7 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   createSingletons();
   removeTemporaryFolder(Paths::documents());
   FacebookHelper::application_didFinishLaunching();
+  VNTPromoConfig::sharedInstance()->activate();
   AirPrint::sharedAirPrint()->configureAirPrint();
   // The cloud sources' sign-in clients, ready before a redirect comes back.
   kits::DropboxClient::shared();
@@ -80,6 +84,7 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   MainNavigationController::setSetupPrinterControllerMaker([] { return std::make_shared<SetupPrinterController>(); });
   SetupPrinterController::setWizardControllerMaker([] { return std::make_shared<WizardController>(); });
   WizardComputerController::setWindowsPageMaker([] { return std::make_shared<WizardWinDomainsController>(); });
+  CustomNavigationController::setHelpControllerMaker([] { return std::make_shared<HelpController>(); });
   PrintSettingsController::setWizardWrapper(
       [](std::shared_ptr<ui::ViewController> controller) { return std::make_shared<WizardWrapperController>(controller); });
   root_ = AppNavigation::makeWindowRoot(tablet);

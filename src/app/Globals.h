@@ -22,6 +22,7 @@ class PrintManager;
 class Imap;
 class HXUserProfile;
 class TwitterAccount;
+class VNTPromoConfig;
 
 struct Globals {
   std::shared_ptr<AppDelegate> appDelegate;
@@ -38,6 +39,7 @@ struct Globals {
   std::shared_ptr<Imap> imap;
   std::shared_ptr<HXUserProfile> userProfile;
   std::shared_ptr<TwitterAccount> twitterAccount;
+  std::shared_ptr<VNTPromoConfig> promoConfig;
   // The selected printer; written only by HXPrinterList.
   std::shared_ptr<HXPrinter> currentPrinter;
 };

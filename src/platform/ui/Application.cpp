@@ -42,8 +42,17 @@ bool Application::openURL(const std::string& url) {
   return true;
 }
 
-void Application::becomeActive() { NotificationCenter::defaultCenter().post(DidBecomeActiveNotification, this); }
+void Application::becomeActive() {
+  if (inBackground_) {
+    inBackground_ = false;
+    NotificationCenter::defaultCenter().post(WillEnterForegroundNotification, this);
+  }
+  NotificationCenter::defaultCenter().post(DidBecomeActiveNotification, this);
+}
 
-void Application::enterBackground() { NotificationCenter::defaultCenter().post(DidEnterBackgroundNotification, this); }
+void Application::enterBackground() {
+  inBackground_ = true;
+  NotificationCenter::defaultCenter().post(DidEnterBackgroundNotification, this);
+}
 
 }  // namespace quorlane::ui

@@ -17,6 +17,8 @@ class Application {
   // Posted when the application becomes active or goes to the background.
   static constexpr const char* DidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
   static constexpr const char* DidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
+  // Posted before DidBecomeActive when the application comes back from the background.
+  static constexpr const char* WillEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
   static constexpr const char* KeyboardWillShowNotification = "KeyboardWillShowNotification";
   static constexpr const char* KeyboardWillHideNotification = "KeyboardWillHideNotification";
   // Height of the on-screen keyboard the screens make room for, in points.
@@ -48,6 +50,7 @@ class Application {
   bool recordOnly_ = true;
   bool networkActivity_ = false;
   bool idleTimerDisabled_ = false;
+  bool inBackground_ = false;
 };
 
 }  // namespace quorlane::ui

@@ -30,7 +30,7 @@ class HXCustomSplitViewController : public ui::ViewController, public CustomNavi
   const std::shared_ptr<ui::ViewController>& detailController() const { return detailController_; }
   // The detail gets the container's navigation controller (none while the
   // container itself is not yet pushed) and its title goes to the bar.
-  void setDetailController(std::shared_ptr<ui::ViewController> detail);
+  virtual void setDetailController(std::shared_ptr<ui::ViewController> detail);
   const std::shared_ptr<ui::View>& separator() const { return separator_; }
 
   void setCustomNavigationController(const std::shared_ptr<CustomNavigationController>& navigation) override {

@@ -25,9 +25,13 @@
 #include "printing/providers/SinglePhotoCache.h"
 #include "printing/util/Utils.h"
 #include "screens/cells/MainMenuCell.h"
+#include "screens/about/AboutController.h"
+#include "screens/about/HelpController.h"
+#include "screens/about/InfoScreens.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/InfoGraphicButton.h"
+#include "screens/promo/VNTPromoConfig.h"
 #include "screens/views/Palette.h"
 #include "screens/wizard/WizardPrompt.h"
 #include "sources/cloud/CloudServicesController.h"
@@ -153,7 +157,10 @@ void MainMenuController::reloadData() {
   footer_->setSize({width, shareTop + 30});
 }
 
-void MainMenuController::viewDidAppear(bool animated) { CustomTableViewController::viewDidAppear(animated); }
+void MainMenuController::viewDidAppear(bool animated) {
+  CustomTableViewController::viewDidAppear(animated);
+  VNTPromoConfig::sharedInstance()->incrementShowingCounter();
+}
 
 void MainMenuController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
   CustomTableViewController::didRotateFromInterfaceOrientation(from);
@@ -220,9 +227,9 @@ void MainMenuController::selectCloudServices() {
 
 void MainMenuController::selectFacebook() { pushSplitControllerWithMenu(std::make_shared<FacebookController>()); }
 
-void MainMenuController::btnAbout_Touched() {}
+void MainMenuController::btnAbout_Touched() { InfoScreens::present(std::make_shared<AboutController>()); }
 
-void MainMenuController::btnHelp_Touched() {}
+void MainMenuController::btnHelp_Touched() { InfoScreens::present(std::make_shared<HelpController>()); }
 
 void MainMenuController::btnShare_Touched() {}
 

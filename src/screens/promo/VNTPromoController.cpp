@@ -1,0 +1,122 @@
+#include "screens/promo/VNTPromoController.h"
+
+#include <cctype>
+#include <nlohmann/json.hpp>
+
+#include "connectivity/online/OnlineServiceEndpoints.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/View.h"
+#include "platform/web/WebView.h"
+#include "screens/containers/ModalPresenter.h"
+
+namespace quorlane {
+
+bool VNTPromoController::isWebAddress(const std::string& url) {
+  auto colon = url.find(':');
+  if (colon == std::string::npos) return false;
+  std::string scheme = url.substr(0, colon);
+  for (auto& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return (scheme == "http" || scheme == "https") && url.compare(colon, 3, "://") == 0 && url.size() > colon + 3;
+}
+
+namespace {
+std::shared_ptr<ui::ViewController> makeRoot() {
+  auto root = std::make_shared<ui::ViewController>();
+  root->setTitle("Larkspan");
+  return root;
+}
+}  // namespace
+
+VNTPromoController::VNTPromoController(std::string promoURL)
+    : ui::NavigationController(makeRoot()), promoURL_(std::move(promoURL)) {
+  rootVC_ = viewControllers().front();
+  webView_ = ui::make<web::WebView>(ui::Rect{});
+}
+
+std::string VNTPromoController::learnMoreUrl() {
+  return OnlineServiceEndpoints::environment(kLearnMoreVariable).value_or(kDefaultLearnMoreUrl);
+}
+
+void VNTPromoController::loadView() {
+  // The bar takes the root's items when it is built.
+  prepareNavBar();
+  ui::NavigationController::loadView();
+}
+
+void VNTPromoController::viewDidLoad() {
+  ui::NavigationController::viewDidLoad();
+  view()->setBackgroundColor(ui::Color::whiteColor());
+  prepareWebView();
+}
+
+void VNTPromoController::prepareNavBar() {
+  std::weak_ptr<ui::ViewController> weakSelf = shared();
+  rootVC_->navigationItem().setRightBarButtonItem(
+      std::make_shared<ui::BarButtonItem>("Cancel", ui::BarButtonItemStyle::Plain, [weakSelf] {
+        if (auto self = std::static_pointer_cast<VNTPromoController>(weakSelf.lock())) self->handleCloseButton();
+      }));
+}
+
+void VNTPromoController::prepareWebView() {
+  std::weak_ptr<ui::ViewController> weakSelf = shared();
+  for (const char* name : {kCallbackHandler, kStoreHandler}) {
+    webView_->addScriptMessageHandler(name, [weakSelf, name](const nlohmann::json& body) {
+      if (auto self = std::static_pointer_cast<VNTPromoController>(weakSelf.lock())) {
+        self->userContentController_didReceiveScriptMessage(name, body);
+      }
+    });
+  }
+  auto& host = rootVC_->view();
+  webView_->setFrame(host->bounds());
+  webView_->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
+  host->addSubview(webView_);
+
+  web::WebRequest request;
+  request.url = promoURL_;
+  // Always the page as the service has it now.
+  request.headers = {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}};
+  webView_->loadRequest(request);
+  std::weak_ptr<web::WebView> weakView = webView_;
+  loadTimeout_ = Timer(kLoadTimeout, [weakView] {
+    auto view = weakView.lock();
+    if (view && view->isLoading()) view->stopLoading();
+  });
+}
+
+void VNTPromoController::handleCloseButton() {
+  if (auto presenter = ModalPresenter::shared()) presenter->dismissModalController();
+}
+
+void VNTPromoController::userContentController_didReceiveScriptMessage(const std::string& name,
+                                                                        const nlohmann::json& body) {
+  if (!body.is_string()) return;
+  const std::string text = body.get<std::string>();
+  auto& application = ui::Application::shared();
+  if (name == kStoreHandler) {
+    if (!isWebAddress(text)) {
+      QLOG_WARN("promotion page asked to open {}; only web addresses are opened", text);
+      return;
+    }
+    application.openURL(text);
+    return;
+  }
+  if (name != kCallbackHandler) return;
+  if (text == "Close") {
+    handleCloseButton();
+  } else if (text == "LearnMore") {
+    std::string url = learnMoreUrl();
+    if (!application.canOpenURL(url)) return;
+    application.openURL(url);
+    handleCloseButton();
+  } else if (text == "NeverShow") {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setBool(true, promoURL_);
+    defaults.synchronize();
+    handleCloseButton();
+  }
+}
+
+}  // namespace quorlane
