@@ -228,17 +228,22 @@ Bytes ImapMessage::decodeBodyData(std::string_view bytes, const std::optional<st
     return decoded ? std::move(*decoded) : Bytes();
   }
   if (encoding == "quoted-printable") {
+    // Lines end at CR (a LF right after it is dropped); a soft break "=" at a
+    // line's end joins it to the next, every other line keeps a CR LF.
     std::string joined;
-    joined.reserve(bytes.size());
-    ImapReader reader(bytes);
-    while (!reader.eof()) {
-      std::string line = reader.readString();
+    joined.reserve(bytes.size() + bytes.size() / 32);
+    size_t at = 0;
+    while (at < bytes.size()) {
+      size_t end = std::min(bytes.find('\r', at), bytes.size());
+      auto line = bytes.substr(at, end - at);
+      at = end + 1;
+      if (at < bytes.size() && bytes[at] == '\n') ++at;
       if (!line.empty() && line.back() == '=') {
-        line.pop_back();
+        joined.append(line.substr(0, line.size() - 1));
       } else {
-        line += "\r\n";
+        joined.append(line);
+        joined.append("\r\n");
       }
-      joined += line;
     }
     return MailText::decodeQuotedPrintable(joined, false);
   }
