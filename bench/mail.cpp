@@ -4,7 +4,6 @@
 // Base64 and quoted-printable text.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <random>
 #include <string>
@@ -18,13 +17,6 @@ namespace {
 
 using namespace quorlane;
 
-// Freed blocks stay in the heap, so the figures show the parser and the
-// codecs rather than the cost of faulting in fresh pages for every result.
-const bool kReuseMemory = [] {
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  return true;
-}();
 
 std::string headerResponses(int count) {
   std::string out;
