@@ -42,6 +42,7 @@
 #include "app/AppNavigation.h"
 #include "sources/cloud/CloudServicesHelper.h"
 #include "sources/mail/Imap.h"
+#include "sources/photos/FacebookHelper.h"
 
 namespace quorlane {
 
@@ -67,6 +68,7 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   Utils::setAlertDisplay(std::make_shared<ToolkitAlertDisplay>());
   createSingletons();
   removeTemporaryFolder(Paths::documents());
+  FacebookHelper::application_didFinishLaunching();
   AirPrint::sharedAirPrint()->configureAirPrint();
 
   MainNavigationController::setSetupPrinterControllerMaker([] { return std::make_shared<SetupPrinterController>(); });
@@ -134,8 +136,8 @@ void AppDelegate::removeTemporaryFolder(const std::filesystem::path& documents) 
 }
 
 bool AppDelegate::application_openURL(const std::string& url) {
-  // Sign-in redirects of the social client; none is handled by this build.
-  if (url.starts_with("fb")) return false;
+  // Sign-in redirects of the social client never reach the document path.
+  if (url.starts_with("fb")) return FacebookHelper::application_openURL(url);
   auto& google = kits::GoogleSignIn::sharedInstance();
   if (url.find(google.redirectWord()) != std::string::npos) return google.handleURL(url);
   if (!CloudServicesHelper::shared().canStartDownloadFileWithType(url)) return false;

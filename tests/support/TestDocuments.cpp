@@ -1,5 +1,6 @@
 #include "support/TestDocuments.h"
 
+#include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PdfContext.h"
 
 namespace quorlane::test {
@@ -13,6 +14,27 @@ bool writeBarsPdf(const std::filesystem::path& path, int pages) {
     pdf->endPage();
   }
   return pdf->finish();
+}
+
+std::vector<uint8_t> jpegWithOrientation(const gfx::Image& image, int orientation, bool bigEndian) {
+  std::vector<uint8_t> jpeg = gfx::JpegCodec::encode(image, 95);
+  auto u16 = [&](std::vector<uint8_t>& out, int v) {
+    if (bigEndian) out.insert(out.end(), {uint8_t(v >> 8), uint8_t(v)});
+    else out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)});
+  };
+  std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+  if (bigEndian) exif.insert(exif.end(), {'M', 'M', 0, 42, 0, 0, 0, 8});
+  else exif.insert(exif.end(), {'I', 'I', 42, 0, 8, 0, 0, 0});
+  u16(exif, 1);       // one entry
+  u16(exif, 0x0112);  // orientation
+  u16(exif, 3);       // short
+  exif.insert(exif.end(), bigEndian ? std::initializer_list<uint8_t>{0, 0, 0, 1} : std::initializer_list<uint8_t>{1, 0, 0, 0});
+  u16(exif, orientation);
+  exif.insert(exif.end(), {0, 0, 0, 0, 0, 0});  // value padding, no next directory
+  std::vector<uint8_t> app1 = {0xFF, 0xE1, uint8_t((exif.size() + 2) >> 8), uint8_t(exif.size() + 2)};
+  app1.insert(app1.end(), exif.begin(), exif.end());
+  jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+  return jpeg;
 }
 
 }  // namespace quorlane::test

@@ -1,12 +1,20 @@
 #pragma once
 // Documents the tests open as a user's files.
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
+
+#include "platform/graphics/Image.h"
 
 namespace quorlane::test {
 
 // An A4 PDF of `pages` pages, each with a black bar of its own width, so the
 // pages differ. False when the file cannot be written.
 bool writeBarsPdf(const std::filesystem::path& path, int pages);
+
+// A JPEG of `image` whose EXIF block records `orientation` (1..8), in either
+// byte order.
+std::vector<uint8_t> jpegWithOrientation(const gfx::Image& image, int orientation, bool bigEndian = false);
 
 }  // namespace quorlane::test

@@ -1,6 +1,10 @@
 #include "platform/graphics/ImageDecoder.h"
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <iterator>
 
 #include "platform/graphics/BmpCodec.h"
@@ -29,14 +33,53 @@ Image ImageDecoder::decode(const std::vector<uint8_t>& bytes, std::string* error
   return decode(bytes.data(), bytes.size(), error);
 }
 
-Image ImageDecoder::load(const std::filesystem::path& path, std::string* error) {
+namespace {
+std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path, std::string* error) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     if (error) *error = "Cannot read " + path.string();
-    return {};
+    return std::nullopt;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return decode(bytes, error);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+Image ImageDecoder::load(const std::filesystem::path& path, std::string* error) {
+  auto bytes = readFile(path, error);
+  return bytes ? decode(*bytes, error) : Image();
+}
+
+Image ImageDecoder::thumbnail(const uint8_t* data, size_t size, int maxPixelSize, std::string* error) {
+  if (maxPixelSize <= 0 || !data || !JpegCodec::matches(data, size)) {
+    return scaledToFit(decode(data, size, error), maxPixelSize);
+  }
+  std::string message;
+  Image image = JpegCodec::decode(data, size, message, maxPixelSize);
+  if (error) *error = image ? std::string() : message;
+  return scaledToFit(image, maxPixelSize);
+}
+
+Image ImageDecoder::loadThumbnail(const std::filesystem::path& path, int maxPixelSize, std::string* error) {
+  auto bytes = readFile(path, error);
+  return bytes ? thumbnail(bytes->data(), bytes->size(), maxPixelSize, error) : Image();
+}
+
+Image ImageDecoder::scaledToFit(const Image& image, int maxPixelSize) {
+  if (!image || maxPixelSize <= 0) return image;
+  const int longer = std::max(image.width(), image.height());
+  if (longer <= maxPixelSize) return image;
+  const double factor = double(maxPixelSize) / longer;
+  const int width = std::max(1, int(image.width() * factor + 0.5));
+  const int height = std::max(1, int(image.height() * factor + 0.5));
+  Image scaled = Image::create(width, height);
+  if (!scaled) return {};
+  cairo_t* cr = cairo_create(scaled.surface());
+  cairo_scale(cr, double(width) / image.width(), double(height) / image.height());
+  cairo_set_source_surface(cr, image.surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return scaled.withOrientation(image.orientation());
 }
 
 }  // namespace quorlane::gfx

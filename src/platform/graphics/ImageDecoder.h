@@ -19,6 +19,14 @@ class ImageDecoder {
   static Image decode(const uint8_t* data, size_t size, std::string* error = nullptr);
   static Image decode(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
   static Image load(const std::filesystem::path& path, std::string* error = nullptr);
+
+  // An upright image whose longer edge is at most `maxPixelSize` (smaller
+  // images stay as they are). JPEGs are decoded at a reduced scale, so a
+  // large photo never lives in memory at full size.
+  static Image thumbnail(const uint8_t* data, size_t size, int maxPixelSize, std::string* error = nullptr);
+  static Image loadThumbnail(const std::filesystem::path& path, int maxPixelSize, std::string* error = nullptr);
+  // `image` scaled down to fit `maxPixelSize`; itself when it already fits.
+  static Image scaledToFit(const Image& image, int maxPixelSize);
 };
 
 }  // namespace quorlane::gfx

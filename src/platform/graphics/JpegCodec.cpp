@@ -71,7 +71,7 @@ ImageOrientation JpegCodec::exifOrientation(const uint8_t* data, size_t size) {
   return ImageOrientation::Up;
 }
 
-Image JpegCodec::decode(const uint8_t* data, size_t size, std::string& error) {
+Image JpegCodec::decode(const uint8_t* data, size_t size, std::string& error, int minimumEdge) {
   jpeg_decompress_struct info;
   ErrorManager errors;
   info.err = jpeg_std_error(&errors.base);
@@ -89,6 +89,12 @@ Image JpegCodec::decode(const uint8_t* data, size_t size, std::string& error) {
   jpeg_read_header(&info, TRUE);
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;  // BGRA in memory is Cairo's ARGB32
+  if (minimumEdge > 0) {
+    const unsigned longer = std::max(info.image_width, info.image_height);
+    info.scale_num = 1;
+    info.scale_denom = 1;
+    while (info.scale_denom < 8 && longer / (info.scale_denom * 2) >= unsigned(minimumEdge)) info.scale_denom *= 2;
+  }
   jpeg_start_decompress(&info);
   image = Image::create(int(info.output_width), int(info.output_height));
   if (!image) {

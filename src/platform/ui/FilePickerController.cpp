@@ -5,6 +5,11 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageDecoder.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -37,9 +42,14 @@ FilePickerController::FilePickerController(std::filesystem::path folder, std::se
 }
 
 std::shared_ptr<NavigationController> FilePickerController::imagePicker(Completion completion) {
+  return imagePicker(Paths::pictures(), std::move(completion));
+}
+
+std::shared_ptr<NavigationController> FilePickerController::imagePicker(const std::filesystem::path& folder,
+                                                                        Completion completion) {
   auto picker = std::make_shared<FilePickerController>(
-      Paths::pictures(), std::set<std::string>{"jpg", "jpeg", "png", "gif", "tif", "tiff", "bmp"}, true,
-      std::move(completion));
+      folder, std::set<std::string>{"jpg", "jpeg", "png", "gif", "tif", "tiff", "bmp"}, true, std::move(completion));
+  picker->setThumbnailEdge(kThumbnailEdge);
   return std::make_shared<NavigationController>(picker);
 }
 
@@ -73,8 +83,13 @@ std::shared_ptr<TableViewCell> FilePickerController::tableView_cellForRowAtIndex
   auto cell = table.dequeueReusableCellWithIdentifier("file");
   if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "file");
   cell->textLabel()->setText(files_[size_t(path.row)].filename().string());
-  cell->setAccessoryType(chosen_.count(path.row) ? TableViewCellAccessoryType::Checkmark
-                                                 : TableViewCellAccessoryType::None);
+  const bool chosen = std::find(chosen_.begin(), chosen_.end(), path.row) != chosen_.end();
+  cell->setAccessoryType(chosen ? TableViewCellAccessoryType::Checkmark : TableViewCellAccessoryType::None);
+  if (thumbnailEdge_ > 0) {
+    auto thumbnail = thumbnails_.find(path.row);
+    if (thumbnail == thumbnails_.end()) loadThumbnail(path.row);
+    cell->imageView()->setImage(thumbnail != thumbnails_.end() ? thumbnail->second : nullptr);
+  }
   cell->setSelectionStyle(TableViewCellSelectionStyle::None);
   return cell;
 }
@@ -86,8 +101,30 @@ void FilePickerController::tableView_didSelectRowAtIndexPath(TableView& table, c
     finish(true);
     return;
   }
-  if (!chosen_.erase(path.row)) chosen_.insert(path.row);
+  auto chosen = std::find(chosen_.begin(), chosen_.end(), path.row);
+  if (chosen != chosen_.end()) {
+    chosen_.erase(chosen);
+  } else {
+    chosen_.push_back(path.row);
+  }
   table.reloadRowsAtIndexPaths({path}, TableViewRowAnimation::None);
+}
+
+void FilePickerController::loadThumbnail(int row) {
+  // Marked as asked for, so a row shown again does not decode twice.
+  thumbnails_[row] = nullptr;
+  const double scale = Device::current().screenScale();
+  const int pixels = int(thumbnailEdge_ * scale);
+  std::weak_ptr<ViewController> weak = shared();
+  dispatch::global([weak, row, scale, pixels, path = files_[size_t(row)]] {
+    gfx::Image image = gfx::ImageDecoder::loadThumbnail(path, pixels);
+    dispatch::main([weak, row, scale, image] {
+      auto self = std::static_pointer_cast<FilePickerController>(weak.lock());
+      if (!self || !image) return;
+      self->thumbnails_[row] = std::make_shared<const Image>(image, scale);
+      if (self->isViewLoaded()) self->tableView()->reloadRowsAtIndexPaths({IndexPath::forRow(row, 0)}, TableViewRowAnimation::None);
+    });
+  });
 }
 
 void FilePickerController::finish(bool done) {

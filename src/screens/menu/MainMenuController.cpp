@@ -31,6 +31,9 @@
 #include "screens/views/Palette.h"
 #include "screens/wizard/WizardPrompt.h"
 #include "sources/mail/EmailListController.h"
+#include "sources/photos/FacebookController.h"
+#include "sources/photos/GalleryPicker.h"
+#include "sources/photos/SharedItemController.h"
 
 namespace quorlane {
 
@@ -195,13 +198,13 @@ void MainMenuController::tableView_didSelectRowAtIndexPath(ui::TableView& table,
 
 // Each source opens a new screen every time it is chosen.
 
-void MainMenuController::selectGallery() {}
+void MainMenuController::selectGallery() { GalleryPicker::openGalleryController(*this); }
 
 void MainMenuController::selectWebPage() {}
 
 void MainMenuController::selectGmail() {}
 
-void MainMenuController::selectShared() {}
+void MainMenuController::selectShared() { pushDetailController(std::make_shared<SharedItemController>()); }
 
 void MainMenuController::selectEmail() { pushSplitControllerWithMenu(std::make_shared<EmailListController>()); }
 
@@ -211,7 +214,7 @@ void MainMenuController::selectPasteToPrint() {}
 
 void MainMenuController::selectCloudServices() {}
 
-void MainMenuController::selectFacebook() {}
+void MainMenuController::selectFacebook() { pushSplitControllerWithMenu(std::make_shared<FacebookController>()); }
 
 void MainMenuController::btnAbout_Touched() {}
 

@@ -12,6 +12,7 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
 #include "support/TempDir.h"
+#include "support/TestDocuments.h"
 
 namespace quorlane::gfx {
 namespace {
@@ -35,26 +36,9 @@ Image quadrants() {
   return context->image();
 }
 
-// A JPEG whose EXIF block records `orientation`, in either byte order.
+// A JPEG of the quadrants whose EXIF block records `orientation`.
 std::vector<uint8_t> jpegWithOrientation(int orientation, bool bigEndian) {
-  std::vector<uint8_t> jpeg = JpegCodec::encode(quadrants(), 95);
-  auto u16 = [&](std::vector<uint8_t>& out, int v) {
-    if (bigEndian) out.insert(out.end(), {uint8_t(v >> 8), uint8_t(v)});
-    else out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)});
-  };
-  std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
-  if (bigEndian) exif.insert(exif.end(), {'M', 'M', 0, 42, 0, 0, 0, 8});
-  else exif.insert(exif.end(), {'I', 'I', 42, 0, 8, 0, 0, 0});
-  u16(exif, 1);       // one entry
-  u16(exif, 0x0112);  // orientation
-  u16(exif, 3);       // short
-  exif.insert(exif.end(), bigEndian ? std::initializer_list<uint8_t>{0, 0, 0, 1} : std::initializer_list<uint8_t>{1, 0, 0, 0});
-  u16(exif, orientation);
-  exif.insert(exif.end(), {0, 0, 0, 0, 0, 0});  // value padding, no next directory
-  std::vector<uint8_t> app1 = {0xFF, 0xE1, uint8_t((exif.size() + 2) >> 8), uint8_t(exif.size() + 2)};
-  app1.insert(app1.end(), exif.begin(), exif.end());
-  jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
-  return jpeg;
+  return test::jpegWithOrientation(quadrants(), orientation, bigEndian);
 }
 
 TEST(ImageCodecTest, JpegAppliesAllEightExifOrientations) {

@@ -1,0 +1,221 @@
+#include "sources/photos/SharedItemController.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+#include "app/Globals.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/providers/MSFilesToPDF.h"
+#include "printing/providers/PDFPageProvider.h"
+#include "printing/providers/TextPageProvider.h"
+#include "printing/util/DirectoryManager.h"
+#include "printing/util/Utils.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "screens/controls/TopbarGraphicButton.h"
+#include "screens/views/Palette.h"
+#include "screens/views/TopBar.h"
+#include "sources/photos/GalleryImagesController.h"
+#include "sources/photos/SharedImageThumbnailCache.h"
+
+namespace quorlane {
+
+namespace {
+std::string lowerExtension(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return extension;
+}
+
+// The bytes as UTF-8 text: kept when they are UTF-8, else each byte read as
+// an ISO 8859-1 character.
+std::string textFromBytes(const std::string& bytes) {
+  if (g_utf8_validate_len(bytes.data(), gssize(bytes.size()), nullptr)) return bytes;
+  std::string text;
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      text += char(c);
+    } else {
+      text += char(0xC0 | (c >> 6));
+      text += char(0x80 | (c & 0x3F));
+    }
+  }
+  return text;
+}
+}  // namespace
+
+std::filesystem::path SharedItemController::shareDirectoryPath() { return DirectoryManager::shareDirectoryPath(); }
+
+bool SharedItemController::msOfficeFileType(const std::string& extension) {
+  static const std::vector<std::string> kOffice = {"doc", "docx", "ppt", "pptx", "xls", "xlsx"};
+  return std::find(kOffice.begin(), kOffice.end(), extension) != kOffice.end();
+}
+
+std::string SharedItemController::nameForImage(const std::string& name) {
+  const std::string extension = lowerExtension(name);
+  if (extension == "txt") return "print_source_icon_txt";
+  if (extension == "jpg" || extension == "jpeg" || extension == "png" || extension == "gif" || extension == "bmp" ||
+      extension == "tif" || extension == "tiff") {
+    return "print_source_icon_gallery";
+  }
+  if (extension == "pdf" || extension.empty()) return "print_source_icon_pdf";
+  return "print_source_icon";
+}
+
+void SharedItemController::viewDidLoad() {
+  CustomTableViewController::viewDidLoad();
+  sharedItems_.clear();
+  setTitle("Shared items");
+  auto& table = tableView();
+  table->setBackgroundColor(Palette::background());
+  table->setBounces(false);
+  table->setTableFooterView(ui::make<ui::View>());
+  std::weak_ptr<SharedItemController> weak = std::static_pointer_cast<SharedItemController>(shared());
+
+  // A desktop has no swipe: the Edit button shows the rows' delete controls.
+  // The bar's button at the right end serves as the Edit button here.
+  auto bar = TopBar::topBarWithSuperview(*view());
+  editButton_ = bar->printButton();
+  editButton_->setTitle(localized("button.edit"), ui::controlstate::Normal);
+  editButton_->addTarget(
+      [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->editButton_Touched();
+      },
+      ui::controlevent::TouchUpInside);
+  table->setFrame({0, bar->bottom(), view()->width(), view()->height() - bar->height()});
+  foregroundObserver_ = NotificationCenter::defaultCenter().addObserver(
+      ui::Application::DidBecomeActiveNotification, nullptr, [weak](const Notification&) {
+        if (auto self = weak.lock()) self->updateFiles();
+      });
+}
+
+void SharedItemController::editButton_Touched() {
+  auto& table = tableView();
+  const bool editing = !table->isEditing();
+  table->setEditing(editing, true);
+  editButton_->setTitle(localized(editing ? "button.done" : "button.edit"), ui::controlstate::Normal);
+}
+
+void SharedItemController::viewWillAppear(bool animated) {
+  CustomTableViewController::viewWillAppear(animated);
+  updateFiles();
+}
+
+void SharedItemController::updateFiles() {
+  sharedItems_.clear();
+  loadSharedItems();
+}
+
+void SharedItemController::loadSharedItems() {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(shareDirectoryPath(), error), end; !error && it != end;
+       it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (!name.starts_with(".")) sharedItems_.push_back(std::move(name));
+  }
+  if (error) {
+    QLOG_WARN("Shared items not listed: {}", error.message());
+    sharedItems_.clear();
+  }
+  std::sort(sharedItems_.begin(), sharedItems_.end());
+  if (isViewLoaded()) tableView()->reloadData();
+}
+
+int SharedItemController::tableView_numberOfRowsInSection(ui::TableView&, int) { return int(sharedItems_.size()); }
+
+std::optional<double> SharedItemController::tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+  return 44;
+}
+
+std::shared_ptr<ui::TableViewCell> SharedItemController::tableView_cellForRowAtIndexPath(ui::TableView& table,
+                                                                                        const ui::IndexPath& path) {
+  auto cell = table.dequeueReusableCellWithIdentifier("sharedItemCell");
+  if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "sharedItemCell");
+  const std::string& name = sharedItems_[size_t(path.row)];
+  const bool album = name == kImageAlbum;
+  cell->textLabel()->setText(album ? localized("gallery.title") : name);
+  cell->imageView()->setImage(ui::Image::imageNamed(album ? "icon_image" : nameForImage(name)));
+  return cell;
+}
+
+bool SharedItemController::tableView_canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return true; }
+
+void SharedItemController::printProvider(const std::shared_ptr<PageProvider>& provider) {
+  auto manager = globals().printManager;
+  if (!manager) return;
+  manager->setPageProvider(provider);
+  manager->print();
+}
+
+void SharedItemController::openTextProviderWithFilePath(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    Utils::alertError("Cannot read " + path.filename().string());
+    return;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    Utils::alertError("Cannot read " + path.filename().string());
+    return;
+  }
+  auto provider = std::make_shared<TextPageProvider>();
+  provider->setStrings({textFromBytes(bytes)});
+  printProvider(provider);
+}
+
+void SharedItemController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+  table.deselectRowAtIndexPath(path, true);
+  if (size_t(path.row) >= sharedItems_.size()) return;
+  const std::filesystem::path file = shareDirectoryPath() / sharedItems_[size_t(path.row)];
+  const std::string extension = lowerExtension(file);
+  if (extension == "imgprint") {
+    auto grid = GalleryImagesController::initWithCache(std::make_shared<SharedImageThumbnailCache>());
+    grid->setTitle("Shared images");
+    grid->setContentSubType(std::string("images"));
+    if (auto navigation = customNavigationController()) navigation->pushViewController(grid, true);
+    return;
+  }
+  if (msOfficeFileType(extension)) {
+    auto converter = MSFilesToPDF::shared();
+    converter->convertToPDF(file, extension);
+    converter->setDeleteFileOnClose(false);
+    return;
+  }
+  if (extension == "txt") {
+    openTextProviderWithFilePath(file);
+    return;
+  }
+  auto provider = std::make_shared<PDFPageProvider>(file);
+  provider->setDeleteFileOnClose(false);
+  provider->setContentSubType(std::string(MSFilesToPDF::kSubType));
+  printProvider(provider);
+}
+
+void SharedItemController::tableView_commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
+                                                        const ui::IndexPath& path) {
+  if (style != ui::TableViewCellEditingStyle::Delete || size_t(path.row) >= sharedItems_.size()) return;
+  std::error_code error;
+  std::filesystem::remove_all(shareDirectoryPath() / sharedItems_[size_t(path.row)], error);
+  if (error) {
+    QLOG_ERROR("deleting file error: {}", error.message());
+    return;
+  }
+  sharedItems_.erase(sharedItems_.begin() + path.row);
+  table.beginUpdates();
+  table.deleteRowsAtIndexPaths({path}, ui::TableViewRowAnimation::Automatic);
+  table.endUpdates();
+}
+
+}  // namespace quorlane

@@ -1,0 +1,55 @@
+#pragma once
+// What the share extension left in the shared folder: one row per file and
+// one for the image album, hidden files left out. A tap prints the entry by
+// its extension; the files stay until the user swipes one away. The list is
+// read again whenever the screen appears and when the program is active again.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "screens/controllers/CustomTableViewController.h"
+
+namespace quorlane {
+
+class PageProvider;
+class TopbarGraphicButton;
+
+class SharedItemController : public CustomTableViewController {
+ public:
+  static constexpr const char* kImageAlbum = "Album.imgprint";
+
+  const std::vector<std::string>& sharedItems() const { return sharedItems_; }
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void updateFiles();
+  // Shows or hides the delete controls of the rows.
+  void editButton_Touched();
+  void loadSharedItems();
+  static std::filesystem::path shareDirectoryPath();
+  static bool msOfficeFileType(const std::string& extension);
+  // Prints a text file; text that is not UTF-8 is read as ISO 8859-1.
+  static void openTextProviderWithFilePath(const std::filesystem::path& path);
+  // The icon of a listed file, by its extension.
+  static std::string nameForImage(const std::string& name);
+
+  int tableView_numberOfRowsInSection(ui::TableView& table, int section) override;
+  std::optional<double> tableView_heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+  std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,
+                                                                     const ui::IndexPath& path) override;
+  bool tableView_canEditRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+  void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+  void tableView_commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
+                                    const ui::IndexPath& path) override;
+
+ private:
+  static void printProvider(const std::shared_ptr<PageProvider>& provider);
+  std::vector<std::string> sharedItems_;
+  std::shared_ptr<TopbarGraphicButton> editButton_;
+  NotificationCenter::Observer foregroundObserver_;
+};
+
+}  // namespace quorlane

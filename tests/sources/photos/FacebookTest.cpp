@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "platform/foundation/http/HttpClient.h"
+#include "platform/kits/facebook/FacebookClient.h"
+#include "platform/kits/facebook/FacebookLoginDialog.h"
+#include "platform/security/PasswordStore.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/web/WebView.h"
+#include "printing/settings/Settings.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "sources/photos/FacebookController.h"
+#include "sources/photos/FacebookHelper.h"
+#include "sources/photos/FacebookPhotoCache.h"
+#include "sources/photos/FacebookThumbnailCache.h"
+#include "sources/photos/GalleryImagesController.h"
+#include "sources/photos/PhotoScreenFixture.h"
+#include "support/CapturingLogSink.h"
+#include "support/FakeFacebook.h"
+#include "support/WebEngine.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+const auto* const engine = ::testing::AddGlobalTestEnvironment(new test::WebEngineEnvironment);
+
+class FacebookTest : public PhotoScreenFixture {
+ protected:
+  static void SetUpTestSuite() {
+    certificates = new test::TestCertificates();
+    fake = new test::FakeFacebook(*certificates);
+  }
+  static void TearDownTestSuite() {
+    delete fake;
+    delete certificates;
+  }
+
+  FacebookTest() {
+    globals.get().settings = std::make_shared<Settings>();
+    fake->setCancelLogin(false);
+  }
+  ~FacebookTest() override { kits::FacebookClient::shared().logOut(); }
+
+  void SetUp() override { ASSERT_TRUE(certificates->valid()) << certificates->error(); }
+
+  std::shared_ptr<FacebookController> open() {
+    auto screen = std::make_shared<FacebookController>();
+    showAsRoot(std::make_shared<CustomNavigationController>(screen));
+    return screen;
+  }
+
+  // Plays the user's part in the login dialog: the page is fetched over
+  // HTTPS and the address it leads to goes through the dialog's navigation
+  // decision, as the web view hands it over.
+  void answerLoginDialog() {
+    driver.runUntilIdle();
+    auto* top = presenter->topModalController();
+    auto* navigation = dynamic_cast<ui::NavigationController*>(top);
+    ASSERT_NE(navigation, nullptr) << "no login dialog";
+    auto dialog = std::dynamic_pointer_cast<kits::FacebookLoginDialog>(navigation->viewControllers().back());
+    ASSERT_TRUE(dialog);
+    std::optional<HttpResult> page;
+    HttpRequest request;
+    request.url = dialog->loginURL();
+    request.caFile = certificates->caFile();
+    HttpClient::shared().start(request, {.uploadProgress = nullptr, .completion = [&](HttpResult r) { page = r; }});
+    ASSERT_TRUE(driver.waitFor([&] { return page.has_value(); }, 10));
+    ASSERT_FALSE(page->error) << *page->error;
+    const std::string body(page->response.body.begin(), page->response.body.end());
+    const std::string redirect = test::FakeFacebook::redirectOfPage(body);
+    ASSERT_TRUE(redirect.starts_with(kits::FacebookClient::shared().redirectURI())) << body;
+    web::WebRequest navigationRequest;
+    navigationRequest.url = redirect;
+    EXPECT_FALSE(dialog->webView_shouldStartLoadWithRequest(*dialog->webView(), navigationRequest,
+                                                            web::NavigationType::Other));
+  }
+
+  bool signIn(FacebookController& screen) {
+    if (!driver.tap(screen.loginButton().get())) return false;
+    answerLoginDialog();
+    const bool listed = driver.waitFor([&] { return !screen.authorizing() && screen.albums().size() == 3; }, 10);
+    driver.advance(1);  // the dialog's dismissal
+    return listed;
+  }
+
+  static test::TestCertificates* certificates;
+  static test::FakeFacebook* fake;
+  test::TempDir documents{"fb-documents"};
+  test::ScopedEnv documentsEnv{"QUORLANE_DOCUMENTS", documents.path().string()};
+  test::ScopedEnv graphEnv{kits::FacebookClient::kGraphUrlVariable, fake->graphUrl()};
+  test::ScopedEnv dialogEnv{kits::FacebookClient::kDialogUrlVariable, fake->dialogUrl()};
+  test::ScopedEnv caEnv{kits::FacebookClient::kCaFileVariable, certificates->caFile().string()};
+};
+
+test::TestCertificates* FacebookTest::certificates = nullptr;
+test::FakeFacebook* FacebookTest::fake = nullptr;
+
+TEST_F(FacebookTest, SignInListsAlbumsWithPhotosAndKeepsTheTokenSecret) {
+  auto log = test::CapturingLogSink::install();
+  auto screen = open();
+  EXPECT_FALSE(FacebookHelper::sessionIsOpen());
+  ASSERT_TRUE(signIn(*screen));
+
+  std::vector<std::string> names;
+  for (const auto& album : screen->albums()) names.push_back(album["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"Holidays", "Big", "Broken"})) << "the empty album is left out";
+  // Each row gets its cover.
+  ASSERT_TRUE(driver.waitFor([&] {
+    for (int row = 0; row < 3; ++row) {
+      auto cell = screen->tableView()->cellForRowAtIndexPath({0, row});
+      auto image = cell ? cell->imageView()->image() : nullptr;
+      if (!image || image->pixels().width() != 40) return false;
+    }
+    return true;
+  }, 10));
+
+  auto& settings = *globals.get().settings;
+  EXPECT_EQ(settings.facebookName(), std::optional<std::string>(test::FakeFacebook::kUserName));
+  ASSERT_TRUE(settings.facebookImage().has_value());
+  EXPECT_TRUE(screen->ivLogin()->image());
+  ASSERT_TRUE(fs::exists(Settings::path())) << "the settings were written";
+  const std::string token = test::FakeFacebook::kAccessToken;
+  EXPECT_EQ(security::PasswordStore::shared().passwordForService(kits::FacebookClient::kPasswordService,
+                                                                kits::FacebookClient::shared().appId()),
+            std::optional<std::string>(token));
+  EXPECT_EQ(test::readFile(Settings::path()).find(token), std::string::npos);
+  for (const auto& line : log->texts()) EXPECT_EQ(line.find(token), std::string::npos) << line;
+  // The dialog carried the permissions and came from the configured address.
+  bool askedPermissions = false;
+  for (const auto& request : fake->requests()) {
+    if (request.path() == "/dialog/oauth") askedPermissions = request.target.find("public_profile%2Cuser_photos") != std::string::npos;
+  }
+  EXPECT_TRUE(askedPermissions);
+}
+
+TEST_F(FacebookTest, AnAlbumOpensAsAGridOfItsFirst500PhotosAndPrintsThem) {
+  auto screen = open();
+  ASSERT_TRUE(signIn(*screen));
+  ASSERT_TRUE(driver.tap("Big"));
+  driver.runUntilIdle();
+  auto grid = std::dynamic_pointer_cast<GalleryImagesController>(
+      screen->customNavigationController()->topViewController());
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->title(), "Big");
+  EXPECT_EQ(grid->contentSubType(), std::optional<std::string>("facebook"));
+  ASSERT_TRUE(driver.waitFor([&] { return grid->cache()->count() == 500; }, 10));
+  EXPECT_EQ(grid->checkedLabel()->text(), "Selected: 0 / 500");
+  for (const auto& request : fake->requests()) EXPECT_EQ(request.target.find("after="), std::string::npos);
+
+  ASSERT_TRUE(driver.tap("Select all"));
+  grid->printBtn_Touched();
+  auto photos = std::dynamic_pointer_cast<FacebookPhotoCache>(printedPhotos());
+  ASSERT_TRUE(photos);
+  ASSERT_EQ(photos->count(), 500u);
+  EXPECT_EQ(photos->urls()[3], fake->imageUrl(13, 20));
+  std::optional<gfx::Image> page;
+  photos->resolveImage(3, [&](gfx::Image image) { page = image; });
+  ASSERT_TRUE(driver.waitFor([&] { return page.has_value(); }, 10));
+  EXPECT_EQ(page->width(), 13);
+}
+
+TEST_F(FacebookTest, CancelledLoginAndGraphErrorsAreShownByTheirText) {
+  auto screen = open();
+  fake->setCancelLogin(true);
+  ASSERT_TRUE(driver.tap(screen->loginButton().get()));
+  answerLoginDialog();
+  ASSERT_TRUE(driver.waitFor([&] { return !alerts->messages.empty(); }, 10));
+  EXPECT_EQ(alerts->messages, (std::vector<std::string>{"Access to accounts denied by user"}));
+  driver.advance(1);
+  EXPECT_FALSE(FacebookHelper::sessionIsOpen());
+  EXPECT_TRUE(screen->albums().empty());
+
+  fake->setCancelLogin(false);
+  alerts->messages.clear();
+  ASSERT_TRUE(signIn(*screen));
+  ASSERT_TRUE(driver.tap("Broken"));
+  ASSERT_TRUE(driver.waitFor([&] { return !alerts->messages.empty(); }, 10));
+  EXPECT_EQ(alerts->messages, (std::vector<std::string>{test::FakeFacebook::kGraphErrorMessage}));
+}
+
+TEST_F(FacebookTest, LogOutEmptiesTheListAndForgetsTheAccount) {
+  auto screen = open();
+  ASSERT_TRUE(signIn(*screen));
+  ASSERT_TRUE(driver.tap(screen->loginButton().get()));
+  ASSERT_TRUE(driver.answerAlert(localized("button.ok")));
+  driver.runUntilIdle();
+  EXPECT_TRUE(screen->albums().empty());
+  EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+  EXPECT_FALSE(FacebookHelper::sessionIsOpen());
+  EXPECT_FALSE(globals.get().settings->facebookName().has_value());
+  EXPECT_FALSE(security::PasswordStore::shared()
+                   .passwordForService(kits::FacebookClient::kPasswordService, kits::FacebookClient::shared().appId())
+                   .has_value());
+}
+
+TEST_F(FacebookTest, TheShareDialogOpensTheFeedDialogInTheBrowser) {
+  test::ScopedEnv page{FacebookHelper::kDownloadPageVariable, "http://example.test/download.php?locale=%s"};
+  test::ScopedEnv locale{"LC_ALL", "de_DE.UTF-8"};
+  ui::Application::shared().setRecordsURLsOnly(true);
+  FacebookHelper::instance()->startShare();
+  const auto& opened = ui::Application::shared().openedURLs();
+  ASSERT_FALSE(opened.empty());
+  EXPECT_TRUE(opened.back().starts_with(fake->dialogUrl() + "feed?")) << opened.back();
+  EXPECT_NE(opened.back().find("download.php%3Flocale%3Dde_DE"), std::string::npos) << opened.back();
+}
+
+}  // namespace
+}  // namespace quorlane

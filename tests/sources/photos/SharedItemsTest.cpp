@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "printing/providers/PDFPageProvider.h"
+#include "printing/providers/TextPageProvider.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "sources/photos/GalleryImagesController.h"
+#include "sources/photos/PhotoFixtures.h"
+#include "sources/photos/PhotoScreenFixture.h"
+#include "sources/photos/SharedItemController.h"
+#include "support/TestDocuments.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SharedItemsTest : public PhotoScreenFixture {
+ protected:
+  SharedItemsTest() {
+    fs::create_directories(items);
+    EXPECT_TRUE(test::writeBarsPdf(items / "Report.pdf", 2));
+    test::writeFile(items / "Letter.DOCX", "office bytes");
+    test::writeFile(items / "Note.txt", "caf\xc3\xa9 au lait\n");
+    fs::copy_file(items / "Report.pdf", items / "scan");
+    test::writeFile(items / ".hidden", "x");
+    fs::create_directories(items / SharedItemController::kImageAlbum);
+    test::writePng(items / SharedItemController::kImageAlbum / "1.png", 12);
+  }
+
+  std::shared_ptr<SharedItemController> open() {
+    auto screen = std::make_shared<SharedItemController>();
+    auto navigation = std::make_shared<CustomNavigationController>(screen);
+    showAsRoot(navigation);
+    return screen;
+  }
+  bool tapRow(SharedItemController& screen, const std::string& text) {
+    const auto& names = screen.sharedItems();
+    for (size_t row = 0; row < names.size(); ++row) {
+      const bool album = names[row] == SharedItemController::kImageAlbum;
+      if ((album ? localized("gallery.title") : names[row]) == text) {
+        return driver.tap(*screen.tableView(), ui::IndexPath::forRow(int(row), 0));
+      }
+    }
+    return false;
+  }
+
+  test::TempDir group{"group"};
+  test::ScopedEnv groupEnv{"QUORLANE_GROUP", group.path().string()};
+  fs::path items = group / "SharedItems";
+};
+
+TEST_F(SharedItemsTest, ListsEverythingButHiddenFilesAndNamesTheAlbum) {
+  auto screen = open();
+  EXPECT_EQ(screen->sharedItems(),
+            (std::vector<std::string>{"Album.imgprint", "Letter.DOCX", "Note.txt", "Report.pdf", "scan"}));
+  EXPECT_NE(driver.find(localized("gallery.title")), nullptr);
+  EXPECT_EQ(driver.find("Album.imgprint"), nullptr);
+  EXPECT_EQ(driver.find(".hidden"), nullptr);
+}
+
+TEST_F(SharedItemsTest, PdfsAndFilesWithoutExtensionPrintAsPdfAndStay) {
+  auto screen = open();
+  for (const char* name : {"Report.pdf", "scan"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(tapRow(*screen, name));
+    driver.advance(1);
+    auto provider = std::dynamic_pointer_cast<PDFPageProvider>(manager->pageProvider());
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider->url(), items / name);
+    EXPECT_EQ(provider->contentSubType(), std::optional<std::string>("url_requeset"));
+    presenter->dismissModalController();
+    driver.advance(1);
+    EXPECT_TRUE(fs::exists(items / name)) << "printing leaves the shared file";
+  }
+}
+
+TEST_F(SharedItemsTest, TextIsPrintedAsUtf8OrLatin1AndUnreadableTextIsRefused) {
+  auto screen = open();
+  ASSERT_TRUE(tapRow(*screen, "Note.txt"));
+  driver.advance(1);
+  auto text = std::dynamic_pointer_cast<TextPageProvider>(manager->pageProvider());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->strings(), (std::vector<std::string>{"caf\xc3\xa9 au lait\n"}));
+
+  // Bytes that are not UTF-8 read as ISO 8859-1.
+  test::writeFile(items / "old.txt", "caf\xe9");
+  SharedItemController::openTextProviderWithFilePath(items / "old.txt");
+  text = std::dynamic_pointer_cast<TextPageProvider>(manager->pageProvider());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->strings(), (std::vector<std::string>{"caf\xc3\xa9"}));
+
+  auto before = manager->pageProvider();
+  SharedItemController::openTextProviderWithFilePath(items / "gone.txt");
+  driver.runUntilIdle();
+  EXPECT_EQ(alerts->messages, (std::vector<std::string>{"Cannot read gone.txt"}));
+  EXPECT_EQ(manager->pageProvider(), before);
+}
+
+TEST_F(SharedItemsTest, TheAlbumRowOpensTheSharedImagesGrid) {
+  auto screen = open();
+  ASSERT_TRUE(tapRow(*screen, localized("gallery.title")));
+  driver.runUntilIdle();
+  auto grid = std::dynamic_pointer_cast<GalleryImagesController>(screen->customNavigationController()->topViewController());
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->title(), "Shared images");
+  EXPECT_EQ(grid->cache()->count(), 1u);
+  EXPECT_EQ(grid->contentSubType(), std::optional<std::string>("images"));
+}
+
+TEST_F(SharedItemsTest, DeletingRemovesAFileOrTheWholeAlbumAndNewFilesShowOnReturn) {
+  auto screen = open();
+  ASSERT_TRUE(driver.tap("Edit"));
+  for (const std::string name : {"Report.pdf", "Album.imgprint"}) {
+    const auto& names = screen->sharedItems();
+    const int row = int(std::find(names.begin(), names.end(), name) - names.begin());
+    auto frame = driver.frameInWindow(screen->tableView()->cellForRowAtIndexPath({0, row}).get());
+    driver.touchDown({frame.origin.x + 10, frame.origin.y + frame.size.height / 2});
+    driver.touchUp({frame.origin.x + 10, frame.origin.y + frame.size.height / 2});
+    driver.runUntilIdle();
+    EXPECT_FALSE(fs::exists(items / name)) << name;
+  }
+  EXPECT_EQ(screen->sharedItems(), (std::vector<std::string>{"Letter.DOCX", "Note.txt", "scan"}));
+
+  test::writeFile(items / "new.pdf", "x");
+  ui::Application::shared().becomeActive();
+  driver.runUntilIdle();
+  EXPECT_EQ(screen->sharedItems(), (std::vector<std::string>{"Letter.DOCX", "Note.txt", "new.pdf", "scan"}));
+  EXPECT_NE(driver.find("new.pdf"), nullptr);
+}
+
+}  // namespace
+}  // namespace quorlane
