@@ -47,8 +47,8 @@
 #include "screens/wizard/WizardWrapperController.h"
 #include "app/AppNavigation.h"
 #include "sources/cloud/CloudServicesHelper.h"
-#include "sources/photos/FacebookHelper.h"
 #include "sources/mail/Imap.h"
+#include "sources/photos/FacebookHelper.h"
 
 namespace quorlane {
 

@@ -21,11 +21,11 @@
 #include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/TextPageProvider.h"
 #include "printing/util/Utils.h"
+#include "printing/util/XmlElement.h"
 #include "screens/controls/TopbarGraphicButton.h"
 #include "screens/views/TopBar.h"
 #include "sources/mail/Imap.h"
 #include "sources/mail/MailDateFormat.h"
-#include "sources/mail/MailText.h"
 
 namespace quorlane {
 
@@ -109,11 +109,14 @@ std::optional<std::filesystem::path> writeNewFile(const std::filesystem::path& f
   return std::nullopt;
 }
 
+// Text from the message placed into the page: never markup of its own.
+std::string escaped(std::string_view text) { return XmlElement::escapedXmlString(text, true); }
+
 std::string sendersHtml(const ImapMessage& message) {
   std::string out;
   for (const auto& [name, address] : message.fromAddresses()) {
-    auto mail = MailText::escapeHtml(address);
-    out += (out.empty() ? "" : ", ") + std::string("<b>") + MailText::escapeHtml(name) + "</b> &lt;<a href=\"mailto:" +
+    auto mail = escaped(address);
+    out += (out.empty() ? "" : ", ") + std::string("<b>") + escaped(name) + "</b> &lt;<a href=\"mailto:" +
            mail + "\">" + mail + "</a>&gt;";
   }
   return out;
@@ -227,23 +230,8 @@ void EmailMessageController::imap_Error(const std::string& text) {
 }
 
 std::string EmailMessageController::processTextForHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t at = 0; at < text.size(); ++at) {
-    char c = text[at];
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
-      out += "<br>";
-      ++at;
-    } else {
-      out.push_back(c);
-    }
-  }
+  std::string out = XmlElement::escapedXmlString(text, false);
+  for (size_t at = 0; (at = out.find("\r\n", at)) != std::string::npos;) out.replace(at, 2, "<br>");
   return "<html><body style=\"word-wrap:break-word\">" + out + "</body></html>";
 }
 
@@ -266,10 +254,10 @@ std::string EmailMessageController::processHtml(const std::string& html, const I
   size_t bodyPosition = positionIn(out, "body");
   auto date = message.date();
   std::string block = std::string("<div style=\"color:#000000; font-weight:bold; ") + kDivStyle + "\">" +
-                      MailText::escapeHtml(message.subject().value_or("")) + "</div>" +
+                      escaped(message.subject().value_or("")) + "</div>" +
                       "<div style=\"color:#606060; font-weight:normal; " + kDivStyle + "\">From: " +
                       sendersHtml(message) + "</div>" + "<div style=\"color:#606060; font-weight:normal; " +
-                      kDivStyle + "\">" + MailText::escapeHtml(date ? MailDateFormat::medium(*date) : "") +
+                      kDivStyle + "\">" + escaped(date ? MailDateFormat::medium(*date) : "") +
                       "</div><hr><br>";
   out.insert(bodyPosition ? bodyPosition : positionIn(out, "html"), block);
   return out;

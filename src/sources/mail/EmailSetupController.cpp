@@ -257,13 +257,7 @@ void EmailSetupController::showAdvancedOptions() {
   manualSetup_ = true;
   manualChanged_ = false;
   translateSimpleToAdvanced();
-  auto& table = tableView();
-  table->beginUpdates();
-  table->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Left);
-  table->reloadRowsAtIndexPaths({{0, 2}}, ui::TableViewRowAnimation::Fade);
-  table->insertRowsAtIndexPaths({{0, 3}, {0, 4}, {0, 5}}, ui::TableViewRowAnimation::Top);
-  table->endUpdates();
-  validateSetup();
+  switchForm();
 }
 
 void EmailSetupController::hideAdvancedOptions() {
@@ -284,11 +278,21 @@ void EmailSetupController::alertView_didDismissWithButtonIndex(ui::AlertView&, i
 
 void EmailSetupController::hideAdvancedOptions_Confirmed() {
   manualSetup_ = false;
+  switchForm();
+}
+
+void EmailSetupController::switchForm() {
+  // Rows 0 and 2 change their content; rows 3 to 5 exist only in the advanced form.
+  std::vector<ui::IndexPath> advancedRows{{0, 3}, {0, 4}, {0, 5}};
   auto& table = tableView();
   table->beginUpdates();
-  table->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Right);
+  table->reloadRowsAtIndexPaths({{0, 0}}, manualSetup_ ? ui::TableViewRowAnimation::Left : ui::TableViewRowAnimation::Right);
   table->reloadRowsAtIndexPaths({{0, 2}}, ui::TableViewRowAnimation::Fade);
-  table->deleteRowsAtIndexPaths({{0, 3}, {0, 4}, {0, 5}}, ui::TableViewRowAnimation::Bottom);
+  if (manualSetup_) {
+    table->insertRowsAtIndexPaths(advancedRows, ui::TableViewRowAnimation::Top);
+  } else {
+    table->deleteRowsAtIndexPaths(advancedRows, ui::TableViewRowAnimation::Bottom);
+  }
   table->endUpdates();
   validateSetup();
 }

@@ -86,6 +86,7 @@ class EmailSetupController : public CustomTableViewController,
   std::string fieldText(const std::shared_ptr<SettingsCell>& cell) const;
   void setFieldText(const std::shared_ptr<SettingsCell>& cell, const std::string& text);
   void showSecurity();
+  void switchForm();
   void chooseSecurity();
 
   std::shared_ptr<XmlElement> providers_;

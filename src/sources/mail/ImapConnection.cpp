@@ -85,13 +85,13 @@ void ImapConnection::write(Bytes data) {
   if (state_ == State::Open) flushWrites();
 }
 
-void ImapConnection::fail(const std::string& text) {
+void ImapConnection::fail(std::string text) {
   // Errors reach the delegate on a later turn of the loop, as stream events
   // do, never inside the call that caused them.
   close();
   state_ = State::Failed;
   std::weak_ptr<ImapConnectionDelegate> weakDelegate = delegate_;
-  RunLoop::main().post([weakDelegate, text] {
+  RunLoop::main().post([weakDelegate, text = std::move(text)] {
     if (auto delegate = weakDelegate.lock()) delegate->imapConnection_Error(text);
   });
 }

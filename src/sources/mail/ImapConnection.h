@@ -61,7 +61,8 @@ class ImapConnection {
   void flushWrites();
   void handleLine(std::string_view line);
   void consumeSetupBytes(Bytes bytes);
-  void fail(const std::string& text);
+  // By value: the text may live in the TLS stream that failing lets go.
+  void fail(std::string text);
   void sendRaw(const std::string& line);
   std::unique_ptr<RunLoop::FdWatch> makeWatch(unsigned events);
   static void retire(std::unique_ptr<RunLoop::FdWatch> watch);

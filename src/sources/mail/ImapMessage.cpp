@@ -36,13 +36,14 @@ std::string lowered(std::string_view text) {
   return out;
 }
 
-// One encoded word: "=?charset?encoding?text?=" at [start, end).
+// One encoded word: "=?charset?encoding?text?=" at [start, end). Its parts
+// are copies: replacing words one by one reallocates the value.
 struct EncodedWord {
   size_t start;
   size_t end;
-  std::string_view charset;
-  std::string_view encoding;
-  std::string_view text;
+  std::string charset;
+  std::string encoding;
+  std::string text;
 };
 
 std::vector<EncodedWord> findEncodedWords(std::string_view value) {
@@ -55,9 +56,9 @@ std::vector<EncodedWord> findEncodedWords(std::string_view value) {
     if (encodingEnd == std::string_view::npos) break;
     size_t textEnd = value.find("?=", encodingEnd + 1);
     if (textEnd == std::string_view::npos) break;
-    words.push_back({from, textEnd + 2, value.substr(from + 2, charsetEnd - from - 2),
-                     value.substr(charsetEnd + 1, encodingEnd - charsetEnd - 1),
-                     value.substr(encodingEnd + 1, textEnd - encodingEnd - 1)});
+    words.push_back({from, textEnd + 2, std::string(value.substr(from + 2, charsetEnd - from - 2)),
+                     std::string(value.substr(charsetEnd + 1, encodingEnd - charsetEnd - 1)),
+                     std::string(value.substr(encodingEnd + 1, textEnd - encodingEnd - 1))});
     from = textEnd + 2;
   }
   return words;
@@ -228,17 +229,22 @@ Bytes ImapMessage::decodeBodyData(std::string_view bytes, const std::optional<st
     return decoded ? std::move(*decoded) : Bytes();
   }
   if (encoding == "quoted-printable") {
+    // Lines end at CR (a LF right after it is dropped); a soft break "=" at a
+    // line's end joins it to the next, every other line keeps a CR LF.
     std::string joined;
-    joined.reserve(bytes.size());
-    ImapReader reader(bytes);
-    while (!reader.eof()) {
-      std::string line = reader.readString();
+    joined.reserve(bytes.size() + bytes.size() / 32);
+    size_t at = 0;
+    while (at < bytes.size()) {
+      size_t end = std::min(bytes.find('\r', at), bytes.size());
+      auto line = bytes.substr(at, end - at);
+      at = end + 1;
+      if (at < bytes.size() && bytes[at] == '\n') ++at;
       if (!line.empty() && line.back() == '=') {
-        line.pop_back();
+        joined.append(line.substr(0, line.size() - 1));
       } else {
-        line += "\r\n";
+        joined.append(line);
+        joined.append("\r\n");
       }
-      joined += line;
     }
     return MailText::decodeQuotedPrintable(joined, false);
   }

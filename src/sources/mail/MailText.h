@@ -1,6 +1,6 @@
 #pragma once
-// Text conversions the mail model and screens share: transfer decodings,
-// Unicode forms and escaping for HTML.
+// Text conversions the mail model and screens share: transfer decodings
+// and Unicode forms.
 
 #include <string>
 #include <string_view>
@@ -23,8 +23,6 @@ class MailText {
   static std::string headerBytesToText(std::string_view bytes);
   // UTF-16 code units in big-endian order; unpaired surrogates become U+FFFD.
   static std::string utf16BigEndianToUtf8(const Bytes& units);
-  // &, <, >, " and ' as entities.
-  static std::string escapeHtml(std::string_view text);
   static std::string trim(std::string_view text);
   // The format with its first "%@" replaced by the value.
   static std::string fill(std::string format, std::string_view value);

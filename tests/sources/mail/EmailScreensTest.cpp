@@ -11,20 +11,13 @@
 #include "printing/util/Utils.h"
 #include "screens/cells/SettingsCell.h"
 #include "screens/containers/CustomNavigationController.h"
-#include "screens/shell/ScreenFixture.h"
+#include "screens/printers/PrinterScreensFixture.h"
 #include "sources/mail/EmailMessageController.h"
 #include "sources/mail/EmailSetupController.h"
 #include "sources/mail/Imap.h"
 
 namespace quorlane {
 namespace {
-
-struct RecordingAlerts : AlertDisplay {
-  void showAlert(const std::string&, const std::string& message, const std::string&) override {
-    messages.push_back(message);
-  }
-  std::vector<std::string> messages;
-};
 
 class EmailSetupTest : public ScreenFixture {
  protected:

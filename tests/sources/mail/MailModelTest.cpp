@@ -97,6 +97,12 @@ TEST(ImapMessageTest, HeaderValuesDecodeEncodedWordsAndRawBytes) {
       {"caf\xE9", "café"},
   };
   for (const auto& [raw, shown] : cases) EXPECT_EQ(ImapMessage::processHeaderValue(raw), shown) << raw;
+
+  // A later word that grows when decoded moves the text of the earlier ones.
+  std::string grown;
+  for (int i = 0; i < 100; ++i) grown += "\xC3\x83\xC2\xBC";
+  EXPECT_EQ(ImapMessage::processHeaderValue("=?UTF-8?Q?a?= =?iso-8859-1?q?" + std::string(100, '\xFC') + "?="),
+            "a " + grown);
 }
 
 TEST(ImapMessageTest, HeadersUnfoldAndLaterOnesReplace) {
