@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,6 +24,8 @@
 #include "screens/containers/ModalViewController.h"
 #include "screens/containers/RootViewControllerIPad.h"
 #include "screens/containers/SplashController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
 #include "screens/menu/MainMenuController.h"
 #include "screens/preview/PrintPreviewController.h"
 #include "screens/settings/PrintSettingsController.h"
@@ -58,11 +62,13 @@ TEST(WindowRootTest, LaunchBuildsTheRootOfTheDeviceAndOpenedDocumentsReachThePre
     ui::Color menuBackground;
     ui::Rect menuFrame;
     ui::Rect settingsFrame;  // of the preview's settings table, in the window
+    ui::Rect aboutFrame;     // in the menu's footer
+    double footerHeight;
   };
   const double phoneTable = 110 + 2 * (28 + 44);  // no printer: two one-row sections
   const Case cases[] = {
-      {ui::DeviceProfile::phone(), false, Palette::background(), {0, 44, 375, 623}, {0, 344, 375, phoneTable}},
-      {ui::DeviceProfile::tabletLandscape(), true, ui::Color::rgb255(64, 64, 64), {0, 44, 220, 724}, {0, 44, 256, 724}},
+      {ui::DeviceProfile::phone(), false, Palette::background(), {0, 44, 375, 623}, {0, 344, 375, phoneTable}, {76.5, 10, 106, 32}, 87},
+      {ui::DeviceProfile::tabletLandscape(), true, ui::Color::rgb255(64, 64, 64), {0, 44, 220, 724}, {0, 44, 256, 724}, {39, 72, 142, 33}, 193},
   };
   test::TempDir outside;
   auto document = outside.path() / "Two pages.pdf";
@@ -85,6 +91,16 @@ TEST(WindowRootTest, LaunchBuildsTheRootOfTheDeviceAndOpenedDocumentsReachThePre
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(driver.frameInWindow(menu->view().get()), c.menuFrame);
     EXPECT_EQ(menu->tableView()->backgroundColor(), c.menuBackground);
+    // Nine sources; two titles are the same in every language.
+    ASSERT_EQ(menu->tableView()->numberOfRowsInSection(0), 9);
+    EXPECT_EQ(menu->tableView()->cellForRowAtIndexPath({0, 2})->textLabel()->text(), "Gmail");
+    EXPECT_EQ(menu->tableView()->cellForRowAtIndexPath({0, 3})->textLabel()->text(), "Shared");
+    ASSERT_NE(menu->footer(), nullptr);
+    EXPECT_EQ(menu->footer()->height(), c.footerHeight);
+    auto about = std::find_if(menu->footer()->subviews().begin(), menu->footer()->subviews().end(),
+                              [](const auto& v) { return std::string(v->className()) == "InfoGraphicButton"; });
+    ASSERT_NE(about, menu->footer()->subviews().end());
+    EXPECT_EQ((*about)->frame(), c.aboutFrame);
     if (split) {
       EXPECT_EQ(menu->hxSplitViewController(), split);
       EXPECT_TRUE(std::dynamic_pointer_cast<SplashController>(split->detailController()));

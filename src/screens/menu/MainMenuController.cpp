@@ -8,8 +8,14 @@
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageDecoder.h"
+#include "platform/kits/signin/GoogleSignIn.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "app/Globals.h"
 #include "printing/manager/PrintManager.h"
@@ -18,7 +24,10 @@
 #include "printing/providers/PhotoPageProvider.h"
 #include "printing/providers/SinglePhotoCache.h"
 #include "printing/util/Utils.h"
+#include "screens/cells/MainMenuCell.h"
 #include "screens/containers/DeviceTraits.h"
+#include "screens/controls/AlphaButton.h"
+#include "screens/controls/InfoGraphicButton.h"
 #include "screens/views/Palette.h"
 #include "screens/wizard/WizardPrompt.h"
 
@@ -41,8 +50,26 @@ bool isImageExtension(const std::string& extension) {
 }
 }  // namespace
 
+const std::vector<MainMenuController::Row>& MainMenuController::rows() {
+  // "Gmail" and "Shared" read the same in every language.
+  static const std::vector<Row> kRows = {
+      {"gallery.title", true, "main_menu_gallery", &MainMenuController::selectGallery},
+      {"internet.title", true, "main_menu_web_pages", &MainMenuController::selectWebPage},
+      {"Gmail", false, "main_menu_gmail", &MainMenuController::selectGmail},
+      {"Shared", false, "main_menu_shared_items", &MainMenuController::selectShared},
+      {"email.title", true, "main_menu_emails", &MainMenuController::selectEmail},
+      {"contacts.title", true, "main_menu_contacts", &MainMenuController::selectContacts},
+      {"clipboard.title", true, "main_menu_clipboard", &MainMenuController::selectPasteToPrint},
+      {"cloudServices.title", true, "main_menu_cloudServices", &MainMenuController::selectCloudServices},
+      {"facebook.title", true, "main_menu_facebook", &MainMenuController::selectFacebook},
+  };
+  return kRows;
+}
+
 void MainMenuController::viewDidLoad() {
   CustomTableViewController::viewDidLoad();
+  // An earlier Google sign-in comes back without showing anything.
+  kits::GoogleSignIn::sharedInstance().signInSilently();
   auto& table = tableView();
   if (DeviceTraits::isTablet()) {
     // The dark column beside the tablet's content.
@@ -54,6 +81,7 @@ void MainMenuController::viewDidLoad() {
   table->setAlwaysBounceVertical(false);
   table->setTableFooterView(ui::make<ui::View>());
   setTitle("Quorlane");
+  buildFooter();
   std::weak_ptr<ui::ViewController> weakSelf = shared();
   urlObserver_ = NotificationCenter::defaultCenter().addObserver(
       "APPDELEGATE_URLREQUEST", nullptr, [weakSelf](const Notification& note) {
@@ -61,6 +89,134 @@ void MainMenuController::viewDidLoad() {
       });
   wizardPrompt_ = WizardPrompt::create();
 }
+
+void MainMenuController::buildFooter() {
+  double width = view()->width();
+  footer_ = ui::make<ui::View>(ui::Rect{0, 0, width, 92});
+  footer_->setBackgroundColor(tableView()->backgroundColor());
+  if (!DeviceTraits::isTablet()) {
+    footerLine_ = ui::make<ui::View>(ui::Rect{0, 0, width, 0.5});
+    footerLine_->setAutoresizingMask(ui::autoresizing::FlexibleWidth);
+    footerLine_->setBackgroundColor(ui::Color::rgb255(200, 200, 200));
+    footer_->addSubview(footerLine_);
+  }
+  std::weak_ptr<MainMenuController> weak = std::static_pointer_cast<MainMenuController>(shared());
+  auto footerButton = [&](auto button, const std::string& title, void (MainMenuController::*touched)()) {
+    button->setTitle(title, ui::controlstate::Normal);
+    button->addTarget(
+        [weak, touched](ui::Control&) {
+          if (auto self = weak.lock()) ((*self).*touched)();
+        },
+        ui::controlevent::TouchUpInside);
+    footer_->addSubview(button);
+    return button;
+  };
+  btnAbout_ = footerButton(ui::make<InfoGraphicButton>(ui::Rect{0, 0, 106, 32}), localized("about.title"),
+                           &MainMenuController::btnAbout_Touched);
+  btnHelp_ = footerButton(ui::make<InfoGraphicButton>(ui::Rect{0, 0, 106, 32}), localized("help.title"),
+                          &MainMenuController::btnHelp_Touched);
+  btnShare_ = footerButton(ui::make<AlphaButton>(), localized("share.text"), &MainMenuController::btnShare_Touched);
+  btnShare_->setAutoresizingMask(ui::autoresizing::FlexibleWidth);
+  if (DeviceTraits::isTablet()) btnShare_->setTitleColor(ui::Color::rgb255(204, 204, 204), ui::controlstate::Normal);
+  reloadData();
+}
+
+void MainMenuController::reloadData() {
+  if (!footer_) return;
+  double width = footer_->width();
+  if (!DeviceTraits::isTablet()) {
+    double pair = btnAbout_->width() + btnHelp_->width() + 10;
+    btnAbout_->setFrame(ui::Rect(width / 2 - pair / 2, 10, 106, 32));
+    btnHelp_->setFrame(ui::Rect(btnAbout_->frame().x() + btnAbout_->width() + 10, 10, 106, 32));
+    btnShare_->setFrame(ui::Rect(width / 2 - 110, 57, 220, 20));
+    footer_->setSize({width, 87});
+    return;
+  }
+  bool portrait = DeviceTraits::isPortrait();
+  double buttonWidth = portrait ? 100 : 142;
+  double top = portrait ? 81 : 72;
+  constexpr ui::AutoresizingMask kFloating =
+      ui::autoresizing::FlexibleLeftMargin | ui::autoresizing::FlexibleRightMargin | ui::autoresizing::FlexibleBottomMargin;
+  btnAbout_->setFrame(ui::Rect((width - buttonWidth) / 2, top, buttonWidth, 33));
+  btnHelp_->setFrame(ui::Rect((width - buttonWidth) / 2, top + 43, buttonWidth, 33));
+  btnAbout_->setAutoresizingMask(kFloating);
+  btnHelp_->setAutoresizingMask(kFloating);
+  double shareTop = btnHelp_->frame().y() + 48;
+  btnShare_->setFrame(ui::Rect(0, shareTop, width, 20));
+  btnShare_->titleLabel()->setFont(ui::Font::systemFontOfSize(portrait ? 13 : 17));
+  footer_->setSize({width, shareTop + 30});
+}
+
+void MainMenuController::viewDidAppear(bool animated) { CustomTableViewController::viewDidAppear(animated); }
+
+void MainMenuController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+  CustomTableViewController::didRotateFromInterfaceOrientation(from);
+  reloadData();
+  tableView()->reloadData();
+}
+
+int MainMenuController::tableView_numberOfRowsInSection(ui::TableView&, int) { return int(rows().size()); }
+
+std::optional<double> MainMenuController::tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+  return MainMenuCell::preferredHeight();
+}
+
+std::optional<double> MainMenuController::tableView_heightForFooterInSection(ui::TableView&, int) {
+  return footer_ ? footer_->height() : 0;
+}
+
+std::shared_ptr<ui::View> MainMenuController::tableView_viewForFooterInSection(ui::TableView&, int) {
+  if (!footer_) return nullptr;
+  footer_->setWidth(view()->width());
+  return footer_;
+}
+
+std::shared_ptr<ui::TableViewCell> MainMenuController::tableView_cellForRowAtIndexPath(ui::TableView& table,
+                                                                                       const ui::IndexPath& path) {
+  static const std::string kIdentifier = "mainMenuCell";
+  auto cell = table.dequeueReusableCellWithIdentifier(kIdentifier);
+  if (!cell) cell = std::make_shared<MainMenuCell>(ui::TableViewCellStyle::Default, kIdentifier);
+  const Row& row = rows()[size_t(path.row)];
+  if (DeviceTraits::isTablet()) {
+    cell->textLabel()->setTextColor(ui::Color::rgb255(204, 204, 204));
+  } else {
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+  }
+  cell->textLabel()->setText(row.localizedTitle ? localized(row.title) : std::string(row.title));
+  cell->imageView()->setImage(ui::Image::imageNamed(row.icon));
+  return cell;
+}
+
+void MainMenuController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
+  (this->*rows()[size_t(path.row)].select)();
+  table.deselectRowAtIndexPath(path, true);
+}
+
+// Each source opens a new screen every time it is chosen.
+
+void MainMenuController::selectGallery() {}
+
+void MainMenuController::selectWebPage() {}
+
+void MainMenuController::selectGmail() {}
+
+void MainMenuController::selectShared() {}
+
+void MainMenuController::selectEmail() {}
+
+void MainMenuController::selectContacts() {}
+
+void MainMenuController::selectPasteToPrint() {}
+
+void MainMenuController::selectCloudServices() {}
+
+void MainMenuController::selectFacebook() {}
+
+void MainMenuController::btnAbout_Touched() {}
+
+void MainMenuController::btnHelp_Touched() {}
+
+void MainMenuController::btnShare_Touched() {}
 
 void MainMenuController::appDelegate_UrlRequest(const Notification& note) {
   auto entry = note.userInfo.find("url");

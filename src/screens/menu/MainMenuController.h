@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "screens/controllers/CustomTableViewController.h"
 
 namespace quorlane {
 
+class AlphaButton;
+class InfoGraphicButton;
 class PageProvider;
 class WizardPrompt;
 
@@ -20,6 +23,36 @@ class MainMenuController : public CustomTableViewController {
   static constexpr const char* kOpenedSubType = "url_requeset";
 
   void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
+
+  int tableView_numberOfRowsInSection(ui::TableView& table, int section) override;
+  std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,
+                                                                     const ui::IndexPath& path) override;
+  std::optional<double> tableView_heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+  std::optional<double> tableView_heightForFooterInSection(ui::TableView& table, int section) override;
+  std::shared_ptr<ui::View> tableView_viewForFooterInSection(ui::TableView& table, int section) override;
+  void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+
+  // Lays out the footer's buttons for the device and orientation.
+  void reloadData();
+  const std::shared_ptr<ui::View>& footer() const { return footer_; }
+
+  // The sources, one per row.
+  void selectGallery();
+  void selectWebPage();
+  void selectGmail();
+  void selectShared();
+  void selectEmail();
+  void selectContacts();
+  void selectPasteToPrint();
+  void selectCloudServices();
+  void selectFacebook();
+
+  // The footer.
+  void btnAbout_Touched();
+  void btnHelp_Touched();
+  void btnShare_Touched();
 
   // "APPDELEGATE_URLREQUEST": prints the opened file.
   void appDelegate_UrlRequest(const Notification& note);
@@ -33,6 +66,20 @@ class MainMenuController : public CustomTableViewController {
   // A document that yields no page: an alert naming the file and why, no preview.
   static void refuseDocument(const std::filesystem::path& file, const std::string& reason);
 
+  struct Row {
+    const char* title;
+    bool localizedTitle;
+    const char* icon;
+    void (MainMenuController::*select)();
+  };
+  static const std::vector<Row>& rows();
+  void buildFooter();
+
+  std::shared_ptr<ui::View> footer_;
+  std::shared_ptr<ui::View> footerLine_;
+  std::shared_ptr<InfoGraphicButton> btnAbout_;
+  std::shared_ptr<InfoGraphicButton> btnHelp_;
+  std::shared_ptr<AlphaButton> btnShare_;
   NotificationCenter::Observer urlObserver_;
   std::shared_ptr<WizardPrompt> wizardPrompt_;
 };
