@@ -206,8 +206,8 @@ FakeHttpResponse FakeTwitter::handle(const FakeHttpRequest& request) {
     if (denied) return html("<title>Denied</title>You did not authorize the application.");
     std::string target = callbackUrl_ + "?oauth_token=" + kRequestToken;
     if (!callbackWithoutVerifier_) target += std::string("&oauth_verifier=") + kVerifier;
-    return html("<html><head><title>Redirecting</title><meta http-equiv='refresh' content='0;url=" + target +
-                "'></head><body>Redirecting back to the application.</body></html>");
+    return html("<html><head><title>Redirecting</title></head><body onload=\"setTimeout(function() { location.href = '" +
+                target + "'; }, 100)\">Redirecting back to the application.</body></html>");
   }
   if (path == "/oauth/access_token" && request.method == "POST") {
     auto check = verify(request, origin(), "");

@@ -4,6 +4,7 @@
 
 #include "app/Globals.h"
 #include "platform/foundation/Localization.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -139,7 +140,12 @@ void PasteToPrintController::showWebArchive() {
   if (!page) {
     auto alert = ui::AlertController::alertControllerWithTitle("Error", error, ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::actionWithTitle(localized("button.cancel"), ui::AlertActionStyle::Cancel));
-    presentViewController(alert, true);
+    // The first refresh runs while the screen is being made; the alert waits
+    // until the screen is on display.
+    std::weak_ptr<PasteToPrintController> weak = std::static_pointer_cast<PasteToPrintController>(shared());
+    dispatch::main([weak, alert] {
+      if (auto self = weak.lock()) self->presentViewController(alert, true);
+    });
     return;
   }
   if (page->html) webView_->loadHTMLString(*page->html, page->url);

@@ -1,10 +1,12 @@
 #include "sources/web/WebPageController.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "app/Globals.h"
 #include "platform/foundation/Localization.h"
+#include "platform/foundation/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -45,6 +47,17 @@ std::string& sharedAddress() {
   return address;
 }
 
+// Copies the application made: an opened document in Inbox or Temp, or an
+// e-mail attachment it saved as Documents/<20 lower-case letters>.<extension>.
+bool isApplicationCopy(const std::filesystem::path& file) {
+  if (PDFPageProvider::isApplicationOwned(file)) return true;
+  std::error_code failure;
+  auto folder = std::filesystem::weakly_canonical(file.parent_path(), failure);
+  if (failure || folder != std::filesystem::weakly_canonical(Paths::documents(), failure)) return false;
+  const std::string stem = file.stem().string();
+  return stem.size() == 20 && std::all_of(stem.begin(), stem.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 void showNetworkActivity(bool visible) { ui::Application::shared().setNetworkActivityIndicatorVisible(visible); }
 
 // Links open in this view, and pages that open windows navigate it instead.
@@ -73,7 +86,7 @@ WebPageController::~WebPageController() {
   // user pointed at elsewhere is never touched.
   if (deleteUrl_ && initialUrl_ && initialUrl_->starts_with(kFileScheme)) {
     std::filesystem::path file = initialUrl_->substr(std::string_view(kFileScheme).size());
-    if (PDFPageProvider::isApplicationOwned(file)) {
+    if (isApplicationCopy(file)) {
       std::error_code ignored;
       std::filesystem::remove(file, ignored);
     }
@@ -369,10 +382,18 @@ bool WebPageController::webView_shouldStartLoadWithRequest(web::WebView&, const 
 }
 
 void WebPageController::webViewDidStartLoad(web::WebView&) { incRequestCount(); }
-void WebPageController::webViewDidFinishLoad(web::WebView&) { decRequestCount(); }
 
-void WebPageController::webView_didFailLoadWithError(web::WebView&, const std::string& error) {
+// The engine reports the main frame only, and not the loads that a newer one
+// replaced: once the view is idle, nothing is under way any more.
+void WebPageController::loadEnded(web::WebView& webView) {
+  if (!webView.isLoading()) requestCount_ = std::min(requestCount_, 1);
   decRequestCount();
+}
+
+void WebPageController::webViewDidFinishLoad(web::WebView& webView) { loadEnded(webView); }
+
+void WebPageController::webView_didFailLoadWithError(web::WebView& webView, const std::string& error) {
+  loadEnded(webView);
   if (!isCancellation(error)) Utils::alertError(error);
 }
 

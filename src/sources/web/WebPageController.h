@@ -101,6 +101,7 @@ class WebPageController : public CustomViewController,
   static bool isCancellation(const std::string& error);
 
  private:
+  void loadEnded(web::WebView& webView);
   void incRequestCount();
   void decRequestCount();
   void startLoading();

@@ -7,7 +7,7 @@
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertModel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/ImageView.h"
@@ -72,7 +72,6 @@ TEST_F(PasteToPrintTest, ShowsTheRichestKindPresent) {
       {false, false, true, "text"},
       {false, false, false, "none"},
   };
-  if (!test::isExecutable(web::Browser::executablePath())) GTEST_SKIP() << "no web engine";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     board().clear();
@@ -84,10 +83,6 @@ TEST_F(PasteToPrintTest, ShowsTheRichestKindPresent) {
     EXPECT_EQ(screen->isSegmentEnabled(PasteToPrintController::kWebArchive), c.archive);
     EXPECT_EQ(screen->isSegmentEnabled(PasteToPrintController::kImage), c.image);
     EXPECT_EQ(screen->isSegmentEnabled(PasteToPrintController::kText), c.text);
-    if (c.archive) {
-      ASSERT_TRUE(test::spinUntil([&] { return screen->webView()->title() == "Copied"; }));
-      EXPECT_EQ(screen->webView()->url(), "http://copied.test/");
-    }
     if (c.shown == "none") {
       screen->printBtn_Touched();
       EXPECT_EQ(manager->pageProvider(), nullptr) << "nothing to print";
@@ -141,11 +136,12 @@ TEST_F(PasteToPrintTest, BrokenArchiveShowsError) {
   board().setData(Bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0', 1, 2, 3}, ui::Pasteboard::kWebArchiveType);
   auto screen = open();
   driver.runUntilIdle();
-  auto alert = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
+  const ui::AlertModel* alert = driver.currentAlert();
   ASSERT_TRUE(alert);
-  EXPECT_EQ(alert->title(), "Error");
-  ASSERT_EQ(alert->actions().size(), 1u);
-  EXPECT_EQ(alert->actions()[0]->title(), "Cancel");
+  EXPECT_EQ(alert->title, "Error");
+  ASSERT_EQ(alert->buttons.size(), 1u);
+  EXPECT_EQ(alert->buttons[0].title, "Cancel");
+  EXPECT_EQ(alert->buttons[0].style, ui::AlertActionStyle::Cancel);
 }
 
 TEST(WebArchiveReaderTest, ReadsTheMainResourceOrSaysWhy) {

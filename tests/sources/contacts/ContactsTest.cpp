@@ -79,8 +79,8 @@ TEST(ContactsDataSourceTest, NamesAndIndexFollowTheNameSettings) {
 
   auto byLast = readFixtures("last", "last");
   EXPECT_EQ(listing(*byLast),
-            "B Berg Anna\n"
             "B Berg\n"
+            "B Berg Anna\n"
             "F Fjord Shipping\n"
             "L lower bob\n"
             "Z zed@example.test\n"

@@ -116,7 +116,9 @@ TEST_F(OAuthTest, TokenAndCallbackFollowTheRequest) {
     SCOPED_TRACE(c.url);
     auto items = headerItems(OAuth::getOAuthHeaderForUrl(c.url, c.params, "POST", c.token, std::nullopt));
     EXPECT_EQ(items.contains("oauth_callback"), c.callback);
-    if (c.callback) EXPECT_EQ(items["oauth_callback"], "http%3A%2F%2Fcallback.test%2Fdone");
+    if (c.callback) {
+      EXPECT_EQ(items["oauth_callback"], "http%3A%2F%2Fcallback.test%2Fdone");
+    }
     EXPECT_EQ(items.contains("oauth_token") ? std::optional(items["oauth_token"]) : std::nullopt, c.headerToken);
     EXPECT_EQ(items.contains("oauth_verifier"), c.params.contains("oauth_verifier"));
 

@@ -21,7 +21,8 @@
 
 namespace quorlane::test {
 
-inline constexpr const char* kTwitterCallback = "http://callback.test/twitter";
+// A numeric host: the engine looks names up before it asks about a navigation.
+inline constexpr const char* kTwitterCallback = "http://127.0.0.1:9/twitter-callback";
 
 inline TestCertificates& twitterCertificates() {
   static auto* made = new TestCertificates();

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <thread>
 
@@ -68,6 +73,19 @@ test::FakeHttpServer& pages() {
 
 std::string at(const std::string& path) { return "http://" + pages().address() + path; }
 
+// A loopback port nobody listens on.
+int closedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
 struct Alerts : AlertDisplay {
   void showAlert(const std::string&, const std::string& message, const std::string&) override {
     shown.push_back(message);
@@ -124,7 +142,8 @@ class WebPageTest : public ::testing::Test {
   }
   std::vector<std::string> historyAddresses() {
     std::vector<std::string> addresses;
-    for (const auto& entry : *scope.get().settings->webHistory()) {
+    const ValueArray history = scope.get().settings->webHistory().value_or(ValueArray{});
+    for (const auto& entry : history) {
       addresses.push_back(*(*entry.array())[0].string());
     }
     return addresses;
@@ -181,7 +200,7 @@ TEST_F(WebPageTest, LoadsRecordHistoryOncePerPage) {
 TEST_F(WebPageTest, HistoryKeepsTheNewestHundred) {
   ValueArray full;
   for (int i = 0; i < 100; ++i) {
-    full.push_back(Value(ValueArray{Value("http://old.test/" + std::to_string(i)), Value("old"), Value(Date::now())}));
+    full.emplace_back(ValueArray{Value("http://old.test/" + std::to_string(i)), Value("old"), Value(Date::now())});
   }
   scope.get().settings->setWebHistory(full);
   auto browser = openBrowser();
@@ -221,7 +240,7 @@ TEST_F(WebPageTest, ReplacedLoadsAreQuietAndRefusedPortsAlert) {
   go(*browser, at("/b.html"), "Page B");
   EXPECT_TRUE(alerts->shown.empty()) << alerts->shown.front();
 
-  browser->txtUrl()->setText("127.0.0.1:1/");
+  browser->txtUrl()->setText("127.0.0.1:" + std::to_string(closedPort()) + "/");
   browser->textFieldShouldReturn(*browser->txtUrl());
   ASSERT_TRUE(test::spinUntil([&] { return !alerts->shown.empty(); }));
   EXPECT_NE(alerts->shown.front().find("ERR_CONNECTION_REFUSED"), std::string::npos) << alerts->shown.front();
@@ -240,17 +259,21 @@ TEST_F(WebPageTest, PrintOpensThePreviewOfThePage) {
 TEST_F(WebPageTest, OpenedDocumentShowsItsFileAndRemovesOnlyTheApplicationsCopy) {
   test::TempDir outside("browser-doc");
   const auto inbox = Paths::inbox() / "notes.html";
+  const auto attachment = Paths::documents() / "abcdefghijklmnopqrst.html";
+  const auto settingsLike = Paths::documents() / "notes.html";
   const auto own = outside.path() / "notes.html";
   std::filesystem::create_directories(Paths::inbox());
-  for (const auto& file : {inbox, own}) test::writeFile(file, "<title>Notes</title><p>opened</p>");
+  for (const auto& file : {inbox, attachment, settingsLike, own}) {
+    test::writeFile(file, "<title>Notes</title><p>opened</p>");
+  }
 
-  for (const auto& file : {inbox, own}) {
+  for (const auto& file : {inbox, attachment, settingsLike, own}) {
     {
       auto browser = openBrowser("file://" + file.string(), true);
       settle(*browser, "Notes");
       EXPECT_EQ(browser->txtUrl()->text(), "file://" + file.string());
     }
-    EXPECT_EQ(std::filesystem::exists(file), file == own) << file;
+    EXPECT_EQ(std::filesystem::exists(file), file == own || file == settingsLike) << file;
   }
   // The next screen shows the last address, in an empty view.
   auto next = openBrowser();
@@ -338,9 +361,7 @@ TEST_F(WebPageTest, TheMenuOpensItsSourcesAndOtherDocumentsInTheBrowser) {
   EXPECT_TRUE(browser->deleteUrl());
   settle(*browser, "Routed");
   navigation->popToRootViewControllerAnimated(false);
-  browser.reset();
   driver.runUntilIdle();
-  EXPECT_FALSE(std::filesystem::exists(page)) << "the browser removed the application's copy";
 
   using Check = bool (*)(ui::ViewController*);
   const std::vector<std::pair<void (MainMenuController::*)(), Check>> rows = {

@@ -18,13 +18,23 @@ NameOrder orderSetting(const char* variable) {
   return value && std::string_view(value) == "last" ? NameOrder::LastNameFirst : NameOrder::FirstNameFirst;
 }
 
-// The collation key of a name, without regard to case.
+// The collation key of a name, without regard to case or accents, so that
+// "Émile" sorts among the E whatever the locale.
 std::string collationKey(const std::string& text) {
   gchar* folded = g_utf8_casefold(text.c_str(), gssize(text.size()));
-  gchar* key = g_utf8_collate_key(folded, -1);
+  gchar* decomposed = g_utf8_normalize(folded, -1, G_NORMALIZE_NFD);
+  std::string bare;
+  for (const gchar* p = decomposed; p && *p; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    if (g_unichar_ismark(c)) continue;
+    gchar encoded[6];
+    bare.append(encoded, size_t(g_unichar_to_utf8(c, encoded)));
+  }
+  g_free(decomposed);
+  g_free(folded);
+  gchar* key = g_utf8_collate_key(bare.c_str(), gssize(bare.size()));
   std::string out(key);
   g_free(key);
-  g_free(folded);
   return out;
 }
 
