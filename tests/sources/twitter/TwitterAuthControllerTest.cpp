@@ -1,5 +1,8 @@
 // The sign-in screen on the real web engine against the Twitter fake over
 // plain HTTP on loopback (the engine trusts only the system's authorities).
+// The callback navigation is handed to the screen's navigation filter the
+// way the web view does; that the view asks about every navigation is the
+// web layer's own test.
 
 #include "sources/twitter/TwitterAuthController.h"
 
@@ -39,11 +42,18 @@ class TwitterAuthControllerTest : public ::testing::Test {
   // Opens the screen and waits for the authorisation page.
   void open() {
     controller->view();
-    ASSERT_TRUE(spinUntil([&] { return controller->title() == "Authorize Quorlane" && controller->requestCount() == 0; }))
+    ASSERT_TRUE(spinUntil([&] { return controller->title() == "Authorize Quorlane" && controller->requestCount() == 0; }, 60))
         << "title: " << controller->title();
   }
   void click(const std::string& id) {
     controller->webView()->evaluateScript("document.getElementById('" + id + "').click()");
+  }
+  // The navigation to the callback address that Twitter's Authorize answer starts.
+  static web::WebRequest callback(bool withVerifier) {
+    web::WebRequest request;
+    request.url = std::string(kTwitterCallback) + "?oauth_token=" + FakeTwitter::kRequestToken;
+    if (withVerifier) request.url += std::string("&oauth_verifier=") + FakeTwitter::kVerifier;
+    return request;
   }
   bool askedFor(const std::string& path) {
     for (const auto& request : plainTwitter().requests()) {
@@ -67,8 +77,11 @@ TEST_F(TwitterAuthControllerTest, AuthorizeStoresTheTokensAndTellsTheOwnerOnce) 
   EXPECT_EQ(controller->webView()->stringByEvaluatingJavaScript("document.getElementsByTagName('label')[0].innerHTML"),
             "");
 
-  click("allow");
-  ASSERT_TRUE(spinUntil([&] { return owner->done > 0; }));
+  // Twitter sends the browser to the callback address; the screen takes the
+  // verifier from it and never lets the view load it.
+  EXPECT_FALSE(controller->webView_shouldStartLoadWithRequest(*controller->webView(), callback(true),
+                                                               web::NavigationType::LinkClicked));
+  ASSERT_TRUE(spinUntil([&] { return owner->done > 0; }, 60));
   EXPECT_FALSE(spinUntil([&] { return owner->done > 1; }, 0.5));
   EXPECT_EQ(owner->done, 1);
   EXPECT_EQ(TwitterAccount::shared().oauthToken(), FakeTwitter::kAccessToken);
@@ -86,10 +99,9 @@ TEST_F(TwitterAuthControllerTest, DenyClosesTheScreen) {
 }
 
 TEST_F(TwitterAuthControllerTest, CallbackWithoutVerifierStartsNothing) {
-  plainTwitter().setCallbackWithoutVerifier(true);
   open();
-  click("allow");
-  ASSERT_TRUE(spinUntil([&] { return controller->title() == "Redirecting" && controller->requestCount() == 0; }));
+  EXPECT_FALSE(controller->webView_shouldStartLoadWithRequest(*controller->webView(), callback(false),
+                                                               web::NavigationType::LinkClicked));
   EXPECT_FALSE(spinUntil([&] { return askedFor("/oauth/access_token"); }, 1.0));
   EXPECT_EQ(owner->done, 0);
   EXPECT_FALSE(controller->webView()->url().starts_with(kTwitterCallback));

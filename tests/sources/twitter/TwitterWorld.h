@@ -22,7 +22,7 @@
 namespace quorlane::test {
 
 // A numeric host: the engine looks names up before it asks about a navigation.
-inline constexpr const char* kTwitterCallback = "http://127.0.0.1:9/twitter-callback";
+inline constexpr const char* kTwitterCallback = "http://127.0.0.1:8/twitter-callback";
 
 inline TestCertificates& twitterCertificates() {
   static auto* made = new TestCertificates();
