@@ -99,9 +99,11 @@ void InetProvider::startRequest(const std::string& url, const HttpHeaders& heade
 }
 
 void InetProvider::startRequest(const std::string& url, Delegate delegate, InetRequest::Action successAction,
-                                const Parameters& params, const HttpHeaders& headers, bool usePost) {
+                                const Parameters& params, const HttpHeaders& headers, bool usePost,
+                                const std::filesystem::path& caFile) {
   std::string form = formText(params);
   HttpRequest request;
+  request.caFile = caFile;
   request.headers.emplace_back("User-Agent", userAgent());
   request.headers.insert(request.headers.end(), headers.begin(), headers.end());
   if (usePost) {

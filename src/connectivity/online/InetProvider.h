@@ -10,8 +10,11 @@
 // only; no log line carries one.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -56,9 +59,10 @@ class InetProvider : public std::enable_shared_from_this<InetProvider> {
   void startRequest(const std::string& url, const HttpHeaders& headers, std::optional<Bytes> body,
                     InetRequest::Action action, Delegate delegate);
   // Form-encoded parameters, in the given order, as the body of a POST or
-  // the query of a GET.
+  // the query of a GET. `caFile`: authorities trusted instead of the system's.
   void startRequest(const std::string& url, Delegate delegate, InetRequest::Action successAction,
-                    const Parameters& params, const HttpHeaders& headers, bool usePost);
+                    const Parameters& params, const HttpHeaders& headers, bool usePost,
+                    const std::filesystem::path& caFile = {});
   void startSoapRequest(const std::string& action, const XmlElement& data, InetRequest::Action end,
                         Delegate delegate);
   // Blocks the caller (turning the run loop) for up to 10 s; the reply's
@@ -120,6 +124,24 @@ class InetProvider : public std::enable_shared_from_this<InetProvider> {
   void startPostImage(Delegate delegate, const gfx::Image& image, const std::optional<std::string>& jobId,
                       int32_t pageNo, int64_t pageCount, const std::string& url);
 
+  // --- Twitter, signed with OAuth 1.0a (sources/twitter) ---
+  using TwitterParameters = std::map<std::string, std::string>;
+  void startTwitterRequest(const std::string& url, Delegate delegate, InetRequest::Action successAction,
+                           const std::optional<TwitterParameters>& params, bool usePost, bool skipAuth);
+  // `path` such as "statuses/update"; signed with the account's token.
+  void startTwitterApiRequest(const std::string& path, Delegate delegate, InetRequest::Action successAction,
+                              const std::optional<TwitterParameters>& params, bool usePost);
+  void startRequestToken(Delegate delegate);
+  void startAccessToken(Delegate delegate, const std::string& oauthToken, const std::string& oauthVerifier);
+  void startStatusesUpdate(Delegate delegate, const std::optional<std::string>& status,
+                           const std::optional<std::string>& inReplyToStatusId, double lat, double lng,
+                           const std::optional<std::string>& placeId, bool displayCoordinates);
+  // The token pair of a token reply, values still percent-encoded; none
+  // after reporting why.
+  std::optional<TwitterParameters> readAccessResponse(InetRequest& request);
+  // The JSON object of a REST reply; none after reporting why.
+  std::optional<nlohmann::json> getResponse(InetRequest& request);
+
   static constexpr const char* kUpdateButtonNotification = "updateButton";
 
  private:
@@ -146,6 +168,9 @@ class InetProvider : public std::enable_shared_from_this<InetProvider> {
   void endPtpPrinters(InetRequest& request);
   void endPtpNewJob(InetRequest& request);
   void endPostImage(InetRequest& request);
+  void endRequestToken(InetRequest& request);
+  void endAccessToken(InetRequest& request);
+  void endStatusesUpdate(InetRequest& request);
 
   std::vector<std::shared_ptr<InetRequest>> liveRequests_;
 };

@@ -3,6 +3,7 @@
 // hears back. Every call is optional and arrives on the main thread; exactly
 // one of them ends each request, unless the request was stopped.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ class InetProviderDelegate {
   virtual void inetProvider_PtpNewJobFinished(const std::string& jobId) { (void)jobId; }
   virtual void inetProvider_PostImageFinished() {}
   virtual void inetProvider_BusinessPrintersPasswordRecoveryFinished() {}
+  // Twitter: the token replies as name -> value (still percent-encoded).
+  virtual void inetProvider_RequestTokenFinished(const std::map<std::string, std::string>& reply) { (void)reply; }
+  virtual void inetProvider_AccessTokenFinished(const std::map<std::string, std::string>& reply) { (void)reply; }
+  virtual void inetProvider_StatusesUpdateFinished() {}
 
   // A failure with a text for the user. A delegate that does not take it
   // leaves it to the fallback: the text is shown in an alert.

@@ -24,22 +24,27 @@
 #include "printing/providers/PhotoPageProvider.h"
 #include "printing/providers/SinglePhotoCache.h"
 #include "printing/util/Utils.h"
-#include "screens/cells/MainMenuCell.h"
 #include "screens/about/AboutController.h"
 #include "screens/about/HelpController.h"
 #include "screens/about/InfoScreens.h"
+#include "screens/cells/MainMenuCell.h"
+#include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
+#include "screens/containers/HXCustomSplitViewController.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/InfoGraphicButton.h"
 #include "screens/promo/VNTPromoConfig.h"
 #include "screens/views/Palette.h"
 #include "screens/wizard/WizardPrompt.h"
+#include "sources/clipboard/PasteToPrintController.h"
 #include "sources/cloud/CloudServicesController.h"
+#include "sources/contacts/ContactsController.h"
 #include "sources/gmail/GMailController.h"
 #include "sources/mail/EmailListController.h"
 #include "sources/photos/FacebookController.h"
 #include "sources/photos/GalleryPicker.h"
 #include "sources/photos/SharedItemController.h"
+#include "sources/web/WebPageController.h"
 
 namespace quorlane {
 
@@ -209,7 +214,7 @@ void MainMenuController::tableView_didSelectRowAtIndexPath(ui::TableView& table,
 
 void MainMenuController::selectGallery() { GalleryPicker::openGalleryController(*this); }
 
-void MainMenuController::selectWebPage() {}
+void MainMenuController::selectWebPage() { pushDetailController(std::make_shared<WebPageController>()); }
 
 void MainMenuController::selectGmail() { pushSplitControllerWithMenu(std::make_shared<GMailController>()); }
 
@@ -217,9 +222,9 @@ void MainMenuController::selectShared() { pushDetailController(std::make_shared<
 
 void MainMenuController::selectEmail() { pushSplitControllerWithMenu(std::make_shared<EmailListController>()); }
 
-void MainMenuController::selectContacts() {}
+void MainMenuController::selectContacts() { pushDetailController(std::make_shared<ContactsController>()); }
 
-void MainMenuController::selectPasteToPrint() {}
+void MainMenuController::selectPasteToPrint() { pushDetailController(std::make_shared<PasteToPrintController>()); }
 
 void MainMenuController::selectCloudServices() {
   pushSplitControllerWithMenu(std::make_shared<CloudServicesController>());
@@ -281,8 +286,16 @@ bool MainMenuController::routeDocument(const std::filesystem::path& file) {
     MSFilesToPDF::shared()->convertToPDF(file, extension);
     return true;
   }
-  // Everything else is shown by the web engine and printed as it lays it out.
-  MSFilesToPDF::shared()->printWebFile(file, true);
+  // Everything else opens in the browser, which removes the application's
+  // copy when it closes. On a tablet the browser replaces a deeper stack.
+  if (auto split = hxSplitViewController(); split && DeviceTraits::isTablet()) {
+    if (auto navigation = split->customNavigationController(); navigation && navigation->viewControllers().size() > 1)
+      navigation->popToRootViewControllerAnimated(true);
+  }
+  auto browser = std::make_shared<WebPageController>();
+  browser->setInitialUrl(std::string(kFileScheme) + file.string());
+  browser->setDeleteUrl(true);
+  pushDetailController(browser);
   return true;
 }
 

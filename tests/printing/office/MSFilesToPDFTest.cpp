@@ -166,7 +166,7 @@ TEST_F(MSFilesToPDFTest, WebPagesPrintOnA4PortraitWhateverCameBefore) {
   fs::create_directories(Paths::inbox());
   const fs::path page = Paths::inbox() / "notice.html";
   std::ofstream(page) << "<title>Notice</title><p>Office closed on Friday.</p>";
-  EXPECT_TRUE(std::make_shared<MainMenuController>()->routeDocument(page));
+  MSFilesToPDF::shared()->printWebFile(page, true);
   auto provider = printed();
   ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
   expectPdf(*provider, 1, 595, 842);

@@ -1,0 +1,57 @@
+#pragma once
+// Prints what the pasteboard holds: its text, its image or its web archive
+// (shown as the page), one at a time, chosen with a segmented control whose
+// segments follow the kinds present. The richest kind is shown first, and
+// the screen reads the pasteboard again whenever the program becomes active.
+
+#include <array>
+#include <memory>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "screens/controllers/CustomViewController.h"
+
+namespace quorlane {
+
+namespace ui {
+class ImageView;
+class TextView;
+}  // namespace ui
+namespace web {
+class WebView;
+}
+class CustomSegmentedControl;
+class PhotoPageProvider;
+class TextPageProvider;
+
+class PasteToPrintController : public CustomViewController {
+ public:
+  enum Segment { kText = 0, kWebArchive = 1, kImage = 2 };
+
+  const std::shared_ptr<CustomSegmentedControl>& segmentedControl() const { return segmentedControl_; }
+  const std::shared_ptr<ui::TextView>& textView() const { return textView_; }
+  const std::shared_ptr<web::WebView>& webView() const { return webView_; }
+  const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
+  const std::shared_ptr<TextPageProvider>& textPageProvider() const { return textPageProvider_; }
+  const std::shared_ptr<PhotoPageProvider>& photoPageProvider() const { return photoPageProvider_; }
+  bool isSegmentEnabled(int segment) const;
+
+  void viewDidLoad() override;
+  void refreshData();
+  void segmentedControl_ValueChanged();
+  void printBtn_Touched();
+
+ private:
+  void showWebArchive();
+
+  std::shared_ptr<CustomSegmentedControl> segmentedControl_;
+  std::array<bool, 3> segmentEnabled_{};
+  int shownSegment_ = -1;
+  std::shared_ptr<ui::TextView> textView_;
+  std::shared_ptr<web::WebView> webView_;
+  std::shared_ptr<ui::ImageView> imageView_;
+  std::shared_ptr<TextPageProvider> textPageProvider_;
+  std::shared_ptr<PhotoPageProvider> photoPageProvider_;
+  NotificationCenter::Observer activeObserver_;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,15 @@
+#include "sources/twitter/TwitterAccount.h"
+
+#include <memory>
+
+#include "app/Globals.h"
+
+namespace quorlane {
+
+TwitterAccount& TwitterAccount::shared() {
+  auto& account = globals().twitterAccount;
+  if (!account) account = std::make_shared<TwitterAccount>();
+  return *account;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,383 @@
+// The browser, its history and its favourites on the real web engine, with
+// fixture pages served on loopback.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "app/AppDelegate.h"
+#include "app/Globals.h"
+#include "platform/foundation/Paths.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/TextField.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/providers/PDFPageProvider.h"
+#include "printing/settings/Settings.h"
+#include "printing/util/AlertDisplay.h"
+#include "printing/util/Utils.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "screens/containers/ModalPresenter.h"
+#include "screens/controls/AlphaButton.h"
+#include "screens/menu/MainMenuController.h"
+#include "sources/clipboard/PasteToPrintController.h"
+#include "sources/contacts/ContactsController.h"
+#include "sources/web/WebAddBookmarkController.h"
+#include "sources/web/WebBookmarksController.h"
+#include "sources/web/WebFavoritesController.h"
+#include "sources/web/WebHistoryController.h"
+#include "sources/web/WebPageController.h"
+#include "screens/views/CustomShapedTextField.h"
+#include "platform/ui/TableView.h"
+#include "support/FakeHttpServer.h"
+#include "support/TempDir.h"
+#include "support/WebEngine.h"
+
+namespace quorlane {
+namespace {
+
+using namespace std::chrono_literals;
+
+const auto* const engine = ::testing::AddGlobalTestEnvironment(new test::WebEngineEnvironment);
+
+test::FakeHttpResponse page(const std::string& body) { return {200, "text/html; charset=utf-8", body}; }
+
+test::FakeHttpServer& pages() {
+  static auto* server = new test::FakeHttpServer([](const test::FakeHttpRequest& request) {
+    const std::string path = request.path();
+    if (path == "/a.html") {
+      return page("<title>Page A</title><a id=blank target=_blank href='/b.html'>B</a>"
+                  "<a id=opener href='#' onclick=\"window.open('/c.html', 'w', 'x'); return false;\">C</a>");
+    }
+    if (path == "/b.html") return page("<title>Page B</title><p>B</p>");
+    if (path == "/c.html") return page("<title>Page C</title><p>C</p>");
+    if (path == "/untitled.html") return page("<p>no title here</p>");
+    if (path == "/frames.html") return page("<title>Framed</title><iframe src='/b.html'></iframe>");
+    if (path == "/form.html") {
+      return page("<title>Form</title><form id=f method=post action='/posted.html'><input name=q value='x y'></form>");
+    }
+    if (path == "/posted.html" && request.method == "POST") return page("<title>Posted " + request.body + "</title>");
+    if (path == "/slow.html") {
+      std::this_thread::sleep_for(1500ms);
+      return page("<title>Slow</title>");
+    }
+    return test::FakeHttpResponse{404, "text/html", "<title>Missing</title>"};
+  });
+  return *server;
+}
+
+std::string at(const std::string& path) { return "http://" + pages().address() + path; }
+
+// A loopback port nobody listens on.
+int closedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+struct Alerts : AlertDisplay {
+  void showAlert(const std::string&, const std::string& message, const std::string&) override {
+    shown.push_back(message);
+  }
+  std::vector<std::string> shown;
+};
+
+class CountingPresenter : public ModalPresenter {
+ public:
+  ui::ViewController* topModalController() override { return nullptr; }
+  void presentModalController(const std::shared_ptr<ui::ViewController>& controller) override {
+    presented.push_back(controller);
+  }
+  void dismissModalController() override { ++dismissed; }
+  std::vector<std::shared_ptr<ui::ViewController>> presented;
+  int dismissed = 0;
+};
+
+class WebPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QUORLANE_REQUIRE_WEB_ENGINE();
+    std::filesystem::remove(Settings::path());
+    scope.get().settings = std::make_shared<Settings>();
+    scope.get().appDelegate = std::make_shared<AppDelegate>();
+    scope.get().printManager = manager;
+    driver.setRootViewController(std::make_shared<ui::ViewController>());
+    Utils::setAlertDisplay(alerts);
+    ModalPresenter::setShared(presenter);
+  }
+  void TearDown() override {
+    Utils::setAlertDisplay({});
+    ModalPresenter::setShared({});
+  }
+
+  std::shared_ptr<WebPageController> openBrowser(std::optional<std::string> initialUrl = std::nullopt,
+                                                 bool deleteUrl = false) {
+    auto browser = std::make_shared<WebPageController>();
+    browser->setInitialUrl(std::move(initialUrl));
+    browser->setDeleteUrl(deleteUrl);
+    browser->view();
+    browser->viewWillAppear(false);
+    return browser;
+  }
+  // Types `text` into the address field and waits for the page to settle.
+  void go(WebPageController& browser, const std::string& text, const std::string& title) {
+    browser.txtUrl()->setText(text);
+    browser.textFieldShouldReturn(*browser.txtUrl());
+    settle(browser, title);
+  }
+  void settle(WebPageController& browser, const std::string& title) {
+    ASSERT_TRUE(test::spinUntil([&] { return browser.title() == title && browser.requestCount() == 0; }))
+        << "title: " << browser.title() << ", alerts: " << alerts->shown.size();
+  }
+  std::vector<std::string> historyAddresses() {
+    std::vector<std::string> addresses;
+    const ValueArray history = scope.get().settings->webHistory().value_or(ValueArray{});
+    for (const auto& entry : history) {
+      addresses.push_back(*(*entry.array())[0].string());
+    }
+    return addresses;
+  }
+
+  ScopedGlobals scope;
+  ui::HeadlessDriver driver;
+  std::shared_ptr<PrintManager> manager = std::make_shared<PrintManager>();
+  std::shared_ptr<Alerts> alerts = std::make_shared<Alerts>();
+  std::shared_ptr<CountingPresenter> presenter = std::make_shared<CountingPresenter>();
+};
+
+TEST(WebAddressTest, SchemesAreAddedAndShownAsTyped) {
+  struct Case {
+    std::string typed, loaded, shown;
+  } cases[] = {
+      {"example.test/a/", "http://example.test/a/", "example.test/a"},
+      {"http://example.test/", "http://example.test/", "example.test"},
+      {"https://example.test/", "https://example.test/", "https://example.test"},
+      {"file:///tmp/x.html", "file:///tmp/x.html", "file:///tmp/x.html"},
+      {"example.test//", "http://example.test//", "example.test/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WebPageController::urlWithProtocol(c.typed), c.loaded);
+    EXPECT_EQ(WebPageController::urlWithoutProtocol(c.loaded), c.shown);
+  }
+}
+
+TEST_F(WebPageTest, LoadsRecordHistoryOncePerPage) {
+  auto browser = openBrowser();
+  const std::string address = pages().address() + "/a.html";
+  go(*browser, address, "Page A");
+  EXPECT_EQ(WebPageController::currentAddress(), "http://" + address);
+  EXPECT_EQ(browser->txtUrl()->text(), address);
+  EXPECT_TRUE(browser->btnStop()->isHidden());
+  EXPECT_FALSE(browser->btnReload()->isHidden());
+
+  browser->btnReload_Touched();
+  ASSERT_TRUE(test::spinUntil([&] { return browser->requestCount() == 0 && !browser->btnReload()->isHidden(); }));
+  go(*browser, at("/b.html"), "Page B");
+  EXPECT_TRUE(browser->btnBack()->isEnabled());
+  go(*browser, at("/a.html"), "Page A");
+  EXPECT_EQ(historyAddresses(), (std::vector<std::string>{at("/a.html"), at("/b.html"), at("/a.html")}))
+      << "a reload adds nothing; coming back does";
+  auto newest = *(*scope.get().settings->webHistory())[0].array();
+  EXPECT_EQ(newest[1], Value("Page A"));
+  EXPECT_TRUE(newest[2].date().has_value());
+
+  go(*browser, at("/untitled.html"), "Web Content");
+  EXPECT_EQ((*(*scope.get().settings->webHistory())[0].array())[1], Value(""));
+  EXPECT_TRUE(alerts->shown.empty());
+}
+
+TEST_F(WebPageTest, HistoryKeepsTheNewestHundred) {
+  ValueArray full;
+  for (int i = 0; i < 100; ++i) {
+    full.emplace_back(ValueArray{Value("http://old.test/" + std::to_string(i)), Value("old"), Value(Date::now())});
+  }
+  scope.get().settings->setWebHistory(full);
+  auto browser = openBrowser();
+  go(*browser, at("/b.html"), "Page B");
+  auto history = historyAddresses();
+  ASSERT_EQ(history.size(), 100u);
+  EXPECT_EQ(history.front(), at("/b.html"));
+  EXPECT_EQ(history.back(), "http://old.test/98");
+}
+
+TEST_F(WebPageTest, LinksAndWindowsStayInTheViewAndFormsTrackTheAddress) {
+  auto browser = openBrowser();
+  go(*browser, at("/a.html"), "Page A");
+  auto webView = WebPageController::webView();
+  webView->evaluateScript("document.getElementById('blank').click()");
+  settle(*browser, "Page B");
+  EXPECT_EQ(WebPageController::currentAddress(), at("/b.html"));
+  EXPECT_EQ(browser->txtUrl()->text(), pages().address() + "/b.html");
+
+  go(*browser, at("/a.html"), "Page A");
+  webView->evaluateScript("document.getElementById('opener').click()");
+  settle(*browser, "Page C");
+
+  go(*browser, at("/form.html"), "Form");
+  webView->evaluateScript("document.getElementById('f').submit()");
+  settle(*browser, "Posted q=x+y");
+  EXPECT_EQ(WebPageController::currentAddress(), at("/posted.html"));
+
+  go(*browser, at("/frames.html"), "Framed");
+  EXPECT_EQ(historyAddresses().front(), at("/frames.html")) << "a frame's load is no history entry";
+}
+
+TEST_F(WebPageTest, ReplacedLoadsAreQuietAndRefusedPortsAlert) {
+  auto browser = openBrowser();
+  browser->txtUrl()->setText(at("/slow.html"));
+  browser->textFieldShouldReturn(*browser->txtUrl());
+  go(*browser, at("/b.html"), "Page B");
+  EXPECT_TRUE(alerts->shown.empty()) << alerts->shown.front();
+
+  browser->txtUrl()->setText("127.0.0.1:" + std::to_string(closedPort()) + "/");
+  browser->textFieldShouldReturn(*browser->txtUrl());
+  ASSERT_TRUE(test::spinUntil([&] { return !alerts->shown.empty(); }));
+  EXPECT_NE(alerts->shown.front().find("ERR_CONNECTION_REFUSED"), std::string::npos) << alerts->shown.front();
+}
+
+TEST_F(WebPageTest, PrintOpensThePreviewOfThePage) {
+  auto browser = openBrowser();
+  go(*browser, at("/b.html"), "Page B");
+  browser->printButton_Touched();
+  ASSERT_TRUE(test::spinUntil([&] { return manager->pageProvider() || !alerts->shown.empty(); }));
+  auto provider = std::dynamic_pointer_cast<PDFPageProvider>(manager->pageProvider());
+  ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
+  EXPECT_EQ(provider->contentSubType(), "url_requeset");
+}
+
+TEST_F(WebPageTest, OpenedDocumentShowsItsFileAndRemovesOnlyTheApplicationsCopy) {
+  test::TempDir outside("browser-doc");
+  const auto inbox = Paths::inbox() / "notes.html";
+  const auto attachment = Paths::documents() / "abcdefghijklmnopqrst.html";
+  const auto settingsLike = Paths::documents() / "notes.html";
+  const auto own = outside.path() / "notes.html";
+  std::filesystem::create_directories(Paths::inbox());
+  for (const auto& file : {inbox, attachment, settingsLike, own}) {
+    test::writeFile(file, "<title>Notes</title><p>opened</p>");
+  }
+
+  for (const auto& file : {inbox, attachment, settingsLike, own}) {
+    {
+      auto browser = openBrowser("file://" + file.string(), true);
+      settle(*browser, "Notes");
+      EXPECT_EQ(browser->txtUrl()->text(), "file://" + file.string());
+    }
+    EXPECT_EQ(std::filesystem::exists(file), file == own || file == settingsLike) << file;
+  }
+  // The next screen shows the last address, in an empty view.
+  auto next = openBrowser();
+  EXPECT_EQ(next->txtUrl()->text(), "file://" + own.string());
+  EXPECT_TRUE(next->webViewContentIsEmpty());
+}
+
+TEST_F(WebPageTest, FavouritesAreAddedDeletedAndMovedAndSurviveARestart) {
+  auto browser = openBrowser();
+  go(*browser, at("/b.html"), "Page B");
+  for (const std::string name : {"Bee", "", "Bee again"}) {
+    SCOPED_TRACE(name);
+    browser->btnFavorite_Touched(*browser->btnFavorite());
+    ASSERT_FALSE(presenter->presented.empty());
+    auto navigation = std::dynamic_pointer_cast<CustomNavigationController>(presenter->presented.back());
+    ASSERT_TRUE(navigation);
+    auto dialog = std::dynamic_pointer_cast<WebAddBookmarkController>(navigation->rootViewController());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->address(), at("/b.html"));
+    EXPECT_EQ(dialog->name(), "Page B");
+    dialog->view();
+    dialog->textField()->setText(name);
+    const int before = presenter->dismissed;
+    dialog->btnAction_Touched();
+    EXPECT_EQ(presenter->dismissed, before + (name.empty() ? 0 : 1)) << "an empty name stores nothing";
+  }
+  auto favorites = *scope.get().settings->webFavorites();
+  ASSERT_EQ(favorites.size(), 2u);
+  EXPECT_EQ(favorites[1], Value(ValueArray{Value(at("/b.html")), Value("Bee again")}));
+
+  scope.get().settings->setWebFavorites(ValueArray{
+      Value(ValueArray{Value("http://one.test/"), Value("One")}), Value(ValueArray{Value("http://two.test/"), Value("Two")}),
+      Value(ValueArray{Value("http://three.test/"), Value("Three")}), Value("broken")});
+  auto list = std::make_shared<WebFavoritesController>();
+  list->setDelegate(browser);
+  list->view();
+  auto& table = *list->tableView();
+  list->tableView_moveRowAtIndexPath(table, ui::IndexPath::forRow(0, 0), ui::IndexPath::forRow(2, 0));
+  list->tableView_commitEditingStyle(table, ui::TableViewCellEditingStyle::Delete, ui::IndexPath::forRow(0, 0));
+  list->btnEdit_Touched();
+  EXPECT_EQ(list->btnEdit()->title(), "Done");
+
+  scope.get().settings = std::make_shared<Settings>();  // a restart reads the file again
+  EXPECT_EQ(*scope.get().settings->webFavorites(),
+            (ValueArray{Value(ValueArray{Value("http://three.test/"), Value("Three")}),
+                        Value(ValueArray{Value("http://one.test/"), Value("One")}), Value("broken")}));
+
+  // A broken entry does nothing; a good one opens in the browser and closes the dialog.
+  const int before = presenter->dismissed;
+  list->tableView_didSelectRowAtIndexPath(table, ui::IndexPath::forRow(2, 0));
+  EXPECT_EQ(presenter->dismissed, before);
+  list->tableView_didSelectRowAtIndexPath(table, ui::IndexPath::forRow(0, 0));
+  EXPECT_EQ(presenter->dismissed, before + 1);
+  EXPECT_EQ(WebPageController::currentAddress(), "http://three.test/");
+}
+
+TEST_F(WebPageTest, ClearingTheHistoryEmptiesTheListUntilTheNextLoad) {
+  auto browser = openBrowser();
+  go(*browser, at("/b.html"), "Page B");
+  auto history = std::make_shared<WebHistoryController>();
+  history->setDelegate(browser);
+  history->view();
+  auto& table = *history->tableView();
+  ASSERT_EQ(history->tableView_numberOfRowsInSection(table, 0), 1);
+  history->btnClear_Touched();
+  EXPECT_FALSE(scope.get().settings->webHistory().has_value());
+  EXPECT_EQ(history->tableView_numberOfRowsInSection(table, 0), 0);
+  go(*browser, at("/c.html"), "Page C");
+  EXPECT_EQ(history->tableView_numberOfRowsInSection(table, 0), 1);
+}
+
+TEST_F(WebPageTest, TheMenuOpensItsSourcesAndOtherDocumentsInTheBrowser) {
+  auto menu = std::make_shared<MainMenuController>();
+  auto navigation = std::make_shared<CustomNavigationController>(menu);
+  driver.setRootViewController(navigation);
+  driver.runUntilIdle();
+  std::filesystem::create_directories(Paths::inbox());
+  const auto page = Paths::inbox() / "routed.html";
+  test::writeFile(page, "<title>Routed</title><p>opened</p>");
+  ASSERT_TRUE(menu->routeDocument(page));
+  driver.runUntilIdle();
+  auto browser = std::dynamic_pointer_cast<WebPageController>(navigation->topViewController());
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->initialUrl(), "file://" + page.string());
+  EXPECT_TRUE(browser->deleteUrl());
+  settle(*browser, "Routed");
+  navigation->popToRootViewControllerAnimated(false);
+  driver.runUntilIdle();
+
+  using Check = bool (*)(ui::ViewController*);
+  const std::vector<std::pair<void (MainMenuController::*)(), Check>> rows = {
+      {&MainMenuController::selectWebPage, [](ui::ViewController* c) { return dynamic_cast<WebPageController*>(c) != nullptr; }},
+      {&MainMenuController::selectContacts, [](ui::ViewController* c) { return dynamic_cast<ContactsController*>(c) != nullptr; }},
+      {&MainMenuController::selectPasteToPrint,
+       [](ui::ViewController* c) { return dynamic_cast<PasteToPrintController*>(c) != nullptr; }},
+  };
+  for (const auto& [select, isTheScreen] : rows) {
+    ((*menu).*select)();
+    driver.runUntilIdle();
+    EXPECT_TRUE(isTheScreen(navigation->topViewController().get()));
+    navigation->popToRootViewControllerAnimated(false);
+    driver.runUntilIdle();
+  }
+}
+
+}  // namespace
+}  // namespace quorlane
