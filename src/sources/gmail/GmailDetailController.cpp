@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "printing/util/Utils.h"
+#include "printing/util/XmlElement.h"
 #include "screens/cells/EmailCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
@@ -117,6 +118,10 @@ GmailDetailController::RowTexts GmailDetailController::createLabelsForCell(const
   return texts;
 }
 
+namespace {
+std::string escaped(std::string_view text) { return XmlElement::escapedXmlString(text, true); }
+}  // namespace
+
 Bytes GmailDetailController::prepareHTML(const Bytes& html, const nlohmann::json& messagePart) {
   auto texts = createLabelsForCell(messagePart.is_object() && messagePart.contains("headers") ? messagePart["headers"]
                                                                                               : nlohmann::json());
@@ -126,8 +131,8 @@ Bytes GmailDetailController::prepareHTML(const Bytes& html, const nlohmann::json
   std::string block =
       "<div style=\"color: #000000; font-weight: bold; font-family: Helvetica; font-size: 10pt; margin-bottom: "
       "0.2em;\">" +
-      MailText::escapeHtml(texts[2]) + "</div><div style=\"" + kLine + "\">From: " + MailText::escapeHtml(texts[0]) +
-      "</div><div style=\"" + kLine + "\">Date: " + MailText::escapeHtml(texts[1]) + "</div><hr><br>";
+      escaped(texts[2]) + "</div><div style=\"" + kLine + "\">From: " + escaped(texts[0]) + "</div><div style=\"" +
+      kLine + "\">Date: " + escaped(texts[1]) + "</div><hr><br>";
   std::string text(html.begin(), html.end());
   // Right before "<body", so that a "</head>" in front of it stays whole.
   size_t at = text.find("<body");
