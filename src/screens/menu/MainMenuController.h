@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ActionSheet.h"
 #include "screens/controllers/CustomTableViewController.h"
 
 namespace quorlane {
@@ -18,7 +19,7 @@ class InfoGraphicButton;
 class PageProvider;
 class WizardPrompt;
 
-class MainMenuController : public CustomTableViewController {
+class MainMenuController : public CustomTableViewController, public ui::ActionSheetDelegate {
  public:
   static constexpr const char* kOpenedSubType = "url_requeset";
 
@@ -53,6 +54,9 @@ class MainMenuController : public CustomTableViewController {
   void btnAbout_Touched();
   void btnHelp_Touched();
   void btnShare_Touched();
+  const std::shared_ptr<ui::ActionSheet>& shareSheet() const { return shareSheet_; }
+  // The share sheet's answer: "Facebook" opens the share dialog, "Twitter" the composer.
+  void actionSheet_didDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
 
   // "APPDELEGATE_URLREQUEST": prints the opened file.
   void appDelegate_UrlRequest(const Notification& note);
@@ -80,6 +84,10 @@ class MainMenuController : public CustomTableViewController {
   std::shared_ptr<InfoGraphicButton> btnAbout_;
   std::shared_ptr<InfoGraphicButton> btnHelp_;
   std::shared_ptr<AlphaButton> btnShare_;
+  std::shared_ptr<ui::ActionSheet> shareSheet_;
+  // The share sheet was opened and not answered yet.
+  bool actionSheetClicked_ = false;
+  bool actionShareCalled_ = false;
   NotificationCenter::Observer urlObserver_;
   std::shared_ptr<WizardPrompt> wizardPrompt_;
 };
