@@ -173,6 +173,22 @@ void MainMenuController::didRotateFromInterfaceOrientation(ui::InterfaceOrientat
   CustomTableViewController::didRotateFromInterfaceOrientation(from);
   reloadData();
   tableView()->reloadData();
+  if (DeviceTraits::isTablet()) didRotate();
+}
+
+void MainMenuController::didRotate() {
+  // The sheet points at the share button, which moved: close it and open it
+  // again at the new place once the rotation has settled.
+  if (!shareSheet_ || !shareSheet_->isVisible()) return;
+  shareSheet_->dismissWithClickedButtonIndex(-1, true);
+  std::weak_ptr<MainMenuController> weak = std::static_pointer_cast<MainMenuController>(shared());
+  reshowTimer_ = Timer(kReshowDelay, [weak] {
+    if (auto self = weak.lock()) self->showActionSheet();
+  });
+}
+
+void MainMenuController::showActionSheet() {
+  if (actionSheetClicked_ && actionShareCalled_) btnShare_Touched();
 }
 
 int MainMenuController::tableView_numberOfRowsInSection(ui::TableView&, int) { return int(rows().size()); }

@@ -3,12 +3,14 @@
 // column of the split root. It also turns documents other programs open in
 // the application into print jobs, routed by extension.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
 #include "screens/controllers/CustomTableViewController.h"
 
@@ -54,6 +56,9 @@ class MainMenuController : public CustomTableViewController, public ui::ActionSh
   void btnAbout_Touched();
   void btnHelp_Touched();
   void btnShare_Touched();
+  // Tablet: an open share sheet follows the share button to its new place.
+  void didRotate();
+  void showActionSheet();
   const std::shared_ptr<ui::ActionSheet>& shareSheet() const { return shareSheet_; }
   // The share sheet's answer: "Facebook" opens the share dialog, "Twitter" the composer.
   void actionSheet_didDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
@@ -88,6 +93,8 @@ class MainMenuController : public CustomTableViewController, public ui::ActionSh
   // The share sheet was opened and not answered yet.
   bool actionSheetClicked_ = false;
   bool actionShareCalled_ = false;
+  static constexpr std::chrono::milliseconds kReshowDelay{500};
+  Timer reshowTimer_;
   NotificationCenter::Observer urlObserver_;
   std::shared_ptr<WizardPrompt> wizardPrompt_;
 };

@@ -4,7 +4,6 @@
 
 #include "platform/ui/Application.h"
 #include "printing/util/Utils.h"
-#include "screens/about/InfoScreens.h"
 #include "sources/photos/FacebookHelper.h"
 
 namespace quorlane {
@@ -57,8 +56,6 @@ void FacebookPromoController::facebookHelper_Finished(const Notification& note) 
     if (auto self = weak.lock()) self->show();
   });
 }
-
-void FacebookPromoController::show() { InfoScreens::present(shared()); }
 
 void FacebookPromoController::viewDidLoad() {
   PromoController::viewDidLoad();

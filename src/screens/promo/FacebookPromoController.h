@@ -24,7 +24,6 @@ class FacebookPromoController : public PromoController {
   void setAuthorizing(bool authorizing) { authorizing_ = authorizing; }
 
   void login();
-  void show();
   void viewDidLoad() override;
   void startPost() override;
   void finishPost() override;

@@ -6,6 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
 #include "printing/analytics/VNTAnalytics.h"
+#include "screens/about/InfoScreens.h"
 #include "screens/about/ProductSite.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/containers/ModalPresenter.h"
@@ -109,6 +110,8 @@ void PromoController::btnAction_Touched() {
   textView_->resignFirstResponder();
   startPost();
 }
+
+void PromoController::show() { InfoScreens::present(shared()); }
 
 void PromoController::finishPost() {
   if (auto presenter = ModalPresenter::shared()) presenter->dismissModalController();

@@ -30,6 +30,8 @@ class PromoController : public CustomViewController, public ui::TextViewDelegate
   // Sends the post; the network subclasses fill it in.
   virtual void startPost() {}
   virtual void finishPost();
+  // Presents this composer in a navigation container of its own.
+  void show();
 
   std::string text() const;
   static std::string link();

@@ -44,8 +44,6 @@ void TwitterPromoController::authController_Done() {
   });
 }
 
-void TwitterPromoController::show() { InfoScreens::present(shared()); }
-
 void TwitterPromoController::viewDidLoad() {
   PromoController::viewDidLoad();
   setTitle("Twitter");

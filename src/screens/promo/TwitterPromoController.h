@@ -20,7 +20,6 @@ class TwitterPromoController : public PromoController,
   static std::shared_ptr<TwitterPromoController> current();
 
   void login();
-  void show();
   void viewDidLoad() override;
   void startPost() override;
   void finishPost() override;

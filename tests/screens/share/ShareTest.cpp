@@ -165,5 +165,26 @@ TEST_F(ShareTest, ShareSheetRowsOpenTheFacebookDialogAndTheTwitterComposer) {
   EXPECT_EQ(composer->titleLabel()->text(), "Quillfern");
 }
 
+TEST_F(ShareTest, OnTheTabletAnOpenShareSheetReopensAfterARotationAndClosesForGoodOnCancel) {
+  driver.setDevice(ui::DeviceProfile::tablet());
+  auto menu = std::make_shared<MainMenuController>();
+  showAsRoot(std::make_shared<CustomNavigationController>(menu));
+
+  menu->btnShare_Touched();
+  ASSERT_NE(driver.currentAlert(), nullptr);
+  const auto first = menu->shareSheet();
+  driver.rotate(ui::InterfaceOrientation::LandscapeLeft);
+  driver.advance(1);
+  ASSERT_NE(driver.currentAlert(), nullptr) << "the sheet is back at its new place";
+  EXPECT_NE(menu->shareSheet(), first) << "opened anew, not left where the button was";
+  EXPECT_FALSE(first->isVisible());
+  EXPECT_TRUE(menu->shareSheet()->isVisible());
+
+  ASSERT_TRUE(driver.answerAlert(localized("button.cancel")));
+  driver.rotate(ui::InterfaceOrientation::Portrait);
+  driver.advance(1);
+  EXPECT_EQ(driver.currentAlert(), nullptr) << "an answered sheet stays closed";
+}
+
 }  // namespace
 }  // namespace quorlane
