@@ -42,7 +42,7 @@ class AppDelegate : public ModalPresenter, public std::enable_shared_from_this<A
   ui::ViewController* topModalController() override;
   void presentModalController(const std::shared_ptr<ui::ViewController>& controller) override;
   void dismissModalController() override { dismissModalControllerAnimated(true); }
-  void dismissModalControllerAnimated(bool animated, std::function<void()> completion = {});
+  void dismissModalControllerAnimated(bool animated, std::function<void()> completion = {}) override;
   bool modalTransition() const { return modalTransition_; }
 
   // Copies `file` into `inbox` under a free name made of its own last path

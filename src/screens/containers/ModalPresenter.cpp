@@ -1,5 +1,7 @@
 #include "screens/containers/ModalPresenter.h"
 
+#include "platform/ui/ViewController.h"
+
 namespace quorlane {
 
 namespace {
@@ -10,6 +12,16 @@ std::weak_ptr<ModalPresenter>& installed() {
 }  // namespace
 
 std::shared_ptr<ModalPresenter> ModalPresenter::shared() { return installed().lock(); }
+
+void ModalPresenter::dismissModalControllerAnimated(bool animated, std::function<void()> completion) {
+  auto* top = topModalController();
+  auto* presenting = top ? top->presentingViewController() : nullptr;
+  if (!presenting) {
+    if (completion) completion();
+    return;
+  }
+  presenting->dismissViewControllerAnimated(animated, std::move(completion));
+}
 
 void ModalPresenter::setShared(std::weak_ptr<ModalPresenter> presenter) { installed() = std::move(presenter); }
 

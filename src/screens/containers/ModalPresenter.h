@@ -4,6 +4,7 @@
 // application delegate implements it and installs itself at launch; until
 // then the containers find none and their modal actions do nothing.
 
+#include <functional>
 #include <memory>
 
 namespace quorlane {
@@ -23,6 +24,9 @@ class ModalPresenter {
   virtual void presentModalController(const std::shared_ptr<ui::ViewController>& controller) = 0;
   // Closes the top-most presented container, animated.
   virtual void dismissModalController() = 0;
+  // Closes the top-most presented container and then runs `completion`, so
+  // the next screen is presented only once this one is gone.
+  virtual void dismissModalControllerAnimated(bool animated, std::function<void()> completion);
 
   // The presenter in use, or null. Held weakly: the application owns it.
   static std::shared_ptr<ModalPresenter> shared();

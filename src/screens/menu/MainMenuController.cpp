@@ -33,6 +33,7 @@
 #include "screens/containers/HXCustomSplitViewController.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/InfoGraphicButton.h"
+#include "screens/promo/TwitterPromoController.h"
 #include "screens/promo/VNTPromoConfig.h"
 #include "screens/views/Palette.h"
 #include "screens/wizard/WizardPrompt.h"
@@ -42,6 +43,7 @@
 #include "sources/gmail/GMailController.h"
 #include "sources/mail/EmailListController.h"
 #include "sources/photos/FacebookController.h"
+#include "sources/photos/FacebookHelper.h"
 #include "sources/photos/GalleryPicker.h"
 #include "sources/photos/SharedItemController.h"
 #include "sources/web/WebPageController.h"
@@ -171,6 +173,22 @@ void MainMenuController::didRotateFromInterfaceOrientation(ui::InterfaceOrientat
   CustomTableViewController::didRotateFromInterfaceOrientation(from);
   reloadData();
   tableView()->reloadData();
+  if (DeviceTraits::isTablet()) didRotate();
+}
+
+void MainMenuController::didRotate() {
+  // The sheet points at the share button, which moved: close it and open it
+  // again at the new place once the rotation has settled.
+  if (!shareSheet_ || !shareSheet_->isVisible()) return;
+  shareSheet_->dismissWithClickedButtonIndex(-1, true);
+  std::weak_ptr<MainMenuController> weak = std::static_pointer_cast<MainMenuController>(shared());
+  reshowTimer_ = Timer(kReshowDelay, [weak] {
+    if (auto self = weak.lock()) self->showActionSheet();
+  });
+}
+
+void MainMenuController::showActionSheet() {
+  if (actionSheetClicked_ && actionShareCalled_) btnShare_Touched();
 }
 
 int MainMenuController::tableView_numberOfRowsInSection(ui::TableView&, int) { return int(rows().size()); }
@@ -236,7 +254,35 @@ void MainMenuController::btnAbout_Touched() { InfoScreens::present(std::make_sha
 
 void MainMenuController::btnHelp_Touched() { InfoScreens::present(std::make_shared<HelpController>()); }
 
-void MainMenuController::btnShare_Touched() {}
+void MainMenuController::btnShare_Touched() {
+  actionShareCalled_ = true;
+  actionSheetClicked_ = true;
+  std::weak_ptr<ui::ActionSheetDelegate> delegate = std::static_pointer_cast<MainMenuController>(shared());
+  shareSheet_ = std::make_shared<ui::ActionSheet>(std::nullopt, delegate, std::nullopt, std::nullopt,
+                                                  std::vector<std::string>{"Facebook", "Twitter"});
+  shareSheet_->setCancelButtonIndex(shareSheet_->addButtonWithTitle(localized("button.cancel")));
+  auto split = hxSplitViewController();
+  if (DeviceTraits::isTablet() && split) {
+    const bool portrait = DeviceTraits::isPortrait();
+    const ui::Rect rect{portrait ? 20.0 : 45.0, footer_->frame().minY() + (portrait ? 175 : 160), btnShare_->width(),
+                        btnShare_->height()};
+    shareSheet_->showFromRect(rect, split->view().get(), true);
+  } else {
+    shareSheet_->showFromRect(ui::Rect{0, 0, 220, 32}, footer_.get(), true);
+  }
+}
+
+void MainMenuController::actionSheet_didDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) {
+  // A negative index is the sheet closed for a rotation: it opens again.
+  if (buttonIndex < 0) return;
+  if (buttonIndex != sheet.cancelButtonIndex() && buttonIndex < sheet.numberOfButtons()) {
+    const std::string title = sheet.buttonTitleAtIndex(buttonIndex);
+    if (title == "Facebook") FacebookHelper::instance()->startShare();
+    if (title == "Twitter") TwitterPromoController::activate();
+  }
+  actionSheetClicked_ = false;
+  actionShareCalled_ = false;
+}
 
 void MainMenuController::appDelegate_UrlRequest(const Notification& note) {
   auto entry = note.userInfo.find("url");

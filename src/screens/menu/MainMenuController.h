@@ -3,12 +3,15 @@
 // column of the split root. It also turns documents other programs open in
 // the application into print jobs, routed by extension.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActionSheet.h"
 #include "screens/controllers/CustomTableViewController.h"
 
 namespace quorlane {
@@ -18,7 +21,7 @@ class InfoGraphicButton;
 class PageProvider;
 class WizardPrompt;
 
-class MainMenuController : public CustomTableViewController {
+class MainMenuController : public CustomTableViewController, public ui::ActionSheetDelegate {
  public:
   static constexpr const char* kOpenedSubType = "url_requeset";
 
@@ -53,6 +56,12 @@ class MainMenuController : public CustomTableViewController {
   void btnAbout_Touched();
   void btnHelp_Touched();
   void btnShare_Touched();
+  // Tablet: an open share sheet follows the share button to its new place.
+  void didRotate();
+  void showActionSheet();
+  const std::shared_ptr<ui::ActionSheet>& shareSheet() const { return shareSheet_; }
+  // The share sheet's answer: "Facebook" opens the share dialog, "Twitter" the composer.
+  void actionSheet_didDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
 
   // "APPDELEGATE_URLREQUEST": prints the opened file.
   void appDelegate_UrlRequest(const Notification& note);
@@ -80,6 +89,12 @@ class MainMenuController : public CustomTableViewController {
   std::shared_ptr<InfoGraphicButton> btnAbout_;
   std::shared_ptr<InfoGraphicButton> btnHelp_;
   std::shared_ptr<AlphaButton> btnShare_;
+  std::shared_ptr<ui::ActionSheet> shareSheet_;
+  // The share sheet was opened and not answered yet.
+  bool actionSheetClicked_ = false;
+  bool actionShareCalled_ = false;
+  static constexpr std::chrono::milliseconds kReshowDelay{500};
+  Timer reshowTimer_;
   NotificationCenter::Observer urlObserver_;
   std::shared_ptr<WizardPrompt> wizardPrompt_;
 };

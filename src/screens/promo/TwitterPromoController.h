@@ -1,0 +1,34 @@
+#pragma once
+// Recommends the product on Twitter: signs the user in once per run, then
+// posts the typed words and the download page as one status.
+
+#include <memory>
+
+#include "connectivity/online/InetProviderDelegate.h"
+#include "screens/promo/PromoController.h"
+#include "sources/twitter/TwitterAuthControllerDelegate.h"
+
+namespace quorlane {
+
+class TwitterPromoController : public PromoController,
+                               public TwitterAuthControllerDelegate,
+                               public InetProviderDelegate {
+ public:
+  // Replaces the composer in use by a new one and starts it.
+  static void activate();
+  // The composer from activation until its post is done, or null.
+  static std::shared_ptr<TwitterPromoController> current();
+
+  void login();
+  void viewDidLoad() override;
+  void startPost() override;
+  void finishPost() override;
+
+  // TwitterAuthControllerDelegate
+  void authController_Done() override;
+  // InetProviderDelegate; a failed post is left to the request layer's alert,
+  // and the composer stays open with its text.
+  void inetProvider_StatusesUpdateFinished() override;
+};
+
+}  // namespace quorlane
