@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/foundation/BundleInfo.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageDecoder.h"
@@ -97,7 +98,7 @@ void MainMenuController::viewDidLoad() {
   }
   table->setAlwaysBounceVertical(false);
   table->setTableFooterView(ui::make<ui::View>());
-  setTitle("Quorlane");
+  setTitle(BundleInfo::shared().stringForKey("QFApplicationTitle"));
   buildFooter();
   std::weak_ptr<ui::ViewController> weakSelf = shared();
   urlObserver_ = NotificationCenter::defaultCenter().addObserver(

@@ -33,21 +33,22 @@ class TestPresenter : public ModalPresenter {
     return top;
   }
   void presentModalController(const std::shared_ptr<ui::ViewController>& controller) override {
-    if (transitioning_) return;
-    transitioning_ = true;
+    if (*transitioning_) return;
+    *transitioning_ = true;
     auto container = ModalViewController::initWithContentController(controller);
-    topModalController()->presentViewController(container, true, [this] { transitioning_ = false; });
+    // The flag outlives the presenter: an animation may end after the test that started it.
+    topModalController()->presentViewController(container, true, [flag = transitioning_] { *flag = false; });
   }
   void dismissModalController() override {
     auto* top = topModalController();
-    if (transitioning_ || !top || !top->presentingViewController()) return;
-    transitioning_ = true;
-    top->presentingViewController()->dismissViewControllerAnimated(true, [this] { transitioning_ = false; });
+    if (*transitioning_ || !top || !top->presentingViewController()) return;
+    *transitioning_ = true;
+    top->presentingViewController()->dismissViewControllerAnimated(true, [flag = transitioning_] { *flag = false; });
   }
 
  private:
   ui::Window& window_;
-  bool transitioning_ = false;
+  std::shared_ptr<bool> transitioning_ = std::make_shared<bool>(false);
 };
 
 // Records the appearance and rotation calls it receives.
