@@ -12,7 +12,9 @@
 #include "platform/security/PasswordStore.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "printing/providers/TextPageProvider.h"
 #include "sources/cloud/BoxController.h"
@@ -81,6 +83,9 @@ TEST_F(CloudBrowsersTest, TheCloudMenuListsItsFourServicesAndOpensThem) {
   EXPECT_EQ(rowText(table, 1), "Dropbox");
   EXPECT_EQ(rowText(table, 2), "OneDrive");
   EXPECT_EQ(rowText(table, 3), "iCloud Drive");
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_FALSE(table.cellForRowAtIndexPath({0, row})->imageView()->image()->isPlaceholder()) << row;
+  }
   tapRow(*menu, 3);
   driver.advance(1);
   EXPECT_NE(top<iCloudController>(), nullptr);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/kits/signin/OAuth.h"
+#include "platform/ui/Image.h"
 #include "sources/cloud/CloudServicesHelper.h"
 #include "sources/gmail/GmailHelper.h"
 #include "support/TempDir.h"
@@ -40,6 +41,7 @@ TEST(CloudServicesHelperTest, ExtensionsDecideFetchingAndIcons) {
   for (const auto& c : cases) {
     EXPECT_EQ(helper.canStartDownloadFileWithType(c.name), c.fetchable) << c.name;
     EXPECT_EQ(helper.nameForImage(c.name), c.icon) << c.name;
+    EXPECT_FALSE(ui::Image::imageNamed(c.icon)->isPlaceholder()) << c.icon;
   }
   EXPECT_TRUE(helper.isFolder("application/vnd.google-apps.folder"));
   EXPECT_TRUE(helper.isFolder("album"));
