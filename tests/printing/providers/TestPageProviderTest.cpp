@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Paths.h"
+#include "platform/ui/Image.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "printing/providers/PhotoPageProvider.h"
 #include "printing/providers/TestPageProvider.h"
 #include "printing/providers/TextPageProvider.h"
+#include "printing/providers/WebPageProvider.h"
 #include "ProviderTestSupport.h"
 #include "support/TempDir.h"
 
@@ -60,6 +62,7 @@ TEST(PageProviderTest, EachProviderDescribesItsContent) {
   PDFPageProvider pdf(Paths::temp() / "x.pdf");
   pdf.setDeleteFileOnClose(false);
   TestPageProvider testPage;
+  WebPageProvider web;
   struct Case {
     PageProvider& provider;
     const char* icon;
@@ -73,10 +76,12 @@ TEST(PageProviderTest, EachProviderDescribesItsContent) {
       {text, "print_source_icon_txt", "text", "text/url_requeset", 2, 150},
       {pdf, "print_source_icon_pdf", "pdf", "pdf", 0, 150},
       {testPage, "print_source_icon", "test-page", "test-page", 0, -1},
+      {web, "print_source_icon_web", "html", "html/url_requeset", 3, 150},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.icon);
     EXPECT_EQ(c.provider.icon(), c.icon);
+    EXPECT_FALSE(ui::Image::imageNamed(c.icon)->isPlaceholder());
     EXPECT_EQ(c.provider.extraSection(), c.section);
     if (&c.provider != &testPage) {
       EXPECT_EQ(c.provider.contentType(), c.type);
