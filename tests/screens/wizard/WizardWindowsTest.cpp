@@ -17,6 +17,8 @@
 #include "platform/ui/TableViewCell.h"
 #include "screens/wizard/WizardComputerController.h"
 #include "screens/wizard/WizardTestPageController.h"
+#include "screens/wizard/WizardWifiNoPrinterController.h"
+#include "screens/wizard/WizardWifiPrintersController.h"
 #include "screens/wizard/WizardWinDomainsController.h"
 #include "screens/wizard/WizardWinPrintersController.h"
 #include "screens/wizard/WizardWinServersController.h"
@@ -69,7 +71,10 @@ class WizardWindowsTest : public WizardFixture {
 
 TEST_F(WizardWindowsTest, TheComputerPageLeadsFromWorkgroupsToATestPageForTheChosenShare) {
   open();
-  pages().pushViewController(std::make_shared<WizardComputerController>(), false);
+  next(*top<WizardWifiPrintersController>());
+  auto* noPrinter = top<WizardWifiNoPrinterController>();
+  choose(*noPrinter->radioGroup(), "wizard.wifi-no-printer.option.computer");
+  next(*noPrinter);
   auto* computer = top<WizardComputerController>();
   ASSERT_NE(computer, nullptr);
   choose(*computer->radioGroup(), "wizard.computer.option.windows");
@@ -129,7 +134,7 @@ TEST_F(WizardWindowsTest, TheComputerPageLeadsFromWorkgroupsToATestPageForTheCho
   list().reportSelectedPrinter();
   NotificationCenter::defaultCenter().post("SELECTEDPRINTER_CHANGED");
   driver.runUntilIdle();
-  EXPECT_EQ(pages().viewControllers().size(), 6u);
+  EXPECT_EQ(pages().viewControllers().size(), 7u);
 }
 
 TEST_F(WizardWindowsTest, ANameFromTheNetworkCannotRedirectTheNextPage) {
