@@ -1,6 +1,7 @@
 #include "screens/controllers/CustomTableViewController.h"
 
 #include "platform/ui/TableViewCell.h"
+#include "screens/views/Palette.h"
 
 namespace quorlane {
 
@@ -21,6 +22,15 @@ void CustomTableViewController::viewDidLoad() {
   tableView_->setDataSource(self);
   tableView_->setSeparatorInset({});
   page->addSubview(tableView_);
+}
+
+void CustomTableViewController::placeTableBelowBand(double height) {
+  view()->setBackgroundColor(Palette::background());
+  tableView_->setBackgroundColor(Palette::background());
+  tableView_->setTableFooterView(ui::make<ui::View>());
+  tableView_->setBounces(false);
+  auto frame = tableView_->frame();
+  tableView_->setFrame({frame.x(), frame.y() + height, frame.width(), frame.height() - height});
 }
 
 int CustomTableViewController::tableView_numberOfRowsInSection(ui::TableView&, int) { return 0; }

@@ -23,6 +23,10 @@ class CustomTableViewController : public CustomViewController,
   void setTableView(std::shared_ptr<ui::TableView> table) { tableView_ = std::move(table); }
 
   void viewDidLoad() override;
+  // Lays the plain table out below a band of `height` points that holds the
+  // screen's own controls (a log-in bar), on the page's background, without
+  // bounce or separators after the last row.
+  void placeTableBelowBand(double height);
 
   int tableView_numberOfRowsInSection(ui::TableView& table, int section) override;
   std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,

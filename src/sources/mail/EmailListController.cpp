@@ -15,7 +15,6 @@
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controls/SimpleButton.h"
-#include "screens/views/Palette.h"
 #include "screens/views/TableHeaderView.h"
 #include "sources/mail/EmailMailboxController.h"
 #include "sources/mail/EmailSetupController.h"
@@ -48,13 +47,7 @@ void EmailListController::viewDidLoad() {
   CustomTableViewController::viewDidLoad();
   VNTAnalytics::log("source_open_email");
   setTitle(localized("email.title"));
-  view()->setBackgroundColor(Palette::background());
-  auto& table = tableView();
-  table->setBackgroundColor(Palette::background());
-  table->setTableFooterView(ui::make<ui::View>());
-  table->setBounces(false);
-  auto frame = table->frame();
-  table->setFrame({frame.x(), frame.y() + kBarHeight, frame.width(), frame.height() - kBarHeight});
+  placeTableBelowBand(kBarHeight);
 
   std::weak_ptr<EmailListController> weak = self();
   loginButton_ = ui::make<SimpleButton>(ui::Rect{0, 0, view()->width(), kBarHeight});

@@ -13,7 +13,6 @@
 #include "printing/util/Utils.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controllers/CustomViewController.h"
-#include "screens/views/Palette.h"
 #include "screens/views/TableHeaderView.h"
 #include "sources/photos/AlbumRow.h"
 #include "sources/photos/FacebookHelper.h"
@@ -31,13 +30,7 @@ void FacebookController::viewDidLoad() {
   CustomTableViewController::viewDidLoad();
   VNTAnalytics::log("source_open_facebook");
   setTitle(localized("facebook.title"));
-  view()->setBackgroundColor(Palette::background());
-  auto& table = tableView();
-  table->setBackgroundColor(Palette::background());
-  table->setTableFooterView(ui::make<ui::View>());
-  table->setBounces(false);
-  auto frame = table->frame();
-  table->setFrame({frame.origin.x, frame.origin.y + kLoginBand, frame.size.width, frame.size.height - kLoginBand});
+  placeTableBelowBand(kLoginBand);
 
   std::weak_ptr<FacebookController> weak = std::static_pointer_cast<FacebookController>(shared());
   const double x = DeviceTraits::isTablet() ? 20 : (view()->width() - kButtonWidth) / 2;
