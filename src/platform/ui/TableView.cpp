@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace quorlane::ui {
@@ -338,6 +340,42 @@ void TableView::layoutCells() {
       if (auto d = delegate_.lock()) d->tableView_willDisplayCell(*this, *cell, path);
     }
   }
+  if (reorder_) layoutReorder();
+}
+
+void TableView::layoutReorder() {
+  const Reorder& r = *reorder_;
+  auto& tops = sections_[size_t(r.from.section)].rowTops;
+  for (auto& [path, cell] : visible_) {
+    if (path.section != r.from.section) continue;
+    if (path == r.from) {
+      // The dragged row follows the finger, inside its section.
+      double y = std::clamp(r.fingerY - r.grabY, tops.front(), tops.back() - cell->height());
+      cell->setFrame({0, y, cell->width(), cell->height()});
+      bringSubviewToFront(cell.get());
+      continue;
+    }
+    // The rows between the old and the new place close up behind it.
+    int shown = path.row;
+    if (r.from.row < path.row && path.row <= r.to.row) --shown;
+    if (r.to.row <= path.row && path.row < r.from.row) ++shown;
+    Rect place = rectForRowAtIndexPath({path.section, shown});
+    cell->setFrame({0, place.y(), cell->width(), cell->height()});
+  }
+}
+
+std::optional<IndexPath> TableView::reorderGripAt(Point point) const {
+  if (!editing_) return std::nullopt;
+  auto path = indexPathForRowAtPoint(point);
+  if (!path) return std::nullopt;
+  auto it = visible_.find(*path);
+  if (it == visible_.end() || !it->second->showsReorderControl()) return std::nullopt;
+  if (point.x < it->second->frame().maxX() - TableViewCell::kReorderControlWidth) return std::nullopt;
+  return path;
+}
+
+bool TableView::gestureRecognizer_shouldReceiveTouch(GestureRecognizer&, const Touch& touch) {
+  return !reorderGripAt(touch.locationInView(this));
 }
 
 std::shared_ptr<TableViewCell> TableView::makeCell(const IndexPath& path) {
@@ -353,6 +391,7 @@ std::shared_ptr<TableViewCell> TableView::makeCell(const IndexPath& path) {
   if (cell->superview() && cell->superview() != this) cell->removeFromSuperview();
   auto d = delegate_.lock();
   cell->editingStyle_ = d ? d->tableView_editingStyleForRowAtIndexPath(*this, path) : TableViewCellEditingStyle::Delete;
+  cell->setShowsReorderControl(ds && ds->tableView_canMoveRowAtIndexPath(*this, path));
   cell->setEditing(editing_);
   cell->setHighlighted(false);
   cell->setSelected(selected_.count(path) > 0);
@@ -373,6 +412,7 @@ void TableView::recycle(const IndexPath& path) {
 
 void TableView::didMoveToWindow() {
   ScrollView::didMoveToWindow();
+  panGestureRecognizer().setDelegate(std::static_pointer_cast<TableView>(shared()));
   setNeedsLayout();
 }
 
@@ -407,6 +447,12 @@ void TableView::deselectRowAtIndexPath(const IndexPath& path, bool animated) {
 
 void TableView::touchesBegan(const Touch& touch) {
   Point p = touch.locationInView(this);
+  reorder_.reset();
+  if (auto grip = reorderGripAt(p)) {
+    touchedRow_.reset();
+    reorder_ = Reorder{*grip, *grip, p.y - rectForRowAtIndexPath(*grip).y(), p.y};
+    return;
+  }
   touchedRow_ = indexPathForRowAtPoint(p);
   touchOnDeleteControl_ = false;
   if (!touchedRow_) return;
@@ -425,7 +471,17 @@ void TableView::touchesBegan(const Touch& touch) {
   cell->setHighlighted(true);
 }
 
-void TableView::touchesMoved(const Touch&) {}
+void TableView::touchesMoved(const Touch& touch) {
+  if (!reorder_) return;
+  reorder_->fingerY = touch.locationInView(this).y;
+  // The row goes where the middle of the dragged row now is.
+  auto& tops = sections_[size_t(reorder_->from.section)].rowTops;
+  double middle = reorder_->fingerY - reorder_->grabY + rectForRowAtIndexPath(reorder_->from).height() / 2;
+  auto above = std::upper_bound(tops.begin(), tops.end() - 1, middle);
+  int row = std::clamp(int(above - tops.begin()) - 1, 0, int(tops.size()) - 2);
+  reorder_->to = {reorder_->from.section, row};
+  layoutReorder();
+}
 
 void TableView::unhighlight() {
   if (!touchedRow_) return;
@@ -434,6 +490,15 @@ void TableView::unhighlight() {
 
 void TableView::touchesEnded(const Touch& touch) {
   auto keep = shared();
+  if (auto r = std::exchange(reorder_, std::nullopt)) {
+    // The data source moves its entry; the rows are then read again in
+    // their new order.
+    if (r->to != r->from) {
+      if (auto ds = dataSource_.lock()) ds->tableView_moveRowAtIndexPath(*this, r->from, r->to);
+    }
+    reloadData();
+    return;
+  }
   std::optional<IndexPath> row = touchedRow_;
   unhighlight();
   touchedRow_.reset();
@@ -455,6 +520,10 @@ void TableView::touchesEnded(const Touch& touch) {
 }
 
 void TableView::touchesCancelled(const Touch&) {
+  if (reorder_) {
+    reorder_.reset();
+    setNeedsLayout();
+  }
   unhighlight();
   touchedRow_.reset();
   touchOnDeleteControl_ = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -19,7 +20,7 @@ namespace quorlane::ui {
 
 class TableViewCell;
 
-class TableView : public ScrollView {
+class TableView : public ScrollView, public GestureRecognizerDelegate {
  public:
   explicit TableView(const Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
   ~TableView() override;
@@ -100,6 +101,8 @@ class TableView : public ScrollView {
   void touchesMoved(const Touch& touch) override;
   void touchesEnded(const Touch& touch) override;
   void touchesCancelled(const Touch& touch) override;
+  // A finger on a reorder grip drags the row; it does not scroll.
+  bool gestureRecognizer_shouldReceiveTouch(GestureRecognizer& recognizer, const Touch& touch) override;
 
  protected:
   void didMoveToWindow() override;
@@ -121,6 +124,10 @@ class TableView : public ScrollView {
   std::shared_ptr<TableViewCell> makeCell(const IndexPath& path);
   std::shared_ptr<View> defaultHeader(const std::string& title) const;
   void selectFromTouch(const IndexPath& path);
+  // The row whose reorder grip is under `point` (table coordinates).
+  std::optional<IndexPath> reorderGripAt(Point point) const;
+  // Where the rows of the dragged row's section stand while it is dragged.
+  void layoutReorder();
   void unhighlight();
 
   TableViewStyle style_;
@@ -145,6 +152,15 @@ class TableView : public ScrollView {
   std::set<IndexPath> selected_;
   std::optional<IndexPath> touchedRow_;
   bool touchOnDeleteControl_ = false;
+  // A row being dragged by its grip: where it was, where it would go, and
+  // where the finger holds it.
+  struct Reorder {
+    IndexPath from;
+    IndexPath to;
+    double grabY = 0;
+    double fingerY = 0;
+  };
+  std::optional<Reorder> reorder_;
   size_t cellsCreated_ = 0;
   int updateDepth_ = 0;
   std::vector<int> rowsBeforeUpdate_;

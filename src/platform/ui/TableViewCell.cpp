@@ -13,6 +13,21 @@ constexpr double kValue2ColumnWidth = 67;
 constexpr double kLabelGap = 6;
 const Color kAccessoryGray = Color::rgb255(199, 199, 204);
 
+// Three grey bars the finger takes to drag a row. Its touches go on to the
+// table, which moves the row.
+class ReorderControl : public View {
+ public:
+  ReorderControl() {
+    setBackgroundColor(Color::clearColor());
+    setAccessibilityLabel("Reorder");
+  }
+  const char* className() const override { return "ReorderControl"; }
+  void draw(Painter& painter, const Rect& rect) override {
+    double cx = rect.midX(), cy = rect.midY();
+    for (double dy : {-5.0, 0.0, 5.0}) painter.drawLine({cx - 9, cy + dy}, {cx + 9, cy + dy}, kAccessoryGray, 2);
+  }
+};
+
 // Pressed rows show their labels and images in the highlighted look.
 void propagateHighlight(View& view, bool highlighted) {
   for (auto& sub : view.subviews()) {
@@ -56,6 +71,9 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
   auto selected = std::make_shared<View>(bounds());
   selected->setBackgroundColor(Color::white(0.85));
   selectedBackgroundView_ = selected;
+  reorderControl_ = std::make_shared<ReorderControl>();
+  reorderControl_->setHidden(true);
+  addSubview(reorderControl_);
 }
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
@@ -128,6 +146,11 @@ void TableViewCell::setEditing(bool editing, bool) {
   setNeedsLayout();
 }
 
+void TableViewCell::setShowsReorderControl(bool shows) {
+  showsReorderControl_ = shows;
+  setNeedsLayout();
+}
+
 void TableViewCell::setSeparator(bool shown, const Color& color, const EdgeInsets& inset) {
   separatorShown_ = shown;
   separatorColor_ = color;
@@ -138,8 +161,12 @@ void TableViewCell::setSeparator(bool shown, const Color& color, const EdgeInset
 void TableViewCell::layoutSubviews() {
   Rect b = bounds();
   double left = editing_ && editingStyle_ == TableViewCellEditingStyle::Delete ? kEditingControlWidth : 0;
-  double accessory = accessoryWidth();
+  bool reorder = editing_ && showsReorderControl_;
+  double accessory = reorder ? kReorderControlWidth : accessoryWidth();
   contentView_->setFrame({left, 0, std::max(0.0, b.width() - left - accessory), b.height()});
+  reorderControl_->setHidden(!reorder);
+  reorderControl_->setFrame({b.width() - kReorderControlWidth, 0, kReorderControlWidth, b.height()});
+  bringSubviewToFront(reorderControl_.get());
   if (accessoryView_) {
     Size s = accessoryView_->frame().size;
     accessoryView_->setFrame({b.width() - kContentMargin - s.width, (b.height() - s.height) / 2, s.width, s.height});
@@ -187,7 +214,7 @@ void TableViewCell::layoutStyle() {
 }
 
 void TableViewCell::draw(Painter& painter, const Rect& rect) {
-  if (!accessoryView_) {
+  if (!accessoryView_ && !(editing_ && showsReorderControl_)) {
     double cx = rect.maxX() - accessoryWidth() / 2 - 4, cy = rect.midY();
     switch (accessoryType_) {
       case TableViewCellAccessoryType::DisclosureIndicator:

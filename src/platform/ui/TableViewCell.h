@@ -23,6 +23,8 @@ class TableViewCell : public View {
   static constexpr double kDetailButtonWidth = 45;
   // Room the delete control takes at the left edge while editing.
   static constexpr double kEditingControlWidth = 38;
+  // Room the reorder grip takes at the right edge while editing.
+  static constexpr double kReorderControlWidth = 38;
   // Left inset of the labels and image of the built-in styles.
   static constexpr double kContentMargin = 15;
 
@@ -56,6 +58,11 @@ class TableViewCell : public View {
   bool isEditing() const { return editing_; }
   virtual void setEditing(bool editing, bool animated = false);
   TableViewCellEditingStyle editingStyle() const { return editingStyle_; }
+  // While editing, a grip at the right edge that drags the row to another
+  // place; set by the table from its data source.
+  bool showsReorderControl() const { return showsReorderControl_; }
+  void setShowsReorderControl(bool shows);
+  const std::shared_ptr<View>& reorderControl() const { return reorderControl_; }
 
   // The table resets the cell before handing it out again.
   virtual void prepareForReuse() {}
@@ -81,12 +88,14 @@ class TableViewCell : public View {
   std::shared_ptr<View> accessoryView_;
   std::shared_ptr<View> selectedBackgroundView_;
   std::shared_ptr<View> backgroundView_;
+  std::shared_ptr<View> reorderControl_;
   TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::None;
   TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Default;
   TableViewCellEditingStyle editingStyle_ = TableViewCellEditingStyle::None;
   bool selected_ = false;
   bool highlighted_ = false;
   bool editing_ = false;
+  bool showsReorderControl_ = false;
   bool separatorShown_ = false;
   Color separatorColor_ = Color::rgb255(200, 199, 204);
   EdgeInsets separatorInset_{0, 15, 0, 0};

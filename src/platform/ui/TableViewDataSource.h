@@ -23,6 +23,10 @@ class TableViewDataSource {
   virtual std::optional<std::string> tableView_titleForFooterInSection(TableView&, int /*section*/) { return {}; }
   virtual bool tableView_canEditRowAtIndexPath(TableView&, const IndexPath&) { return true; }
   virtual void tableView_commitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) {}
+  // Rows that may be dragged to another place while editing; the table then
+  // tells where the user put one, within its section.
+  virtual bool tableView_canMoveRowAtIndexPath(TableView&, const IndexPath&) { return false; }
+  virtual void tableView_moveRowAtIndexPath(TableView&, const IndexPath& /*from*/, const IndexPath& /*to*/) {}
 };
 
 }  // namespace quorlane::ui

@@ -27,7 +27,8 @@ class WebFavoritesController : public CustomTableViewController {
   void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
   void tableView_commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
                                     const ui::IndexPath& path) override;
-  void tableView_moveRowAtIndexPath(ui::TableView& table, const ui::IndexPath& from, const ui::IndexPath& to);
+  bool tableView_canMoveRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return true; }
+  void tableView_moveRowAtIndexPath(ui::TableView& table, const ui::IndexPath& from, const ui::IndexPath& to) override;
 
  private:
   std::weak_ptr<WebBookmarksDelegate> delegate_;

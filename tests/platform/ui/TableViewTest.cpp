@@ -27,6 +27,8 @@ class RowsController : public TableViewController {
   std::optional<int> vetoRow;
   std::vector<int> selected;
   std::set<int> asked;
+  bool movable = false;
+  std::vector<std::pair<int, int>> moves;
 
   int tableView_numberOfRowsInSection(TableView&, int) override { return rows; }
   std::shared_ptr<TableViewCell> tableView_cellForRowAtIndexPath(TableView& table, const IndexPath& path) override {
@@ -43,6 +45,10 @@ class RowsController : public TableViewController {
     return path;
   }
   void tableView_didSelectRowAtIndexPath(TableView&, const IndexPath& path) override { selected.push_back(path.row); }
+  bool tableView_canMoveRowAtIndexPath(TableView&, const IndexPath&) override { return movable; }
+  void tableView_moveRowAtIndexPath(TableView&, const IndexPath& from, const IndexPath& to) override {
+    moves.emplace_back(from.row, to.row);
+  }
 };
 
 class TableViewTest : public UiFixture {
@@ -103,6 +109,45 @@ TEST_F(TableViewTest, HighlightFollowsTheFingerAndLabelsTurnWhite) {
   EXPECT_FALSE(cell->isHighlighted());
   driver.touchUp({frame.midX(), frame.midY() - 40});
   EXPECT_TRUE(controller->selected.empty());
+}
+
+TEST_F(TableViewTest, RowsMoveByTheirGripOnlyWhileEditing) {
+  auto grip = [&](int row) { return table().cellForRowAtIndexPath({0, row})->reorderControl(); };
+  // Without editing there is no grip, and a drag at the right edge scrolls.
+  controller->movable = true;
+  table().reloadData();
+  driver.runUntilIdle();
+  EXPECT_TRUE(grip(1)->isHidden());
+  table().setEditing(true, false);
+  driver.runUntilIdle();
+  ASSERT_FALSE(grip(1)->isHidden());
+  EXPECT_EQ(table().cellForRowAtIndexPath({0, 1})->contentView()->frame().maxX(),
+            table().bounds().width() - TableViewCell::kReorderControlWidth);
+
+  struct Case {
+    int row;
+    double dy;
+    std::vector<std::pair<int, int>> moves;
+  };
+  const Case cases[] = {
+      {1, 88, {{1, 3}}},     // two rows down
+      {3, -400, {{3, 0}}},   // past the top stops at the first row
+      {2, 10, {}},           // a nudge leaves the row where it was
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    controller->moves.clear();
+    ASSERT_TRUE(driver.drag(grip(c.row).get(), 0, c.dy));
+    EXPECT_EQ(controller->moves, c.moves);
+    EXPECT_EQ(table().contentOffset().y, 0) << "dragging a grip must not scroll";
+    EXPECT_TRUE(controller->selected.empty());
+  }
+
+  // Rows the data source keeps in place show no grip.
+  controller->movable = false;
+  table().reloadData();
+  driver.runUntilIdle();
+  EXPECT_TRUE(grip(1)->isHidden());
 }
 
 TEST_F(TableViewTest, MissingCellsAndBadUpdatesDoNotBreakTheTable) {
