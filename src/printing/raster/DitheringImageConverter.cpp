@@ -9,18 +9,10 @@
 #endif
 
 #include "platform/foundation/Log.h"
+#include "printing/raster/Vectorise.h"
 
 namespace quorlane {
 namespace {
-
-// GCC vectorises the per-pixel loops below only when asked to at -O2; the
-// AVX2 build of them is chosen at run time where the processor has it.
-#if defined(__GNUC__) && !defined(__clang__)
-#define QUORLANE_VECTORISE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
-#else
-#define QUORLANE_VECTORISE
-#endif
-#define QUORLANE_ALWAYS_INLINE inline __attribute__((always_inline))
 
 inline int saturate(int value) { return std::min(std::max(value, 0), 255); }
 
@@ -70,19 +62,19 @@ struct RowFunctions {
 
 QUORLANE_VECTORISE void greyRowPortable(const uint32_t* in, int count, uint8_t* out) { greyRowBody(in, count, out); }
 QUORLANE_VECTORISE void pixelRowPortable(const uint8_t* in, int count, uint32_t* out) { pixelRowBody(in, count, out); }
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) QUORLANE_VECTORISE void greyRowAvx2(const uint32_t* in, int count, uint8_t* out) {
+#if QUORLANE_HAS_AVX2_BUILD
+QUORLANE_AVX2 QUORLANE_VECTORISE void greyRowAvx2(const uint32_t* in, int count, uint8_t* out) {
   greyRowBody(in, count, out);
 }
-__attribute__((target("avx2"))) QUORLANE_VECTORISE void pixelRowAvx2(const uint8_t* in, int count, uint32_t* out) {
+QUORLANE_AVX2 QUORLANE_VECTORISE void pixelRowAvx2(const uint8_t* in, int count, uint32_t* out) {
   pixelRowBody(in, count, out);
 }
 #endif
 
 const RowFunctions& rowFunctions() {
   static const RowFunctions functions = [] {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (__builtin_cpu_supports("avx2")) return RowFunctions{greyRowAvx2, pixelRowAvx2};
+#if QUORLANE_HAS_AVX2_BUILD
+    if (hasAvx2()) return RowFunctions{greyRowAvx2, pixelRowAvx2};
 #endif
     return RowFunctions{greyRowPortable, pixelRowPortable};
   }();

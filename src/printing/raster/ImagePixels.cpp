@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Log.h"
 #include "printing/drivers/DriverPageSource.h"
+#include "printing/raster/Vectorise.h"
 
 namespace quorlane {
 namespace {
@@ -37,16 +38,13 @@ void toDriverOrder(const uint32_t* in, uint32_t* out, int count) {
   for (; i < count; ++i) out[i] = toDriverOrder(in[i]);
 }
 
-// The row loops below are written for the vectoriser: every pixel the same
-// few operations, no tables, no calls. Lightness divides by 1000 as
+// Lightness divides by 1000 as
 // ((sum >> 3) * 33555) >> 22, which equals sum / 1000 for every sum up to
 // 255000 and keeps each product within 32 bits.
 inline uint32_t lightness(uint32_t pixel) {
   const uint32_t sum = 299 * ((pixel >> 16) & 0xFF) + 587 * ((pixel >> 8) & 0xFF) + 114 * (pixel & 0xFF);
   return ((sum >> 3) * 33555) >> 22;
 }
-
-#define QUORLANE_ALWAYS_INLINE inline __attribute__((always_inline))
 
 QUORLANE_ALWAYS_INLINE void inkRow(const uint32_t* __restrict in, int count, uint8_t* __restrict out) {
   for (int x = 0; x < count; ++x) out[x] = uint8_t(255 - lightness(in[x]));
@@ -78,31 +76,21 @@ QUORLANE_ALWAYS_INLINE void convertBody(const uint32_t* in, int count, int32_t c
   }
 }
 
-// GCC vectorises these loops only when asked to at -O2; with AVX2 they run at
-// three to four times the speed of the SSE2 build every x86-64 machine has,
-// so the AVX2 build is chosen at run time where the processor has it.
-#if defined(__GNUC__) && !defined(__clang__)
-#define QUORLANE_VECTORISE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
-#else
-#define QUORLANE_VECTORISE
-#endif
-
 using ConvertFunction = void (*)(const uint32_t*, int, int32_t, uint8_t*);
 
 QUORLANE_VECTORISE void convertPortable(const uint32_t* in, int count, int32_t colorMode, uint8_t* out) {
   convertBody(in, count, colorMode, out);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) QUORLANE_VECTORISE void convertAvx2(const uint32_t* in, int count, int32_t colorMode,
-                                                                    uint8_t* out) {
+#if QUORLANE_HAS_AVX2_BUILD
+QUORLANE_AVX2 QUORLANE_VECTORISE void convertAvx2(const uint32_t* in, int count, int32_t colorMode, uint8_t* out) {
   convertBody(in, count, colorMode, out);
 }
 #endif
 
 ConvertFunction chooseConvert() {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (__builtin_cpu_supports("avx2")) return convertAvx2;
+#if QUORLANE_HAS_AVX2_BUILD
+  if (hasAvx2()) return convertAvx2;
 #endif
   return convertPortable;
 }
