@@ -183,8 +183,8 @@ class StripDiffusion {
         steps_((plane.width + kLag * (kLanes - 1) + 1 + 15) / 16 * 16),
         cells_(new (std::nothrow) Cell[size_t(steps_) + kWindow]),
         lastErrors_(new (std::nothrow) uint16_t[size_t(steps_)]),
-        lowerErrors_(new (std::nothrow) int8_t[size_t(plane.width) + 2]),
-        lowestErrors_(new (std::nothrow) int8_t[size_t(plane.width)]) {}
+        lowerErrors_(new (std::nothrow) int8_t[size_t(plane.width)]),
+        lowestErrors_(new (std::nothrow) int8_t[size_t(plane.width) + 2]) {}
 
   bool valid() const { return cells_ && lastErrors_ && lowerErrors_ && lowestErrors_; }
 
