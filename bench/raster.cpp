@@ -1,8 +1,9 @@
 // Page rows for the drivers and dithering for thermal printers.
 //
-// ImagePixels should hand out A4 rows with landscape within 2x of portrait
-// and both within 3x of copying the same bytes with memcpy, which runs in the
-// same program as the yardstick. Landscape rows are image columns, turned a
+// ImagePixels should hand out A4 rows in the drivers' forms at 6 GB/s of
+// page or more, with landscape within 2x of portrait, beside copying the same
+// bytes with memcpy, which runs in the same program as the yardstick; an A4
+// page at 300 dpi should dither in 20 ms. Landscape rows are image columns, turned a
 // band of them at a time so each image row's cache line serves the band.
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "printing/drivers/DriverPageSource.h"
 #include "printing/raster/DitheringImageConverter.h"
 #include "printing/raster/ImagePixels.h"
+#include "printing/raster/NoisyPage.h"
 
 namespace {
 
@@ -105,13 +107,18 @@ void BM_MemcpyRows(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyRows)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 
+// The drawn page, and a page of noise whose every pixel spreads an error
+// (a third of them partly transparent): the worst case for the diffusion.
 void BM_AtkinsonDithering(benchmark::State& state) {
-  const gfx::Image page = a4Page(int(state.range(0)));
+  const int dpi = int(state.range(0));
+  const bool noisy = state.range(1) != 0;
+  const gfx::Image page = noisy ? test::noisyPage(int(std::round(2100 * dpi / 254.0)), int(std::round(2970 * dpi / 254.0)))
+                                : a4Page(dpi);
   DitheringImageConverter converter;
   for (auto _ : state) benchmark::DoNotOptimize(converter.imageByConvertingToBlackAndWhite(page));
-  state.SetLabel("A4 at " + std::to_string(state.range(0)) + " dpi");
+  state.SetLabel(std::string(noisy ? "noise" : "drawn page") + ", A4 at " + std::to_string(dpi) + " dpi");
   state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AtkinsonDithering)->Arg(203)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtkinsonDithering)->ArgsProduct({{203, 300}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -373,21 +373,58 @@ class StripDiffusion {
 };
 #endif
 
-// Strips where the page allows, rows one at a time for the rest. False when
-// the strip's buffers cannot be allocated.
-bool diffuse(const Plane& plane) {
-  int y = 0;
+// The whole conversion, a few rows at a time so that the rows stay in the
+// cache from the grey pass through the diffusion to the finished pixels:
+// strips where the page allows, rows one at a time for the rest.
+class Conversion {
+ public:
+  Conversion(const gfx::Image& page, gfx::Image& result, const Plane& plane)
+      : page_(page), result_(result), plane_(plane), functions_(rowFunctions()) {}
+
+  // False when the strip's buffers cannot be allocated.
+  bool run() {
+    int y = 0;
 #if defined(__SSE2__)
-  if (StripDiffusion::fits(plane)) {
-    StripDiffusion strip(plane);
-    if (!strip.valid()) return false;
-    for (; y + StripDiffusion::kLanes + 2 <= plane.height; y += StripDiffusion::kLanes) strip.run(y);
-  }
+    if (StripDiffusion::fits(plane_)) {
+      StripDiffusion strip(plane_);
+      if (!strip.valid()) return false;
+      for (; y + StripDiffusion::kLanes + 2 <= plane_.height; y += StripDiffusion::kLanes) {
+        greyUpTo(y + StripDiffusion::kLanes + 2);
+        strip.run(y);
+        pixelsUpTo(y + StripDiffusion::kLanes);
+      }
+    }
 #endif
-  RowDiffusion rows(plane);
-  for (; y < plane.height; ++y) rows.run(y);
-  return true;
-}
+    greyUpTo(plane_.height);
+    RowDiffusion rows(plane_);
+    for (; y < plane_.height; ++y) rows.run(y);
+    pixelsUpTo(plane_.height);
+    return true;
+  }
+
+ private:
+  void greyUpTo(int end) {
+    for (; grey_ < end; ++grey_) {
+      functions_.grey(reinterpret_cast<const uint32_t*>(page_.data() + size_t(grey_) * size_t(page_.stride())),
+                      plane_.width, plane_.row(grey_));
+    }
+  }
+
+  // Rows whose diffusion is over.
+  void pixelsUpTo(int end) {
+    uint8_t* pixels = result_.mutableData();
+    for (; done_ < end; ++done_) {
+      functions_.pixels(plane_.row(done_), plane_.width,
+                        reinterpret_cast<uint32_t*>(pixels + size_t(done_) * size_t(result_.stride())));
+    }
+  }
+
+  const gfx::Image& page_;
+  gfx::Image& result_;
+  const Plane& plane_;
+  const RowFunctions& functions_;
+  int grey_ = 0, done_ = 0;
+};
 
 }  // namespace
 
@@ -405,18 +442,9 @@ gfx::Image DitheringImageConverter::imageByConvertingToBlackAndWhite(const gfx::
     return {};
   }
   const Plane plane{storage.get() + Plane::kPad, pitch, width, height};
-  const RowFunctions& functions = rowFunctions();
-  for (int y = 0; y < height; ++y) {
-    functions.grey(reinterpret_cast<const uint32_t*>(upright.data() + size_t(y) * size_t(upright.stride())), width,
-                   plane.row(y));
-  }
-  if (!diffuse(plane)) {
+  if (!Conversion(upright, result, plane).run()) {
     QLOG_ERROR("Cannot allocate the dithering strips for a width of {}", width);
     return {};
-  }
-  uint8_t* pixels = result.mutableData();
-  for (int y = 0; y < height; ++y) {
-    functions.pixels(plane.row(y), width, reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(result.stride())));
   }
   result.markDirty();
   return result;
