@@ -38,9 +38,9 @@ void toDriverOrder(const uint32_t* in, uint32_t* out, int count) {
   for (; i < count; ++i) out[i] = toDriverOrder(in[i]);
 }
 
-// Lightness divides by 1000 as
-// ((sum >> 3) * 33555) >> 22, which equals sum / 1000 for every sum up to
-// 255000 and keeps each product within 32 bits.
+// Lightness divides by 1000 as ((sum >> 3) * 33555) >> 22, which equals
+// sum / 1000 for every sum up to 255000 and keeps each product within 32
+// bits, so the loops vectorise.
 inline uint32_t lightness(uint32_t pixel) {
   const uint32_t sum = 299 * ((pixel >> 16) & 0xFF) + 587 * ((pixel >> 8) & 0xFF) + 114 * (pixel & 0xFF);
   return ((sum >> 3) * 33555) >> 22;
