@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -106,6 +107,33 @@ void BM_MemcpyRows(benchmark::State& state) {
   state.SetLabel("A4 at " + std::to_string(state.range(0)) + " dpi");
 }
 BENCHMARK(BM_MemcpyRows)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
+
+// The floor of a landscape page: the same bytes read in the order the turn
+// needs them, a band of ImagePixels::kBand columns down the whole image at a
+// time with the rows ahead prefetched, copied without turning them.
+void BM_MemcpyBands(benchmark::State& state) {
+  const gfx::Image& page = ::page(int(state.range(0)), true);
+  const size_t bandBytes = size_t(ImagePixels::kBand) * 4;
+  std::vector<uint8_t> chunk(bandBytes);
+  const uint8_t* data = page.data();
+  for (auto _ : state) {
+    for (size_t x = 0; x < size_t(page.width()) * 4; x += bandBytes) {
+      const size_t bytes = std::min(bandBytes, size_t(page.width()) * 4 - x);
+      for (int y = page.height() - 1; y >= 0; --y) {
+        // Rows ahead asked for as the turn asks for them.
+        if (y >= 16)
+          for (size_t offset = 0; offset < bytes; offset += 64)
+            __builtin_prefetch(data + size_t(y - 16) * page.stride() + x + offset);
+        std::memcpy(chunk.data(), data + size_t(y) * page.stride() + x, bytes);
+        benchmark::ClobberMemory();
+      }
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(page.height()) * page.width() * 4);
+  state.SetLabel("landscape A4 at " + std::to_string(state.range(0)) + " dpi, bands of " +
+                 std::to_string(ImagePixels::kBand) + " columns");
+}
+BENCHMARK(BM_MemcpyBands)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 
 // The drawn page, and a page of noise whose every pixel spreads an error
 // (a third of them partly transparent): the worst case for the diffusion.
