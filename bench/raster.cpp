@@ -1,12 +1,14 @@
 // Page rows for the drivers and dithering for thermal printers.
 //
-// ImagePixels should hand out A4 rows with landscape within 2x of portrait
-// and both within 3x of copying the same bytes with memcpy, which runs in the
-// same program as the yardstick. Landscape rows are image columns, turned a
+// ImagePixels should hand out A4 rows in the drivers' forms at 6 GB/s of
+// page or more, with landscape within 2x of portrait, beside copying the same
+// bytes with memcpy, which runs in the same program as the yardstick; an A4
+// page at 300 dpi should dither in 20 ms. Landscape rows are image columns, turned a
 // band of them at a time so each image row's cache line serves the band.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -18,6 +20,7 @@
 #include "printing/drivers/DriverPageSource.h"
 #include "printing/raster/DitheringImageConverter.h"
 #include "printing/raster/ImagePixels.h"
+#include "printing/raster/NoisyPage.h"
 
 namespace {
 
@@ -105,13 +108,45 @@ void BM_MemcpyRows(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyRows)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 
+// The floor of a landscape page: the same bytes read in the order the turn
+// needs them, a band of ImagePixels::kBand columns down the whole image at a
+// time with the rows ahead prefetched, copied without turning them.
+void BM_MemcpyBands(benchmark::State& state) {
+  const gfx::Image& page = ::page(int(state.range(0)), true);
+  const size_t bandBytes = size_t(ImagePixels::kBand) * 4;
+  std::vector<uint8_t> chunk(bandBytes);
+  const uint8_t* data = page.data();
+  for (auto _ : state) {
+    for (size_t x = 0; x < size_t(page.width()) * 4; x += bandBytes) {
+      const size_t bytes = std::min(bandBytes, size_t(page.width()) * 4 - x);
+      for (int y = page.height() - 1; y >= 0; --y) {
+        // Rows ahead asked for as the turn asks for them.
+        if (y >= 16)
+          for (size_t offset = 0; offset < bytes; offset += 64)
+            __builtin_prefetch(data + size_t(y - 16) * page.stride() + x + offset);
+        std::memcpy(chunk.data(), data + size_t(y) * page.stride() + x, bytes);
+        benchmark::ClobberMemory();
+      }
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(page.height()) * page.width() * 4);
+  state.SetLabel("landscape A4 at " + std::to_string(state.range(0)) + " dpi, bands of " +
+                 std::to_string(ImagePixels::kBand) + " columns");
+}
+BENCHMARK(BM_MemcpyBands)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
+
+// The drawn page, and a page of noise whose every pixel spreads an error
+// (a third of them partly transparent): the worst case for the diffusion.
 void BM_AtkinsonDithering(benchmark::State& state) {
-  const gfx::Image page = a4Page(int(state.range(0)));
+  const int dpi = int(state.range(0));
+  const bool noisy = state.range(1) != 0;
+  const gfx::Image page = noisy ? test::noisyPage(int(std::round(2100 * dpi / 254.0)), int(std::round(2970 * dpi / 254.0)))
+                                : a4Page(dpi);
   DitheringImageConverter converter;
   for (auto _ : state) benchmark::DoNotOptimize(converter.imageByConvertingToBlackAndWhite(page));
-  state.SetLabel("A4 at " + std::to_string(state.range(0)) + " dpi");
+  state.SetLabel(std::string(noisy ? "noise" : "drawn page") + ", A4 at " + std::to_string(dpi) + " dpi");
   state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AtkinsonDithering)->Arg(203)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtkinsonDithering)->ArgsProduct({{203, 300}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,7 +11,9 @@
 //
 // Landscape rows are image columns. Reading one column touches a cache line
 // per image row, so the columns are turned a band at a time: one walk down the
-// image fills kBand presented rows, and the next kBand - 1 rows cost a copy.
+// image, in blocks of four rows by four columns with the rows ahead
+// prefetched, fills kBand presented rows, and the next kBand - 1 rows cost a
+// copy.
 
 #include <cstdint>
 #include <memory>

@@ -115,7 +115,11 @@ gfx::Image plainConversion(const gfx::Image& image) {
 
 TEST(DitheringImageConverterTest, MatchesThePlainConversionPixelForPixel) {
   DitheringImageConverter converter;
-  for (auto [w, h] : {std::pair{1, 1}, {3, 3}, {4, 2}, {5, 9}, {64, 3}, {203, 61}}) {
+  // Row by row for thin pages; sixteen-row strips from 64 columns and 18
+  // rows on, here one strip exactly, strips with rows left over, and a page
+  // as wide as A4 at 300 dpi.
+  for (auto [w, h] : {std::pair{1, 1}, {3, 3}, {4, 2}, {5, 9}, {64, 3}, {63, 40}, {64, 18}, {97, 34}, {203, 61},
+                      {2480, 37}}) {
     const gfx::Image page = test::noisyPage(w, h);
     const gfx::Image expected = plainConversion(page), result = converter.imageByConvertingToBlackAndWhite(page);
     ASSERT_EQ(result.size(), expected.size());

@@ -86,8 +86,9 @@ std::vector<uint8_t> expectedRow(const gfx::Image& page, bool landscape, int32_t
 }
 
 TEST(ImagePixelsTest, ConvertedRowsMatchThePixelsInEveryFormAndTurn) {
-  // Wide enough for several landscape bands and a ragged last one.
-  const gfx::Image page = test::noisyPage(2 * ImagePixels::kBand + 5, 7);
+  // Wide enough for several landscape bands and a ragged last one, tall
+  // enough for the turn's blocks of four rows with some left over.
+  const gfx::Image page = test::noisyPage(2 * ImagePixels::kBand + 5, 29);
   for (bool landscape : {false, true}) {
     for (int32_t mode : {DriverPageSource::kColorModeGrey, DriverPageSource::kColorModeMonochrome,
                          DriverPageSource::kColorModeRGB}) {
