@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "PageRendering.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageDecoder.h"
@@ -41,10 +40,20 @@ extern char** environ;
 namespace {
 
 using namespace quorlane;
-using namespace quorlane::bench;
 namespace fs = std::filesystem;
 
 constexpr gfx::Size kA4Points{595.276, 841.89};
+
+// A selected printer of `dpi` with the default profile (12-point text).
+struct SelectedPrinter {
+  ScopedGlobals globals;
+  explicit SelectedPrinter(int dpi) {
+    auto printer = std::make_shared<HXPrinter>();
+    printer->setDpi(dpi);
+    printer->setProfile(std::make_shared<HXProfile>());
+    globals.get().currentPrinter = printer;
+  }
+};
 
 // Inputs written once per run into a private folder.
 struct Inputs {
@@ -177,6 +186,19 @@ double currentMiB() {
   return 0;
 }
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Renders one page of a provider the way the print manager does.
+gfx::Image renderPage(PageProvider& provider, int64_t page, gfx::Size size, gfx::Rect rect) {
+  auto context = gfx::BitmapContext::create(size);
+  context->fillRect({0, 0, size.width, size.height}, gfx::Color::white());
+  bool done = false;
+  provider.preparePage(page, [&] {
+    provider.drawPreparedPageInRect(*context, rect);
+    done = true;
+  });
+  RunLoop::main().runUntil([&] { return done; });
+  return context->image();
+}
 
 void reportMemory(benchmark::State& state, double before, int dpi) {
   const gfx::Size page = Inputs::pageSize(dpi);

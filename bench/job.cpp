@@ -39,7 +39,6 @@
 #include <thread>
 #include <vector>
 
-#include "PageRendering.h"
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
 #include "integration/support/RawJobListener.h"
@@ -53,6 +52,7 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PDFPageProvider.h"
+#include "printing/providers/ProviderTestSupport.h"
 #include "printing/raster/DitheringImageConverter.h"
 
 extern char** environ;
@@ -338,17 +338,12 @@ void BM_Job(benchmark::State& state, const JobCase& c) {
 
 // A4 at `dpi`, in pixels, and the provider's pages of `pdf` rendered onto it.
 gfx::Size a4Pixels(int dpi) { return {std::round(2100 * dpi / 254.0), std::round(2970 * dpi / 254.0)}; }
-std::vector<gfx::Image> renderAll(const fs::path& pdf, int dpi, int pages) {
-  bench::SelectedPrinter printer(dpi);
+std::vector<gfx::Image> renderFixture(const fs::path& pdf, int dpi) {
+  test::SelectedPrinter printer(dpi);
   PDFPageProvider provider(pdf);
   provider.setDeleteFileOnClose(false);
-  provider.start();
   const gfx::Size size = a4Pixels(dpi);
-  std::vector<gfx::Image> images;
-  for (int page = 1; page <= pages; ++page) {
-    images.push_back(bench::renderPage(provider, page, size, {0, 0, size.width, size.height}));
-  }
-  return images;
+  return test::renderAll(provider, size, {0, 0, size.width, size.height});
 }
 
 template <typename Work>
@@ -376,7 +371,7 @@ void BM_Render(benchmark::State& state) {
   bool ok = false;
   const fs::path root = fs::temp_directory_path() / ("quorlane-bench-job-ppm-" + std::to_string(::getpid()));
   for (auto _ : state) {
-    ours = medianSeconds(3, [&] { benchmark::DoNotOptimize(renderAll(pdf, dpi, pages)); });
+    ours = medianSeconds(3, [&] { benchmark::DoNotOptimize(renderFixture(pdf, dpi)); });
     if (installed("pdftoppm")) theirs = medianOfProcess(3, {"pdftoppm", "-r", "300", pdf.string(), root.string()}, &ok);
   }
   for (int page = 1; page <= pages; ++page) {
@@ -410,7 +405,7 @@ void writePgm(const gfx::Image& page, const fs::path& path) {
 // error diffusion in this process beside netpbm's Floyd-Steinberg as a whole
 // process, which also reads the page from a file.
 void BM_Dither(benchmark::State& state) {
-  const gfx::Image page = renderAll(densePdf(1), 300, 1).front();
+  const gfx::Image page = renderFixture(densePdf(1), 300).front();
   const fs::path pgm = fs::temp_directory_path() / ("quorlane-bench-job-" + std::to_string(::getpid()) + ".pgm");
   writePgm(page, pgm);
   DitheringImageConverter converter;
