@@ -4,7 +4,8 @@
 // driver → a listener on loopback) and, in the same run, through a whole
 // Ghostscript process writing the same printer language. One line per case:
 //
-//   job pdf-mono-300 10p: quorlane 0.081 s/page, gs-ljet4 0.356 s/page, ratio 0.23, peak 61 MiB
+//   job pdf-mono-300 10p: quorlane 0.081 s/page in-process, peak 61 MiB, 0.13 MB/page, 1.9 cores;
+//     gs-ljet4 0.356 s/page whole process (its bare start-up 0.120 s), ratio 0.23, peak 24 MiB, 0.14 MB/page
 //
 // Quorlane's time runs from `print` to the last byte at the listener inside
 // this process, so it holds no start-up (bench-startup measures that); its
