@@ -16,6 +16,12 @@
 
 namespace quorlane::bench {
 
+// A program of this build, found beside the benchmark's own folder.
+inline std::filesystem::path builtProgram(const std::string& name) {
+  std::error_code ignored;
+  return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "bin" / name;
+}
+
 // The program's exit status, or -1 when it did not start or end in time.
 inline int runProgram(const std::vector<std::string>& argv, std::map<std::string, std::string> environment = {}) {
   web::HelperProcess::Options options;

@@ -149,6 +149,9 @@ TEST_F(AppDelegateTest, LaunchCreatesTheServicesAndClearsTemp) {
   EXPECT_EQ(HXDriverLibrary::getLibrary(HXPrinter::kLibraryCanon), std::static_pointer_cast<HXDriverLibrary>(g.canon));
   EXPECT_EQ(g.currentPrinter, nullptr);
   EXPECT_NE(delegate->topModalController(), nullptr);
+  // The SMB client library and its hundred dependencies load on the first
+  // SMB call, not with the first screen.
+  EXPECT_EQ(test::readFile("/proc/self/maps").find("libsmbclient"), std::string::npos);
 }
 
 TEST_F(AppDelegateTest, ARestoredPrinterGetsItsDriversPapersTraysAndQualitiesBack) {

@@ -32,10 +32,8 @@ int32_t tenthsOfMillimetre(double points) { return static_cast<int32_t>(points *
 
 }  // namespace
 
-Gutenprint::Gutenprint() : library_(GutenprintLibrary::shared()) {}
-
 std::optional<std::string> Gutenprint::findDriver(const std::string& model) {
-  for (const GutenprintLibrary::Model& entry : library_.models()) {
+  for (const GutenprintLibrary::Model& entry : library().models()) {
     if (caseInsensitiveEquals(entry.longName, model)) {
       return HXPrinter::composeDriver(HXPrinter::kLibraryGutenprint, entry.driver, entry.longName);
     }
@@ -44,14 +42,14 @@ std::optional<std::string> Gutenprint::findDriver(const std::string& model) {
 }
 
 void Gutenprint::populateDrivers(std::vector<std::string>& drivers) {
-  for (const GutenprintLibrary::Model& entry : library_.models()) {
+  for (const GutenprintLibrary::Model& entry : library().models()) {
     drivers.push_back(HXPrinter::composeDriver(HXPrinter::kLibraryGutenprint, entry.driver, entry.longName));
   }
 }
 
 bool Gutenprint::setDriverDetails(HXPrinter& printer) {
   auto driver = HXPrinter::driverCode(printer.selectedDriver());
-  auto description = driver ? library_.describe(*driver) : std::nullopt;
+  auto description = driver ? library().describe(*driver) : std::nullopt;
   if (!description) {
     QLOG_INFO("Can't get printer");
     return false;
@@ -129,7 +127,7 @@ bool Gutenprint::print() {
 
   auto printer = this->printer();
   auto driver = printer ? HXPrinter::driverCode(printer->selectedDriver()) : std::nullopt;
-  if (!driver || !library_.hasDriver(*driver)) {
+  if (!driver || !library().hasDriver(*driver)) {
     QLOG_INFO("Failed to get printer");
     return false;
   }
@@ -138,7 +136,7 @@ bool Gutenprint::print() {
   auto connection = this->connection();
 
   GutenprintPage page(*this, source, connection);
-  auto result = library_.print(jobSettings(*printer, *driver), page);
+  auto result = library().print(jobSettings(*printer, *driver), page);
   const bool sent = connection && connection->flush();
 
   if (stopped()) {

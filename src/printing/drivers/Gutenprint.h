@@ -14,8 +14,9 @@ namespace quorlane {
 // driver name, the title that printer's long name.
 class Gutenprint : public HXDriverLibrary {
  public:
-  // Initialises the library the first time any instance is made.
-  Gutenprint();
+  // The library itself starts on the first look-up, not here: loading its
+  // model list takes long enough to hold up the first screen.
+  Gutenprint() = default;
 
   std::string name() const override { return "Gutenprint"; }
   // The first model whose long name equals the text, ignoring case.
@@ -28,7 +29,7 @@ class Gutenprint : public HXDriverLibrary {
   static GutenprintLibrary::JobSettings jobSettings(const HXPrinter& printer, const std::string& driver);
 
  private:
-  GutenprintLibrary& library_;
+  static GutenprintLibrary& library() { return GutenprintLibrary::shared(); }
 };
 
 }  // namespace quorlane
