@@ -55,9 +55,10 @@ bool RunLoop::hasWork(int* timeoutMs) const {
   auto& clock = Clock::current();
   auto wait = deadlines_.begin()->first - clock.now();
   if (wait <= Clock::Duration::zero()) return true;
-  // A virtual clock only moves when a test advances it, which it does from
-  // this thread between iterations: nothing to wait for until then.
-  if (timeoutMs) *timeoutMs = clock.isVirtual() ? -1 : toTimeoutMs(wait);
+  // A virtual clock only moves when a test advances it or a wait keeps pace
+  // with the wall clock, both from this thread between iterations: without a
+  // pace there is nothing to wait for until then.
+  if (timeoutMs) *timeoutMs = clock.isVirtual() && paces_ == 0 ? -1 : toTimeoutMs(wait);
   return false;
 }
 
@@ -157,6 +158,7 @@ void RunLoop::quit() {
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& done, std::optional<Clock::Duration> timeout) {
+  Pace pace(*this);
   auto& clock = Clock::current();
   std::optional<Clock::TimePoint> limit;
   TimerId wake = 0;
@@ -168,6 +170,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, std::optional<Clock::D
   bool result = done();
   while (!result && !(limit && clock.now() >= *limit)) {
     g_main_context_iteration(context_, TRUE);
+    pace.keep();
     result = done();
   }
   if (wake) cancel(wake);
@@ -192,6 +195,28 @@ void RunLoop::advanceClock(Clock::Duration by) {
   }
   clock->setNow(target);
   runPending();
+}
+
+RunLoop::Pace::Pace(RunLoop& loop) : loop_(loop) {
+  std::lock_guard lock(loop_.mutex_);
+  if (loop_.paces_++ == 0) loop_.paceMark_ = std::chrono::steady_clock::now();
+}
+
+RunLoop::Pace::~Pace() {
+  std::lock_guard lock(loop_.mutex_);
+  --loop_.paces_;
+}
+
+void RunLoop::Pace::keep() {
+  if (!Clock::current().isVirtual()) return;
+  Clock::Duration passed;
+  {
+    std::lock_guard lock(loop_.mutex_);
+    auto now = std::chrono::steady_clock::now();
+    passed = now - loop_.paceMark_;
+    loop_.paceMark_ = now;
+  }
+  loop_.advanceClock(passed);
 }
 
 RunLoop::FdWatch::~FdWatch() {

@@ -53,7 +53,8 @@ class RunLoop {
   void quit();
   // Spins the loop until `done` answers true or `timeout` of Clock time has
   // passed; answers whether `done` became true. Used where a caller must block
-  // the main thread on purpose.
+  // the main thread on purpose. What it waits for answers in real time, so a
+  // virtual clock keeps pace meanwhile (see Pace).
   bool runUntil(const std::function<bool()>& done, std::optional<Clock::Duration> timeout = std::nullopt);
   // Runs whatever is ready now without blocking; answers how many dispatches ran.
   int runPending();
@@ -64,6 +65,15 @@ class RunLoop {
 
   // Clock time of the earliest pending timer.
   std::optional<Clock::TimePoint> nextTimerDeadline() const;
+
+  // A wait for work that answers in real time (a peer on the network, a
+  // worker thread) under a VirtualClock. While one lives, keep() moves the
+  // clock by the wall-clock time since the last keep(), firing the timers
+  // that fall due on the way at their own deadlines, and the loop sleeps no
+  // longer than its next timer. Waits nest and share one mark, so time spent
+  // in an inner wait counts once; when none lives, the clock stands still.
+  // Under the real clock it does nothing. Main thread only.
+  class Pace;
 
  private:
   RunLoop();
@@ -89,6 +99,20 @@ class RunLoop {
   std::map<TimerId, Timer> timers_;
   TimerId nextTimerId_ = 1;
   bool quit_ = false;
+  int paces_ = 0;
+  std::chrono::steady_clock::time_point paceMark_;
+};
+
+class RunLoop::Pace {
+ public:
+  explicit Pace(RunLoop& loop = RunLoop::main());
+  ~Pace();
+  Pace(const Pace&) = delete;
+  Pace& operator=(const Pace&) = delete;
+  void keep();
+
+ private:
+  RunLoop& loop_;
 };
 
 class RunLoop::FdWatch {

@@ -23,7 +23,8 @@ bool hasDisplay() {
 int ApplicationHost::run(const HostOptions& options, const std::function<std::shared_ptr<ViewController>()>& makeRoot,
                          std::ostream& output, std::ostream& errors) {
   if (options.script) {
-    // Scripted runs are repeatable: time moves only when the script waits.
+    // Scripted runs are repeatable: time moves only while the script or the
+    // program waits.
     ScopedVirtualClock clock;
     HeadlessDriver driver(options.profile, options.scale);
     driver.setRootViewController(makeRoot());

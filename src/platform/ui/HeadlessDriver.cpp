@@ -81,17 +81,16 @@ void HeadlessDriver::advance(double seconds) {
 
 bool HeadlessDriver::waitFor(const std::function<bool()>& done, double seconds) {
   using std::chrono::steady_clock;
-  auto last = steady_clock::now();
-  const auto deadline = last + toDuration(seconds);
+  // Shared with any wait the application runs inside a task here (a blocking
+  // request), so the time such a wait lets pass is counted once.
+  RunLoop::Pace pace;
+  const auto deadline = steady_clock::now() + toDuration(seconds);
   for (;;) {
     runUntilIdle();
     if (done()) return true;
-    auto now = steady_clock::now();
-    if (now >= deadline) return false;
+    if (steady_clock::now() >= deadline) return false;
     if (RunLoop::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    now = steady_clock::now();
-    if (Clock::current().isVirtual()) RunLoop::main().advanceClock(now - last);
-    last = now;
+    pace.keep();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "connectivity/online/HXPerson.h"
 #include "connectivity/online/OnlineWorld.h"
+#include "integration/support/WallClockWait.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "printing/util/XmlElement.h"
@@ -21,11 +22,12 @@ class HXUserProfileTest : public OnlineWorld {
                                                                 [this](const Notification&) { ++statusChanges_; });
   }
 
-  // Activates the application and waits until the service has answered.
+  // Activates the application and waits until the service has answered,
+  // with the clock standing, so the times the profile sets are exact.
   void activate() {
     size_t before = fakeService().actions().size();
     profile_->attemptBackgroundLogin();
-    RunLoop::main().runUntil([&] { return provider_->liveRequestCount() == 0; }, 10s);
+    waitFor([&] { return provider_->liveRequestCount() == 0; }, 10s);
     sent_ = fakeService().actions().size() - before;
   }
 

@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <glib.h>
 #include <string>
 #include <thread>
@@ -81,6 +84,74 @@ TEST(RunLoopTest, CancelledAndDestroyedTimersNeverFire) {
   moved.cancel();
   RunLoop::main().advanceClock(2s);
   EXPECT_EQ(fired, 0);
+}
+
+// Ends a wait that would otherwise hang: after `limit` of wall time it sets
+// the flag on the main thread, which wakes the loop.
+class HangGuard {
+ public:
+  explicit HangGuard(std::chrono::seconds limit)
+      : thread_([this, limit] {
+          std::unique_lock lock(mutex_);
+          if (!ended_.wait_for(lock, limit, [this] { return done_; })) dispatch::main([this] { fired = true; });
+        }) {}
+  ~HangGuard() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+    RunLoop::main().runPending();  // a posted flag must not outlive the guard
+  }
+  bool fired = false;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+TEST(RunLoopTest, RunUntilUnderAVirtualClockKeepsPaceSoItsLimitAndTimersFallDue) {
+  ScopedVirtualClock clock;
+  auto start = clock.clock().now();
+  auto wallStart = std::chrono::steady_clock::now();
+  std::optional<Clock::Duration> firedAt;
+  Timer timer(300ms, [&] { firedAt = clock.clock().now() - start; });
+  {
+    HangGuard guard(20s);
+    EXPECT_FALSE(RunLoop::main().runUntil([&] { return guard.fired; }, 1s));
+  }
+  // The timer fired at its own deadline; the clock moved no faster than the wall clock.
+  EXPECT_EQ(firedAt, Clock::Duration(300ms));
+  auto moved = clock.clock().now() - start;
+  EXPECT_GE(moved, 1s);
+  EXPECT_LE(moved, std::chrono::steady_clock::now() - wallStart);
+
+  // Nobody waits: the clock stands.
+  auto standing = clock.clock().now();
+  std::this_thread::sleep_for(20ms);
+  RunLoop::main().runPending();
+  EXPECT_EQ(clock.clock().now(), standing);
+}
+
+TEST(RunLoopTest, AWaitInsideAWaitCountsItsTimeOnce) {
+  ScopedVirtualClock clock;
+  auto start = clock.clock().now();
+  auto wallStart = std::chrono::steady_clock::now();
+  bool innerEnded = false;
+  {
+    HangGuard guard(20s);
+    RunLoop::Pace outer;
+    dispatch::main([&] { innerEnded = !RunLoop::main().runUntil([&] { return guard.fired; }, 200ms); });
+    RunLoop::main().runPending();
+    outer.keep();
+  }
+  EXPECT_TRUE(innerEnded);
+  auto moved = clock.clock().now() - start;
+  EXPECT_GE(moved, 200ms);
+  EXPECT_LE(moved, std::chrono::steady_clock::now() - wallStart);
 }
 
 TEST(RunLoopTest, RealClockTimerAndRunUntilTimeout) {

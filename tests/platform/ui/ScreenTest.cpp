@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <optional>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -32,6 +35,8 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowSnapshot.h"
 #include "support/TempDir.h"
+#include "integration/support/LoopbackServer.h"
+#include "platform/foundation/http/HttpClient.h"
 
 extern char** environ;
 
@@ -120,6 +125,48 @@ TEST_F(ScreenTest, ScriptAwaitsWhatArrivesInRealTimeWhileTheClockKeepsPace) {
   std::istringstream prompt("await \"Start\" 10\nexpect \"Printer found\"\nanswer \"Start\"\nexpect-no \"Start\"\n");
   EXPECT_EQ(runner.run(prompt), std::nullopt);
   asker.join();
+}
+
+TEST_F(ScreenTest, AScriptedBlockingRequestToASilentServerEndsAtItsIdleLimit) {
+  // The server reads the request and never answers; it hangs up only when
+  // the wait it was part of has ended, or to end a run that would hang.
+  test::LoopbackServer server;
+  std::atomic<bool> ended{false};
+  auto silent = std::async(std::launch::async, [&] {
+    auto peer = server.accept();
+    for (auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !ended && std::chrono::steady_clock::now() < giveUp;) {
+      peer.receive(std::chrono::milliseconds(50));
+    }
+  });
+  // A button that waits on the main thread for the answer, as the
+  // application's blocking requests do, and shows how the request ended.
+  auto outcome = std::make_shared<Label>(Rect{0, 300, 300, 30});
+  auto ask = Button::buttonWithType(ButtonType::System);
+  ask->setTitle("Ask", controlstate::Normal);
+  ask->setFrame({0, 340, 200, 44});
+  ask->addTarget(
+      [&](Control&) {
+        HttpRequest request{"GET", "http://" + server.address() + "/", {}, {}, {}};
+        request.idleLimit = std::chrono::seconds(2);
+        std::optional<HttpResult> result;
+        HttpClient::shared().start(request, {nullptr, [&](HttpResult r) { result = std::move(r); }});
+        RunLoop::main().runUntil([&] { return result.has_value(); }, std::chrono::seconds(30));
+        outcome->setText(!result ? "no end" : result->error ? *result->error : "answered");
+      },
+      controlevent::TouchUpInside);
+  auto* root = driver.window().rootViewController()->view().get();
+  root->addSubview(outcome);
+  root->addSubview(ask);
+
+  std::ostringstream out;
+  ScriptRunner runner(driver, out);
+  std::istringstream script("tap \"Ask\"\nexpect \"The request timed out.\"\n");
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(runner.run(script), std::nullopt) << "the request ended with \"" << outcome->text() << "\"";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+  ended = true;
+  silent.get();
 }
 
 // Thirty rows that all read "Printer", each with a details button.
