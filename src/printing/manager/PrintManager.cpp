@@ -190,7 +190,8 @@ void PrintManager::startPageRendering(const PageProvider& provider) {
     return;
   }
   // One core encodes the page being sent; the others draw the next ones.
-  const size_t ahead = std::clamp(size_t(double(kWorkerRasterBudget) / pageBytes), size_t(1), cores - 1);
+  const size_t ahead =
+      std::clamp(size_t(double(kWorkerRasterBudget) / pageBytes), size_t(1), std::min(cores - 1, kMostPagesAhead));
   workerRenderer_ = std::make_unique<WorkerPageRenderer>(std::move(drawers));
   renderAhead_.setLimits(ahead, true);
   pagePool_.setCapacity(ahead + 2);

@@ -127,9 +127,13 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   // Rasters of a job drawn on the main thread: the page being sent, the one
   // rendered ahead and the one being drawn.
   static constexpr size_t kMainThreadRasters = 3;
-  // What the rasters rendered ahead on workers may take together; pages are
-  // also never more ahead than there are other cores to draw them.
-  static constexpr size_t kWorkerRasterBudget = size_t(512) << 20;
+  // What the rasters rendered ahead on workers may take together, and how
+  // many pages may be ahead at most: a driver encodes a page in about the
+  // time two or three workers draw one, so more pages ahead only hold
+  // memory and open the document more often. Pages are also never more
+  // ahead than there are other cores to draw them.
+  static constexpr size_t kWorkerRasterBudget = size_t(384) << 20;
+  static constexpr size_t kMostPagesAhead = 3;
 
   gfx::Image renderPreparedPage(PageProvider* provider, gfx::Size size) const;
   // Sets up how the job's pages render: on workers when the content can
