@@ -127,13 +127,6 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   // Rasters of a job drawn on the main thread: the page being sent, the one
   // rendered ahead and the one being drawn.
   static constexpr size_t kMainThreadRasters = 3;
-  // What the rasters rendered ahead on workers may take together, and how
-  // many pages may be ahead at most: drivers encode a page in about the time
-  // a worker draws one, so more pages ahead only hold memory, fault in fresh
-  // rasters and open the document more often. Pages are also never more
-  // ahead than there are other cores to draw them.
-  static constexpr size_t kWorkerRasterBudget = size_t(384) << 20;
-  static constexpr size_t kMostPagesAhead = 2;
 
   gfx::Image renderPreparedPage(PageProvider* provider, gfx::Size size) const;
   // Sets up how the job's pages render: on workers when the content can
