@@ -40,6 +40,12 @@ Image ImagePool::take(int width, int height) {
   return handOut(fresh);
 }
 
+void ImagePool::setCapacity(size_t capacity) {
+  std::lock_guard lock(mutex_);
+  capacity_ = capacity;
+  if (images_.size() > capacity_) images_.erase(images_.begin() + std::ptrdiff_t(capacity_), images_.end());
+}
+
 void ImagePool::clear() {
   std::lock_guard lock(mutex_);
   images_.clear();

@@ -17,6 +17,9 @@ class ImagePool {
   // Keeps at most `capacity` images.
   explicit ImagePool(size_t capacity) : capacity_(capacity) {}
 
+  // Keeps at most `capacity` images from now on; images kept beyond it are let go of.
+  void setCapacity(size_t capacity);
+
   // An image of the size that nobody else holds. A reused image keeps the
   // pixels of its last use, so the caller paints every pixel; a new one is
   // transparent. Null when the pixels cannot be allocated.
@@ -27,7 +30,7 @@ class ImagePool {
   size_t size() const;
 
  private:
-  const size_t capacity_;
+  size_t capacity_;
   mutable std::mutex mutex_;
   std::vector<Image> images_;
 };

@@ -1,8 +1,59 @@
 #include "platform/graphics/PdfDocument.h"
 
+#include <dlfcn.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <poppler.h>
 
+#include <mutex>
+
 #include "platform/graphics/FontLibrary.h"
+
+// Poppler gives the fonts of every document to one FreeType library, and
+// FreeType wants the faces of one library made and let go of one at a time:
+// it keeps them in one list. Documents drawn on several threads at once
+// would race there, so these calls, wherever they come from, take turns.
+namespace {
+
+std::recursive_mutex& faceMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+template <typename Function>
+Function* nextDefinition(const char* name) {
+  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+FT_Error FT_Open_Face(FT_Library library, const FT_Open_Args* args, FT_Long index, FT_Face* face) {
+  static auto* next = nextDefinition<decltype(FT_Open_Face)>("FT_Open_Face");
+  std::lock_guard lock(faceMutex());
+  return next(library, args, index, face);
+}
+
+FT_Error FT_New_Face(FT_Library library, const char* path, FT_Long index, FT_Face* face) {
+  static auto* next = nextDefinition<decltype(FT_New_Face)>("FT_New_Face");
+  std::lock_guard lock(faceMutex());
+  return next(library, path, index, face);
+}
+
+FT_Error FT_New_Memory_Face(FT_Library library, const FT_Byte* base, FT_Long size, FT_Long index, FT_Face* face) {
+  static auto* next = nextDefinition<decltype(FT_New_Memory_Face)>("FT_New_Memory_Face");
+  std::lock_guard lock(faceMutex());
+  return next(library, base, size, index, face);
+}
+
+FT_Error FT_Done_Face(FT_Face face) {
+  static auto* next = nextDefinition<decltype(FT_Done_Face)>("FT_Done_Face");
+  std::lock_guard lock(faceMutex());
+  return next(face);
+}
+
+}  // extern "C"
 
 
 namespace quorlane::gfx {

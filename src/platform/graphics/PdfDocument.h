@@ -1,6 +1,8 @@
 #pragma once
-// A PDF document read through Poppler. Not shared between threads: a
-// document and its pages are used by the thread that opened them.
+// A PDF document read through Poppler. A document and its pages are used by
+// one thread at a time, which need not be the one that opened it: Poppler
+// draws one page of a document at a time, so threads that draw at the same
+// time open the file once each.
 
 #include <cstdint>
 #include <filesystem>

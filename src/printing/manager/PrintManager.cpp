@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "connectivity/senders/BJNPJobSender.h"
 #include "connectivity/senders/BluetoothJobSender.h"
@@ -51,6 +52,13 @@ constexpr int kRatingAlertTag = 3;
 constexpr float kDefaultScale = 1.1811024f;
 // The version the review prompt is remembered for.
 constexpr const char* kApplicationVersion = "1.0";
+// What the rasters rendered ahead on workers may take together (one page
+// at 600 dpi, two at 300 dpi), and how many pages may be ahead at most:
+// drivers encode a page in about the time a worker draws one, so more pages
+// ahead only hold memory, fault in fresh rasters and open the document more
+// often. Pages are also never more ahead than there are other cores.
+constexpr size_t kWorkerRasterBudget = size_t(256) << 20;
+constexpr size_t kMostPagesAhead = 2;
 
 std::string orNone(const std::string& text) { return text.empty() ? "None" : text; }
 
@@ -173,7 +181,60 @@ std::unique_ptr<gfx::BitmapContext> PrintManager::pageContext(gfx::Size size) co
 
 void PrintManager::releasePageRasters() {
   renderAhead_.drop();
+  workerRenderer_.reset();
   pagePool_.clear();
+}
+
+void PrintManager::startPageRendering(const PageProvider& provider) {
+  renderAhead_.drop();
+  PageDrawer::Factory drawers = provider.threadDrawers();
+  const double pageBytes = std::max(pageSize_.width * pageSize_.height * 4, 1.0);
+  const size_t cores = std::max(std::thread::hardware_concurrency(), 2u);
+  if (!drawers || pageBytes > double(kWorkerRasterBudget)) {
+    workerRenderer_.reset();
+    renderAhead_.setLimits(1, false);
+    pagePool_.setCapacity(kMainThreadRasters);
+    return;
+  }
+  // One core encodes the page being sent; the others draw the next ones.
+  const size_t ahead =
+      std::clamp(size_t(double(kWorkerRasterBudget) / pageBytes), size_t(1), std::min(cores - 1, kMostPagesAhead));
+  workerRenderer_ = std::make_unique<WorkerPageRenderer>(std::move(drawers));
+  renderAhead_.setLimits(ahead, true);
+  pagePool_.setCapacity(ahead + 2);
+}
+
+void PrintManager::renderJobPage(int64_t page, gfx::Size size, ImageCompletion completion) {
+  const bool wholePixels = size.width == std::floor(size.width) && size.height == std::floor(size.height);
+  if (!workerRenderer_ || size != pageSize_ || !wholePixels || size.isEmpty()) {
+    resolveImageForPage(page, size, std::move(completion));
+    return;
+  }
+  gfx::Image raster = pagePool_.take(int(size.width), int(size.height));
+  if (!raster) QLOG_ERROR("cannot render a page of {} x {}", size.width, size.height);
+  std::weak_ptr<PrintManager> weakSelf = weak_from_this();
+  workerRenderer_->render(page, std::move(raster), printRect_,
+                          [weakSelf, completion = std::move(completion)](gfx::Image image) {
+                            if (weakSelf.lock()) completion(std::move(image));
+                          });
+}
+
+std::vector<int64_t> PrintManager::pagesAfter(int64_t page, int64_t pageCount, int64_t copy, int64_t copyCount,
+                                              size_t count) const {
+  std::vector<int64_t> pages;
+  // Senders go through every page of one copy, then the next copy.
+  while (pages.size() < count) {
+    if (page < pageCount) {
+      ++page;
+    } else if (copy < copyCount) {
+      page = 1;
+      ++copy;
+    } else {
+      break;
+    }
+    pages.push_back(includedPageAt(page, excludedPages_));
+  }
+  return pages;
 }
 
 gfx::Image PrintManager::renderPreparedPage(PageProvider* provider, gfx::Size size) const {
@@ -182,31 +243,29 @@ gfx::Image PrintManager::renderPreparedPage(PageProvider* provider, gfx::Size si
     QLOG_ERROR("cannot render a page of {} x {}", size.width, size.height);
     return gfx::Image();
   }
-  context->fillRect({0, 0, size.width, size.height}, gfx::Color::white());
-  if (size != pageSize_) {
-    // Fit the page into the image keeping its shape, centred, 2 units in.
-    float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
-    float wp = static_cast<float>(pageSize_.width), hp = static_cast<float>(pageSize_.height);
-    float scale, tx, ty;
-    if (wp / hp <= w / h) {
-      float scaledWidth = h * wp / hp;
-      scale = scaledWidth / wp;
-      tx = (w - scaledWidth) * 0.5f + 2;
-      ty = 2;
-    } else {
-      float scaledHeight = w * hp / wp;
-      scale = w / wp;
-      tx = 2;
-      ty = (h - scaledHeight) * 0.5f + 2;
+  WorkerPageRenderer::paintPage(*context, size, [&](gfx::GraphicsContext& page) {
+    if (size != pageSize_) {
+      // Fit the page into the image keeping its shape, centred, 2 units in.
+      float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+      float wp = static_cast<float>(pageSize_.width), hp = static_cast<float>(pageSize_.height);
+      float scale, tx, ty;
+      if (wp / hp <= w / h) {
+        float scaledWidth = h * wp / hp;
+        scale = scaledWidth / wp;
+        tx = (w - scaledWidth) * 0.5f + 2;
+        ty = 2;
+      } else {
+        float scaledHeight = w * hp / wp;
+        scale = w / wp;
+        tx = 2;
+        ty = (h - scaledHeight) * 0.5f + 2;
+      }
+      page.translate(tx, ty);
+      page.scale(scale, scale);
+      page.fillRect({0, 0, pageSize_.width, pageSize_.height}, gfx::Color::white());
     }
-    context->translate(tx, ty);
-    context->scale(scale, scale);
-  }
-  context->fillRect({0, 0, pageSize_.width, pageSize_.height}, gfx::Color::white());
-  if (provider) {
-    gfx::ScopedGraphicsState state(*context);
-    provider->drawPreparedPageInRect(*context, printRect_);
-  }
+    if (provider) provider->drawPreparedPageInRect(page, printRect_);
+  });
   return context->image();
 }
 
@@ -301,6 +360,7 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
     Utils::alertError(localized("options.nopages"));
     return;
   }
+  startPageRendering(*provider);
 
   bool airPrint = printer->title() == std::string(AirPrint::kTitle);
   jobType_ = airPrint ? HXPrinter::kTypeAirPrint : printer->type();
@@ -361,20 +421,26 @@ void PrintManager::logPrintAnalytics(const PageProvider& provider, const HXPrint
 void PrintManager::jobSender_ImageAsyncForPage(int64_t page, int64_t pageCount, int64_t copy, int64_t copyCount,
                                                ImageCompletion completion) {
   statusView_->setPage((copy - 1) * pageCount + page, pageCount * copyCount);
-  // Senders go through every page of one copy, then the next copy.
-  const int64_t next = page < pageCount ? page + 1 : copy < copyCount ? 1 : 0;
-  const int64_t nextPage = next > 0 ? includedPageAt(next, excludedPages_) : 0;
+  std::vector<int64_t> next = pagesAfter(page, pageCount, copy, copyCount, renderAhead_.pagesAhead());
+  const int64_t asked = includedPageAt(page, excludedPages_);
+  if (renderAhead_.overlapping()) {
+    // Workers draw the next pages alongside the one asked for.
+    renderAhead_.requestPage(asked, pageSize_, std::move(completion));
+    if (jobActive_ && !jobEnding_) renderAhead_.renderAhead(next, pageSize_);
+    return;
+  }
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
-  auto deliver = [weakSelf, nextPage, size = pageSize_, completion = std::move(completion)](gfx::Image image) {
+  auto deliver = [weakSelf, next = std::move(next), size = pageSize_,
+                  completion = std::move(completion)](gfx::Image image) {
     completion(std::move(image));
-    if (nextPage <= 0) return;
+    if (next.empty()) return;
     // Once the sender has its page, the next one renders while it converts.
-    dispatch::main([weakSelf, nextPage, size] {
+    dispatch::main([weakSelf, next, size] {
       auto self = weakSelf.lock();
-      if (self && self->jobActive_ && !self->jobEnding_) self->renderAhead_.renderAhead(nextPage, size);
+      if (self && self->jobActive_ && !self->jobEnding_) self->renderAhead_.renderAhead(next, size);
     });
   };
-  renderAhead_.requestPage(includedPageAt(page, excludedPages_), pageSize_, std::move(deliver));
+  renderAhead_.requestPage(asked, pageSize_, std::move(deliver));
 }
 
 void PrintManager::jobSender_Finished() {

@@ -22,6 +22,7 @@
 #include "platform/graphics/ImagePool.h"
 #include "platform/ui/AlertView.h"
 #include "printing/manager/PageRenderAhead.h"
+#include "printing/manager/WorkerPageRenderer.h"
 
 namespace quorlane {
 
@@ -123,7 +124,20 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   virtual std::shared_ptr<JobSender> createJobSender(SenderKind kind);
 
  private:
+  // Rasters of a job drawn on the main thread: the page being sent, the one
+  // rendered ahead and the one being drawn.
+  static constexpr size_t kMainThreadRasters = 3;
+
   gfx::Image renderPreparedPage(PageProvider* provider, gfx::Size size) const;
+  // Sets up how the job's pages render: on workers when the content can
+  // draw there, else on the main thread one at a time.
+  void startPageRendering(const PageProvider& provider);
+  // Renders a page the job asks for, on a worker when it can.
+  void renderJobPage(int64_t page, gfx::Size size, ImageCompletion completion);
+  // The provider pages of up to `count` positions after `page` of `copy`,
+  // in the order the sender asks for them.
+  std::vector<int64_t> pagesAfter(int64_t page, int64_t pageCount, int64_t copy, int64_t copyCount,
+                                  size_t count) const;
   // The raster a page of the running job is drawn into: a pooled one when
   // the size is whole pixels, so every pixel is painted again.
   std::unique_ptr<gfx::BitmapContext> pageContext(gfx::Size size) const;
@@ -186,13 +200,15 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   size_t counterPage_ = 0;
   std::unique_ptr<gfx::PdfContext> pdfContext_;
 
-  // Job pages: the next one renders while the sender converts the current
-  // one; rasters are reused from page to page (the one being sent, the one
-  // rendered ahead and the one being drawn).
+  // Job pages: the next ones render while the sender converts the current
+  // one, on the worker pool when the content can draw there; rasters are
+  // reused from page to page (the one being sent, those rendered ahead and
+  // the one being drawn).
   PageRenderAhead renderAhead_{[this](int64_t page, gfx::Size size, ImageCompletion completion) {
-    resolveImageForPage(page, size, std::move(completion));
+    renderJobPage(page, size, std::move(completion));
   }};
-  mutable gfx::ImagePool pagePool_{3};
+  std::unique_ptr<WorkerPageRenderer> workerRenderer_;
+  mutable gfx::ImagePool pagePool_{kMainThreadRasters};
 };
 
 }  // namespace quorlane

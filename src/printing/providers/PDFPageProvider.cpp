@@ -1,11 +1,13 @@
 #include "printing/providers/PDFPageProvider.h"
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "printing/providers/PDFPageDrawer.h"
 
 namespace quorlane {
 namespace {
@@ -62,18 +64,23 @@ void PDFPageProvider::preparePage(int64_t page, std::function<void()> completion
 }
 
 void PDFPageProvider::drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) {
-  // Page 0, a page past the end and a document that did not open draw nothing.
-  if (!document_ || preparedPageNumber_ < 1 || preparedPageNumber_ > document_->pageCount()) return;
-  std::optional<gfx::PdfPage> page = document_->page(int(preparedPageNumber_ - 1));
-  if (!page) return;
-  const gfx::Size box = page->size();
-  if (!(box.width > 0) || !(box.height > 0) || rect.isEmpty()) return;
-  const double scale = std::min(rect.width() / box.width, rect.height() / box.height);
-  gfx::ScopedGraphicsState state(context);
-  context.translate(rect.x() + (rect.width() - box.width * scale) / 2,
-                    rect.y() + (rect.height() - box.height * scale) / 2);
-  context.scale(scale, scale);
-  page->render(context);
+  // A document that did not open draws nothing.
+  if (document_) PDFPageDrawer::draw(*document_, preparedPageNumber_, context, rect);
+}
+
+PageDrawer::Factory PDFPageProvider::threadDrawers() const {
+  if (!document_ || pageCount_ == 0) return {};
+  // Poppler draws one page of a document at a time: every drawer reads its
+  // own copy of the file.
+  return [url = url_]() -> std::unique_ptr<PageDrawer> {
+    std::string error;
+    std::shared_ptr<gfx::PdfDocument> document = gfx::PdfDocument::open(url, &error);
+    if (!document) {
+      QLOG_ERROR("cannot open {} again to draw its pages: {}", url.string(), error);
+      return nullptr;
+    }
+    return std::make_unique<PDFPageDrawer>(std::move(document));
+  };
 }
 
 }  // namespace quorlane

@@ -39,6 +39,7 @@ class PDFPageProvider : public PageProvider {
   void preparePage(int64_t page, std::function<void()> completion) override;
   void drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) override;
   void finish() override {}
+  PageDrawer::Factory threadDrawers() const override;
 
   std::string icon() const override { return "print_source_icon_pdf"; }
   std::string contentType() const override { return "pdf"; }

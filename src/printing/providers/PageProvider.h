@@ -5,7 +5,8 @@
 // tenths of a millimetre. A rendering pass is start(), pageCountInRect(), any
 // number of preparePage()/drawPreparedPageInRect() pairs, then finish();
 // passes may repeat. Page numbers are 1-based; page 0 and pages past the end
-// draw nothing. Everything runs on the main thread.
+// draw nothing. Everything runs on the main thread; a content that can also
+// draw on other threads hands out drawers for them (threadDrawers()).
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "platform/graphics/Geometry.h"
+#include "printing/providers/PageDrawer.h"
 
 namespace quorlane {
 
@@ -47,6 +49,10 @@ class PageProvider {
   virtual int32_t extraSection() const = 0;
   // The PDF file behind the content, for printing it as it is.
   virtual std::optional<std::filesystem::path> pdfURL() const { return std::nullopt; }
+  // Makes drawers of the pages of the content as started, for drawing pages
+  // of a job on worker threads; empty for content that draws on the main
+  // thread only.
+  virtual PageDrawer::Factory threadDrawers() const { return {}; }
 
   // The data source, for analytics; set by whoever builds the provider.
   std::optional<std::string> contentSubType() const { return contentSubType_; }

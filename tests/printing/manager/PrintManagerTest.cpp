@@ -10,6 +10,7 @@
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
@@ -21,7 +22,9 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
+#include "printing/providers/PDFPageProvider.h"
 #include "support/TempDir.h"
+#include "support/TestDocuments.h"
 
 namespace quorlane {
 namespace {
@@ -352,6 +355,87 @@ TEST_F(PrintManagerTest, TheNextPageRendersAheadWhileTheSenderConvertsAndRasters
   advance(PrintManager::kFailureDelay);
   EXPECT_FALSE(manager->isPrinting());
   EXPECT_EQ(inked->prepared.size(), 4u);
+}
+
+// The PDF content as content that draws on the main thread only.
+class MainThreadPdf : public PDFPageProvider {
+ public:
+  using PDFPageProvider::PDFPageProvider;
+  PageDrawer::Factory threadDrawers() const override { return {}; }
+};
+
+TEST_F(PrintManagerTest, PdfPagesDrawnOnWorkersAreThoseDrawnOnTheMainThread) {
+  test::TempDir folder;
+  const auto file = folder.path() / "bars.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(file, 5));
+  auto printer = makePrinter(210, 297, 254, false);
+  printer->profile()->setCopies(2);
+  globals().currentPrinter = printer;
+
+  // Two copies of the pages kept, asked for as a sender does: the next page
+  // once the previous one has come.
+  const auto printJob = [&](std::shared_ptr<PDFPageProvider> content) {
+    content->setDeleteFileOnClose(false);
+    manager->setPageProvider(content);
+    manager->recalcPage();
+    manager->excludedPages() = {2, 4};
+    manager->printWithoutPreview(nullptr);
+    std::vector<gfx::Image> pages;
+    for (int64_t copy = 1; copy <= 2; ++copy) {
+      for (int64_t page = 1; page <= 3; ++page) {
+        gfx::Image delivered;
+        manager->jobSender_ImageAsyncForPage(page, 3, copy, 2, [&](gfx::Image image) { delivered = image; });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!delivered && std::chrono::steady_clock::now() < limit) {
+          if (RunLoop::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(delivered.isNull()) << "copy " << copy << ", page " << page;
+        pages.push_back(delivered.copy());  // its raster is drawn into again
+      }
+    }
+    manager->jobSender_Finished();
+    advance(PrintManager::kSuccessDelay);
+    EXPECT_FALSE(manager->isPrinting());
+    return pages;
+  };
+
+  const std::vector<gfx::Image> onWorkers = printJob(std::make_shared<PDFPageProvider>(file));
+  const std::vector<gfx::Image> onMain = printJob(std::make_shared<MainThreadPdf>(file));
+  ASSERT_EQ(onWorkers.size(), 6u);
+  ASSERT_EQ(onMain.size(), 6u);
+  for (size_t i = 0; i < onMain.size(); ++i) {
+    ASSERT_FALSE(onMain[i].isNull());
+    EXPECT_TRUE(onWorkers[i].width() == onMain[i].width() && onWorkers[i].height() == onMain[i].height() &&
+                std::equal(onMain[i].data(), onMain[i].data() + size_t(onMain[i].stride()) * onMain[i].height(),
+                           onWorkers[i].data()))
+        << "page " << i;
+  }
+  EXPECT_FALSE(allWhite(onMain[0]));
+  EXPECT_FALSE(std::equal(onMain[0].data(), onMain[0].data() + size_t(onMain[0].stride()) * onMain[0].height(),
+                          onMain[1].data()))
+      << "the pages differ, so an order mix-up shows";
+}
+
+TEST_F(PrintManagerTest, ACancelWithPagesDrawingOnWorkersDeliversNothingMore) {
+  test::TempDir folder;
+  const auto file = folder.path() / "bars.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(file, 8));
+  auto content = std::make_shared<PDFPageProvider>(file);
+  content->setDeleteFileOnClose(false);
+  manager->setPageProvider(content);
+  globals().currentPrinter = makePrinter(210, 297, 254, false);
+  manager->recalcPage();
+  manager->printWithoutPreview(nullptr);
+  int delivered = 0;
+  manager->jobSender_ImageAsyncForPage(1, 8, 1, 1, [&](gfx::Image) { ++delivered; });
+  manager->printStatusView_Cancel();
+  manager->jobSender_FailedWithError("Stopped");
+  // Whatever the workers still finish comes back to nobody.
+  WorkerPool::shared().waitIdle();
+  advance(0);
+  EXPECT_EQ(delivered, 0);
+  advance(PrintManager::kFailureDelay);
+  EXPECT_FALSE(manager->isPrinting());
 }
 
 }  // namespace

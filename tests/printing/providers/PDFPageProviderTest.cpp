@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PdfContext.h"
+#include "platform/graphics/TextLayout.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "ProviderTestSupport.h"
 #include "support/CapturingLogSink.h"
@@ -27,6 +30,24 @@ void writePdf(const std::filesystem::path& path, std::vector<std::pair<gfx::Size
 std::filesystem::path inTemp(const std::string& name) {
   EXPECT_FALSE(Paths::ensureDirectory(Paths::temp()));
   return Paths::temp() / name;
+}
+
+// Pages of text in embedded fonts over rules and shades, each different:
+// what font loading and glyph drawing race on when done twice at once.
+void writeTextPdf(const std::filesystem::path& path, int pages) {
+  auto pdf = gfx::PdfContext::create(path);
+  ASSERT_TRUE(pdf);
+  for (int page = 0; page < pages; ++page) {
+    pdf->beginPage({300, 400});
+    for (int line = 0; line < 12; ++line) {
+      const double y = 20 + line * 30;
+      pdf->fillRect({10, y, 280, 1}, gfx::Color{0.2 * (line % 4), 0.1 * page, 0.5, 1});
+      gfx::TextLayout text("Page " + std::to_string(page + 1) + ", line " + std::to_string(line) + ": quick brown fox",
+                           line % 2 ? gfx::Font::boldSystem(11 + page) : gfx::Font::system(9 + line % 3));
+      pdf->drawText(text, {12, y + 4}, gfx::Color::black());
+    }
+  }
+  ASSERT_TRUE(pdf->finish());
 }
 
 TEST(PDFPageProviderTest, RendersEveryPageFittedAndCentred) {
@@ -89,6 +110,61 @@ TEST(PDFPageProviderTest, DeletesOnlyCopiesTheApplicationOwns) {
     EXPECT_EQ(std::filesystem::exists(c.path), c.kept) << c.path;
   }
   EXPECT_TRUE(std::filesystem::exists(outside / "user.pdf"));
+}
+
+TEST(PDFPageProviderTest, DrawersOnSeveralThreadsAtOnceDrawWhatTheProviderDraws) {
+  const std::filesystem::path file = inTemp("text.pdf");
+  writeTextPdf(file, 4);
+  PDFPageProvider provider(file);
+  provider.setDeleteFileOnClose(false);
+  const gfx::Size size{330, 420};
+  const gfx::Rect rect{10, 5, 310, 410};
+  std::vector<gfx::Image> alone = test::renderAll(provider, size, rect);
+  ASSERT_EQ(alone.size(), 4u);
+  PageDrawer::Factory drawers = provider.threadDrawers();
+  ASSERT_TRUE(drawers);
+
+  // Every thread draws every page twice, each starting at another page.
+  constexpr int kThreads = 4;
+  std::vector<std::vector<gfx::Image>> drawn(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::unique_ptr<PageDrawer> drawer = drawers();
+      if (!drawer) return;
+      for (int i = 0; i < 8; ++i) {
+        auto context = gfx::BitmapContext::create(size);
+        context->fillRect({0, 0, size.width, size.height}, gfx::Color::white());
+        drawer->drawPageInRect((t + i) % 4 + 1, *context, rect);
+        drawn[t].push_back(context->image());
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(drawn[t].size(), 8u) << "thread " << t << " got no drawer";
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_TRUE(test::samePixels(drawn[t][i], alone[size_t((t + i) % 4)])) << "thread " << t << ", draw " << i;
+    }
+  }
+}
+
+TEST(PDFPageProviderTest, OnlyAnOpenDocumentHasDrawersAndAVanishedFileGivesNone) {
+  auto log = test::CapturingLogSink::install();
+  const std::filesystem::path file = inTemp("gone.pdf");
+  writePdf(file, {{{100, 100}, {1, 0, 0}}});
+  PDFPageProvider provider(file);
+  EXPECT_FALSE(provider.threadDrawers()) << "not started";
+  provider.start();
+  PageDrawer::Factory drawers = provider.threadDrawers();
+  ASSERT_TRUE(drawers);
+  std::filesystem::remove(file);
+  EXPECT_EQ(drawers(), nullptr);
+  EXPECT_TRUE(log->contains("cannot open"));
+
+  PDFPageProvider broken(inTemp("missing.pdf"));
+  broken.start();
+  EXPECT_FALSE(broken.threadDrawers());
 }
 
 }  // namespace
