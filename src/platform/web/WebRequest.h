@@ -17,6 +17,6 @@ struct WebRequest {
 };
 
 // What started a navigation.
-enum class NavigationType { LinkClicked, FormSubmitted, Other };
+enum class NavigationType { LinkClicked, FormSubmitted, Reload, Other };
 
 }  // namespace quorlane::web

@@ -135,7 +135,9 @@ void WebView::applyViewport() {
   const int height = int(std::lround(size.height));
   if (width <= 0 || height <= 0 || (viewport_.width == width && viewport_.height == height)) return;
   viewport_ = {double(width), double(height)};
-  call("Emulation.setDeviceMetricsOverride",
+  // Not waited for: while a navigation to another process waits for our
+  // answer to its paused request, the engine holds this reply back too.
+  send("Emulation.setDeviceMetricsOverride",
        {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
 
@@ -199,6 +201,7 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
     const auto& frame = params["frame"];
     if (frame.value("id", std::string()) != mainFrameId_) return;
     showingErrorPage_ = frame.contains("unreachableUrl");
+    ownReload_.clear();
     // A page that failed on its own (a followed link); our loads report
     // their failure with the navigation's answer.
     if (showingErrorPage_ && navigationsInFlight_ == 0) {
@@ -233,6 +236,11 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
   if (request.isMainFrame && request.url == ownNavigation_) {
     type = NavigationType::Other;
     ownNavigation_.clear();
+  } else if (request.isMainFrame && !ownReload_.empty() && request.url == ownReload_) {
+    // Told apart from a link: a reload that crosses a newly typed address
+    // must not move the address back.
+    type = NavigationType::Reload;
+    ownReload_.clear();
   } else if (request.method == "POST") {
     type = NavigationType::FormSubmitted;
   }
@@ -275,30 +283,39 @@ void WebView::stopLoading() {
   loading_ = false;
 }
 
-void WebView::reload() { send("Page.reload"); }
-
 namespace {
 // The history entry `step` away from the current one, if there is one.
-std::optional<int64_t> historyEntry(const DevToolsReply& history, int step) {
-  if (!history.ok()) return std::nullopt;
+const nlohmann::json* historyEntry(const DevToolsReply& history, int step) {
+  if (!history.ok()) return nullptr;
   const int64_t index = history.result.value("currentIndex", int64_t(-1)) + step;
-  const auto& entries = history.result["entries"];
-  if (!entries.is_array() || index < 0 || index >= int64_t(entries.size())) return std::nullopt;
-  return entries[size_t(index)].value("id", int64_t(0));
+  const auto entries = history.result.find("entries");
+  if (entries == history.result.end() || !entries->is_array()) return nullptr;
+  if (index < 0 || index >= int64_t(entries->size())) return nullptr;
+  return &(*entries)[size_t(index)];
 }
 }  // namespace
 
-void WebView::goBack() {
-  if (auto entry = historyEntry(call("Page.getNavigationHistory"), -1)) send("Page.navigateToHistoryEntry", {{"entryId", *entry}});
+void WebView::reload() {
+  const DevToolsReply history = call("Page.getNavigationHistory");
+  const nlohmann::json* current = historyEntry(history, 0);
+  ownReload_ = current ? current->value("url", std::string()) : std::string();
+  send("Page.reload");
 }
 
-void WebView::goForward() {
-  if (auto entry = historyEntry(call("Page.getNavigationHistory"), 1)) send("Page.navigateToHistoryEntry", {{"entryId", *entry}});
+void WebView::goBack() { goToEntry(-1); }
+
+void WebView::goForward() { goToEntry(1); }
+
+void WebView::goToEntry(int step) {
+  const DevToolsReply history = call("Page.getNavigationHistory");
+  if (const nlohmann::json* entry = historyEntry(history, step)) {
+    send("Page.navigateToHistoryEntry", {{"entryId", entry->value("id", int64_t(0))}});
+  }
 }
 
-bool WebView::canGoBack() { return historyEntry(call("Page.getNavigationHistory"), -1).has_value(); }
+bool WebView::canGoBack() { return historyEntry(call("Page.getNavigationHistory"), -1) != nullptr; }
 
-bool WebView::canGoForward() { return historyEntry(call("Page.getNavigationHistory"), 1).has_value(); }
+bool WebView::canGoForward() { return historyEntry(call("Page.getNavigationHistory"), 1) != nullptr; }
 
 std::string WebView::url() { return evaluateScript("document.URL").text(); }
 

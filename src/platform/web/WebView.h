@@ -108,6 +108,7 @@ class WebView : public ui::View {
   void send(const std::string& method, nlohmann::json params = nlohmann::json::object(),
             DevToolsConnection::ReplyHandler handler = nullptr);
   void installHandlerScript(const std::string& name);
+  void goToEntry(int step);
 
   std::shared_ptr<Browser> browser_;
   std::optional<BrowserPage> page_;
@@ -120,6 +121,9 @@ class WebView : public ui::View {
   std::map<std::string, std::string> pendingDocuments_;
   std::string ownNavigation_;  // the address we asked for, until the engine asks about it
   std::optional<WebRequest> ownRequest_;  // its method, headers and body
+  // The address a reload asked for, until the engine asks about it or
+  // another document takes the frame.
+  std::string ownReload_;
   int navigationsInFlight_ = 0;
   bool loading_ = false;
   bool showingErrorPage_ = false;

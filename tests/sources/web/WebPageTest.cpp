@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -181,13 +182,24 @@ TEST_F(WebPageTest, LoadsRecordHistoryOncePerPage) {
   EXPECT_TRUE(browser->btnStop()->isHidden());
   EXPECT_FALSE(browser->btnReload()->isHidden());
 
+  auto servedA = [] {
+    const auto requests = pages().requests();
+    return std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.path() == "/a.html"; });
+  };
+  const auto before = servedA();
   browser->btnReload_Touched();
-  ASSERT_TRUE(test::spinUntil([&] { return browser->requestCount() == 0 && !browser->btnReload()->isHidden(); }));
+  ASSERT_TRUE(test::spinUntil([&] { return servedA() > before && browser->requestCount() == 0; }));
+  EXPECT_EQ(historyAddresses(), std::vector<std::string>{at("/a.html")}) << "a reload adds nothing";
+
+  // An address typed while a reload is still under way wins over the reload.
+  browser->btnReload_Touched();
   go(*browser, at("/b.html"), "Page B");
+  EXPECT_EQ(WebPageController::currentAddress(), at("/b.html"));
+  EXPECT_EQ(browser->txtUrl()->text(), pages().address() + "/b.html");
   EXPECT_TRUE(browser->btnBack()->isEnabled());
   go(*browser, at("/a.html"), "Page A");
   EXPECT_EQ(historyAddresses(), (std::vector<std::string>{at("/a.html"), at("/b.html"), at("/a.html")}))
-      << "a reload adds nothing; coming back does";
+      << "coming back to a page adds it again";
   auto newest = *(*scope.get().settings->webHistory())[0].array();
   EXPECT_EQ(newest[1], Value("Page A"));
   EXPECT_TRUE(newest[2].date().has_value());
