@@ -1,13 +1,15 @@
 #pragma once
 // A Star printer for tests, since no real one runs here: it answers every
 // status request (ESC ACK SOH) with a nine-byte automatic status block,
-// offline when told so, and keeps every other byte it receives. It serves
+// offline when told so, and the firmware request (ESC # * LF NUL) with its
+// model and version; it keeps every other byte it receives. It serves
 // either connections to a loopback port ("TCP:127.0.0.1:PORT") or one
 // already open descriptor such as a pty's master side.
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -43,7 +45,12 @@ class FakeStarPrinter {
   FakeStarPrinter& operator=(const FakeStarPrinter&) = delete;
 
   std::string portName() const { return "TCP:" + server_->address(); }
-  void setOffline(bool offline) { offline_ = offline; }
+  uint16_t port() const { return server_->port(); }
+  // What the firmware request answers, up to its line end.
+  void setFirmwareAnswer(std::string answer) {
+    std::lock_guard lock(mutex_);
+    firmwareAnswer_ = std::move(answer);
+  }  void setOffline(bool offline) { offline_ = offline; }
   int connections() const { return connections_; }
   int statusRequests() const { return statusRequests_; }
   std::vector<uint8_t> data() const {
@@ -52,10 +59,28 @@ class FakeStarPrinter {
   }
 
  private:
+  using Request = std::vector<uint8_t>;
+  static bool startsWith(const Request& request, const std::vector<uint8_t>& bytes) {
+    return bytes.size() <= request.size() && std::equal(bytes.begin(), bytes.end(), request.begin());
+  }
+
+  // The answer to a whole request.
+  std::vector<uint8_t> answer(const Request& request) {
+    if (request.size() == 3) {
+      ++statusRequests_;
+      return {0x23, 0x86, uint8_t(offline_ ? 0x08 : 0x00), 0, 0, 0, 0, 0, 0};
+    }
+    std::lock_guard lock(mutex_);
+    std::vector<uint8_t> reply(firmwareAnswer_.begin(), firmwareAnswer_.end());
+    reply.push_back('\n');
+    reply.push_back('\0');
+    return reply;
+  }
+
   // Until the other side closes or the printer is stopped.
   void serve(int fd) {
-    static constexpr uint8_t kRequest[] = {0x1B, 0x06, 0x01};
-    size_t matched = 0;
+    static const Request kRequests[] = {{0x1B, 0x06, 0x01}, {0x1B, 0x23, 0x2A, 0x0A, 0x00}};
+    std::vector<uint8_t> pending;  // what may still become a request
     while (!stop_) {
       pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, 20) <= 0) continue;
@@ -63,18 +88,25 @@ class FakeStarPrinter {
       ssize_t n = ::read(fd, chunk, sizeof chunk);
       if (n <= 0) return;
       for (ssize_t i = 0; i < n; ++i) {
-        if (chunk[i] == kRequest[matched]) {
-          if (++matched < sizeof kRequest) continue;
-          matched = 0;
-          ++statusRequests_;
-          const uint8_t status[] = {0x23, 0x86, uint8_t(offline_ ? 0x08 : 0x00), 0, 0, 0, 0, 0, 0};
-          if (::write(fd, status, sizeof status) != ssize_t(sizeof status)) return;
-          continue;
+        pending.push_back(chunk[i]);
+        while (!pending.empty()) {
+          const Request* whole = nullptr;
+          bool prefix = false;
+          for (const auto& request : kRequests) {
+            if (pending == request) whole = &request;
+            prefix = prefix || startsWith(request, pending);
+          }
+          if (whole) {
+            const auto reply = answer(*whole);
+            pending.clear();
+            if (::write(fd, reply.data(), reply.size()) != ssize_t(reply.size())) return;
+            break;
+          }
+          if (prefix) break;
+          std::lock_guard lock(mutex_);
+          data_.push_back(pending.front());
+          pending.erase(pending.begin());
         }
-        std::lock_guard lock(mutex_);
-        data_.insert(data_.end(), kRequest, kRequest + matched);
-        matched = chunk[i] == kRequest[0] ? 1 : 0;
-        if (matched == 0) data_.push_back(chunk[i]);
       }
     }
   }
@@ -87,6 +119,7 @@ class FakeStarPrinter {
   std::atomic<int> statusRequests_{0};
   mutable std::mutex mutex_;
   std::vector<uint8_t> data_;
+  std::string firmwareAnswer_ = "SM-T300 Ver1.0";
 };
 
 }  // namespace quorlane::test

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "connectivity/discovery/NetServices.h"
+#include "platform/foundation/Environment.h"
 #include "platform/net/DnsSdService.h"
 #include "platform/net/PeerText.h"
 #include "printing/drivers/HXDriverLibrary.h"
@@ -18,12 +19,6 @@
 namespace quorlane {
 
 namespace {
-
-uint16_t portSetting(const char* name, uint16_t fallback) {
-  const char* value = std::getenv(name);
-  int port = value ? std::atoi(value) : 0;
-  return port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : fallback;
-}
 
 std::string lowercase(std::string text) {
   for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -58,18 +53,18 @@ std::shared_ptr<HXPrinter> networkPrinter(int32_t discovery) {
 }  // namespace
 
 uint16_t DiscoveredPrinterRecords::lpdPort() {
-  static const uint16_t port = portSetting("QUORLANE_LPD_PORT", 515);
+  static const uint16_t port = env::port("QUORLANE_LPD_PORT", 515);
   return port;
 }
 
 uint16_t DiscoveredPrinterRecords::rawPort() {
-  static const uint16_t port = portSetting("QUORLANE_RAW_PORT", 9100);
+  static const uint16_t port = env::port("QUORLANE_RAW_PORT", 9100);
   return port;
 }
 
-uint16_t DiscoveredPrinterRecords::bjnpPort() { return portSetting("QUORLANE_BJNP_PORT", 8611); }
+uint16_t DiscoveredPrinterRecords::bjnpPort() { return env::port("QUORLANE_BJNP_PORT", 8611); }
 
-uint16_t DiscoveredPrinterRecords::wsdPort() { return portSetting("QUORLANE_WSD_PORT", 3702); }
+uint16_t DiscoveredPrinterRecords::wsdPort() { return env::port("QUORLANE_WSD_PORT", 3702); }
 
 std::optional<std::string> DiscoveredPrinterRecords::protocolForPort(int port) {
   if (port == lpdPort()) return kLpdType;
@@ -218,6 +213,20 @@ std::shared_ptr<HXPrinter> DiscoveredPrinterRecords::typedAddressPrinter(const s
   printer->setAddress(address);
   printer->setPublicId(address + "/manual-discovery");
   printer->setProtocol(protocolForPort(port));
+  return printer;
+}
+
+std::shared_ptr<HXPrinter> DiscoveredPrinterRecords::typedAddressStarPrinter(const std::string& host,
+                                                                             const std::string& modelName) {
+  auto printer = networkPrinter(HXPrinter::kDiscoveryManual);
+  printer->setHasLandscape(false);
+  printer->setTitle(net::PeerText::clean(modelName));
+  printer->setDescription(fmt::format("WiFi printer at {}", host));
+  // A bare host: the Star port names its own port.
+  printer->setAddress(host);
+  printer->setPublicId(host + "/manual-discovery");
+  printer->setProtocol(kStarProtocol);
+  printer->setDriver("Generic StarMicron driver,1,StarMicron");
   return printer;
 }
 

@@ -27,6 +27,7 @@ class DiscoveredPrinterRecords {
   static inline const std::string kRawType = "_pdl-datastream._tcp.";
   static inline const std::string kIppType = "_ipp._tcp.";
   static inline const std::string kDesktopClientType = "_quillfern._tcp.";
+  static inline const std::string kStarProtocol = "StarPrint";
 
   // The probed ports: 515 and 9100, or QUORLANE_LPD_PORT and QUORLANE_RAW_PORT.
   static uint16_t lpdPort();
@@ -58,6 +59,9 @@ class DiscoveredPrinterRecords {
 
   // A printer the user typed the address of, answering on `port`.
   static std::shared_ptr<HXPrinter> typedAddressPrinter(const std::string& host, int port);
+  // A Star printer the user typed the address of, whose port gave the
+  // model `modelName`; its papers come from the Star driver.
+  static std::shared_ptr<HXPrinter> typedAddressStarPrinter(const std::string& host, const std::string& modelName);
 
   // Gives the printer the driver of `model` and lets that driver's library
   // fill its papers and trays; false when the library refuses it.

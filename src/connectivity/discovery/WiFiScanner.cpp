@@ -15,6 +15,7 @@
 #include "platform/net/TcpProbe.h"
 #include "app/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
+#include "printing/drivers/StarPrint.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/util/StringUtils.h"
@@ -31,6 +32,7 @@ using Records = DiscoveredPrinterRecords;
 constexpr auto kPhase = 3s;
 constexpr auto kEndDelay = 8s;
 constexpr auto kProbeTimeLimit = 1000ms;
+constexpr uint32_t kStarPortTimeLimitMillis = 10000;
 
 // Runs `work` on the main thread and waits for its result; the printer list
 // and its records belong to the main thread.
@@ -107,7 +109,9 @@ void WiFiScanner::scanWithTimer() {
       if (auto list = printerList()) {
         std::lock_guard lock(onlineChecksMutex_);
         for (auto& printer : list->printers()) {
-          if (printer->discovery() == HXPrinter::kDiscoveryManual) onlineChecks_.push_back({printer, printer->address()});
+          if (printer->discovery() == HXPrinter::kDiscoveryManual) {
+            onlineChecks_.push_back({printer, printer->address(), printer->protocol() == Records::kStarProtocol});
+          }
         }
       }
       startOnlineCheck();
@@ -184,13 +188,22 @@ void WiFiScanner::onlineCheckThread() {
       check = onlineChecks_.back();
       onlineChecks_.pop_back();
     }
-    // An address without a port (a Star printer's) gives no socket address.
+    // An address without a port (a Star printer's) gives no socket address:
+    // a Star printer is online when its port opens and its fresh record
+    // replaces the old one.
     bool reachable = check.address && canReachAddress(Utils::sockaddrFromAddress(*check.address));
+    std::optional<star::FirmwareInformation> firmware;
+    if (check.star && check.address) firmware = findStarMicronPortAtHost(*check.address);
     std::weak_ptr<WiFiScanner> weak = weak_from_this();
-    dispatch::main([weak, printer = check.printer, reachable] {
+    dispatch::main([weak, check, reachable, firmware] {
       auto self = weak.lock();
-      if (!self || printer->online() == reachable) return;
-      printer->setOnline(reachable);
+      if (!self) return;
+      if (firmware) {
+        self->addStarPrinter(*check.address, *firmware, false);
+        self->updatedPrinters();
+      }
+      if (check.printer->online() == reachable) return;
+      check.printer->setOnline(reachable);
       self->updatedPrinters();
     });
   }
@@ -345,6 +358,15 @@ int WiFiScanner::detectPrinterAtHost(const std::string& host) {
     return std::pair{printer, printer && printer->discovery() == HXPrinter::kDiscoveryManual};
   });
   if (existing && !typed) return 1;
+  if (auto firmware = findStarMicronPortAtHost(host)) {
+    return onMainThread([&] {
+      const bool added = addStarPrinter(host, *firmware, true);
+      updatedPrinters();
+      // A model the Star driver does not know is not added; the printer
+      // still must not be taken for a raw one.
+      return added ? 0 : 2;
+    });
+  }
   int port = findOpenPortAtHost(host);
   return onMainThread([&, existing = existing] {
     if (port != 0 && existing) {
@@ -368,6 +390,26 @@ int WiFiScanner::detectPrinterAtHost(const std::string& host) {
     // A printer its driver library refuses was not added: nothing usable answered.
     return added ? 0 : 2;
   });
+}
+
+std::optional<star::FirmwareInformation> WiFiScanner::findStarMicronPortAtHost(const std::string& host) {
+  for (const char* settings : {"Portable;ESCPOS", "Portable"}) {
+    // Asked while the port is open; the port is released on return.
+    if (auto port = star::Port::getPort("TCP:" + host, settings, kStarPortTimeLimitMillis)) {
+      return port->getFirmwareInformation();
+    }
+  }
+  return std::nullopt;
+}
+
+bool WiFiScanner::addStarPrinter(const std::string& host, const star::FirmwareInformation& firmware, bool select) {
+  auto model = firmware.find("ModelName");
+  auto printer = Records::typedAddressStarPrinter(host, model == firmware.end() ? std::string() : model->second);
+  auto list = printerList();
+  if (!list || !StarPrint().setDriverDetails(*printer)) return false;
+  list->addPrinter(printer);
+  if (select) list->setSelectedPrinter(printer);
+  return true;
 }
 
 }  // namespace quorlane

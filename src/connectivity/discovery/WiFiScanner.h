@@ -20,6 +20,7 @@
 #include "connectivity/discovery/WSDDiscovery.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
+#include "platform/kits/star/StarPort.h"
 
 namespace quorlane {
 
@@ -72,6 +73,9 @@ class WiFiScanner : public NetServicesDelegate,
   static bool canReachAddress(const std::optional<Bytes>& socketAddress);
   // The LPD port, else the raw port, else 0.
   static int findOpenPortAtHost(const std::string& host);
+  // What the Star printer at `host` says of itself, when its port opens;
+  // blocks for up to two attempts of 10 s.
+  static std::optional<star::FirmwareInformation> findStarMicronPortAtHost(const std::string& host);
 
   void setPtpPrintersRequest(PtpPrintersRequest request) { ptpPrintersRequest_ = std::move(request); }
   SnmpDiscovery& snmpDiscovery() { return *snmpDiscovery_; }
@@ -93,11 +97,14 @@ class WiFiScanner : public NetServicesDelegate,
   void setOnline(bool online, const std::function<bool(const HXPrinter&)>& which);
   void startOnlineCheck();
   void onlineCheckThread();
+  // Adds the typed Star printer when the Star driver knows its model.
+  bool addStarPrinter(const std::string& host, const star::FirmwareInformation& firmware, bool select);
   std::shared_ptr<HXPrinterList> printerList() const;
 
   struct OnlineCheck {
     std::shared_ptr<HXPrinter> printer;
     std::optional<std::string> address;  // read on the main thread
+    bool star = false;
   };
 
   std::shared_ptr<NetServices> nsPrinter_;

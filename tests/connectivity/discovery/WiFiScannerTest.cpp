@@ -15,6 +15,8 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/util/XmlElement.h"
+#include "support/FakeStarPrinter.h"
+#include "support/TempDir.h"
 
 namespace quorlane {
 namespace {
@@ -26,6 +28,7 @@ using Records = DiscoveredPrinterRecords;
 const bool portsMoved = [] {
   setenv("QUORLANE_LPD_PORT", "15515", 1);
   setenv("QUORLANE_RAW_PORT", "19100", 1);
+  setenv("QUORLANE_STAR_PORT", "19107", 1);
   return true;
 }();
 
@@ -72,6 +75,12 @@ class WiFiScannerTest : public ::testing::Test {
     return *browsers_[size_t(std::find(order.begin(), order.end(), type) - order.begin())];
   }
   int count(const std::string& name) { return int(std::count(posts_.begin(), posts_.end(), name)); }
+  // As the add-by-address screen does: from a background thread.
+  int detect(const std::string& host) {
+    auto result = std::async(std::launch::async, [&] { return scanner_->detectPrinterAtHost(host); });
+    spinUntil([&] { return result.wait_for(0s) == std::future_status::ready; });
+    return result.get();
+  }
   void spinUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 5000 && !done(); ++i) {
       RunLoop::main().runPending();
@@ -288,11 +297,6 @@ TEST_F(WiFiScannerTest, TypedAddressPrintersAreCheckedEachCycle) {
 }
 
 TEST_F(WiFiScannerTest, DetectPrinterAtHostFromABackgroundThread) {
-  auto detect = [this](const std::string& host) {
-    auto result = std::async(std::launch::async, [&] { return scanner_->detectPrinterAtHost(host); });
-    spinUntil([&] { return result.wait_for(0s) == std::future_status::ready; });
-    return result.get();
-  };
   auto listener = std::make_unique<test::TcpListener>("127.0.0.41", Records::lpdPort());
   test::TcpListener raw("127.0.0.41", Records::rawPort());
   ASSERT_TRUE(listener->ok() && raw.ok());
@@ -317,6 +321,55 @@ TEST_F(WiFiScannerTest, DetectPrinterAtHostFromABackgroundThread) {
   library_->accept = false;
   EXPECT_EQ(detect("127.0.0.43"), 2);
   EXPECT_EQ(list().printers().size(), 2u);
+}
+
+TEST_F(WiFiScannerTest, TypedStarPrinterIsFoundAndCheckedByItsStarPort) {
+  auto star = std::make_unique<test::FakeStarPrinter>();
+  test::ScopedEnv starPort("QUORLANE_STAR_PORT", std::to_string(star->port()));
+  // Its raw port is open too: the Star port is asked first.
+  test::TcpListener raw("127.0.0.1", Records::rawPort());
+  ASSERT_TRUE(raw.ok());
+  EXPECT_EQ(detect("127.0.0.1"), 0);
+  ASSERT_EQ(list().printers().size(), 1u);
+  auto found = list().printers()[0];
+  EXPECT_EQ(found->title(), "SM-T300");
+  EXPECT_EQ(found->description(), "WiFi printer at 127.0.0.1");
+  EXPECT_EQ(found->address(), "127.0.0.1");
+  EXPECT_EQ(found->publicId(), "127.0.0.1/manual-discovery");
+  EXPECT_EQ(found->protocol(), Records::kStarProtocol);
+  EXPECT_EQ(found->discovery(), HXPrinter::kDiscoveryManual);
+  EXPECT_FALSE(found->hasLandscape());
+  EXPECT_FALSE(found->papers().empty());
+  EXPECT_EQ(list().selectedPrinter(), found);
+  EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 1);
+
+  // Each cycle opens the port again; the fresh record takes the old one's place.
+  scanner_->scan();
+  RunLoop::main().advanceClock(3s);
+  spinUntil([&] { return list().printers()[0] != found; });
+  ASSERT_EQ(list().printers().size(), 1u);
+  auto fresh = list().printers()[0];
+  EXPECT_NE(fresh, found);
+  EXPECT_TRUE(fresh->online());
+  EXPECT_EQ(list().selectedPrinter(), fresh);
+
+  star.reset();
+  RunLoop::main().advanceClock(30s);
+  scanner_->scan();
+  RunLoop::main().advanceClock(3s);
+  spinUntil([&] { return !fresh->online(); });
+  EXPECT_FALSE(fresh->online());
+  EXPECT_EQ(list().printers()[0], fresh);
+}
+
+TEST_F(WiFiScannerTest, StarPrinterOfAnUnknownModelIsNotAddedAsARawOne) {
+  test::FakeStarPrinter star;
+  star.setFirmwareAnswer("XY-9 Ver1.0");
+  test::ScopedEnv starPort("QUORLANE_STAR_PORT", std::to_string(star.port()));
+  test::TcpListener raw("127.0.0.1", Records::rawPort());
+  ASSERT_TRUE(raw.ok());
+  EXPECT_EQ(detect("127.0.0.1"), 2);
+  EXPECT_TRUE(list().printers().empty());
 }
 
 TEST_F(WiFiScannerTest, DesktopClientsAreAskedForTheirPrinters) {

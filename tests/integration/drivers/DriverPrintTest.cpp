@@ -14,6 +14,7 @@
 #include "connectivity/senders/IppJobSender.h"
 #include "connectivity/senders/LpdJobSender.h"
 #include "integration/support/DocumentPages.h"
+#include "integration/support/LoopbackServer.h"
 #include "integration/support/PeerProcess.h"
 #include "integration/support/SenderHarness.h"
 #include "printing/drivers/Gutenprint.h"
@@ -21,6 +22,7 @@
 #include "printing/drivers/HplipDriverStrings.h"
 #include "printing/model/HXPrinterList.h"
 #include "support/PclRasterReader.h"
+#include "support/TempDir.h"
 
 namespace quorlane {
 namespace {
@@ -177,6 +179,8 @@ TEST_F(DriverPrintTest, APrinterAddedByAddressPrintsToTheLpdQueueLp) {
   // The probe finds this server's port as the LPD port.
   ASSERT_EQ(setenv("QUORLANE_LPD_PORT", std::to_string(peer->port()).c_str(), 1), 0);
   ASSERT_EQ(Records::lpdPort(), peer->port()) << "read before the server's port was known";
+  // No Star printer answers: the Star probe must not reach the other peers' raw ports.
+  test::ScopedEnv noStar("QUORLANE_STAR_PORT", std::to_string(test::LoopbackServer::closedPort()));
 
   test::SenderWorld world(peer->address(), "_printer._tcp.");
   std::filesystem::remove(HXPrinterList::path());

@@ -28,6 +28,7 @@ using namespace std::chrono_literals;
 const bool portsMoved = [] {
   setenv("QUORLANE_LPD_PORT", "15526", 1);
   setenv("QUORLANE_RAW_PORT", "19126", 1);
+  setenv("QUORLANE_STAR_PORT", "19127", 1);
   return true;
 }();
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/foundation/Environment.h"
 #include "platform/graphics/Image.h"
 #include "platform/kits/brother/BrotherBitmap.h"
 #include "platform/kits/brother/BrotherRasterWriter.h"
@@ -12,13 +13,7 @@
 namespace quorlane::brother {
 namespace {
 
-uint16_t defaultPort() {
-  if (const char* text = std::getenv("QUORLANE_BROTHER_PORT")) {
-    const long port = std::strtol(text, nullptr, 10);
-    if (port > 0 && port < 65536) return uint16_t(port);
-  }
-  return 9100;
-}
+uint16_t defaultPort() { return env::port("QUORLANE_BROTHER_PORT", 9100); }
 
 }  // namespace
 

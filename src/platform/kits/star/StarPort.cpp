@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/accessory/Accessory.h"
 
@@ -19,6 +20,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr uint8_t kStatusRequest[] = {0x1B, 0x06, 0x01};
+constexpr uint8_t kFirmwareRequest[] = {0x1B, 0x23, 0x2A, 0x0A, 0x00};
+// Longer answers are not a model and version.
+constexpr size_t kFirmwareAnswerLimit = 128;
 // Bit 3 of the first status byte.
 constexpr uint8_t kOfflineBit = 0x08;
 constexpr uint8_t kCoverOpenBit = 0x20;
@@ -42,7 +46,7 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
 // A non-blocking TCP connection to host[:port]; -1 when none is made in time.
 int connectTcp(const std::string& target, Clock::time_point deadline) {
   std::string host = target;
-  std::string service = std::to_string(Port::kDefaultTcpPort);
+  std::string service = std::to_string(Port::defaultTcpPort());
   if (auto colon = target.rfind(':'); colon != std::string::npos && target.find(':') == colon) {
     host = target.substr(0, colon);
     service = target.substr(colon + 1);
@@ -118,16 +122,21 @@ Port::Port(int fd, std::string name, std::string settings, milliseconds timeout)
 
 Port::~Port() { ::close(fd_); }
 
-bool Port::readStatus(PrinterStatus& status, milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
+bool Port::sendRequest(const uint8_t* request, size_t size, Clock::time_point deadline) {
   // What the printer said unasked is not the answer to this request.
   uint8_t stale[256];
   while (waitFor(fd_, POLLIN, Clock::now()) && ::read(fd_, stale, sizeof stale) > 0) {
   }
-  if (!writeAll(fd_, kStatusRequest, sizeof kStatusRequest, deadline)) {
+  if (!writeAll(fd_, request, size, deadline)) {
     failed_ = true;
     return false;
   }
+  return true;
+}
+
+bool Port::readStatus(PrinterStatus& status, milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  if (!sendRequest(kStatusRequest, sizeof kStatusRequest, deadline)) return false;
   std::vector<uint8_t> reply;
   size_t wanted = 1;
   while (reply.size() < wanted) {
@@ -167,5 +176,37 @@ uint32_t Port::writePort(const uint8_t* bytes, uint32_t offset, uint32_t count) 
 }
 
 bool Port::endCheckedBlock(PrinterStatus& status, int) { return readStatus(status, endTimeout_); }
+
+FirmwareInformation Port::getFirmwareInformation() {
+  const auto deadline = Clock::now() + timeout_;
+  if (failed_ || !sendRequest(kFirmwareRequest, sizeof kFirmwareRequest, deadline)) return {};
+  // The answer ends with a line feed and a NUL.
+  std::string answer;
+  for (;;) {
+    if (!waitFor(fd_, POLLIN, deadline)) return {};
+    char byte;
+    ssize_t n = ::read(fd_, &byte, 1);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (n <= 0) {
+      failed_ = true;
+      return {};
+    }
+    if (byte == '\0' || byte == '\n') break;
+    if (answer.size() == kFirmwareAnswerLimit) return {};
+    answer.push_back(byte);
+  }
+  return parseFirmwareInformation(answer);
+}
+
+FirmwareInformation Port::parseFirmwareInformation(const std::string& answer) {
+  std::string text = answer.substr(0, answer.find_first_of("\r\n"));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.empty()) return {};
+  const auto version = text.rfind(" Ver");
+  if (version == std::string::npos) return {{"ModelName", text}, {"FirmwareVersion", ""}};
+  return {{"ModelName", text.substr(0, version)}, {"FirmwareVersion", text.substr(version + 4)}};
+}
+
+uint16_t Port::defaultTcpPort() { return env::port("QUORLANE_STAR_PORT", 9100); }
 
 }  // namespace quorlane::star

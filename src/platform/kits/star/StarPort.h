@@ -1,6 +1,6 @@
 #pragma once
 // A port to a Star printer, opened by name: "TCP:host" (port 9100, or
-// "TCP:host:port") or "BT:name" for a paired Bluetooth printer of the
+// QUORLANE_STAR_PORT; or "TCP:host:port") or "BT:name" for a paired Bluetooth printer of the
 // accessories folder. A port opens only when the printer answers a status
 // request (ESC ACK SOH, answered by an automatic status block whose third
 // byte carries the offline flag in bit 3), so a listener that takes bytes
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,9 +24,13 @@ struct PrinterStatus {
   std::vector<uint8_t> raw;
 };
 
+// "ModelName" and "FirmwareVersion" of the printer.
+using FirmwareInformation = std::map<std::string, std::string>;
+
 class Port {
  public:
-  static constexpr uint16_t kDefaultTcpPort = 9100;
+  // The port of "TCP:host".
+  static uint16_t defaultTcpPort();
 
   // None when the name is not understood, the printer cannot be reached or
   // it gives no status within `timeoutMillis`.
@@ -49,10 +54,17 @@ class Port {
   void setEndCheckedBlockTimeoutMillis(uint32_t millis) { endTimeout_ = std::chrono::milliseconds(millis); }
   // Reads the status after the block, waiting up to the end time limit.
   bool endCheckedBlock(PrinterStatus& status, int level);
+  // Asks the printer for its model and firmware version; empty when it
+  // gives no answer within the port's time limit.
+  FirmwareInformation getFirmwareInformation();
+  // The printer's answer "MODEL VerX.Y" (up to its line end) taken apart.
+  static FirmwareInformation parseFirmwareInformation(const std::string& answer);
 
  private:
   Port(int fd, std::string name, std::string settings, std::chrono::milliseconds timeout);
   bool readStatus(PrinterStatus& status, std::chrono::milliseconds limit);
+  // Drops what the printer said unasked, then sends a request.
+  bool sendRequest(const uint8_t* request, size_t size, std::chrono::steady_clock::time_point deadline);
 
   int fd_;
   std::string portName_;

@@ -149,6 +149,31 @@ TEST(StarPortTest, OnlyAPrinterThatAnswersTheStatusRequestOpens) {
   EXPECT_FALSE(star::Port::getPort("BT:nothing-paired", "", 300));
 }
 
+TEST(StarPortTest, FirmwareInformationNamesTheModel) {
+  test::FakeStarPrinter printer;
+  auto port = star::Port::getPort(printer.portName(), "", 2000);
+  ASSERT_TRUE(port);
+  EXPECT_EQ(port->getFirmwareInformation(),
+            (star::FirmwareInformation{{"ModelName", "SM-T300"}, {"FirmwareVersion", "1.0"}}));
+  // The request never reaches the printer as data.
+  EXPECT_TRUE(printer.data().empty());
+
+  struct Case {
+    std::string answer, model, version;
+  } cases[] = {
+      {"TSP143 Ver2.1", "TSP143", "2.1"},
+      {"SM-L200 Ver1.3\r", "SM-L200", "1.3"},
+      {"Star Printer Ver Ver3 ", "Star Printer Ver", "3"},
+      {"mC-Print3", "mC-Print3", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(star::Port::parseFirmwareInformation(c.answer),
+              (star::FirmwareInformation{{"ModelName", c.model}, {"FirmwareVersion", c.version}}))
+        << c.answer;
+  }
+  EXPECT_TRUE(star::Port::parseFirmwareInformation(" ").empty());
+}
+
 TEST(StarPortTest, SendCommandsWritesInsideACheckedBlock) {
   test::FakeStarPrinter printer;
   const Bytes commands(100000, 0x55);
