@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/TableSectionIndex.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace quorlane::ui {
@@ -113,6 +114,7 @@ void TableView::computeGeometry() {
     if (s.footer) s.footer->removeFromSuperview();
   }
   sections_.clear();
+  updateSectionIndex();
   auto ds = dataSource_.lock();
   auto d = delegate_.lock();
   double y = headerView_ ? headerView_->height() : 0;
@@ -302,6 +304,7 @@ void TableView::layoutSubviews() {
       else if (!shown && s.footer->superview() == this) s.footer->removeFromSuperview();
     }
   }
+  placeSectionIndex();
   if (footerView_) {
     double bottom = sections_.empty() ? (headerView_ ? headerView_->height() : 0) : sections_.back().rowTops.back() + sections_.back().footerHeight;
     footerView_->setFrame({0, bottom, width, footerView_->height()});
@@ -375,7 +378,52 @@ std::optional<IndexPath> TableView::reorderGripAt(Point point) const {
 }
 
 bool TableView::gestureRecognizer_shouldReceiveTouch(GestureRecognizer&, const Touch& touch) {
-  return !reorderGripAt(touch.locationInView(this));
+  const Point at = touch.locationInView(this);
+  // A finger on the index picks titles; it does not scroll.
+  if (sectionIndex_ && sectionIndex_->frame().contains(at)) return false;
+  return !reorderGripAt(at);
+}
+
+// MARK: section index
+
+void TableView::updateSectionIndex() {
+  auto ds = dataSource_.lock();
+  std::vector<std::string> titles = ds ? ds->sectionIndexTitlesForTableView(*this) : std::vector<std::string>{};
+  if (titles.empty()) {
+    if (sectionIndex_) sectionIndex_->removeFromSuperview();
+    sectionIndex_.reset();
+    return;
+  }
+  if (!sectionIndex_) {
+    // The table owns the strip, so the strip never outlives `this`.
+    sectionIndex_ = std::make_shared<TableSectionIndex>([this](size_t index) { scrollToSectionIndexTitle(index); });
+    addSubview(sectionIndex_);
+  }
+  sectionIndex_->setTitles(std::move(titles));
+}
+
+void TableView::scrollToSectionIndexTitle(size_t index) {
+  auto ds = dataSource_.lock();
+  if (!ds || !sectionIndex_ || index >= sectionIndex_->titles().size()) return;
+  ensureLoaded();
+  auto section = ds->tableView_sectionForSectionIndexTitle(*this, sectionIndex_->titles()[index], int(index));
+  if (!section || *section < 0 || *section >= int(sections_.size())) return;
+  Point offset = contentOffset();
+  offset.y = std::clamp(sections_[size_t(*section)].top - contentInset().top, minimumContentOffset().y,
+                        maximumContentOffset().y);
+  setContentOffset(offset, false);
+  // At once: the finger may slide on before the next layout.
+  placeSectionIndex();
+}
+
+void TableView::placeSectionIndex() {
+  if (!sectionIndex_) return;
+  // Stays in view at the right edge while the rows scroll.
+  const Rect visible = bounds();
+  const double top = visible.minY() + contentInset().top;
+  const double height = std::max(0.0, visible.height() - contentInset().top - contentInset().bottom);
+  sectionIndex_->setFrame({visible.width() - TableSectionIndex::kWidth, top, TableSectionIndex::kWidth, height});
+  bringSubviewToFront(sectionIndex_.get());
 }
 
 std::shared_ptr<TableViewCell> TableView::makeCell(const IndexPath& path) {

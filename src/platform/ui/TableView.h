@@ -18,6 +18,7 @@
 
 namespace quorlane::ui {
 
+class TableSectionIndex;
 class TableViewCell;
 
 class TableView : public ScrollView, public GestureRecognizerDelegate {
@@ -78,6 +79,8 @@ class TableView : public ScrollView, public GestureRecognizerDelegate {
   std::vector<IndexPath> indexPathsForVisibleRows();
   void scrollToRowAtIndexPath(const IndexPath& path, TableViewScrollPosition position, bool animated);
   std::shared_ptr<View> headerViewForSection(int section) const;
+  // The strip of section titles, while the data source gives titles.
+  std::shared_ptr<TableSectionIndex> sectionIndex() const { return sectionIndex_; }
 
   // Selection; these calls do not reach the delegate.
   std::optional<IndexPath> indexPathForSelectedRow() const;
@@ -129,6 +132,10 @@ class TableView : public ScrollView, public GestureRecognizerDelegate {
   // Where the rows of the dragged row's section stand while it is dragged.
   void layoutReorder();
   void unhighlight();
+  void updateSectionIndex();
+  // Brings the section of the index's title `index` to the top.
+  void scrollToSectionIndexTitle(size_t index);
+  void placeSectionIndex();
 
   TableViewStyle style_;
   std::weak_ptr<TableViewDataSource> dataSource_;
@@ -161,6 +168,7 @@ class TableView : public ScrollView, public GestureRecognizerDelegate {
     double fingerY = 0;
   };
   std::optional<Reorder> reorder_;
+  std::shared_ptr<TableSectionIndex> sectionIndex_;
   size_t cellsCreated_ = 0;
   int updateDepth_ = 0;
   std::vector<int> rowsBeforeUpdate_;

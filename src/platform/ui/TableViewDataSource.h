@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Types.h"
@@ -27,6 +28,13 @@ class TableViewDataSource {
   // tells where the user put one, within its section.
   virtual bool tableView_canMoveRowAtIndexPath(TableView&, const IndexPath&) { return false; }
   virtual void tableView_moveRowAtIndexPath(TableView&, const IndexPath& /*from*/, const IndexPath& /*to*/) {}
+  // Titles of a strip at the table's right edge that jumps to sections; the
+  // table asks which section a picked title stands for (none: stay).
+  virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView&) { return {}; }
+  virtual std::optional<int> tableView_sectionForSectionIndexTitle(TableView&, const std::string& /*title*/,
+                                                                   int /*index*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace quorlane::ui

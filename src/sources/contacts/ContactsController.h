@@ -36,9 +36,10 @@ class ContactsController : public CustomTableViewController, public ContactsData
   void contactsDataSource_Updated() override;
   void contactsDataSource_AccessError() override;
 
-  std::vector<std::string> sectionIndexTitlesForTableView(ui::TableView& table);
+  std::vector<std::string> sectionIndexTitlesForTableView(ui::TableView& table) override;
   // The section to scroll to for an index title; none leaves the list where it is.
-  std::optional<int> tableView_sectionForSectionIndexTitle(ui::TableView& table, const std::string& title, int index);
+  std::optional<int> tableView_sectionForSectionIndexTitle(ui::TableView& table, const std::string& title,
+                                                           int index) override;
 
   int numberOfSectionsInTableView(ui::TableView& table) override;
   std::optional<std::string> tableView_titleForHeaderInSection(ui::TableView& table, int section) override;

@@ -8,6 +8,7 @@
 
 #include "UiFixture.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableSectionIndex.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewController.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -188,6 +189,56 @@ TEST(TableViewCellLayout, AccessoriesNarrowTheContentView) {
   auto value1 = std::make_shared<TableViewCell>(TableViewCellStyle::Value1, "v");
   EXPECT_NE(value1->detailTextLabel(), nullptr);
   EXPECT_EQ(std::make_shared<TableViewCell>(TableViewCellStyle::Default, "d")->detailTextLabel(), nullptr);
+}
+
+TEST(TableViewSectionIndex, TitlesJumpToTheirSectionsAndStayInView) {
+  ScopedVirtualClock clock;
+  HeadlessDriver driver;
+  class Sections : public TableViewController {
+   public:
+    std::vector<std::string> titles = {"A", "B", "C", "D", "#"};
+    std::vector<int> selected;
+    int numberOfSectionsInTableView(TableView&) override { return 4; }
+    int tableView_numberOfRowsInSection(TableView&, int) override { return 30; }
+    std::optional<std::string> tableView_titleForHeaderInSection(TableView&, int s) override {
+      return std::string(1, char('A' + s));
+    }
+    std::shared_ptr<TableViewCell> tableView_cellForRowAtIndexPath(TableView&, const IndexPath&) override {
+      return std::make_shared<TableViewCell>(TableViewCellStyle::Default, "c");
+    }
+    void tableView_didSelectRowAtIndexPath(TableView&, const IndexPath& path) override {
+      selected.push_back(path.section);
+    }
+    std::vector<std::string> sectionIndexTitlesForTableView(TableView&) override { return titles; }
+    std::optional<int> tableView_sectionForSectionIndexTitle(TableView&, const std::string& title, int) override {
+      if (title == "#") return std::nullopt;  // stays where it is
+      return title[0] - 'A';
+    }
+  };
+  auto controller = std::make_shared<Sections>();
+  driver.setRootViewController(controller);
+  TableView& table = *controller->tableView();
+  auto index = table.sectionIndex();
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->frame().maxX(), table.bounds().width());
+  auto top = [&](int section) { return table.rectForHeaderInSection(section).y(); };
+
+  ASSERT_TRUE(driver.tap("index.C"));
+  EXPECT_EQ(table.contentOffset().y, top(2));
+  EXPECT_EQ(index->frame().y(), table.contentOffset().y) << "the strip stays in view";
+  ASSERT_TRUE(driver.tap("index.#"));
+  EXPECT_EQ(table.contentOffset().y, top(2));
+
+  // Sliding along the strip passes each title on the way, and never scrolls by itself.
+  ASSERT_TRUE(driver.drag(driver.find("index.A"), 0, 3 * 14));
+  EXPECT_EQ(table.contentOffset().y, top(3));
+  EXPECT_TRUE(controller->selected.empty());
+
+  controller->titles.clear();
+  table.reloadData();
+  driver.runUntilIdle();
+  EXPECT_FALSE(table.sectionIndex());
+  EXPECT_EQ(driver.find("index.A"), nullptr);
 }
 
 TEST(TableViewGrouped, SectionsHeadersAndFooters) {

@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/addressbook/VCardParser.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableSectionIndex.h"
 #include "platform/ui/TableView.h"
 #include "printing/util/AlertDisplay.h"
 #include "printing/util/Utils.h"
@@ -208,6 +209,10 @@ TEST_F(ContactsControllerTest, TicksCountAndCheckAll) {
   EXPECT_EQ(controller->tableView_sectionForSectionIndexTitle(table, "#", 26), 0);
   EXPECT_EQ(controller->tableView_sectionForSectionIndexTitle(table, "G", 6), 5);
   EXPECT_EQ(controller->tableView_sectionForSectionIndexTitle(table, "", 0), std::nullopt);
+  table.reloadData();
+  EXPECT_EQ(table.numberOfSections(), 6);
+  ASSERT_TRUE(table.sectionIndex()) << "the list shows its index strip";
+  EXPECT_EQ(table.sectionIndex()->titles().back(), "#");
   EXPECT_TRUE(alerts->shown.empty());
 }
 
