@@ -395,7 +395,8 @@ void TableView::updateSectionIndex() {
     return;
   }
   if (!sectionIndex_) {
-    // The table owns the strip, so the strip never outlives `this`.
+    // Touches reach the strip only while it sits in this table, so `this`
+    // is alive whenever it picks.
     sectionIndex_ = std::make_shared<TableSectionIndex>([this](size_t index) { scrollToSectionIndexTitle(index); });
     addSubview(sectionIndex_);
   }
