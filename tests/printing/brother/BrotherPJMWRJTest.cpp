@@ -228,14 +228,15 @@ TEST_F(BrotherPrintTest, PrinterThatCannotPrintEndsThePageWithAMessage) {
     bool refused;
     const char* message;
     size_t connections;
+    bool runsOutOfTime;  // ends only when a limit runs out
   } cases[] = {
-      {"cover open", {{}}, FakeLabelPrinter::statusBlock(0, 0x10), false, "cover open", 1},
-      {"no media", {{}}, FakeLabelPrinter::statusBlock(0x01, 0), false, "no media", 1},
-      {"silent", {{false, {}}}, FakeLabelPrinter::statusBlock(), false, "did not answer", 1},
-      {"silent after the job", {{}, {false, {}}}, FakeLabelPrinter::statusBlock(), false, "did not answer", 2},
-      {"short status", {{}}, std::vector<uint8_t>(20, 0x80), false, "did not answer", 1},
-      {"hangs up mid-job", {{}, {true, 4000}}, FakeLabelPrinter::statusBlock(), false, "printer", 2},
-      {"refused", {{}}, FakeLabelPrinter::statusBlock(), true, "Could not connect", 0},
+      {"cover open", {{}}, FakeLabelPrinter::statusBlock(0, 0x10), false, "cover open", 1, false},
+      {"no media", {{}}, FakeLabelPrinter::statusBlock(0x01, 0), false, "no media", 1, false},
+      {"silent", {{false, {}}}, FakeLabelPrinter::statusBlock(), false, "did not answer", 1, true},
+      {"silent after the job", {{}, {false, {}}}, FakeLabelPrinter::statusBlock(), false, "did not answer", 2, true},
+      {"short status", {{}}, std::vector<uint8_t>(20, 0x80), false, "did not answer", 1, true},
+      {"hangs up mid-job", {{}, {true, 4000}}, FakeLabelPrinter::statusBlock(), false, "printer", 2, false},
+      {"refused", {{}}, FakeLabelPrinter::statusBlock(), true, "Could not connect", 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,10 +247,17 @@ TEST_F(BrotherPrintTest, PrinterThatCannotPrintEndsThePageWithAMessage) {
     auto source = std::make_shared<ImagePageSource>(labelPage(176, 283));
     adapter.setPrinter(labelPrinter("Brother QL-720NW", std::string("62mm x 100mm"))->snapshot());
     adapter.setPageSource(source);
-    // Time passes only while the page waits: both limits run out on the virtual clock.
+    // Time passes only once the page waits on its last connection's status
+    // answer, so no connect or write can run out of time on a loaded machine.
+    auto waitsForStatus = [&] {
+      const auto all = fake.connections();
+      if (all.size() < c.connections || all.empty()) return false;
+      const auto& last = all.back();
+      return last.size() >= 3 && last[last.size() - 3] == 0x1B && last[last.size() - 2] == 'i' && last.back() == 'S';
+    };
     auto printed = std::async(std::launch::async, [&] { return adapter.print(); });
     while (printed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-      clock.clock().setNow(clock.clock().now() + std::chrono::seconds(50));
+      if (c.runsOutOfTime && waitsForStatus()) clock.clock().setNow(clock.clock().now() + std::chrono::seconds(50));
     }
     EXPECT_FALSE(printed.get());
     ASSERT_TRUE(adapter.error());
