@@ -6,6 +6,7 @@
 #include "connectivity/discovery/SnmpNull.h"
 #include "connectivity/discovery/SnmpOid.h"
 #include "connectivity/discovery/SnmpReader.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 
 namespace quorlane {
@@ -38,7 +39,7 @@ std::optional<std::string> text(const SnmpFieldPtr& value) {
 
 SnmpDiscovery::SnmpDiscovery()
     : broadcastAddress_(envOr("QUORLANE_SNMP_BROADCAST", "255.255.255.255")),
-      port_(static_cast<uint16_t>(std::atoi(envOr("QUORLANE_SNMP_PORT", "161").c_str()))) {}
+      port_(env::port("QUORLANE_SNMP_PORT", 161)) {}
 
 const std::vector<std::string>& SnmpDiscovery::ieee1284Oids() {
   static const std::vector<std::string> oids = {

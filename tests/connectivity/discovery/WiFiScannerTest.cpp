@@ -75,6 +75,13 @@ class WiFiScannerTest : public ::testing::Test {
     return *browsers_[size_t(std::find(order.begin(), order.end(), type) - order.begin())];
   }
   int count(const std::string& name) { return int(std::count(posts_.begin(), posts_.end(), name)); }
+  // Lets the running cycle end, starts the next and runs it to its check of
+  // typed-address printers.
+  void startNextCycleChecks() {
+    RunLoop::main().advanceClock(30s);
+    scanner_->scan();
+    RunLoop::main().advanceClock(3s);
+  }
   // As the add-by-address screen does: from a background thread.
   int detect(const std::string& host) {
     auto result = std::async(std::launch::async, [&] { return scanner_->detectPrinterAtHost(host); });
@@ -286,9 +293,7 @@ TEST_F(WiFiScannerTest, TypedAddressPrintersAreCheckedEachCycle) {
 
   // The host stops answering: offline in the next cycle, with one update.
   listener.reset();
-  RunLoop::main().advanceClock(30s);
-  scanner_->scan();
-  RunLoop::main().advanceClock(3s);
+  startNextCycleChecks();
   spinUntil([&] { return !up->online(); });
   EXPECT_FALSE(up->online());
   spinUntil([&] { return scanner_->pendingOnlineChecks() == 0; });
@@ -354,9 +359,7 @@ TEST_F(WiFiScannerTest, TypedStarPrinterIsFoundAndCheckedByItsStarPort) {
   EXPECT_EQ(list().selectedPrinter(), fresh);
 
   star.reset();
-  RunLoop::main().advanceClock(30s);
-  scanner_->scan();
-  RunLoop::main().advanceClock(3s);
+  startNextCycleChecks();
   spinUntil([&] { return !fresh->online(); });
   EXPECT_FALSE(fresh->online());
   EXPECT_EQ(list().printers()[0], fresh);
