@@ -30,7 +30,7 @@ class WiFiPrintersController : public CustomTableViewController, public WifiPrin
   void viewDidLoad() override;
   void viewWillLayoutSubviews() override;
 
-  // Any thread: the work happens on the main thread.
+  // Main thread: the observers hop there before calling these.
   void wifiScanner_UpdatedPrinters(const Notification& notification);
   void wifiScanner_EndSearch();
 
