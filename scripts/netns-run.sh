@@ -5,10 +5,23 @@
 # with source 127.0.0.1, so discovery traffic stays inside the namespace too.
 #
 #   scripts/netns-run.sh CMD [ARG...]
+#   scripts/netns-run.sh --per-test CMD [ARG...]
+#
+# --per-test is how every test program is started: inside a namespace already
+# (make test), the program gets a new one of its own, so programs running side
+# by side never take each other's ports or hear each other's announcements.
+# Outside any namespace the program runs as it is, and the tests that need one
+# skip.
 set -euo pipefail
-[[ $# -gt 0 ]] || { echo "usage: $0 CMD [ARG...]" >&2; exit 2; }
+fresh=0
+if [[ "${1:-}" == --per-test ]]; then
+  shift
+  [[ "${QUORLANE_IN_NETNS:-}" == 1 ]] || exec "$@"
+  fresh=1
+fi
+[[ $# -gt 0 ]] || { echo "usage: $0 [--per-test] CMD [ARG...]" >&2; exit 2; }
 
-if [[ "${QUORLANE_IN_NETNS:-}" != 1 ]]; then
+if [[ "${QUORLANE_IN_NETNS:-}" != 1 || $fresh == 1 ]]; then
   sudo_cmd=()
   [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo --preserve-env)
   exec "${sudo_cmd[@]}" unshare --net -- env QUORLANE_IN_NETNS=1 "$0" "$@"
