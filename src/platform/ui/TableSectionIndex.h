@@ -32,7 +32,8 @@ class TableSectionIndex : public View {
   void touchesCancelled(const Touch& touch) override;
 
  private:
-  // The title row under a height in the strip; none between titles' ends.
+  // The title row under a height in the strip, the first or last beyond
+  // either end; none without titles.
   std::optional<size_t> titleAt(double y) const;
   void pick(const Touch& touch);
 
