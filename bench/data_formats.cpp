@@ -11,8 +11,8 @@
 #include "platform/foundation/archive/ArchiveClassRegistry.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
-#include "printing/util/Base64.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/Base64.h"
+#include "core/util/XmlElement.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "connectivity/discovery/WiFiScanner.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/Hplip.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"

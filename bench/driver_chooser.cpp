@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/TableView.h"

@@ -27,7 +27,7 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/graphics/TextLayout.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PDFPageProvider.h"

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "integration/support/RawJobListener.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HeadlessDriver.h"

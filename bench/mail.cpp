@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/foundation/RunLoop.h"
-#include "printing/util/Base64.h"
+#include "core/util/Base64.h"
 #include "sources/mail/Imap.h"
 #include "sources/mail/ImapMessage.h"
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PdfContext.h"

@@ -23,7 +23,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "app/AppDelegate.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "screens/preview/PrintPreviewController.h"

@@ -29,7 +29,7 @@
 #include "connectivity/senders/WiFiJobSender.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"

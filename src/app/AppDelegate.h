@@ -12,7 +12,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 
 namespace quorlane {
 

@@ -5,7 +5,7 @@
 #include "platform/foundation/TypeIdentifiers.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
-#include "printing/util/DirectoryManager.h"
+#include "core/util/DirectoryManager.h"
 
 namespace quorlane {
 

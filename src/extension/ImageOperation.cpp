@@ -2,7 +2,7 @@
 
 #include "extension/SharedFileWriter.h"
 #include "platform/graphics/JpegCodec.h"
-#include "printing/util/DirectoryManager.h"
+#include "core/util/DirectoryManager.h"
 
 namespace quorlane {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "platform/foundation/Log.h"
-#include "printing/util/DirectoryManager.h"
+#include "core/util/DirectoryManager.h"
 
 namespace quorlane {
 

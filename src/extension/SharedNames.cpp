@@ -1,4 +1,5 @@
 #include "extension/SharedNames.h"
+#include "core/util/StringUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,11 +9,6 @@ namespace quorlane {
 namespace {
 
 bool isLineBreak(char c) { return c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 }  // namespace
 

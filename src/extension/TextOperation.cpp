@@ -2,7 +2,7 @@
 
 #include "extension/SharedFileWriter.h"
 #include "extension/SharedNames.h"
-#include "printing/util/DirectoryManager.h"
+#include "core/util/DirectoryManager.h"
 
 namespace quorlane {
 

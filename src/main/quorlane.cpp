@@ -18,8 +18,8 @@
 #include "platform/ui/ApplicationHost.h"
 #include "platform/ui/ViewController.h"
 #include "app/AppDelegate.h"
-#include "app/Globals.h"
-#include "printing/logging/LoggingSetup.h"
+#include "core/Globals.h"
+#include "core/logging/LoggingSetup.h"
 
 namespace {
 constexpr const char* kUsage = "usage: quorlane [--tablet] [--headless] [--script FILE] [FILE]\n";

@@ -19,7 +19,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "app/AppDelegate.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/containers/RootViewControllerIPad.h"
@@ -32,8 +32,8 @@
 #include "screens/views/Palette.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
-#include "printing/util/AlertDisplay.h"
-#include "printing/util/Utils.h"
+#include "core/util/AlertDisplay.h"
+#include "core/util/Utils.h"
 
 namespace quorlane {
 namespace {

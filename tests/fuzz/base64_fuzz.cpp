@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "printing/util/Base64.h"
+#include "core/util/Base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto bytes = quorlane::Base64::decodeBase64WithString(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/Logger.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/XmlElement.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   quorlane::Logger::shared().removeAllSinks();

@@ -5,7 +5,7 @@
 
 #include "connectivity/online/AESEncryption.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane::test {
 

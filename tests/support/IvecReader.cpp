@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "printing/util/StringUtils.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/StringUtils.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane::test {
 

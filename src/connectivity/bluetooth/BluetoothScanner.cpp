@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/bluetooth/EADSessionController.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"

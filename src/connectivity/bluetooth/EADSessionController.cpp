@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/bluetooth/BluetoothScanner.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -7,6 +7,7 @@
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "connectivity/discovery/DiscoveryConsole.h"
 #include "connectivity/network/BJNPCommand.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
@@ -21,8 +22,7 @@ constexpr auto kQueryTimeout = 1s;
 constexpr auto kReceiveTimeout = 1s;
 
 std::string broadcastAddress() {
-  const char* configured = std::getenv("QUORLANE_BJNP_BROADCAST");
-  return configured && *configured ? configured : "255.255.255.255";
+  return env::text("QUORLANE_BJNP_BROADCAST", "255.255.255.255");
 }
 
 // Text from the network as UTF-8, invalid sequences replaced.

@@ -13,17 +13,12 @@
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
-#include "printing/util/StringUtils.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/StringUtils.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane {
 
 namespace {
-
-std::string lowercase(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;

@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+
+#include "platform/foundation/Environment.h"
 
 namespace quorlane {
 
@@ -22,10 +22,7 @@ class DiscoveryConsole {
 
  private:
   static bool enabled() {
-    static const bool on = [] {
-      const char* quiet = std::getenv("QUORLANE_DISCOVERY_QUIET");
-      return !(quiet && std::strcmp(quiet, "1") == 0);
-    }();
+    static const bool on = env::text("QUORLANE_DISCOVERY_QUIET") != "1";
     return on;
   }
 };

@@ -24,11 +24,6 @@ const std::string kPrinterName = "1.3.6.1.4.1.2699.1.2.1.2.1.1.2.1";
 const std::string kPrinterDeviceId = "1.3.6.1.4.1.2699.1.2.1.2.1.1.3.1";
 constexpr int kFirstVendorRequest = 7;
 
-std::string envOr(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
-
 // The text of an OCTET STRING binding; none for another type or invalid UTF-8.
 std::optional<std::string> text(const SnmpFieldPtr& value) {
   auto octets = std::dynamic_pointer_cast<SnmpOctetString>(value);
@@ -38,7 +33,7 @@ std::optional<std::string> text(const SnmpFieldPtr& value) {
 }  // namespace
 
 SnmpDiscovery::SnmpDiscovery()
-    : broadcastAddress_(envOr("QUORLANE_SNMP_BROADCAST", "255.255.255.255")),
+    : broadcastAddress_(env::text("QUORLANE_SNMP_BROADCAST", "255.255.255.255")),
       port_(env::port("QUORLANE_SNMP_PORT", 161)) {}
 
 const std::vector<std::string>& SnmpDiscovery::ieee1284Oids() {

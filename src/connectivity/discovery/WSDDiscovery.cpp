@@ -7,11 +7,13 @@
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "connectivity/discovery/DiscoveryConsole.h"
 #include "connectivity/network/WSDMessages.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/XmlElement.h"
+#include "core/util/StringUtils.h"
 
 namespace quorlane {
 
@@ -22,8 +24,7 @@ constexpr auto kProbeTimeout = 2s;
 constexpr auto kReceiveTimeout = 1s;
 
 std::string multicastAddress() {
-  const char* configured = std::getenv("QUORLANE_WSD_MULTICAST");
-  return configured && *configured ? configured : "239.255.255.250";
+  return env::text("QUORLANE_WSD_MULTICAST", "239.255.255.250");
 }
 
 // The first child of `parent` named `name`, else the one named `fallback`.
@@ -46,11 +47,6 @@ std::vector<std::shared_ptr<XmlElement>> bodies(const std::shared_ptr<XmlElement
     if (child->name() == "soap:Body" || child->name() == "SOAP-ENV:Body") found.push_back(child);
   }
   return found;
-}
-
-std::string lowercase(std::string text) {
-  for (auto& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 std::string titleFor(const std::string& maker, const std::string& model) {

@@ -13,14 +13,14 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/TcpProbe.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/drivers/StarPrint.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "printing/util/StringUtils.h"
-#include "printing/util/Utils.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/StringUtils.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

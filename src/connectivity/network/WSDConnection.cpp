@@ -7,7 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/http/HttpClient.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

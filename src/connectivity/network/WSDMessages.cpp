@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "printing/util/Utils.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane::wsd {
 

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "platform/security/AesCipher.h"
-#include "printing/util/Base64.h"
+#include "core/util/Base64.h"
 
 namespace quorlane {
 

@@ -1,12 +1,13 @@
 #include "connectivity/online/GoogleCloudPrinterProvider.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "printing/model/HXGooglePrinter.h"
-#include "printing/settings/Settings.h"
-#include "printing/util/ValueAccessors.h"
+#include "core/settings/Settings.h"
+#include "core/util/ValueAccessors.h"
 
 namespace quorlane {
 
@@ -34,8 +35,8 @@ std::shared_ptr<HXGooglePrinter> printerFrom(const ValueDict& element) {
 
 GoogleCloudPrinterProvider::GoogleCloudPrinterProvider()
     : GoogleCloudPrinterProvider(
-          OnlineServiceEndpoints::environment(kServiceUrlVariable).value_or(kDefaultServiceUrl),
-          OnlineServiceEndpoints::environment(kCaFileVariable).value_or("")) {}
+          env::text(kServiceUrlVariable, kDefaultServiceUrl),
+          env::text(kCaFileVariable, "")) {}
 
 GoogleCloudPrinterProvider::GoogleCloudPrinterProvider(std::string serviceUrl, std::filesystem::path caFile)
     : serviceUrl_(OnlineServiceEndpoints::baseUrl(serviceUrl)), caFile_(std::move(caFile)) {}

@@ -5,9 +5,9 @@
 #include "platform/foundation/archive/ArchiveClassRegistry.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
-#include "printing/util/StringUtils.h"
-#include "printing/util/Utils.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/StringUtils.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

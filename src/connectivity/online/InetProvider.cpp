@@ -7,9 +7,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "printing/util/StringUtils.h"
-#include "printing/util/Utils.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/StringUtils.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

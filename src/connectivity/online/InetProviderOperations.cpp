@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/HXPerson.h"
 #include "connectivity/online/HXUserProfile.h"
 #include "connectivity/online/InetProvider.h"
@@ -20,10 +20,10 @@
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
 #include "printing/model/PrinterGroup.h"
-#include "printing/settings/Settings.h"
-#include "printing/util/StringUtils.h"
-#include "printing/util/Utils.h"
-#include "printing/util/XmlElement.h"
+#include "core/settings/Settings.h"
+#include "core/util/StringUtils.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

@@ -8,7 +8,7 @@
 #include "connectivity/online/InetProvider.h"
 #include "platform/graphics/JpegCodec.h"
 #include "printing/model/HXPrinter.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

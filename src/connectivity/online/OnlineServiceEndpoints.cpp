@@ -2,20 +2,15 @@
 
 #include <cstdlib>
 
-#include "app/Globals.h"
-#include "printing/settings/Settings.h"
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
+#include "platform/foundation/Environment.h"
 
 namespace quorlane {
 
 namespace {
 constexpr const char* kPrintingDomainKey = "qfbServer";
 }  // namespace
-
-std::optional<std::string> OnlineServiceEndpoints::environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !*value) return std::nullopt;
-  return std::string(value);
-}
 
 std::string OnlineServiceEndpoints::baseUrl(const std::string& host) {
   std::string base = host.starts_with("http://") || host.starts_with("https://") ? host : "http://" + host;
@@ -24,7 +19,7 @@ std::string OnlineServiceEndpoints::baseUrl(const std::string& host) {
 }
 
 std::string OnlineServiceEndpoints::serviceUrl() {
-  std::string fallback = environment(kPrintingDomainVariable).value_or(Settings::kDefaultQfbServer);
+  std::string fallback = env::text(kPrintingDomainVariable).value_or(Settings::kDefaultQfbServer);
   std::string domain = fallback;
   if (auto settings = globals().settings) {
     // A domain the user chose wins over every default.
@@ -35,11 +30,11 @@ std::string OnlineServiceEndpoints::serviceUrl() {
 }
 
 std::string OnlineServiceEndpoints::accessCodeUrl() {
-  return baseUrl(environment(kAccessCodeHostVariable).value_or(kDefaultAccessCodeHost)) + "/krservice.asmx";
+  return baseUrl(env::text(kAccessCodeHostVariable).value_or(kDefaultAccessCodeHost)) + "/krservice.asmx";
 }
 
 std::string OnlineServiceEndpoints::jobPasswordPrefix() {
-  return environment(kJobPasswordPrefixVariable).value_or(kDefaultJobPasswordPrefix);
+  return env::text(kJobPasswordPrefixVariable).value_or(kDefaultJobPasswordPrefix);
 }
 
 }  // namespace quorlane

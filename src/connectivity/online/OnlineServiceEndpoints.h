@@ -28,8 +28,6 @@ class OnlineServiceEndpoints {
 
   // "http://host" for a bare host; a host given with its scheme keeps it.
   static std::string baseUrl(const std::string& host);
-  // The environment's value of a setting; none when it is unset or empty.
-  static std::optional<std::string> environment(const char* name);
 };
 
 }  // namespace quorlane

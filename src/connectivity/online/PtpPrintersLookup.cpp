@@ -1,6 +1,6 @@
 #include "connectivity/online/PtpPrintersLookup.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
 
 namespace quorlane {

@@ -1,12 +1,12 @@
 #include "connectivity/senders/GoogleJobSender.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PdfContext.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 
 namespace quorlane {
 

@@ -1,6 +1,6 @@
 #include "connectivity/senders/OnlineJobSender.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
 #include "printing/manager/PrintManager.h"
 

@@ -1,6 +1,6 @@
 #include "connectivity/senders/PtpJobSender.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"

@@ -1,6 +1,6 @@
 #include "connectivity/senders/SmbJobSender.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/network/SmbConnection.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"

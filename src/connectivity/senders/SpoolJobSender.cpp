@@ -1,6 +1,6 @@
 #include "connectivity/senders/SpoolJobSender.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/network/SpoolConnection.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"

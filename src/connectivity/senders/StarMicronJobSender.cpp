@@ -4,7 +4,7 @@
 #include <cctype>
 #include <thread>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/senders/StarMicronCommunication.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -13,6 +13,7 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
+#include "core/util/StringUtils.h"
 
 namespace quorlane {
 
@@ -28,14 +29,10 @@ struct WidthRule {
 };
 constexpr WidthRule kWidths[] = {{"l200", 384}, {"l220", 384}, {"l230", 384}, {"t300", 576}, {"t400", 832}};
 
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
 }  // namespace
 
 StarMicronJobSender::StarMicronJobSender() {
-  if (auto current = globals().currentPrinter) currentPrinterTitle_ = lowerCase(current->title().value_or(""));
+  if (auto current = globals().currentPrinter) currentPrinterTitle_ = lowercase(current->title().value_or(""));
 }
 
 int32_t StarMicronJobSender::bitmapWidthForTitle(const std::string& lowerCaseTitle) {

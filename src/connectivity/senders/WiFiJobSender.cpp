@@ -7,7 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"

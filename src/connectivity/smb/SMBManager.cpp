@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "connectivity/smb/SMBContext.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/security/PasswordStore.h"
 
@@ -35,12 +36,12 @@ void authenticate(SMBCCTX* context, const char*, const char*, char* workgroup, i
 }
 
 std::optional<uint16_t> configuredPort() {
-  const char* text = std::getenv("QUORLANE_SMB_PORT");
-  if (!text || !*text) return std::nullopt;
+  auto text = env::text("QUORLANE_SMB_PORT");
+  if (!text) return std::nullopt;
   char* end = nullptr;
-  long port = std::strtol(text, &end, 10);
+  long port = std::strtol(text->c_str(), &end, 10);
   if (*end || port <= 0 || port > 65535) {
-    QLOG_WARN("QUORLANE_SMB_PORT is not a port: {}", text);
+    QLOG_WARN("QUORLANE_SMB_PORT is not a port: {}", *text);
     return std::nullopt;
   }
   return static_cast<uint16_t>(port);

@@ -4,12 +4,20 @@
 
 namespace quorlane::env {
 
+std::optional<std::string> text(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+std::string text(const char* name, std::string fallback) { return text(name).value_or(std::move(fallback)); }
+
 uint16_t port(const char* name, uint16_t fallback) {
-  const char* text = std::getenv(name);
-  if (!text) return fallback;
+  auto value = text(name);
+  if (!value) return fallback;
   char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  return end != text && *end == '\0' && value > 0 && value <= 65535 ? uint16_t(value) : fallback;
+  const long number = std::strtol(value->c_str(), &end, 10);
+  return end != value->c_str() && *end == '\0' && number > 0 && number <= 65535 ? uint16_t(number) : fallback;
 }
 
 }  // namespace quorlane::env

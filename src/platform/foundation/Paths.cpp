@@ -1,5 +1,7 @@
 #include "platform/foundation/Paths.h"
 
+#include "platform/foundation/Environment.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,9 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<fs::path> fromEnv(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !*value) return std::nullopt;
-  return fs::path(value);
+  auto value = env::text(name);
+  if (!value) return std::nullopt;
+  return fs::path(*value);
 }
 
 fs::path home() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 
 namespace quorlane::gfx {
@@ -21,8 +22,7 @@ constexpr const char* kDefaultFontFolder = "/usr/share/fonts/truetype/dejavu";
 // The system cache usually holds the folder already; otherwise the user's is used.
 FcConfig* pinnedConfig() {
   static FcConfig* config = [] {
-    const char* folder = std::getenv("QUORLANE_FONTS");
-    if (!folder || !*folder) folder = kDefaultFontFolder;
+    const std::string folder = env::text("QUORLANE_FONTS", kDefaultFontFolder);
     const std::string xml = fmt::format(
         "<?xml version=\"1.0\"?><fontconfig><dir>{}</dir>"
         "<cachedir>/var/cache/fontconfig</cachedir><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>",

@@ -1,5 +1,7 @@
 #include "platform/net/LinkMonitor.h"
 
+#include "platform/foundation/Environment.h"
+
 #include <glib.h>
 #include <ifaddrs.h>
 #include <linux/netlink.h>
@@ -43,7 +45,7 @@ bool LinkMonitor::start(std::function<void()> changed) {
 }
 
 std::optional<std::string> LinkMonitor::localInterface() {
-  if (const char* named = std::getenv("QUORLANE_WIFI_INTERFACE"); named && *named) return named;
+  if (auto named = env::text("QUORLANE_WIFI_INTERFACE")) return named;
   std::ifstream routes("/proc/net/route");
   std::string line;
   std::getline(routes, line);  // header

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/ScriptRunner.h"
@@ -14,9 +15,7 @@ namespace quorlane::ui {
 
 namespace {
 bool hasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (wayland && *wayland);
+  return env::text("DISPLAY") || env::text("WAYLAND_DISPLAY");
 }
 }  // namespace
 

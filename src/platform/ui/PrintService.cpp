@@ -7,6 +7,7 @@
 #include <thread>
 #include <cstdlib>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -76,14 +77,14 @@ std::vector<PrintService::Destination> PrintService::destinations() {
   std::stable_sort(found.begin(), found.end(), [](const Destination& a, const Destination& b) {
     return a.isDefault != b.isDefault ? a.isDefault : a.name < b.name;
   });
-  if (const char* uri = std::getenv(kPrinterUriVariable); uri && *uri) {
+  if (auto uri = env::text(kPrinterUriVariable)) {
     // Named by where it is, without the scheme.
-    std::string name = uri;
+    std::string name = *uri;
     if (auto scheme = name.find("://"); scheme != std::string::npos) name = name.substr(scheme + 3);
-    if (auto* dest = cupsGetDestWithURI(name.c_str(), uri)) {
+    if (auto* dest = cupsGetDestWithURI(name.c_str(), uri->c_str())) {
       found.insert(found.begin(), {name, false, adopt(dest)});
     } else {
-      QLOG_WARN("{} is not a printer URI: {}", kPrinterUriVariable, uri);
+      QLOG_WARN("{} is not a printer URI: {}", kPrinterUriVariable, *uri);
     }
   }
   return found;

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 
 namespace quorlane::web {
@@ -40,8 +41,7 @@ std::optional<std::filesystem::path> makeProfileFolder(std::string* error) {
 }  // namespace
 
 std::filesystem::path Browser::executablePath() {
-  const char* configured = std::getenv("QUORLANE_CHROMIUM");
-  return configured && *configured ? configured : kDefaultExecutable;
+  return env::text("QUORLANE_CHROMIUM", kDefaultExecutable);
 }
 
 std::shared_ptr<Browser> Browser::shared(std::string* error) {

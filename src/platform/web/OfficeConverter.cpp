@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -83,8 +84,7 @@ bool moveFile(const std::filesystem::path& from, const std::filesystem::path& to
 }  // namespace
 
 std::filesystem::path OfficeConverter::executablePath() {
-  const char* configured = std::getenv("QUORLANE_SOFFICE");
-  return configured && *configured ? configured : kDefaultExecutable;
+  return env::text("QUORLANE_SOFFICE", kDefaultExecutable);
 }
 
 bool OfficeConverter::canConvert(const std::string& type) { return importFilter(type).has_value(); }

@@ -9,7 +9,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/View.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinterList.h"

@@ -14,8 +14,8 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
-#include "printing/util/StringUtils.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/StringUtils.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

@@ -10,7 +10,7 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
-#include "printing/util/StringUtils.h"
+#include "core/util/StringUtils.h"
 
 namespace quorlane {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "printing/drivers/HplipDriverStrings.h"
 #include "printing/model/HXPrinter.h"
-#include "printing/util/StringUtils.h"
+#include "core/util/StringUtils.h"
 
 namespace quorlane {
 
@@ -46,17 +46,11 @@ constexpr std::array<std::string_view, 18> kKyoceraColor = {
     "FS-C2126MFP",    "FS-C2626MFP",    "FS-C5150DN",      "FS-C5250DN",      "FS-C5400DN",  "FS-C8025MFP",
 };
 
-std::string lowercased(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower;
-}
-
 
 template <size_t N>
 bool containsAnyModel(const std::string& lowerModel, const std::array<std::string_view, N>& names) {
   return std::any_of(names.begin(), names.end(),
-                     [&](std::string_view name) { return containsString(lowerModel, lowercased(name)); });
+                     [&](std::string_view name) { return containsString(lowerModel, lowercase(name)); });
 }
 
 std::string trimmed(std::string_view text) {
@@ -84,7 +78,7 @@ std::shared_ptr<HXDriverLibrary> HXDriverLibrary::getLibrary(int32_t code) {
 }
 
 std::string HXDriverLibrary::driverForModel(const std::optional<std::string>& model) {
-  if (!model || model->empty() || containsString(lowercased(*model), "cups")) {
+  if (!model || model->empty() || containsString(lowercase(*model), "cups")) {
     return std::string(HplipDriverStrings::kPcl5e);
   }
   std::string m = *model;
@@ -98,7 +92,7 @@ std::string HXDriverLibrary::driverForModel(const std::optional<std::string>& mo
     auto rest = trimmed(std::string_view(m).substr(kHewlettPackard.size()));
     m = rest.starts_with("HP ") ? rest : "HP " + rest;
   }
-  const auto lower = lowercased(m);
+  const auto lower = lowercase(m);
   // These two models print with the IVEC driver of a larger sibling.
   if (containsString(lower, "canon") && (containsString(lower, "ip90") || containsString(lower, "ip100"))) {
     return findDriverByMaker("Canon PIXMA iP5000");
@@ -117,7 +111,7 @@ std::string HXDriverLibrary::driverForModel(const std::optional<std::string>& mo
 }
 
 std::string HXDriverLibrary::findDriverByMaker(const std::string& model) {
-  const auto maker = lowercased(model.substr(0, model.find(' ')));
+  const auto maker = lowercase(model.substr(0, model.find(' ')));
   int32_t makerLibrary = -1;
   if (maker == "hp" || maker == "hewlett-packard") {
     makerLibrary = HXPrinter::kLibraryHplip;

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

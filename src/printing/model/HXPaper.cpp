@@ -2,8 +2,8 @@
 
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
-#include "printing/util/StringUtils.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/StringUtils.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

@@ -10,18 +10,13 @@
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXProfile.h"
-#include "printing/util/StringUtils.h"
-#include "printing/util/Utils.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/StringUtils.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane {
 
 namespace {
-
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 std::vector<std::string> splitAt(const std::string& text, char separator) {
   std::vector<std::string> fields;
@@ -189,7 +184,7 @@ bool HXPrinter::groupsWith(const HXPrinter& other) const {
 std::optional<std::string> HXPrinter::selectedDriver() const { return profile_ ? profile_->driver() : driver_; }
 
 int32_t HXPrinter::technology() const {
-  const auto lower = lowercased(title_.value_or(""));
+  const auto lower = lowercase(title_.value_or(""));
   if (containsString(lower, "laser")) return 2;
   if (containsString(lower, "ink")) return 1;
   return 0;
@@ -236,7 +231,7 @@ std::string HXPrinter::analyticsDiscovery() const {
 std::string HXPrinter::analyticsDriverLibrary() const {
   if (type_ == kTypeBluetooth) {
     if (!title_) return "bt-unknown";
-    return containsString(lowercased(*title_), "able") ? "able" : "star-micron";
+    return containsString(lowercase(*title_), "able") ? "able" : "star-micron";
   }
   const auto driver = selectedDriver();
   if (!driver) return "None";

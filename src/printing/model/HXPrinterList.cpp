@@ -10,16 +10,16 @@
 #include "platform/foundation/archive/ArchiveFile.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
-#include "printing/analytics/VNTAnalytics.h"
-#include "app/Globals.h"
+#include "core/analytics/VNTAnalytics.h"
+#include "core/Globals.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
-#include "printing/settings/Settings.h"
-#include "printing/util/Utils.h"
+#include "core/settings/Settings.h"
+#include "core/util/Utils.h"
 
 namespace quorlane {
 

@@ -1,7 +1,7 @@
 #include "printing/model/PrinterGroup.h"
 
-#include "printing/util/StringUtils.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/StringUtils.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/archive/ArchiveFile.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/graphics/PdfDocument.h"
-#include "printing/analytics/VNTAnalytics.h"
+#include "core/analytics/VNTAnalytics.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PDFPageProvider.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 
 namespace quorlane {
 namespace {

@@ -1,6 +1,6 @@
 #include "printing/providers/PageProvider.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 

@@ -4,7 +4,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/web/WebView.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "screens/about/ProductSite.h"
 
 namespace quorlane {

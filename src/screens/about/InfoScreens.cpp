@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "screens/containers/CustomNavigationController.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 
 namespace quorlane {
 

@@ -1,11 +1,12 @@
 #include "screens/about/ProductSite.h"
 
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "platform/foundation/Environment.h"
 
 namespace quorlane {
 
 std::string ProductSite::origin() {
-  return OnlineServiceEndpoints::baseUrl(OnlineServiceEndpoints::environment(kOriginVariable).value_or(kDefaultOrigin));
+  return OnlineServiceEndpoints::baseUrl(env::text(kOriginVariable, kDefaultOrigin));
 }
 
 }  // namespace quorlane

@@ -10,7 +10,7 @@
 #include "platform/ui/Window.h"
 #include "screens/containers/CustomNavigationChild.h"
 #include "screens/containers/DeviceTraits.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/NavbarBackGraphicButton.h"

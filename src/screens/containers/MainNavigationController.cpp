@@ -5,12 +5,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/containers/HXCustomSplitViewController.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 #include "screens/controls/NavbarPrintersGraphicButton.h"
 
 namespace quorlane {

@@ -2,7 +2,7 @@
 
 #include "platform/ui/View.h"
 #include "screens/containers/DeviceTraits.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 
 namespace quorlane {
 

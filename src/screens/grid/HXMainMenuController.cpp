@@ -1,6 +1,6 @@
 #include "screens/grid/HXMainMenuController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/BundleInfo.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,6 +1,6 @@
 #include "screens/online/GooglePrintersController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/GoogleCloudPrinterProvider.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -11,7 +11,7 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "screens/cells/PrinterCell.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/RoundRectButton.h"

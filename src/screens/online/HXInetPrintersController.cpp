@@ -1,6 +1,6 @@
 #include "screens/online/HXInetPrintersController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/HXUserProfile.h"
 #include "connectivity/online/InetProvider.h"
 #include "platform/foundation/Localization.h"

@@ -1,9 +1,9 @@
 #include "screens/online/HXLoginController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
 #include "platform/foundation/Localization.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/DomainButton.h"

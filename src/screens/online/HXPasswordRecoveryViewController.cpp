@@ -1,10 +1,10 @@
 #include "screens/online/HXPasswordRecoveryViewController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/OnlineForm.h"

@@ -1,6 +1,6 @@
 #include "screens/online/HXPrinterSearchController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Font.h"

@@ -1,11 +1,11 @@
 #include "screens/online/HXUserDetailsController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/HXPerson.h"
 #include "connectivity/online/HXUserProfile.h"
 #include "connectivity/online/InetProvider.h"
 #include "platform/foundation/Localization.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/XmlElement.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"

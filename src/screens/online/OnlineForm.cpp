@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "platform/foundation/Environment.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/views/CustomShapedTextField.h"
@@ -56,7 +57,7 @@ void OnlineForm::endEditingOnTap(const std::shared_ptr<ui::View>& view) {
 void OnlineForm::setNetworkActivity(bool visible) { ui::Application::shared().setNetworkActivityIndicatorVisible(visible); }
 
 std::string OnlineForm::publicDomain() {
-  return OnlineServiceEndpoints::environment(OnlineServiceEndpoints::kPrintingDomainVariable)
+  return env::text(OnlineServiceEndpoints::kPrintingDomainVariable)
       .value_or(Settings::kDefaultQfbServer);
 }
 

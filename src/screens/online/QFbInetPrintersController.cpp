@@ -1,6 +1,6 @@
 #include "screens/online/QFbInetPrintersController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/HXPerson.h"
 #include "connectivity/online/HXUserProfile.h"
 #include "platform/foundation/Localization.h"
@@ -9,7 +9,7 @@
 #include "printing/model/HXPrinterList.h"
 #include "screens/cells/PrinterCell.h"
 #include "screens/containers/CustomNavigationController.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/online/AccountBar.h"
 

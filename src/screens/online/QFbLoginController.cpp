@@ -1,9 +1,9 @@
 #include "screens/online/QFbLoginController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
 #include "platform/foundation/Localization.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/OnlineForm.h"

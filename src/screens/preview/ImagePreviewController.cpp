@@ -12,7 +12,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "app/AppDelegate.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 
 namespace quorlane {
 

@@ -2,17 +2,17 @@
 
 #include <cctype>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "printing/analytics/VNTAnalytics.h"
+#include "core/analytics/VNTAnalytics.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "screens/cells/PrinterCell.h"
 #include "screens/printers/BluetoothPrinterSource.h"
 #include "screens/views/Palette.h"

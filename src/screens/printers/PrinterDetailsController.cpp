@@ -8,7 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 

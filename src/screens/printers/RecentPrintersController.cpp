@@ -1,6 +1,6 @@
 #include "screens/printers/RecentPrintersController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/ui/View.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"

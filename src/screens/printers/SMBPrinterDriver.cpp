@@ -1,6 +1,6 @@
 #include "screens/printers/SMBPrinterDriver.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"

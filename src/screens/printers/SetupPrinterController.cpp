@@ -12,7 +12,7 @@
 #include "screens/cells/MainMenuCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 #include "screens/controls/WizardButton.h"
 #include "screens/online/ServerPrinterRows.h"
 #include "screens/printers/BluetoothPrinterSource.h"

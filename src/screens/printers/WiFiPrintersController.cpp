@@ -8,8 +8,8 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
-#include "app/Globals.h"
-#include "printing/util/Utils.h"
+#include "core/Globals.h"
+#include "core/util/Utils.h"
 #include "screens/containers/DeviceTraits.h"
 
 namespace quorlane {

@@ -4,7 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/TableView.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"

@@ -12,7 +12,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "printing/model/HXPrinter.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "screens/cells/BaseCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "platform/ui/Application.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "sources/photos/FacebookHelper.h"
 
 namespace quorlane {

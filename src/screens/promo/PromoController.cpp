@@ -5,11 +5,11 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
-#include "printing/analytics/VNTAnalytics.h"
+#include "core/analytics/VNTAnalytics.h"
 #include "screens/about/InfoScreens.h"
 #include "screens/about/ProductSite.h"
 #include "screens/containers/DeviceTraits.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 #include "screens/controls/RoundRectButton.h"
 
 namespace quorlane {

@@ -1,10 +1,10 @@
 #include "screens/promo/TwitterPromoController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
-#include "printing/analytics/VNTAnalytics.h"
+#include "core/analytics/VNTAnalytics.h"
 #include "screens/about/InfoScreens.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 #include "sources/twitter/TwitterAccount.h"
 #include "sources/twitter/TwitterAuthController.h"
 

@@ -2,16 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "platform/ui/Application.h"
-#include "printing/util/Utils.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/util/Utils.h"
+#include "core/ModalPresenter.h"
 #include "screens/promo/VNTPromoController.h"
 
 namespace quorlane {
@@ -60,7 +61,7 @@ std::string VNTPromoConfig::languageCode() {
 }
 
 std::string VNTPromoConfig::configUrl() {
-  std::string origin = OnlineServiceEndpoints::environment(kOriginVariable).value_or(kDefaultOrigin);
+  std::string origin = env::text(kOriginVariable, kDefaultOrigin);
   while (origin.ends_with("/")) origin.pop_back();
   return origin + "/api/v1/adv?locale=" + Utils::RFC3986EncodeString(languageCode()) + "&app=all&platform=ios";
 }
@@ -93,7 +94,7 @@ VNTPromoConfig::Reply VNTPromoConfig::parseReply(const HttpResult& result, std::
 void VNTPromoConfig::fetchConfing(Completion completion) {
   HttpRequest request;
   request.url = configUrl();
-  if (auto ca = OnlineServiceEndpoints::environment(kCaFileVariable)) request.caFile = *ca;
+  if (auto ca = env::text(kCaFileVariable)) request.caFile = *ca;
   request.maxResponseBytes = kMaxReplyBytes;
   std::weak_ptr<VNTPromoConfig> weak = weak_from_this();
   // The client answers on the main thread, where the counter and the

@@ -4,13 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 #include "platform/web/WebView.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 
 namespace quorlane {
 
@@ -37,7 +38,7 @@ VNTPromoController::VNTPromoController(std::string promoURL)
 }
 
 std::string VNTPromoController::learnMoreUrl() {
-  return OnlineServiceEndpoints::environment(kLearnMoreVariable).value_or(kDefaultLearnMoreUrl);
+  return env::text(kLearnMoreVariable, kDefaultLearnMoreUrl);
 }
 
 void VNTPromoController::loadView() {

@@ -8,7 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
-#include "printing/util/StringUtils.h"
+#include "core/util/StringUtils.h"
 #include "screens/cells/SettingsCell.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/settings/EditingViewController.h"

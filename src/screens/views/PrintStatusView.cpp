@@ -6,7 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/manager/PrintManager.h"
 
 namespace quorlane {

@@ -1,9 +1,9 @@
 #include "screens/wizard/ProductSite.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/ui/View.h"
 #include "platform/foundation/Localization.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 
 namespace quorlane {
 

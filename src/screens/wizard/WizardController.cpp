@@ -4,7 +4,7 @@
 #include "platform/ui/View.h"
 #include "platform/foundation/Localization.h"
 #include "screens/containers/CustomNavigationController.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 #include "screens/wizard/WizardWifiController.h"
 #include "screens/wizard/WizardWifiPrintersController.h"
 

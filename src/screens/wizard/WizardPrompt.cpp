@@ -1,11 +1,11 @@
 #include "screens/wizard/WizardPrompt.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/ui/View.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "printing/model/HXPrinterList.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "screens/wizard/WizardController.h"
 
 namespace quorlane {

@@ -1,6 +1,6 @@
 #include "screens/wizard/WizardTestPageController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/ui/View.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Label.h"

@@ -1,6 +1,6 @@
 #include "screens/wizard/WizardWifiPrintersController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/discovery/WiFiScanner.h"
 #include "platform/ui/View.h"
 #include "platform/foundation/Localization.h"

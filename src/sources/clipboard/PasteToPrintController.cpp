@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertAction.h"
@@ -14,7 +14,7 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextView.h"
 #include "platform/web/WebView.h"
-#include "printing/analytics/VNTAnalytics.h"
+#include "core/analytics/VNTAnalytics.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/PhotoPageProvider.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "printing/analytics/VNTAnalytics.h"
+#include "core/analytics/VNTAnalytics.h"
 #include "screens/containers/DeviceTraits.h"
 #include "sources/cloud/CloudServicesHelper.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -22,8 +22,8 @@
 #include "printing/providers/PhotoPageProvider.h"
 #include "printing/providers/SinglePhotoCache.h"
 #include "printing/providers/TextPageProvider.h"
-#include "printing/util/DirectoryManager.h"
-#include "printing/util/Utils.h"
+#include "core/util/DirectoryManager.h"
+#include "core/util/Utils.h"
 #include "sources/mail/MailText.h"
 
 namespace quorlane {

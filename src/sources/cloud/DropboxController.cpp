@@ -1,6 +1,6 @@
 #include "sources/cloud/DropboxController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "app/AppDelegate.h"
 #include "platform/kits/signin/ServiceCall.h"
 #include "platform/foundation/Localization.h"

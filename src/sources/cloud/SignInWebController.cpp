@@ -6,7 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/web/WebView.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 
 namespace quorlane {
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -9,9 +10,9 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/FilePickerController.h"
 #include "platform/ui/NavigationController.h"
-#include "printing/analytics/VNTAnalytics.h"
-#include "printing/util/DirectoryManager.h"
-#include "printing/util/Utils.h"
+#include "core/analytics/VNTAnalytics.h"
+#include "core/util/DirectoryManager.h"
+#include "core/util/Utils.h"
 #include "sources/cloud/CloudServicesHelper.h"
 
 namespace quorlane {
@@ -23,9 +24,8 @@ const std::set<std::string>& iCloudController::documentTypes() {
 }
 
 std::filesystem::path iCloudController::pickerFolder() {
-  if (const char* folder = std::getenv("QUORLANE_PICKER_FOLDER"); folder && *folder) return folder;
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : "/") / "Documents";
+  if (auto folder = env::text("QUORLANE_PICKER_FOLDER")) return *folder;
+  return std::filesystem::path(env::text("HOME", "/")) / "Documents";
 }
 
 void iCloudController::viewDidLoad() {

@@ -13,7 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "sources/cloud/CloudServicesHelper.h"
 
 namespace quorlane {

@@ -2,12 +2,12 @@
 
 #include <chrono>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "screens/cells/EmailCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "sources/mail/EmailMessageController.h"

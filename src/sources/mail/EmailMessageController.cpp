@@ -10,7 +10,7 @@
 #include <random>
 
 #include "app/AppDelegate.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -20,8 +20,8 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/TextPageProvider.h"
-#include "printing/util/Utils.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 #include "screens/controls/TopbarGraphicButton.h"
 #include "screens/views/TopBar.h"
 #include "sources/mail/Imap.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Application.h"
@@ -13,15 +13,16 @@
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "printing/settings/Settings.h"
-#include "printing/util/Utils.h"
-#include "printing/util/XmlElement.h"
+#include "core/settings/Settings.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 #include "screens/cells/SettingsCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
 #include "sources/mail/Imap.h"
 #include "sources/mail/ImapConnection.h"
 #include "sources/mail/MailText.h"
+#include "core/util/StringUtils.h"
 
 namespace quorlane {
 
@@ -34,11 +35,6 @@ constexpr unsigned kAnyArrowDirection = 0xF;
 constexpr double kKeyboardFooterHeight = 216;
 
 void setActivity(bool visible) { ui::Application::shared().setNetworkActivityIndicatorVisible(visible); }
-
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 // "protocol[+security]://server": lower-case letters, then letters and "+".
 std::optional<EmailSetupController::Record> parseUri(const std::string& uri) {
@@ -181,7 +177,7 @@ std::optional<EmailSetupController::Record> EmailSetupController::recordForDomai
   for (const auto& provider : providers_->children()) {
     if (provider->name() != "provider") continue;
     auto providerDomain = provider->getAttribute("domain");
-    if (!providerDomain || lowered(*providerDomain) != lowered(domain)) continue;
+    if (!providerDomain || lowercase(*providerDomain) != lowercase(domain)) continue;
     auto incoming = provider->getChild("incoming");
     auto uri = incoming ? incoming->getAttribute("uri") : std::nullopt;
     auto record = uri ? parseUri(*uri) : std::nullopt;

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <limits>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 
 namespace quorlane {
 

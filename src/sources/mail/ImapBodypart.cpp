@@ -5,15 +5,11 @@
 #include <limits>
 
 #include "sources/mail/ImapEncoding.h"
+#include "core/util/StringUtils.h"
 
 namespace quorlane {
 
 namespace {
-
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 // NIL or a string; false for anything else.
 bool readNilOrString(const ImapFetchObject& object, std::optional<std::string>& into) {
@@ -52,7 +48,7 @@ bool ImapBodypart::read(const ImapFetchObject& object) {
     children.push_back(std::move(child));
   }
   if (at >= elements.size() || !elements[at].isString()) return false;
-  multipartType_ = lowered(elements[at].stringValue);
+  multipartType_ = lowercase(elements[at].stringValue);
   multipartList_ = std::move(children);
   return true;
 }
@@ -64,7 +60,7 @@ bool ImapBodypart::readSinglePart(const std::vector<ImapFetchObject>& elements) 
   const auto& pairs = elements[2].objects;
   for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
     if (pairs[i].isString() && pairs[i + 1].isString()) {
-      parameters[lowered(pairs[i].stringValue)] = pairs[i + 1].stringValue;
+      parameters[lowercase(pairs[i].stringValue)] = pairs[i + 1].stringValue;
     }
   }
   std::optional<std::string> contentId, description, encoding;
@@ -72,12 +68,12 @@ bool ImapBodypart::readSinglePart(const std::vector<ImapFetchObject>& elements) 
       !readNilOrString(elements[5], encoding) || !elements[6].isNumber()) {
     return false;
   }
-  type_ = lowered(elements[0].stringValue);
-  subtype_ = lowered(elements[1].stringValue);
+  type_ = lowercase(elements[0].stringValue);
+  subtype_ = lowercase(elements[1].stringValue);
   parameters_ = std::move(parameters);
   contentId_ = std::move(contentId);
   description_ = std::move(description);
-  if (encoding) encoding = lowered(*encoding);
+  if (encoding) encoding = lowercase(*encoding);
   encoding_ = std::move(encoding);
   size_ = static_cast<uint32_t>(std::min<uint64_t>(elements[6].intValue, std::numeric_limits<uint32_t>::max()));
   return true;

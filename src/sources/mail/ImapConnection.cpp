@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/net/TlsStream.h"
@@ -142,8 +143,7 @@ void ImapConnection::finishTcpConnect() {
 }
 
 void ImapConnection::startTls() {
-  const char* caFile = std::getenv(kCaFileVariable);
-  tls_ = std::make_unique<net::TlsStream>(fd_, host_, caFile ? caFile : "");
+  tls_ = std::make_unique<net::TlsStream>(fd_, host_, env::text(kCaFileVariable, ""));
   if (!tls_->error().empty()) {
     fail(tls_->error());
     return;

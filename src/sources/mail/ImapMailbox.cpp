@@ -1,6 +1,6 @@
 #include "sources/mail/ImapMailbox.h"
 
-#include "printing/util/Base64.h"
+#include "core/util/Base64.h"
 #include "sources/mail/MailText.h"
 
 namespace quorlane {

@@ -6,10 +6,11 @@
 #include <ctime>
 #include <limits>
 
-#include "printing/util/Base64.h"
+#include "core/util/Base64.h"
 #include "sources/mail/ImapEncoding.h"
 #include "sources/mail/ImapReader.h"
 #include "sources/mail/MailText.h"
+#include "core/util/StringUtils.h"
 
 namespace quorlane {
 
@@ -29,12 +30,6 @@ constexpr std::array<std::string_view, 8> kDocumentTypes = {
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
     "application/vnd.openxmlformats-officedocument.presentationml.presentation",
 };
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 // One encoded word: "=?charset?encoding?text?=" at [start, end). Its parts
 // are copies: replacing words one by one reallocates the value.
@@ -109,7 +104,7 @@ ImapMessage::Sender parseSender(std::string_view piece) {
 int monthIndex(std::string_view name) {
   static constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
                                                                "jul", "aug", "sep", "oct", "nov", "dec"};
-  auto found = std::find(kMonths.begin(), kMonths.end(), lowered(name));
+  auto found = std::find(kMonths.begin(), kMonths.end(), lowercase(name));
   return found == kMonths.end() ? -1 : static_cast<int>(found - kMonths.begin());
 }
 
@@ -118,7 +113,7 @@ std::optional<Date> parseDate(std::string_view text) {
   static constexpr std::array<std::string_view, 7> kDays = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
   ImapReader reader(text);
   auto day = reader.readStringUntil(',');
-  if (std::find(kDays.begin(), kDays.end(), lowered(day)) == kDays.end()) return std::nullopt;
+  if (std::find(kDays.begin(), kDays.end(), lowercase(day)) == kDays.end()) return std::nullopt;
   reader.skipSpaces();
   auto mday = reader.readNumber();
   reader.skipSpaces();
@@ -193,7 +188,7 @@ void ImapMessage::readHeaders(std::string_view bytes) {
         value.push_back(c);
       } else if (c == ':') {
         inHeader = true;
-        name = lowered(name);
+        name = lowercase(name);
         reader.skipSpaces();
       } else {
         name.push_back(c);

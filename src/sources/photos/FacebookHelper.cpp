@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 
-#include "app/Globals.h"
+#include "core/Globals.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -11,8 +12,8 @@
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/kits/facebook/FacebookClient.h"
-#include "printing/settings/Settings.h"
-#include "printing/util/Utils.h"
+#include "core/settings/Settings.h"
+#include "core/util/Utils.h"
 
 namespace quorlane {
 
@@ -130,8 +131,7 @@ void FacebookHelper::resolveThumbnail(const std::string& coverPhotoId, int index
 }
 
 std::string FacebookHelper::shareLink() {
-  const char* configured = std::getenv(kDownloadPageVariable);
-  const std::string pattern = configured && *configured ? configured : kDefaultDownloadPage;
+  const std::string pattern = env::text(kDownloadPageVariable, kDefaultDownloadPage);
   const std::string locale = currentLocaleIdentifier(LocaleCategory::Messages);
   auto at = pattern.find("%s");
   if (at == std::string::npos) return pattern;

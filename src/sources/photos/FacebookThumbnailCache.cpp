@@ -3,7 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/kits/facebook/FacebookClient.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "sources/photos/FacebookPhotoCache.h"
 
 namespace quorlane {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PhotoPageProvider.h"
-#include "printing/settings/Settings.h"
-#include "printing/util/Utils.h"
+#include "core/settings/Settings.h"
+#include "core/util/Utils.h"
 #include "screens/controls/TopbarCheckGraphicButton.h"
 #include "screens/controls/TopbarGraphicButton.h"
 #include "screens/controls/TopbarSortGraphicButton.h"

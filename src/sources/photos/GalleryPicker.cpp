@@ -1,6 +1,6 @@
 #include "sources/photos/GalleryPicker.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilePickerController.h"

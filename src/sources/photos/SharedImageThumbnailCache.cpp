@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
-#include "printing/util/DirectoryManager.h"
+#include "core/util/DirectoryManager.h"
 #include "sources/photos/FileThumbnail.h"
 #include "sources/photos/SharedImageCache.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
@@ -19,8 +19,8 @@
 #include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "printing/providers/TextPageProvider.h"
-#include "printing/util/DirectoryManager.h"
-#include "printing/util/Utils.h"
+#include "core/util/DirectoryManager.h"
+#include "core/util/Utils.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/TopbarGraphicButton.h"
 #include "screens/views/Palette.h"

@@ -5,7 +5,7 @@
 
 #include "connectivity/online/InetProvider.h"
 #include "platform/web/WebCookieStore.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/XmlElement.h"
 #include "sources/twitter/FormPairs.h"
 #include "sources/twitter/OAuth.h"
 #include "sources/twitter/TwitterAccount.h"

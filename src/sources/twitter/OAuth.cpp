@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "platform/foundation/Clock.h"
-#include "printing/util/Base64.h"
-#include "printing/util/Utils.h"
+#include "core/util/Base64.h"
+#include "core/util/Utils.h"
 #include "sources/twitter/TwitterEndpoints.h"
 
 namespace quorlane {

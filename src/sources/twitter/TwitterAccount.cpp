@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 
 namespace quorlane {
 

@@ -1,13 +1,14 @@
 #include "sources/twitter/TwitterEndpoints.h"
 
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "platform/foundation/Environment.h"
 
 namespace quorlane {
 
 namespace {
 
 std::string setting(const char* variable, const char* fallback) {
-  return OnlineServiceEndpoints::environment(variable).value_or(fallback);
+  return env::text(variable, fallback);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "sources/web/WebAddBookmarkController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/views/CustomShapedTextField.h"
 #include "sources/web/WebEntries.h"

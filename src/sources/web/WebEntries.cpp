@@ -1,7 +1,7 @@
 #include "sources/web/WebEntries.h"
 
-#include "app/Globals.h"
-#include "printing/settings/Settings.h"
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
 
 namespace quorlane {
 

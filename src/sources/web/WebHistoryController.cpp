@@ -1,11 +1,11 @@
 #include "sources/web/WebHistoryController.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "screens/controls/AlphaButton.h"
 #include "sources/web/WebEntries.h"
 #include "sources/web/WebToolbar.h"

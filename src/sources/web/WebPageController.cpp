@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Application.h"
@@ -13,14 +13,14 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/TextField.h"
-#include "printing/analytics/VNTAnalytics.h"
+#include "core/analytics/VNTAnalytics.h"
 #include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/PDFPageProvider.h"
-#include "printing/settings/Settings.h"
-#include "printing/util/Utils.h"
+#include "core/settings/Settings.h"
+#include "core/util/Utils.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/TopbarGraphicButton.h"
 #include "screens/views/TopBar.h"

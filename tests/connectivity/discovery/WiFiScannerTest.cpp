@@ -10,11 +10,11 @@
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "connectivity/discovery/WiFiScanner.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/XmlElement.h"
 #include "support/FakeStarPrinter.h"
 #include "support/TempDir.h"
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/RunLoop.h"
 #include "printing/model/HXGooglePrinter.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "integration/support/SenderHarness.h"
 #include "platform/graphics/PdfDocument.h"
 #include "platform/graphics/PdfPage.h"

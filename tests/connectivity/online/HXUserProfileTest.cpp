@@ -7,7 +7,7 @@
 #include "integration/support/WallClockWait.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/XmlElement.h"
 
 namespace quorlane::test {
 namespace {

@@ -7,8 +7,8 @@
 #include "connectivity/online/OnlineWorld.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
-#include "printing/util/Utils.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 #include "support/TempDir.h"
 
 namespace quorlane::test {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "SmbBrowsing.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/smb/SMBManager.h"
 #include "platform/security/PasswordStore.h"
 #include "platform/ui/AlertController.h"

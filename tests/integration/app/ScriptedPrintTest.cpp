@@ -13,7 +13,7 @@
 #include "integration/support/AvahiPeer.h"
 #include "integration/support/ChildProcess.h"
 #include "integration/support/PeerProcess.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "support/PclRasterReader.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"

@@ -5,7 +5,7 @@
 #include "integration/support/PeerProcess.h"
 #include "connectivity/discovery/WiFiScanner.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/Hplip.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/security/PasswordStore.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "support/CapturingLogSink.h"
 #include "support/TempDir.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/discovery/WiFiScanner.h"
 #include "connectivity/online/InetProvider.h"
 #include "connectivity/online/PtpPrintersLookup.h"
@@ -14,7 +14,7 @@
 #include "integration/support/SenderHarness.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "support/FakeDesktopClient.h"
 
 namespace quorlane {

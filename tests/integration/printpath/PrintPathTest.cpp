@@ -17,7 +17,7 @@
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
 #include "app/AppDelegate.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/Gutenprint.h"
 #include "printing/manager/PrintManager.h"
 #include "screens/views/PrintStatusView.h"

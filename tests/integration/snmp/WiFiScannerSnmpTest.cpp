@@ -10,7 +10,7 @@
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "connectivity/discovery/TcpListener.h"
 #include "connectivity/discovery/WiFiScanner.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/Hplip.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"

@@ -20,7 +20,7 @@
 #include "connectivity/senders/JobSender.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Localization.h"
@@ -57,6 +58,26 @@ TEST(LocaleTest, IdentifierFollowsTheCategorysVariablesInTheLibrarysOrder) {
         lang("LANG", c.lang);
     EXPECT_EQ(currentLocaleIdentifier(LocaleCategory::Messages), c.messagesLocale) << c.messages << " " << c.lang;
     EXPECT_EQ(currentLocaleIdentifier(LocaleCategory::Paper), c.paperLocale) << c.paper << " " << c.lang;
+  }
+}
+
+TEST(EnvironmentTest, EmptyCountsAsUnsetAndPortsMustBePorts) {
+  constexpr const char* kName = "QUORLANE_ENVIRONMENT_TEST";
+  unsetenv(kName);
+  EXPECT_EQ(env::text(kName), std::nullopt);
+  EXPECT_EQ(env::text(kName, "fallback"), "fallback");
+  EXPECT_EQ(env::port(kName, 515), 515);
+  struct Case {
+    const char* value;
+    std::optional<std::string> text;
+    uint16_t port;
+  };
+  for (const Case& c : {Case{"", std::nullopt, 515}, Case{"9100", "9100", 9100}, Case{"0", "0", 515},
+                        Case{"65536", "65536", 515}, Case{"91a", "91a", 515}, Case{"lo", "lo", 515}}) {
+    ScopedEnv set(kName, c.value);
+    EXPECT_EQ(env::text(kName), c.text) << c.value;
+    EXPECT_EQ(env::text(kName, "fallback"), c.text.value_or("fallback")) << c.value;
+    EXPECT_EQ(env::port(kName, 515), c.port) << c.value;
   }
 }
 

@@ -17,7 +17,7 @@
 #include "platform/ui/PrintInteractionController.h"
 #include "platform/ui/ViewController.h"
 #include "app/AppDelegate.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/manager/FakePageProvider.h"
 #include "printing/manager/PrintManager.h"
@@ -26,8 +26,8 @@
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PDFPageProvider.h"
-#include "printing/util/AlertDisplay.h"
-#include "printing/util/Utils.h"
+#include "core/util/AlertDisplay.h"
+#include "core/util/Utils.h"
 
 namespace quorlane {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/ui/PrintInteractionController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"

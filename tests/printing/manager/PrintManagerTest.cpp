@@ -16,7 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "app/AppDelegate.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "screens/views/PrintStatusView.h"
 #include "printing/model/HXPaper.h"

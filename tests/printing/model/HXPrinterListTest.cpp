@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"

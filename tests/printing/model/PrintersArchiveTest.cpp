@@ -7,13 +7,13 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "support/CapturingLogSink.h"
 #include "support/TempDir.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PdfDocument.h"
 #include "platform/ui/HeadlessDriver.h"
@@ -19,8 +19,8 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/PDFPageProvider.h"
-#include "printing/util/AlertDisplay.h"
-#include "printing/util/Utils.h"
+#include "core/util/AlertDisplay.h"
+#include "core/util/Utils.h"
 #include "screens/menu/MainMenuController.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"

@@ -10,7 +10,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PageProvider.h"

@@ -7,7 +7,7 @@
 #include "connectivity/online/OnlineServiceEndpoints.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Label.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/XmlElement.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/DomainButton.h"

@@ -14,7 +14,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "printing/util/XmlElement.h"
+#include "core/util/XmlElement.h"
 #include "printing/model/HXGooglePrinter.h"
 #include "printing/model/HXPaper.h"
 #include "screens/controls/AlphaButton.h"

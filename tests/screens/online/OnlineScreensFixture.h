@@ -16,7 +16,7 @@
 #include "connectivity/online/InetProvider.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/Application.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "support/FakeOnlineService.h"
 

@@ -8,7 +8,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"

@@ -14,8 +14,8 @@
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "printing/util/AlertDisplay.h"
-#include "printing/util/Utils.h"
+#include "core/util/AlertDisplay.h"
+#include "core/util/Utils.h"
 
 namespace quorlane {
 

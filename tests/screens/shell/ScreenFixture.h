@@ -14,8 +14,8 @@
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "app/Globals.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/controllers/CustomViewController.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "screens/views/PrintStatusView.h"
 #include "screens/views/CustomProgressView.h"
 

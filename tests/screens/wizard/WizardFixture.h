@@ -14,7 +14,7 @@
 #include "platform/net/LinkMonitor.h"
 #include "platform/ui/AlertModel.h"
 #include "printing/manager/PrintManager.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/InfoGraphicButton.h"
 #include "screens/settings/PrintSettingsController.h"

@@ -16,7 +16,7 @@
 #include "platform/ui/TableView.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXProfile.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/controls/InfoGraphicButton.h"

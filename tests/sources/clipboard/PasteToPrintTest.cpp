@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/Application.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/web/WebView.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "screens/controllers/CustomViewController.h"
 
 namespace quorlane {

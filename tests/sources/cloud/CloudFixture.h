@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "screens/containers/CustomNavigationController.h"

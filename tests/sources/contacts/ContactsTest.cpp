@@ -6,14 +6,14 @@
 
 #include <chrono>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/addressbook/VCardParser.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableSectionIndex.h"
 #include "platform/ui/TableView.h"
-#include "printing/util/AlertDisplay.h"
-#include "printing/util/Utils.h"
+#include "core/util/AlertDisplay.h"
+#include "core/util/Utils.h"
 #include "screens/controls/TopbarCheckGraphicButton.h"
 #include "sources/contacts/ContactsController.h"
 #include "support/TempDir.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "sources/mail/Imap.h"
 

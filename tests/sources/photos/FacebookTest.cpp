@@ -10,7 +10,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/web/WebView.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "sources/photos/FacebookController.h"
 #include "sources/photos/FacebookHelper.h"

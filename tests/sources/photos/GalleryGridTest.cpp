@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Label.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "screens/controls/TopbarCheckGraphicButton.h"
 #include "screens/controls/TopbarSortGraphicButton.h"
 #include "screens/views/TopBar.h"

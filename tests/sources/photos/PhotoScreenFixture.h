@@ -11,7 +11,7 @@
 #include "platform/foundation/Localization.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PhotoPageProvider.h"
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "screens/shell/ScreenFixture.h"
 
 namespace quorlane {

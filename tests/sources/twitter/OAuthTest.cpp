@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "printing/util/Utils.h"
+#include "core/util/Utils.h"
 #include "sources/twitter/TwitterEndpoints.h"
 
 namespace quorlane {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
-#include "screens/containers/ModalPresenter.h"
+#include "core/ModalPresenter.h"
 #include "sources/twitter/TwitterWorld.h"
 #include "support/WebEngine.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
 #include "sources/twitter/TwitterAccount.h"
 #include "sources/twitter/TwitterEndpoints.h"

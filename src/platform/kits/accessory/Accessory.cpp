@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 
 namespace quorlane::accessory {
@@ -68,12 +69,9 @@ bool Accessory::isConnected() const {
 }
 
 std::filesystem::path AccessoryManager::folder() {
-  if (const char* set = std::getenv(kFolderVariable); set && *set) return set;
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
-    return std::filesystem::path(config) / "quorlane" / "accessories";
-  }
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home ? home : "/") / ".config" / "quorlane" / "accessories";
+  if (auto set = env::text(kFolderVariable)) return *set;
+  if (auto config = env::text("XDG_CONFIG_HOME")) return std::filesystem::path(*config) / "quorlane" / "accessories";
+  return std::filesystem::path(env::text("HOME", "/")) / ".config" / "quorlane" / "accessories";
 }
 
 std::vector<std::shared_ptr<Accessory>> AccessoryManager::connectedAccessories() {

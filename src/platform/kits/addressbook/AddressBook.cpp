@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/foundation/Environment.h"
 #include "platform/kits/addressbook/VCardParser.h"
 
 namespace quorlane::addressbook {
@@ -14,8 +15,7 @@ namespace quorlane::addressbook {
 namespace {
 
 NameOrder orderSetting(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && std::string_view(value) == "last" ? NameOrder::LastNameFirst : NameOrder::FirstNameFirst;
+  return env::text(variable) == "last" ? NameOrder::LastNameFirst : NameOrder::FirstNameFirst;
 }
 
 // The collation key of a name, without regard to case or accents, so that
@@ -51,8 +51,8 @@ std::pair<std::string, std::string> sortNames(const AddressBookPerson& person, N
 }  // namespace
 
 AddressBook::AddressBook() {
-  const char* configured = std::getenv(kFolderVariable);
-  folder_ = configured && *configured ? std::filesystem::path(configured) : std::filesystem::path(g_get_user_data_dir()) / "quorlane" / "Contacts";
+  auto configured = env::text(kFolderVariable);
+  folder_ = configured ? std::filesystem::path(*configured) : std::filesystem::path(g_get_user_data_dir()) / "quorlane" / "Contacts";
 }
 
 AddressBook::AddressBook(std::filesystem::path folder) : folder_(std::move(folder)) {}

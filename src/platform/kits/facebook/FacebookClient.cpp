@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "platform/kits/facebook/FacebookLoginDialog.h"
@@ -15,11 +16,6 @@
 namespace quorlane::kits {
 
 namespace {
-
-std::string environment(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? std::string(value) : std::string(fallback);
-}
 
 std::string withSlash(std::string url) {
   if (!url.empty() && url.back() != '/') url += '/';
@@ -84,7 +80,7 @@ std::string randomState() {
 HttpRequest serviceRequest(const std::string& url) {
   HttpRequest request;
   request.url = url;
-  request.caFile = environment(FacebookClient::kCaFileVariable, "");
+  request.caFile = env::text(FacebookClient::kCaFileVariable, "");
   request.idleLimit = std::chrono::seconds(30);
   request.maxResponseBytes = size_t(64) << 20;
   return request;
@@ -114,9 +110,9 @@ FacebookClient& FacebookClient::shared() {
   return *client;
 }
 
-std::string FacebookClient::appId() const { return environment(kAppIdVariable, kDefaultAppId); }
-std::string FacebookClient::graphURL() const { return withSlash(environment(kGraphUrlVariable, kDefaultGraphUrl)); }
-std::string FacebookClient::dialogURL() const { return withSlash(environment(kDialogUrlVariable, kDefaultDialogUrl)); }
+std::string FacebookClient::appId() const { return env::text(kAppIdVariable, kDefaultAppId); }
+std::string FacebookClient::graphURL() const { return withSlash(env::text(kGraphUrlVariable, kDefaultGraphUrl)); }
+std::string FacebookClient::dialogURL() const { return withSlash(env::text(kDialogUrlVariable, kDefaultDialogUrl)); }
 std::string FacebookClient::redirectURI() const { return "fb" + appId() + "://authorize"; }
 
 void FacebookClient::application_didFinishLaunching() {

@@ -1,13 +1,14 @@
 #include "platform/kits/signin/OAuth.h"
 
+#include "platform/foundation/Environment.h"
+
 #include <cctype>
 #include <cstdlib>
 
 namespace quorlane::kits {
 
 std::string serviceSetting(const char* variable, const std::string& fallback) {
-  const char* value = std::getenv(variable);
-  return value && *value ? std::string(value) : fallback;
+  return env::text(variable, fallback);
 }
 
 std::filesystem::path cloudCaFile() {

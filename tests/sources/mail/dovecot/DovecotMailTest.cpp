@@ -12,7 +12,7 @@
 #include "integration/support/LoopbackServer.h"
 #include "integration/support/WallClockWait.h"
 #include "platform/ui/Application.h"
-#include "printing/settings/Settings.h"
+#include "core/settings/Settings.h"
 #include "screens/controls/TopbarGraphicButton.h"
 #include "screens/shell/ScreenFixture.h"
 #include "sources/mail/EmailMailboxController.h"

@@ -1,0 +1,71 @@
+#include "core/util/DirectoryManager.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr const char* kGroupIdentifier = "group.com.kestrune.quorlane";
+
+std::filesystem::path ensured(const std::filesystem::path& folder) {
+  // A folder that cannot be made shows up when a file is written into it.
+  if (auto problem = Paths::ensureDirectory(folder)) QLOG_WARN("Shared folder {}: {}", folder.string(), *problem);
+  return folder;
+}
+
+}  // namespace
+
+std::string DirectoryManager::securityApplicationGroupIdentifier() { return kGroupIdentifier; }
+
+std::filesystem::path DirectoryManager::shareDirectoryPath() { return ensured(Paths::sharedContainer() / "SharedItems"); }
+
+std::filesystem::path DirectoryManager::shareImagesPath() {
+  return ensured(Paths::sharedContainer() / "SharedItems" / "Album.imgprint");
+}
+
+std::string DirectoryManager::safeFileName(const std::string& name) {
+  std::string safe;
+  for (char c : name) {
+    auto u = static_cast<unsigned char>(c);
+    bool unsafe = c == '/' || c == '\\' || u < 0x20 || u == 0x7f;
+    if (safe.empty() && c == '.') continue;
+    safe += unsafe ? '_' : c;
+  }
+  return safe.empty() ? "item" : safe;
+}
+
+std::optional<std::string> DirectoryManager::checkAvailableName(const std::string& name,
+                                                                const std::filesystem::path& folder) {
+  // The extension is split off before the name is made safe: leading dots
+  // are dropped from a name, and "..pdf" must stay a PDF, not become "pdf".
+  auto dot = name.rfind('.');
+  bool hasExtension = dot != std::string::npos && name.find_first_of("/\\", dot) == std::string::npos;
+  std::string base = safeFileName(hasExtension ? name.substr(0, dot) : name);
+  const std::string suffix = hasExtension ? name.substr(dot + 1) : std::string();
+  std::string extension = suffix.empty() ? suffix : safeFileName(suffix);
+
+  for (int32_t number = 0;; ++number) {
+    std::string candidate = (number == 0 ? base : base + "-" + std::to_string(number)) + "." + extension;
+    int fd = ::open((folder / candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return candidate;
+    }
+    if (errno != EEXIST) {
+      QLOG_ERROR("Cannot create {} in {}: {}", candidate, folder.string(), std::strerror(errno));
+      return std::nullopt;
+    }
+    if (number == INT32_MAX) return std::nullopt;
+  }
+}
+
+}  // namespace quorlane
