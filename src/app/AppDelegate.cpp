@@ -3,6 +3,8 @@
 #include <system_error>
 
 #include "app/BluetoothScannerSource.h"
+#include "app/DocumentRouter.h"
+#include "app/menu/MainMenuController.h"
 #include "connectivity/bluetooth/BluetoothScanner.h"
 #include "connectivity/bluetooth/EADSessionController.h"
 #include "connectivity/discovery/WiFiScanner.h"
@@ -39,14 +41,13 @@
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/printers/SetupPrinterController.h"
-#include "screens/promo/VNTPromoConfig.h"
+#include "app/promo/VNTPromoConfig.h"
 #include "screens/settings/PrintSettingsController.h"
 #include "screens/wizard/WizardComputerController.h"
 #include "screens/wizard/WizardController.h"
 #include "screens/wizard/WizardWinDomainsController.h"
 #include "screens/wizard/WizardWrapperController.h"
 #include "app/AppNavigation.h"
-#include "sources/cloud/CloudServicesHelper.h"
 #include "sources/mail/Imap.h"
 #include "sources/photos/FacebookHelper.h"
 
@@ -65,12 +66,17 @@ class ToolkitAlertDisplay : public AlertDisplay {
 };
 }  // namespace
 
+AppDelegate::AppDelegate() : router_(std::make_shared<DocumentRouter>()) {}
+
+AppDelegate::~AppDelegate() = default;
+
 std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(bool tablet) {
   kits::CrashReportClient::shared().start();
   kits::AnalyticsClient::shared().start();
   VNTAnalytics::start();
   globals().appDelegate = shared_from_this();
   ModalPresenter::setShared(weak_from_this());
+  DocumentOpener::setShared(router_);
   Utils::setAlertDisplay(std::make_shared<ToolkitAlertDisplay>());
   createSingletons();
   removeTemporaryFolder(Paths::documents());
@@ -87,7 +93,9 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   CustomNavigationController::setHelpControllerMaker([] { return std::make_shared<HelpController>(); });
   PrintSettingsController::setWizardWrapper(
       [](std::shared_ptr<ui::ViewController> controller) { return std::make_shared<WizardWrapperController>(controller); });
-  root_ = AppNavigation::makeWindowRoot(tablet);
+  auto menu = std::make_shared<MainMenuController>();
+  router_->setMenu(menu);
+  root_ = AppNavigation::makeWindowRoot(menu, tablet);
 
   // The window becoming active scans for Bluetooth printers too.
   scanTimer_ = Timer(std::chrono::seconds(1), [] {
@@ -147,20 +155,7 @@ void AppDelegate::removeTemporaryFolder(const std::filesystem::path& documents) 
   if (error) QLOG_INFO("Temp not removed: {}", error.message());
 }
 
-bool AppDelegate::application_openURL(const std::string& url) {
-  // Sign-in redirects of the social client never reach the document path.
-  if (url.starts_with("fb")) return FacebookHelper::application_openURL(url);
-  auto& google = kits::GoogleSignIn::sharedInstance();
-  if (url.find(google.redirectWord()) != std::string::npos) return google.handleURL(url);
-  auto& dropbox = kits::DropboxClient::shared();
-  if (url.starts_with(dropbox.redirectScheme() + "://") && dropbox.handleRedirectURL(url)) {
-    NotificationCenter::defaultCenter().post("DropBoxSuccess", this);
-    return true;
-  }
-  if (!CloudServicesHelper::shared().canStartDownloadFileWithType(url)) return false;
-  NotificationCenter::defaultCenter().post(kUrlRequestNotification, this, {{"url", Value(url)}});
-  return true;
-}
+bool AppDelegate::application_openURL(const std::string& url) { return router_->openURL(url); }
 
 std::optional<std::filesystem::path> AppDelegate::copyIntoInbox(const std::filesystem::path& file,
                                                                 const std::filesystem::path& inbox) {
@@ -193,7 +188,7 @@ std::optional<std::filesystem::path> AppDelegate::copyIntoInbox(const std::files
 bool AppDelegate::openDocument(const std::filesystem::path& file) {
   // The user's own file is never handed on: only the copy the program owns
   // may be deleted by whoever prints it.
-  if (!CloudServicesHelper::shared().canStartDownloadFileWithType(file.string())) return false;
+  if (!DocumentRouter::acceptsOpenedFile(file)) return false;
   auto copy = copyIntoInbox(std::filesystem::absolute(file), Paths::inbox());
   if (!copy) {
     Utils::alertError("Cannot open " + file.filename().string());

@@ -21,10 +21,12 @@ class ViewController;
 class Window;
 }  // namespace ui
 
+class DocumentRouter;
+
 class AppDelegate : public ModalPresenter, public std::enable_shared_from_this<AppDelegate> {
  public:
-  static constexpr const char* kUrlRequestNotification = "APPDELEGATE_URLREQUEST";
-  static constexpr const char* kDropBoxSuccessNotification = "DropBoxSuccess";
+  AppDelegate();
+  ~AppDelegate() override;
 
   // Runs the launch sequence and answers the window's root controller.
   std::shared_ptr<ui::ViewController> application_didFinishLaunching(bool tablet);
@@ -56,6 +58,7 @@ class AppDelegate : public ModalPresenter, public std::enable_shared_from_this<A
   void createSingletons();
   void logLaunch() const;
 
+  std::shared_ptr<DocumentRouter> router_;
   std::shared_ptr<ui::ViewController> root_;
   bool modalTransition_ = false;
   Timer scanTimer_;

@@ -3,12 +3,12 @@
 #include "screens/containers/MainNavigationController.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/containers/RootViewControllerIPad.h"
-#include "screens/menu/MainMenuController.h"
 
 namespace quorlane {
 
-std::shared_ptr<ui::ViewController> AppNavigation::makeWindowRoot(bool tablet) {
-  std::shared_ptr<ui::ViewController> root = std::make_shared<MainMenuController>();
+std::shared_ptr<ui::ViewController> AppNavigation::makeWindowRoot(const std::shared_ptr<ui::ViewController>& menu,
+                                                                  bool tablet) {
+  std::shared_ptr<ui::ViewController> root = menu;
   if (tablet) root = RootViewControllerIPad::initWithMenu(root);
   return makeModal(makeMainNavigation(root));
 }

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HeadlessDriver.h"
@@ -21,6 +20,8 @@
 #include "screens/settings/PrintSettingsController.h"
 #include "printing/model/HXPrinterList.h"
 #include "core/settings/Settings.h"
+#include "app/RecordingAlerts.h"
+#include "core/util/Utils.h"
 #include "screens/containers/ModalViewController.h"
 #include "sources/cloud/CloudServicesHelper.h"
 #include "support/TempDir.h"
@@ -58,14 +59,18 @@ class AppDelegateTest : public ::testing::Test {
 };
 
 TEST_F(AppDelegateTest, OpenedUrlsReachTheDocumentPathOnlyWhenPrintable) {
-  std::vector<std::string> posted;
-  auto observer = NotificationCenter::defaultCenter().addObserver(
-      AppDelegate::kUrlRequestNotification, nullptr,
-      [&](const Notification& note) { posted.push_back(*note.userInfo.at("url").string()); });
-  EXPECT_FALSE(delegate->application_openURL("fb12345://authorize/x.pdf"));
-  EXPECT_FALSE(delegate->application_openURL("file:///tmp/notes.txt"));
-  EXPECT_TRUE(delegate->application_openURL("file:///tmp/Report.PDF"));
-  EXPECT_EQ(posted, std::vector<std::string>{"file:///tmp/Report.PDF"});
+  // Each file holds no PDF: one that reaches the document path is refused by name.
+  test::TempDir dir;
+  for (const char* name : {"x.pdf", "notes.txt", "Report.PDF"}) test::writeFile(dir.path() / name, "no document");
+  auto alerts = std::make_shared<test::RecordingAlerts>();
+  Utils::setAlertDisplay(alerts);
+  EXPECT_FALSE(delegate->application_openURL("fb12345://authorize/" + (dir.path() / "x.pdf").string()));
+  EXPECT_FALSE(delegate->application_openURL("file://" + (dir.path() / "notes.txt").string()));
+  EXPECT_TRUE(delegate->application_openURL("file://" + (dir.path() / "Report.PDF").string()));
+  RunLoop::main().runPending();  // alerts are shown from the run loop
+  Utils::setAlertDisplay({});
+  ASSERT_EQ(alerts->messages.size(), 1u);
+  EXPECT_NE(alerts->messages[0].find("Report.PDF"), std::string::npos) << alerts->messages[0];
 }
 
 TEST_F(AppDelegateTest, OpenedDocumentsAreCopiedIntoTheInbox) {

@@ -26,13 +26,13 @@
 #include "screens/containers/SplashController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
-#include "screens/menu/MainMenuController.h"
+#include "app/menu/MainMenuController.h"
 #include "screens/preview/PrintPreviewController.h"
 #include "screens/settings/PrintSettingsController.h"
 #include "screens/views/Palette.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
-#include "core/util/AlertDisplay.h"
+#include "app/RecordingAlerts.h"
 #include "core/util/Utils.h"
 
 namespace quorlane {
@@ -123,13 +123,6 @@ TEST(WindowRootTest, LaunchBuildsTheRootOfTheDeviceAndOpenedDocumentsReachThePre
   }
 }
 
-struct RecordingAlerts : AlertDisplay {
-  void showAlert(const std::string&, const std::string& message, const std::string&) override {
-    messages.push_back(message);
-  }
-  std::vector<std::string> messages;
-};
-
 TEST(WindowRootTest, ADocumentWithoutPagesIsRefusedByNameAndItsCopyRemoved) {
   test::TempDir outside;
   ScopedVirtualClock clock;
@@ -138,7 +131,7 @@ TEST(WindowRootTest, ADocumentWithoutPagesIsRefusedByNameAndItsCopyRemoved) {
   ui::HeadlessDriver driver;
   auto delegate = std::make_shared<AppDelegate>();
   driver.setRootViewController(delegate->application_didFinishLaunching(false));
-  auto alerts = std::make_shared<RecordingAlerts>();
+  auto alerts = std::make_shared<test::RecordingAlerts>();
   Utils::setAlertDisplay(alerts);
 
   auto whole = outside / "whole.pdf";

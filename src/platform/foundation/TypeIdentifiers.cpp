@@ -21,6 +21,36 @@ const std::map<std::string, std::string>& parents() {
   return table;
 }
 
+struct Extension {
+  const char* type;
+  DocumentKind kind;
+};
+
+// Every file name extension the program knows, in lower case.
+const std::map<std::string, Extension>& extensions() {
+  using enum DocumentKind;
+  static const std::map<std::string, Extension> table = {
+      {"jpg", {kJPEG, Image}},           {"jpeg", {kJPEG, Image}},         {"jpe", {kJPEG, None}},
+      {"jp2", {kJPEG2000, None}},        {"j2k", {kJPEG2000, None}},       {"tif", {kTIFF, Image}},
+      {"tiff", {kTIFF, Image}},          {"gif", {kGIF, Image}},           {"png", {kPNG, Image}},
+      {"bmp", {kBMP, Image}},            {"pdf", {kPDF, PDF}},             {"txt", {kPlainText, PlainText}},
+      {"text", {kPlainText, None}},      {"doc", {kWordDoc, Word}},        {"docx", {kWordDocx, Word}},
+      {"xls", {kExcelXls, Spreadsheet}}, {"xlsx", {kExcelXlsx, Spreadsheet}},
+      {"ppt", {kPowerPointPpt, Presentation}}, {"pptx", {kPowerPointPptx, Presentation}},
+  };
+  return table;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+const Extension* find(const std::string& lowerExtension) {
+  auto it = extensions().find(lowerExtension);
+  return it == extensions().end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 bool conformsTo(const std::string& type, const std::string& parent) {
@@ -35,29 +65,45 @@ bool conformsTo(const std::string& type, const std::string& parent) {
 }
 
 std::optional<std::string> imageTypeForExtension(std::string extension) {
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  static const std::map<std::string, std::string> table = {
-      {"jpg", kJPEG}, {"jpeg", kJPEG}, {"jpe", kJPEG}, {"jp2", kJPEG2000}, {"j2k", kJPEG2000},
-      {"tif", kTIFF}, {"tiff", kTIFF}, {"gif", kGIF},  {"png", kPNG},      {"bmp", kBMP},
-  };
-  auto it = table.find(extension);
-  if (it == table.end()) return std::nullopt;
-  return it->second;
+  const Extension* known = find(lower(std::move(extension)));
+  if (!known || !conformsTo(known->type, kImage)) return std::nullopt;
+  return known->type;
 }
 
 std::optional<std::string> preferredTypeForExtension(std::string extension) {
-  if (auto image = imageTypeForExtension(extension)) return image;
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  static const std::map<std::string, std::string> table = {
-      {"pdf", kPDF},        {"txt", kPlainText},   {"text", kPlainText}, {"doc", kWordDoc},
-      {"xls", kExcelXls},   {"ppt", kPowerPointPpt}, {"docx", kWordDocx}, {"xlsx", kExcelXlsx},
-      {"pptx", kPowerPointPptx},
-  };
-  auto it = table.find(extension);
-  if (it == table.end()) return std::nullopt;
-  return it->second;
+  const Extension* known = find(lower(std::move(extension)));
+  if (!known) return std::nullopt;
+  return known->type;
+}
+
+std::string lowerExtension(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  return lower(std::move(extension));
+}
+
+DocumentKind documentKind(const std::string& lowerExtension) {
+  const Extension* known = find(lowerExtension);
+  return known ? known->kind : DocumentKind::None;
+}
+
+bool isOfficeDocument(DocumentKind kind) {
+  return kind == DocumentKind::Word || kind == DocumentKind::Spreadsheet || kind == DocumentKind::Presentation;
+}
+
+bool isPreviewable(DocumentKind kind) {
+  return kind == DocumentKind::Image || kind == DocumentKind::PDF || isOfficeDocument(kind);
+}
+
+std::set<std::string> printableExtensions(std::initializer_list<const char*> types) {
+  std::set<std::string> printable;
+  for (const auto& [extension, known] : extensions()) {
+    if (known.kind == DocumentKind::None) continue;
+    if (std::any_of(types.begin(), types.end(), [&](const char* type) { return conformsTo(known.type, type); })) {
+      printable.insert(extension);
+    }
+  }
+  return printable;
 }
 
 }  // namespace quorlane::uttype

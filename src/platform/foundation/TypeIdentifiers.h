@@ -1,9 +1,14 @@
 #pragma once
 // Uniform type identifiers of files and shared items and the conformance
 // between them ("public.png" is an image, a file URL is a URL, plain text is
-// text), with the type a file name extension stands for.
+// text), with the type a file name extension stands for and what the program
+// prints a file of that extension as. This is the program's one table of file
+// name extensions.
 
+#include <filesystem>
+#include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace quorlane::uttype {
@@ -38,5 +43,23 @@ std::optional<std::string> imageTypeForExtension(std::string extension);
 // The preferred type of a file name extension (any case): images, PDF, plain
 // text and the office documents; none for others.
 std::optional<std::string> preferredTypeForExtension(std::string extension);
+
+// What the program prints a file as, by its extension. Only the usual
+// spellings count: a ".jpe" or ".text" file has a type but is not printed
+// by its name.
+enum class DocumentKind { None, Image, PDF, PlainText, Word, Spreadsheet, Presentation };
+
+// The file name's extension in lower case, without its dot; empty for none.
+std::string lowerExtension(const std::filesystem::path& file);
+// The kind of a lower-case extension (as lowerExtension gives it).
+DocumentKind documentKind(const std::string& lowerExtension);
+// Word, spreadsheet and presentation files: printed through the office converter.
+bool isOfficeDocument(DocumentKind kind);
+// Images, PDF and office documents: what a print preview takes as it comes.
+// Plain text needs laying out first, which only some sources do.
+bool isPreviewable(DocumentKind kind);
+// The lower-case extensions the program prints whose type conforms to one of
+// `types`; every printed extension by default.
+std::set<std::string> printableExtensions(std::initializer_list<const char*> types = {kData});
 
 }  // namespace quorlane::uttype

@@ -1,11 +1,11 @@
 #include "platform/ui/FilePickerController.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TypeIdentifiers.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
@@ -17,15 +17,6 @@
 
 namespace quorlane::ui {
 
-namespace {
-std::string lowerExtension(const std::filesystem::path& p) {
-  std::string ext = p.extension().string();
-  if (!ext.empty()) ext.erase(0, 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return ext;
-}
-}  // namespace
-
 FilePickerController::FilePickerController(std::filesystem::path folder, std::set<std::string> extensions,
                                            bool multiple, Completion completion)
     : folder_(std::move(folder)),
@@ -35,7 +26,9 @@ FilePickerController::FilePickerController(std::filesystem::path folder, std::se
   setTitle(folder_.filename().string());
   std::error_code ec;
   for (auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
-    if (entry.is_regular_file(ec) && extensions_.count(lowerExtension(entry.path()))) files_.push_back(entry.path());
+    if (entry.is_regular_file(ec) && extensions_.count(uttype::lowerExtension(entry.path()))) {
+      files_.push_back(entry.path());
+    }
   }
   if (ec) QLOG_WARN("cannot list {}: {}", folder_.string(), ec.message());
   std::sort(files_.begin(), files_.end());
@@ -47,17 +40,18 @@ std::shared_ptr<NavigationController> FilePickerController::imagePicker(Completi
 
 std::shared_ptr<NavigationController> FilePickerController::imagePicker(const std::filesystem::path& folder,
                                                                         Completion completion) {
-  auto picker = std::make_shared<FilePickerController>(
-      folder, std::set<std::string>{"jpg", "jpeg", "png", "gif", "tif", "tiff", "bmp"}, true, std::move(completion));
+  auto picker = std::make_shared<FilePickerController>(folder, uttype::printableExtensions({uttype::kImage}), true,
+                                                       std::move(completion));
   picker->setThumbnailEdge(kThumbnailEdge);
   return std::make_shared<NavigationController>(picker);
 }
 
 std::shared_ptr<NavigationController> FilePickerController::documentPicker(const std::filesystem::path& folder,
                                                                            Completion completion) {
-  auto picker = std::make_shared<FilePickerController>(
-      folder, std::set<std::string>{"pdf", "txt", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "jpg", "jpeg", "png"},
-      false, std::move(completion));
+  // Documents and text, and of the images only the two that phones and
+  // screenshots make.
+  auto documents = uttype::printableExtensions({uttype::kContent, uttype::kPlainText, uttype::kJPEG, uttype::kPNG});
+  auto picker = std::make_shared<FilePickerController>(folder, std::move(documents), false, std::move(completion));
   return std::make_shared<NavigationController>(picker);
 }
 

@@ -11,8 +11,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
-#include "app/AppDelegate.h"
-#include "core/Globals.h"
+#include "core/ModalPresenter.h"
 
 namespace quorlane {
 
@@ -26,8 +25,8 @@ std::shared_ptr<ImagePreviewController>& sharedInstance() {
 std::shared_ptr<ImagePreviewController> ImagePreviewController::current() { return sharedInstance(); }
 
 ui::View* ImagePreviewController::hostView() {
-  auto delegate = globals().appDelegate;
-  auto* top = delegate ? delegate->topModalController() : nullptr;
+  auto presenter = ModalPresenter::shared();
+  auto* top = presenter ? presenter->topModalController() : nullptr;
   return top ? top->view().get() : nullptr;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the program does with a file fetched from cloud storage or mail: which
 // files may be fetched at all, the icon of a file's row, where a fetched file
-// is written, and which page provider prints it. Main thread only.
+// is written, and handing it on to be printed. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -28,9 +28,9 @@ class CloudServicesHelper {
   // The row icon of a file name or path.
   std::string nameForImage(const std::string& path) const;
 
-  // Prints a local file by its extension: images as photos, office documents
-  // through the converter, text as text, anything else as PDF. Answers
-  // whether a print preview (or the converter) took it.
+  // Hands a fetched file to the application's document opener, which prints
+  // it by its extension. Answers whether a print preview (or the converter)
+  // took it.
   bool openDocumentAtPath(const std::filesystem::path& path);
 
   // Writes fetched bytes into Temp. `name` comes from the service: it is made

@@ -1,7 +1,6 @@
 #include "sources/cloud/DropboxController.h"
 
-#include "core/Globals.h"
-#include "app/AppDelegate.h"
+#include "core/DocumentOpener.h"
 #include "platform/kits/signin/ServiceCall.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/TableView.h"
@@ -46,8 +45,8 @@ void DropboxController::startAuthorization() {
   auto& client = kits::DropboxClient::shared();
   SignInWebController::present(client.authorizationURL(), client.redirectScheme() + "://",
                                [](const std::optional<std::string>& redirect) {
-                                 auto delegate = globals().appDelegate;
-                                 if (redirect && delegate) delegate->application_openURL(*redirect);
+                                 auto opener = DocumentOpener::shared();
+                                 if (redirect && opener) opener->openURL(*redirect);
                                });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/TypeIdentifiers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/FilePickerController.h"
@@ -18,8 +19,7 @@
 namespace quorlane {
 
 const std::set<std::string>& iCloudController::documentTypes() {
-  static const std::set<std::string> types = {"jpg", "jpeg", "png", "gif", "tif",  "tiff", "bmp", "pdf",
-                                              "txt", "doc",  "xls", "ppt", "docx", "xlsx", "pptx"};
+  static const std::set<std::string> types = uttype::printableExtensions();
   return types;
 }
 

@@ -9,11 +9,10 @@
 #include <cstring>
 #include <random>
 
-#include "app/AppDelegate.h"
+#include "core/DocumentOpener.h"
 #include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/web/WebView.h"
@@ -355,8 +354,7 @@ std::optional<std::string> EmailMessageController::handleAttachmentData(const st
   }
   // Opening it again fetches it again; the bytes need not stay in memory.
   part->setData(std::nullopt);
-  NotificationCenter::defaultCenter().post(AppDelegate::kUrlRequestNotification, this,
-                                           {{"url", Value("file://" + path->string())}});
+  if (auto opener = DocumentOpener::shared()) opener->openFile(*path);
   return path->string();
 }
 

@@ -3,13 +3,13 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 
 #include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TypeIdentifiers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -31,14 +31,6 @@
 namespace quorlane {
 
 namespace {
-std::string lowerExtension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  if (!extension.empty()) extension.erase(0, 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return extension;
-}
-
 // The bytes as UTF-8 text: kept when they are UTF-8, else each byte read as
 // an ISO 8859-1 character.
 std::string textFromBytes(const std::string& bytes) {
@@ -58,20 +50,14 @@ std::string textFromBytes(const std::string& bytes) {
 
 std::filesystem::path SharedItemController::shareDirectoryPath() { return DirectoryManager::shareDirectoryPath(); }
 
-bool SharedItemController::msOfficeFileType(const std::string& extension) {
-  static const std::vector<std::string> kOffice = {"doc", "docx", "ppt", "pptx", "xls", "xlsx"};
-  return std::find(kOffice.begin(), kOffice.end(), extension) != kOffice.end();
-}
-
 std::string SharedItemController::nameForImage(const std::string& name) {
-  const std::string extension = lowerExtension(name);
-  if (extension == "txt") return "print_source_icon_txt";
-  if (extension == "jpg" || extension == "jpeg" || extension == "png" || extension == "gif" || extension == "bmp" ||
-      extension == "tif" || extension == "tiff") {
-    return "print_source_icon_gallery";
+  const std::string extension = uttype::lowerExtension(name);
+  switch (uttype::documentKind(extension)) {
+    case uttype::DocumentKind::PlainText: return "print_source_icon_txt";
+    case uttype::DocumentKind::Image: return "print_source_icon_gallery";
+    case uttype::DocumentKind::PDF: return "print_source_icon_pdf";
+    default: return extension.empty() ? "print_source_icon_pdf" : "print_source_icon";
   }
-  if (extension == "pdf" || extension.empty()) return "print_source_icon_pdf";
-  return "print_source_icon";
 }
 
 void SharedItemController::viewDidLoad() {
@@ -179,7 +165,7 @@ void SharedItemController::tableView_didSelectRowAtIndexPath(ui::TableView& tabl
   table.deselectRowAtIndexPath(path, true);
   if (size_t(path.row) >= sharedItems_.size()) return;
   const std::filesystem::path file = shareDirectoryPath() / sharedItems_[size_t(path.row)];
-  const std::string extension = lowerExtension(file);
+  const std::string extension = uttype::lowerExtension(file);
   if (extension == "imgprint") {
     auto grid = GalleryImagesController::initWithCache(std::make_shared<SharedImageThumbnailCache>());
     grid->setTitle("Shared images");
@@ -187,13 +173,14 @@ void SharedItemController::tableView_didSelectRowAtIndexPath(ui::TableView& tabl
     if (auto navigation = customNavigationController()) navigation->pushViewController(grid, true);
     return;
   }
-  if (msOfficeFileType(extension)) {
+  const auto kind = uttype::documentKind(extension);
+  if (uttype::isOfficeDocument(kind)) {
     auto converter = MSFilesToPDF::shared();
     converter->convertToPDF(file, extension);
     converter->setDeleteFileOnClose(false);
     return;
   }
-  if (extension == "txt") {
+  if (kind == uttype::DocumentKind::PlainText) {
     openTextProviderWithFilePath(file);
     return;
   }

@@ -30,7 +30,6 @@ class SharedItemController : public CustomTableViewController {
   void editButton_Touched();
   void loadSharedItems();
   static std::filesystem::path shareDirectoryPath();
-  static bool msOfficeFileType(const std::string& extension);
   // Prints a text file; text that is not UTF-8 is read as ISO 8859-1.
   static void openTextProviderWithFilePath(const std::filesystem::path& path);
   // The icon of a listed file, by its extension.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/DocumentRouter.h"
 #include "core/Globals.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PdfDocument.h"
@@ -21,7 +22,6 @@
 #include "printing/providers/PDFPageProvider.h"
 #include "core/util/AlertDisplay.h"
 #include "core/util/Utils.h"
-#include "screens/menu/MainMenuController.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"
 
@@ -112,7 +112,7 @@ class MSFilesToPDFTest : public ::testing::Test {
 
 TEST_F(MSFilesToPDFTest, OpenedWordDocumentPrintsOnA4AndItsCopyGoes) {
   const fs::path copy = place(fixtures().docx, Paths::inbox(), "Report.DOCX");
-  EXPECT_TRUE(std::make_shared<MainMenuController>()->routeDocument(copy));
+  EXPECT_TRUE(DocumentRouter().openFile(copy));
   auto provider = printed();
   ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
   EXPECT_EQ(provider->url(), Paths::temp() / "tempFile.pdf");

@@ -20,7 +20,7 @@
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/controls/InfoGraphicButton.h"
-#include "screens/menu/MainMenuController.h"
+#include "app/menu/MainMenuController.h"
 #include "screens/settings/PrintSettingsController.h"
 #include "screens/views/RadioGroup.h"
 #include "screens/wizard/WizardCompletedController.h"

@@ -12,7 +12,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "printing/providers/PDFPageProvider.h"
-#include "screens/menu/MainMenuController.h"
+#include "app/menu/MainMenuController.h"
 #include "sources/cloud/GoogleSignInButton.h"
 #include "sources/gmail/GMailController.h"
 #include "sources/gmail/GmailDetailController.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/Window.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/containers/ModalViewController.h"
-#include "screens/menu/MainMenuController.h"
+#include "app/menu/MainMenuController.h"
 #include "sources/photos/FacebookController.h"
 #include "sources/photos/SharedItemController.h"
 #include "support/TempDir.h"

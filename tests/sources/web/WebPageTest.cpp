@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/AppDelegate.h"
+#include "app/DocumentRouter.h"
 #include "core/Globals.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/HeadlessDriver.h"
@@ -25,7 +26,7 @@
 #include "screens/containers/CustomNavigationController.h"
 #include "core/ModalPresenter.h"
 #include "screens/controls/AlphaButton.h"
-#include "screens/menu/MainMenuController.h"
+#include "app/menu/MainMenuController.h"
 #include "sources/clipboard/PasteToPrintController.h"
 #include "sources/contacts/ContactsController.h"
 #include "sources/web/WebAddBookmarkController.h"
@@ -365,7 +366,9 @@ TEST_F(WebPageTest, TheMenuOpensItsSourcesAndOtherDocumentsInTheBrowser) {
   std::filesystem::create_directories(Paths::inbox());
   const auto page = Paths::inbox() / "routed.html";
   test::writeFile(page, "<title>Routed</title><p>opened</p>");
-  ASSERT_TRUE(menu->routeDocument(page));
+  DocumentRouter router;
+  router.setMenu(menu);
+  ASSERT_TRUE(router.openFile(page));
   driver.runUntilIdle();
   auto browser = std::dynamic_pointer_cast<WebPageController>(navigation->topViewController());
   ASSERT_TRUE(browser);

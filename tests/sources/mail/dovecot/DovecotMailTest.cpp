@@ -11,6 +11,7 @@
 #include "sources/mail/dovecot/DovecotPeer.h"
 #include "integration/support/LoopbackServer.h"
 #include "integration/support/WallClockWait.h"
+#include "core/DocumentOpener.h"
 #include "platform/ui/Application.h"
 #include "core/settings/Settings.h"
 #include "screens/controls/TopbarGraphicButton.h"
@@ -39,6 +40,17 @@ struct Recorder : ImapClient {
   bool answered() const { return !calls.empty() || !errors.empty(); }
   std::vector<std::string> calls;
   std::vector<std::string> errors;
+};
+
+// What the message screen hands on to be opened.
+struct OpenedFiles : DocumentOpener {
+  bool openURL(const std::string&) override { return false; }
+  bool openFile(const std::filesystem::path& file) override {
+    files.push_back(file);
+    return true;
+  }
+  bool printFetchedFile(const std::filesystem::path&) override { return false; }
+  std::vector<std::filesystem::path> files;
 };
 
 struct Mode {
@@ -228,13 +240,14 @@ TEST_F(MailScreens, MessagesShowPrintAndSaveAttachmentsWithoutMarkingThemRead) {
   ASSERT_EQ(mixed->attachments().size(), 1u);
   EXPECT_FALSE(mixed->btnAttach()->isHidden());
 
-  std::string opened;
-  auto observer = NotificationCenter::defaultCenter().addObserver(
-      "APPDELEGATE_URLREQUEST", nullptr, [&](const Notification& note) { opened = *note.userInfo.at("url").string(); });
+  auto opener = std::make_shared<OpenedFiles>();
+  DocumentOpener::setShared(opener);
   mixed->handleAttachment(0);
-  ASSERT_TRUE(test::waitFor([&] { return !opened.empty(); }));
+  ASSERT_TRUE(test::waitFor([&] { return !opener->files.empty(); }));
+  DocumentOpener::setShared({});
+  const std::string opened = opener->files.front().string();
   std::smatch match;
-  ASSERT_TRUE(std::regex_match(opened, match, std::regex("file://(.*/[a-z]{20}\\.PDF)"))) << opened;
+  ASSERT_TRUE(std::regex_match(opened, match, std::regex("(.*/[a-z]{20}\\.PDF)"))) << opened;
   std::ifstream saved(match[1].str(), std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(content.starts_with("%PDF-1.4\n")) << content.substr(0, 20);

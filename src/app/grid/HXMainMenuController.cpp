@@ -1,4 +1,4 @@
-#include "screens/grid/HXMainMenuController.h"
+#include "app/grid/HXMainMenuController.h"
 
 #include "core/Globals.h"
 #include "platform/foundation/BundleInfo.h"
@@ -12,9 +12,9 @@
 #include "screens/cells/PrinterCell.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controls/RoundRectButton.h"
-#include "screens/menu/MainMenuController.h"
+#include "app/menu/MainMenuController.h"
 #include "screens/printers/HXPrintersController.h"
-#include "screens/promo/VNTPromoConfig.h"
+#include "app/promo/VNTPromoConfig.h"
 
 namespace quorlane {
 
@@ -134,9 +134,6 @@ void HXMainMenuController::viewDidLoad() {
   selectionObserver_ = center.addObserver("SELECTEDPRINTER_CHANGED", nullptr, [weak](const Notification&) {
     if (auto self = weak.lock()) self->selectedPrinter_Changed();
   });
-  urlObserver_ = center.addObserver("APPDELEGATE_URLREQUEST", nullptr, [weak](const Notification& note) {
-    if (auto self = weak.lock()) self->appDelegate_UrlRequest(note);
-  });
   printersObserver_ = center.addObserver("WIFISCANNER_UPDATEDPRINTERS", nullptr, [weak](const Notification&) {
     if (auto self = weak.lock()) self->wifiScanner_UpdatedPrinters();
   });
@@ -212,7 +209,5 @@ void HXMainMenuController::wifiScanner_UpdatedPrinters() {
     if (auto self = weak.lock()) self->showCurrentPrinter();
   });
 }
-
-void HXMainMenuController::appDelegate_UrlRequest(const Notification& note) { sources().appDelegate_UrlRequest(note); }
 
 }  // namespace quorlane

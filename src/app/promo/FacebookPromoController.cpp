@@ -1,4 +1,4 @@
-#include "screens/promo/FacebookPromoController.h"
+#include "app/promo/FacebookPromoController.h"
 
 #include <chrono>
 

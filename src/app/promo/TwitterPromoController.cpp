@@ -1,4 +1,4 @@
-#include "screens/promo/TwitterPromoController.h"
+#include "app/promo/TwitterPromoController.h"
 
 #include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "../shell/ScreenFixture.h"
+#include "screens/shell/ScreenFixture.h"
 #include "platform/foundation/BundleInfo.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -23,8 +23,8 @@
 #include "screens/about/WelcomeController.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/MainNavigationController.h"
-#include "screens/menu/MainMenuController.h"
-#include "screens/promo/VNTPromoConfig.h"
+#include "app/menu/MainMenuController.h"
+#include "app/promo/VNTPromoConfig.h"
 #include "platform/foundation/Localization.h"
 #include "support/FakePromo.h"
 #include "support/TempDir.h"

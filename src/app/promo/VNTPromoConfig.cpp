@@ -1,4 +1,4 @@
-#include "screens/promo/VNTPromoConfig.h"
+#include "app/promo/VNTPromoConfig.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +13,7 @@
 #include "platform/ui/Application.h"
 #include "core/util/Utils.h"
 #include "core/ModalPresenter.h"
-#include "screens/promo/VNTPromoController.h"
+#include "app/promo/VNTPromoController.h"
 
 namespace quorlane {
 

@@ -7,7 +7,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "screens/promo/PromoController.h"
+#include "app/promo/PromoController.h"
 
 namespace quorlane {
 

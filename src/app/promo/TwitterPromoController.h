@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "connectivity/online/InetProviderDelegate.h"
-#include "screens/promo/PromoController.h"
+#include "app/promo/PromoController.h"
 #include "sources/twitter/TwitterAuthControllerDelegate.h"
 
 namespace quorlane {

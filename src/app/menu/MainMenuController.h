@@ -1,7 +1,7 @@
 #pragma once
 // The first screen: the list of content sources, on the tablet the menu
-// column of the split root. It also turns documents other programs open in
-// the application into print jobs, routed by extension.
+// column of the split root. Opened documents the print path does not take
+// are shown in the browser from here.
 
 #include <chrono>
 #include <filesystem>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
 #include "screens/controllers/CustomTableViewController.h"
@@ -18,13 +17,10 @@ namespace quorlane {
 
 class AlphaButton;
 class InfoGraphicButton;
-class PageProvider;
 class WizardPrompt;
 
 class MainMenuController : public CustomTableViewController, public ui::ActionSheetDelegate {
  public:
-  static constexpr const char* kOpenedSubType = "url_requeset";
-
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
   void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
@@ -63,18 +59,11 @@ class MainMenuController : public CustomTableViewController, public ui::ActionSh
   // The share sheet's answer: "Facebook" opens the share dialog, "Twitter" the composer.
   void actionSheet_didDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
 
-  // "APPDELEGATE_URLREQUEST": prints the opened file.
-  void appDelegate_UrlRequest(const Notification& note);
-  // Builds the provider of an opened file and hands it to the print manager;
-  // answers whether the file was routed.
-  bool routeDocument(const std::filesystem::path& file);
-  static bool msOfficeFileType(const std::string& extension);
+  // Shows an opened file in the browser, which removes the application's
+  // copy when it closes. On a tablet the browser replaces a deeper stack.
+  void openInBrowser(const std::filesystem::path& file);
 
  private:
-  void printProvider(const std::shared_ptr<PageProvider>& provider);
-  // A document that yields no page: an alert naming the file and why, no preview.
-  static void refuseDocument(const std::filesystem::path& file, const std::string& reason);
-
   struct Row {
     const char* title;
     bool localizedTitle;
@@ -95,7 +84,6 @@ class MainMenuController : public CustomTableViewController, public ui::ActionSh
   bool actionShareCalled_ = false;
   static constexpr std::chrono::milliseconds kReshowDelay{500};
   Timer reshowTimer_;
-  NotificationCenter::Observer urlObserver_;
   std::shared_ptr<WizardPrompt> wizardPrompt_;
 };
 

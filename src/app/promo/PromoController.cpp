@@ -1,4 +1,4 @@
-#include "screens/promo/PromoController.h"
+#include "app/promo/PromoController.h"
 
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Image.h"

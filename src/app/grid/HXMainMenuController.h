@@ -3,8 +3,7 @@
 // in a scroll view, with the selected printer always in view. On the phone a
 // two-column grid over a printer row; on the tablet the permanent strip (or,
 // in landscape, column) of HXRootViewControllerIPad, with a printers button.
-// The buttons open what the list menu's rows open, and opened documents are
-// routed the same way.
+// The buttons open what the list menu's rows open.
 
 #include <array>
 #include <memory>
@@ -72,7 +71,6 @@ class HXMainMenuController : public CustomViewController {
   // Any thread: the views change on the main thread.
   void selectedPrinter_Changed();
   void wifiScanner_UpdatedPrinters();
-  void appDelegate_UrlRequest(const Notification& note);
 
  private:
   void showCurrentPrinter();
@@ -86,7 +84,6 @@ class HXMainMenuController : public CustomViewController {
   std::shared_ptr<PrinterCell> cellPrinter_;
   std::shared_ptr<MainMenuController> sources_;
   NotificationCenter::Observer selectionObserver_;
-  NotificationCenter::Observer urlObserver_;
   NotificationCenter::Observer printersObserver_;
 };
 

@@ -1,10 +1,10 @@
-#include "screens/grid/HXRootViewControllerIPad.h"
+#include "app/grid/HXRootViewControllerIPad.h"
 
 #include "platform/ui/View.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controllers/CustomViewController.h"
-#include "screens/grid/HXMainMenuController.h"
+#include "app/grid/HXMainMenuController.h"
 
 namespace quorlane {
 

@@ -1,4 +1,4 @@
-#include "screens/promo/VNTPromoController.h"
+#include "app/promo/VNTPromoController.h"
 
 #include <cctype>
 #include <nlohmann/json.hpp>

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "../shell/ScreenFixture.h"
+#include "screens/shell/ScreenFixture.h"
 #include "platform/foundation/Localization.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
@@ -19,8 +19,8 @@
 #include "screens/containers/DeviceTraits.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/controls/RoundRectButton.h"
-#include "screens/grid/HXMainMenuController.h"
-#include "screens/grid/HXRootViewControllerIPad.h"
+#include "app/grid/HXMainMenuController.h"
+#include "app/grid/HXRootViewControllerIPad.h"
 #include "screens/printers/HXPrintersController.h"
 #include "screens/printers/RecentPrintersController.h"
 

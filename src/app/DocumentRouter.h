@@ -1,0 +1,53 @@
+#pragma once
+// Where everything that opens a document ends up: URLs other programs and
+// sign-in pages open, mail attachments and the files the sources fetch. The
+// sign-in redirects go to their clients; a document goes by its kind to a
+// print preview, the office converter or, from the main menu, the browser.
+// Main thread only.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/DocumentOpener.h"
+
+namespace quorlane {
+
+class MainMenuController;
+class PageProvider;
+
+class DocumentRouter : public DocumentOpener {
+ public:
+  static constexpr const char* kOpenedSubType = "url_requeset";
+
+  // The menu that shows what prints no preview; held weakly, it belongs to
+  // the window. Without one such documents are not shown.
+  void setMenu(std::weak_ptr<MainMenuController> menu) { menu_ = std::move(menu); }
+
+  // Whether a file another program opens is taken, by its name (any case):
+  // images, PDF and office documents.
+  static bool acceptsOpenedFile(const std::filesystem::path& file);
+
+  // Facebook, Google and Dropbox sign-in redirects first, in that order; a
+  // Dropbox sign-in posts "DropBoxSuccess". Then file URLs of files this
+  // program accepts.
+  bool openURL(const std::string& url) override;
+  bool openFile(const std::filesystem::path& file) override;
+  bool printFetchedFile(const std::filesystem::path& file) override;
+
+ private:
+  // Each answers the provider of a file, or none after telling the user why
+  // the file yields no page.
+  static std::shared_ptr<PageProvider> pdfProvider(const std::filesystem::path& file);
+  static std::shared_ptr<PageProvider> imageProvider(const std::filesystem::path& file);
+  static std::shared_ptr<PageProvider> textProvider(const std::filesystem::path& file);
+  static void convertOfficeDocument(const std::filesystem::path& file);
+  // Hands the provider to the print manager; false when there is none.
+  static bool print(const std::shared_ptr<PageProvider>& provider);
+  // An alert naming the file and why it cannot be printed; no preview.
+  static void refuse(const std::filesystem::path& file, const std::string& reason);
+
+  std::weak_ptr<MainMenuController> menu_;
+};
+
+}  // namespace quorlane
