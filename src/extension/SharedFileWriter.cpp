@@ -1,27 +1,13 @@
 #include "extension/SharedFileWriter.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "core/util/DirectoryManager.h"
 
 namespace quorlane {
-
-namespace {
-
-bool writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  return static_cast<bool>(out);
-}
-
-}  // namespace
 
 std::optional<std::filesystem::path> SharedFileWriter::write(const std::filesystem::path& folder,
                                                              const std::string& name,
@@ -36,17 +22,12 @@ std::optional<std::filesystem::path> SharedFileWriter::write(const std::filesyst
     return std::nullopt;
   }
   auto target = folder / *claimed;
-  auto temporary = folder / ("." + *claimed + "." + std::to_string(::getpid()) + ".part");
-  std::error_code code;
-  if (writeAll(temporary, bytes)) {
-    std::filesystem::rename(temporary, target, code);
-    if (!code) return target;
-    error = code.message();
-  } else {
-    error = std::string("cannot write: ") + std::strerror(errno);
-  }
-  std::filesystem::remove(temporary, code);
-  std::filesystem::remove(target, code);
+  // A shared item gets the permissions of any new file: the umask decides.
+  auto problem = AtomicFile::write(target, bytes, AtomicFile::Access::umask);
+  if (!problem) return target;
+  error = *problem;
+  std::error_code ignored;
+  std::filesystem::remove(target, ignored);
   QLOG_ERROR("Cannot save {}: {}", target.string(), error);
   return std::nullopt;
 }

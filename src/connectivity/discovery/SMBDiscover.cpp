@@ -11,7 +11,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
-#include "screens/printers/SMBAlertView.h"
 
 namespace quorlane {
 
@@ -119,21 +118,22 @@ std::vector<SMBItem> SMBDiscover::itemsOf(const std::string& path,
 }
 
 void SMBDiscover::authorizeUserInWorkgroup(const std::string& workgroup, const std::string& senderPath) {
+  auto delegate = this->delegate();
+  if (!delegate) return;
   std::weak_ptr<SMBDiscover> weak = weak_from_this();
-  auto alert = SMBAlertView::initLoginAlertWithTitle(
-      kLoginTitle, kLoginMessage, [weak, workgroup, senderPath](const std::string& login, const std::string& password) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->smbOperationQueue_->addOperation([weak, workgroup, senderPath, login, password] {
-          auto self = weak.lock();
-          if (!self) return;
-          auto& manager = SMBManager::sharedManager();
-          auto context = manager.openContext();
-          manager.setUserData(login, password, workgroup, context);
-          self->fetchItemsAtPath(senderPath, workgroup, context);
-        });
-      });
-  if (auto delegate = this->delegate()) delegate->smbDiscover_wantsToPresentAlert(*this, alert);
+  auto answer = [weak, workgroup, senderPath](const std::string& login, const std::string& password) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->smbOperationQueue_->addOperation([weak, workgroup, senderPath, login, password] {
+      auto self = weak.lock();
+      if (!self) return;
+      auto& manager = SMBManager::sharedManager();
+      auto context = manager.openContext();
+      manager.setUserData(login, password, workgroup, context);
+      self->fetchItemsAtPath(senderPath, workgroup, context);
+    });
+  };
+  delegate->smbDiscover_askForLogin(*this, kLoginTitle, kLoginMessage, std::move(answer));
 }
 
 std::shared_ptr<HXPrinter> SMBDiscover::printerForItem(const SMBItem& item) {

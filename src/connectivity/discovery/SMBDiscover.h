@@ -4,7 +4,7 @@
 // its own, asks the user to log in when a server refuses access, stores
 // credentials that worked, and turns a printer share into a printer record.
 // Every listing ends in exactly one delegate message, except a refused login,
-// which shows the login form instead.
+// which asks the delegate for another login instead.
 
 #include <atomic>
 #include <functional>
@@ -42,8 +42,8 @@ class SMBDiscover : public std::enable_shared_from_this<SMBDiscover> {
   // credentials.
   void fetchItemsAtPath(const std::optional<std::string>& path, const std::optional<std::string>& workgroup,
                         std::shared_ptr<SMBContext> context = nullptr);
-  // Main thread: hands the delegate a login form whose credentials are tried
-  // on the path.
+  // Main thread: asks the delegate for a login, which is then tried on the
+  // path.
   void authorizeUserInWorkgroup(const std::string& workgroup, const std::string& senderPath);
   // Builds the printer record of a printer share and reports it.
   void userSelectPrinter(const SMBItem& item);

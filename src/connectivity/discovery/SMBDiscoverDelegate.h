@@ -2,6 +2,7 @@
 // What an SMB browser tells the screen that walks the network with it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,6 @@
 namespace quorlane {
 
 class HXPrinter;
-class SMBAlertView;
 class SMBDiscover;
 
 // A failed listing (domain "POSIX", the system error number) or a failed
@@ -21,6 +21,9 @@ struct SMBDiscoverError {
   int64_t code = 0;
   std::string localizedDescription;
 };
+
+// Takes the login and password the user typed.
+using SMBLoginAnswer = std::function<void(const std::string& login, const std::string& password)>;
 
 class SMBDiscoverDelegate {
  public:
@@ -35,10 +38,15 @@ class SMBDiscoverDelegate {
     (void)discover;
     (void)error;
   }
-  // The server refused access: the delegate shows the login form; main thread.
-  virtual void smbDiscover_wantsToPresentAlert(SMBDiscover& discover, const std::shared_ptr<SMBAlertView>& alert) {
+  // The server refused access: the delegate asks the user for a login with
+  // `title` and `message` and hands it to `answer`, which tries it on the
+  // refused path; a prompt the user cancels answers nothing. Main thread.
+  virtual void smbDiscover_askForLogin(SMBDiscover& discover, const std::string& title, const std::string& message,
+                                       SMBLoginAnswer answer) {
     (void)discover;
-    (void)alert;
+    (void)title;
+    (void)message;
+    (void)answer;
   }
   // The printer record of a chosen printer share; caller's thread.
   virtual void smbDiscover_selectedPrinter(SMBDiscover& discover, const std::shared_ptr<HXPrinter>& printer) {

@@ -13,10 +13,10 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "core/util/Utils.h"
+#include "screens/about/ProductSite.h"
 #include "screens/cells/PrinterCell.h"
 #include "screens/printers/BluetoothPrinterSource.h"
 #include "screens/views/Palette.h"
-#include "screens/wizard/ProductSite.h"
 
 namespace quorlane {
 

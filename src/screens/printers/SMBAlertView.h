@@ -1,6 +1,6 @@
 #pragma once
 // A system alert with text fields that hands what the user typed to a block:
-// the login form the SMB browser shows when a server refuses access, and the
+// the login form the SMB screens show when a server refuses access, and the
 // one-field form the Windows-share screens ask for a printer model with. The
 // object keeps itself alive while its alert can still be answered, since the
 // buttons run long after the code that made it has returned.

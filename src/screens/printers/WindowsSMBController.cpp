@@ -250,9 +250,11 @@ void WindowsSMBController::smbDiscover_didFailWithError(SMBDiscover& discover, c
   finishActivityWithEmptySet(false, "SMB error: " + std::to_string(error.code));
 }
 
-void WindowsSMBController::smbDiscover_wantsToPresentAlert(SMBDiscover&, const std::shared_ptr<SMBAlertView>& alert) {
+void WindowsSMBController::smbDiscover_askForLogin(SMBDiscover&, const std::string& title, const std::string& message,
+                                                  SMBLoginAnswer answer) {
   removeOverlay();
-  alert->showAlertInViewController(customNavigationController());
+  SMBAlertView::initLoginAlertWithTitle(title, message, std::move(answer))
+      ->showAlertInViewController(customNavigationController());
 }
 
 void WindowsSMBController::smbDiscover_selectedPrinter(SMBDiscover&, const std::shared_ptr<HXPrinter>& printer) {

@@ -3,7 +3,7 @@
 #include "platform/ui/View.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Label.h"
-#include "screens/wizard/ProductSite.h"
+#include "screens/about/ProductSite.h"
 
 namespace quorlane {
 

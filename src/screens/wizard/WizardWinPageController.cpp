@@ -113,10 +113,12 @@ void WizardWinPageController::smbDiscover_selectPrinterDidFail(SMBDiscover&, con
   updateErrorText(error.localizedDescription);
 }
 
-void WizardWinPageController::smbDiscover_wantsToPresentAlert(SMBDiscover&, const std::shared_ptr<SMBAlertView>& alert) {
+void WizardWinPageController::smbDiscover_askForLogin(SMBDiscover&, const std::string& title,
+                                                      const std::string& message, SMBLoginAnswer answer) {
   auto navigation = customNavigationController();
   auto top = navigation ? navigation->topViewController() : nullptr;
-  alert->showAlertInViewController(top ? top : shared());
+  SMBAlertView::initLoginAlertWithTitle(title, message, std::move(answer))
+      ->showAlertInViewController(top ? top : shared());
 }
 
 }  // namespace quorlane

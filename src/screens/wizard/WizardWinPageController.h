@@ -43,7 +43,8 @@ class WizardWinPageController : public WizardPageController, public SMBDiscoverD
 
   void smbDiscover_getItems(SMBDiscover& discover, const std::vector<SMBItem>& items) override;
   void smbDiscover_didFailWithError(SMBDiscover& discover, const SMBDiscoverError& error) override;
-  void smbDiscover_wantsToPresentAlert(SMBDiscover& discover, const std::shared_ptr<SMBAlertView>& alert) override;
+  void smbDiscover_askForLogin(SMBDiscover& discover, const std::string& title, const std::string& message,
+                               SMBLoginAnswer answer) override;
   void smbDiscover_selectPrinterDidFail(SMBDiscover& discover, const SMBDiscoverError& error) override;
 
  protected:

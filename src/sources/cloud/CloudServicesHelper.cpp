@@ -1,12 +1,9 @@
 #include "sources/cloud/CloudServicesHelper.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 
 #include "core/DocumentOpener.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TypeIdentifiers.h"
@@ -68,37 +65,25 @@ std::optional<std::filesystem::path> CloudServicesHelper::saveToTemp(const std::
     QLOG_ERROR("cannot create {}: {}", folder.string(), *problem);
     return std::nullopt;
   }
-  // The bytes go into a private file first; only a complete file is moved
-  // under its name.
-  std::string pending = (folder / ".download-XXXXXX").string();
-  int fd = ::mkstemp(pending.data());
-  if (fd < 0) {
-    QLOG_ERROR("cannot write into {}: {}", folder.string(), std::strerror(errno));
-    return std::nullopt;
-  }
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += size_t(n);
-  }
-  bool complete = written == bytes.size() && ::fsync(fd) == 0;
-  ::close(fd);
   std::optional<std::filesystem::path> target;
-  if (complete && replacing) {
+  if (replacing) {
     target = folder / name;
-  } else if (complete) {
+  } else if (auto free = DirectoryManager::checkAvailableName(name, folder)) {
     // A free, safe name, reserved by creating it: the service's name never
     // leaves Temp and never replaces another file.
-    if (auto free = DirectoryManager::checkAvailableName(name, folder)) target = folder / *free;
+    target = folder / *free;
+  } else {
+    QLOG_ERROR("cannot write {} into {}: no free name", name, folder.string());
+    return std::nullopt;
   }
-  if (target && ::rename(pending.c_str(), target->c_str()) == 0) return target;
-  QLOG_ERROR("cannot write {} into {}: {}", name, folder.string(), complete ? std::strerror(errno) : "write failed");
-  std::error_code ignored;
-  std::filesystem::remove(pending, ignored);
-  if (target && !replacing) std::filesystem::remove(*target, ignored);
-  return std::nullopt;
+  // The file appears under its name only complete, and owner-only.
+  if (auto problem = AtomicFile::write(*target, bytes)) {
+    QLOG_ERROR("cannot write {} into {}: {}", name, folder.string(), *problem);
+    std::error_code ignored;
+    if (!replacing) std::filesystem::remove(*target, ignored);
+    return std::nullopt;
+  }
+  return target;
 }
 
 }  // namespace quorlane

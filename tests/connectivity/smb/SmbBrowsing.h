@@ -51,9 +51,11 @@ class RecordingSmbDelegate : public SMBDiscoverDelegate {
   void smbDiscover_didFailWithError(SMBDiscover& discover, const SMBDiscoverError& error) override {
     record({discover.listingPath(), std::nullopt, error});
   }
-  void smbDiscover_wantsToPresentAlert(SMBDiscover&, const std::shared_ptr<SMBAlertView>& alert) override {
+  // Asks as the screens do: with the login form.
+  void smbDiscover_askForLogin(SMBDiscover&, const std::string& title, const std::string& message,
+                               SMBLoginAnswer answer) override {
     EXPECT_TRUE(isMainThread());
-    alerts.push_back(alert);
+    alerts.push_back(SMBAlertView::initLoginAlertWithTitle(title, message, std::move(answer)));
   }
   void smbDiscover_selectedPrinter(SMBDiscover&, const std::shared_ptr<HXPrinter>& printer) override {
     printers.push_back(printer);

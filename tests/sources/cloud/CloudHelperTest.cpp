@@ -75,7 +75,7 @@ TEST_F(SaveToTempTest, AServiceNameStaysOneFileInTempAndNeverReplacesAnother) {
   }
   // Nothing half-written is left behind.
   for (const auto& entry : fs::directory_iterator(temp())) {
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".download")) << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
   }
 }
 

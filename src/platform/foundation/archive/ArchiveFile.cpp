@@ -2,14 +2,14 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <utility>
 
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Paths.h"
 
 namespace quorlane {
@@ -17,34 +17,6 @@ namespace quorlane {
 namespace {
 
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-std::optional<std::string> writeAll(int fd, const Bytes& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return systemError("write");
-    }
-    done += static_cast<size_t>(n);
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -74,22 +46,7 @@ std::optional<std::string> ArchiveFile::writeAtomically(const std::filesystem::p
   auto folder = path.parent_path();
   if (folder.empty()) folder = ".";
   if (auto problem = Paths::ensureDirectory(folder)) return problem;
-  std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.get() < 0) return systemError("create " + temporary);
-  auto fail = [&](std::string reason) {
-    ::unlink(temporary.c_str());
-    return std::optional<std::string>(std::move(reason));
-  };
-  if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) return fail(systemError("chmod"));
-  if (auto problem = writeAll(fd.get(), bytes)) return fail(*problem);
-  if (::fsync(fd.get()) != 0) return fail(systemError("fsync"));
-  if (::close(fd.release()) != 0) return fail(systemError("close"));
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(systemError("rename"));
-  // Make the rename itself durable.
-  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
-  return std::nullopt;
+  return AtomicFile::write(path, bytes);
 }
 
 std::optional<std::filesystem::path> ArchiveFile::moveAside(const std::filesystem::path& path) {

@@ -18,9 +18,9 @@ class ArchiveFile {
   // none with the reason when it cannot be read.
   static std::optional<Bytes> read(const std::filesystem::path& path, std::string* error = nullptr);
 
-  // Writes a temporary file in the same folder with owner-only permissions,
-  // flushes it to disk and renames it over `path`; creates the folder when
-  // missing. None on success, else the reason (the old file stays as it was).
+  // Replaces `path` whole with an owner-only file (see AtomicFile); creates
+  // the folder when missing. None on success, else the reason (the old file
+  // stays as it was).
   static std::optional<std::string> writeAtomically(const std::filesystem::path& path, const Bytes& bytes);
 
   // Renames the file to "<name>.bad-<UTC time>" (with "-1", "-2", ... when

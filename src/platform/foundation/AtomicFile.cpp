@@ -1,0 +1,74 @@
+#include "platform/foundation/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "platform/foundation/FileDescriptor.h"
+
+namespace quorlane {
+
+namespace {
+
+std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// Creates a fresh hidden file beside `path`, ours alone (O_EXCL), and names
+// it in `temporary`. mkstemp cannot be used: it always makes the file owner
+// only, and a file shared under the umask must be born with its mode.
+FileDescriptor createTemporary(const std::filesystem::path& path, mode_t mode, std::string& temporary) {
+  thread_local std::mt19937 random{std::random_device{}()};
+  const std::string prefix = (path.parent_path() / ("." + path.filename().string() + ".")).string();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[9];
+    std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
+    temporary = prefix + suffix;
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return FileDescriptor(fd);
+  }
+  return FileDescriptor();
+}
+
+std::optional<std::string> writeAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return systemError("write");
+    }
+    done += static_cast<size_t>(n);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> AtomicFile::write(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                                             Access access) {
+  const mode_t mode = access == Access::ownerOnly ? S_IRUSR | S_IWUSR : 0666;
+  std::string temporary;
+  FileDescriptor fd = createTemporary(path, mode, temporary);
+  if (fd.get() < 0) return systemError("create " + temporary);
+  auto fail = [&](std::string reason) {
+    ::unlink(temporary.c_str());
+    return std::optional<std::string>(std::move(reason));
+  };
+  // Exactly owner-only, whatever the umask took away.
+  if (access == Access::ownerOnly && ::fchmod(fd.get(), mode) != 0) return fail(systemError("chmod"));
+  if (auto problem = writeAll(fd.get(), bytes)) return fail(*problem);
+  if (::fsync(fd.get()) != 0) return fail(systemError("fsync"));
+  if (::close(fd.release()) != 0) return fail(systemError("close"));
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(systemError("rename"));
+  // Make the rename itself durable.
+  auto folder = path.parent_path();
+  FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+  return std::nullopt;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,30 @@
+#pragma once
+// Files replaced whole. The bytes go to a hidden temporary file beside the
+// target, reach the disk, and only then take the target's name, and the
+// rename itself is flushed: a reader, or the next start after a crash or a
+// full disk, finds the old file or the new one, never part of either. On
+// failure the temporary file is gone and the old file stays as it was.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace quorlane {
+
+class AtomicFile {
+ public:
+  // Who may read the file written.
+  enum class Access {
+    ownerOnly,  // read and write for the owner, nobody else (tokens, settings, downloads)
+    umask,      // what the process's umask leaves of read and write for all, as for any new file
+  };
+
+  // Writes `bytes` to `path`, whose folder must exist. None on success, else
+  // the reason ("rename: No space left on device").
+  static std::optional<std::string> write(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                                          Access access = Access::ownerOnly);
+};
+
+}  // namespace quorlane
