@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/BluetoothScannerSource.h"
+#include "app/PrintServices.h"
 #include "connectivity/bluetooth/BluetoothScanner.h"
 #include "connectivity/bluetooth/EADSessionController.h"
 #include "connectivity/discovery/WiFiScanner.h"
@@ -123,6 +124,7 @@ void AppDelegate::createSingletons() {
   g.bluetoothScanner = std::make_shared<BluetoothScanner>();
   BluetoothPrinterSource::setShared(std::make_shared<BluetoothScannerSource>(g.bluetoothScanner));
   g.wifiScanner->setPtpPrintersRequest(PtpPrintersLookup::request());
+  registerPrintServices();
   g.printManager = std::make_shared<PrintManager>();
   // The mail client logs out by itself when the application goes to the background.
   g.imap = Imap::create();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/AppDelegate.h"
+#include "app/PrintServices.h"
 #include "core/Globals.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/HeadlessDriver.h"
@@ -112,6 +113,7 @@ class WebPageTest : public ::testing::Test {
     std::filesystem::remove(Settings::path());
     scope.get().settings = std::make_shared<Settings>();
     scope.get().appDelegate = std::make_shared<AppDelegate>();
+    registerPrintServices();
     scope.get().printManager = manager;
     driver.setRootViewController(std::make_shared<ui::ViewController>());
     Utils::setAlertDisplay(alerts);
