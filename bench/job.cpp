@@ -41,6 +41,8 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/PrintServices.h"
+#include "core/ModalPresenter.h"
 #include "core/Globals.h"
 #include "integration/support/RawJobListener.h"
 #include "platform/foundation/RunLoop.h"
@@ -173,7 +175,9 @@ Run runQuorlane(const JobCase& c, const fs::path& pdf) {
   RunLoop::main();
   ScopedGlobals scoped;
   ui::HeadlessDriver driver;
-  globals().appDelegate = std::make_shared<AppDelegate>();
+  registerPrintServices();
+  auto delegate = std::make_shared<AppDelegate>();
+  ModalPresenter::setShared(delegate);
   driver.setRootViewController(std::make_shared<ui::ViewController>());
   auto manager = std::make_shared<PrintManager>();
   globals().printManager = manager;

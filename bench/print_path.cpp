@@ -23,6 +23,8 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "app/AppDelegate.h"
+#include "app/PrintServices.h"
+#include "core/ModalPresenter.h"
 #include "core/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PDFPageProvider.h"
@@ -93,7 +95,8 @@ void BM_PrintToThumbnails(benchmark::State& state) {
     ScopedGlobals scoped;
     ui::HeadlessDriver driver;
     auto delegate = std::make_shared<AppDelegate>();
-    globals().appDelegate = delegate;
+    registerPrintServices();
+    ModalPresenter::setShared(delegate);
     auto root = std::make_shared<ui::ViewController>();
     driver.setRootViewController(root);
     globals().printManager = std::make_shared<PrintManager>();

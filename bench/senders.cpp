@@ -150,7 +150,7 @@ void runJobs(benchmark::State& state, Receiver& receiver, const std::string& pro
     manager->ended = false;
     auto cpuStart = cpuSeconds();
     auto start = std::chrono::steady_clock::now();
-    make()->startPages(1);
+    make()->startJob(1, printer->snapshot(), manager);
     RunLoop::main().runUntil([&] { return manager->ended; }, std::chrono::minutes(2));
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cpu += cpuSeconds() - cpuStart;

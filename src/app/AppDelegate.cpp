@@ -4,6 +4,7 @@
 
 #include "app/BluetoothScannerSource.h"
 #include "app/DocumentRouter.h"
+#include "app/PrintServices.h"
 #include "app/menu/MainMenuController.h"
 #include "connectivity/bluetooth/BluetoothScanner.h"
 #include "connectivity/bluetooth/EADSessionController.h"
@@ -131,6 +132,7 @@ void AppDelegate::createSingletons() {
   g.bluetoothScanner = std::make_shared<BluetoothScanner>();
   BluetoothPrinterSource::setShared(std::make_shared<BluetoothScannerSource>(g.bluetoothScanner));
   g.wifiScanner->setPtpPrintersRequest(PtpPrintersLookup::request());
+  registerPrintServices();
   g.printManager = std::make_shared<PrintManager>();
   // The mail client logs out by itself when the application goes to the background.
   g.imap = Imap::create();

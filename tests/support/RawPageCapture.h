@@ -19,7 +19,7 @@ inline std::vector<uint8_t> printRawPage(SenderWorld& world, LoopbackServer& ser
   std::vector<uint8_t> received;
   std::thread printer([&] { received = server.accept().receiveAll(); });
   auto sender = std::make_shared<WiFiJobSender>();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   const bool ended = world.manager->waitForEnd();
   if (!ended) server.stopAccepting();
   printer.join();

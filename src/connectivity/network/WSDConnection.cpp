@@ -3,9 +3,6 @@
 #include <fmt/format.h>
 
 #include "connectivity/network/WSDMessages.h"
-#include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "core/util/XmlElement.h"
 
@@ -31,22 +28,6 @@ bool isFault(const XmlElement& body) {
 }
 
 }  // namespace
-
-WSDConnection::WSDConnection() : SpoolConnection(Paths::temp() / "print.job") {}
-
-WSDConnection::~WSDConnection() {
-  if (request_) request_->cancel();
-}
-
-std::string WSDConnection::currentPrinterAddress() const {
-  std::lock_guard lock(stateMutex_);
-  return currentPrinterAddress_;
-}
-
-void WSDConnection::setCurrentPrinterAddress(std::string address) {
-  std::lock_guard lock(stateMutex_);
-  currentPrinterAddress_ = std::move(address);
-}
 
 std::string WSDConnection::jobID() const {
   std::lock_guard lock(stateMutex_);
@@ -86,7 +67,6 @@ void WSDConnection::createPrintJob(std::function<void(std::optional<std::string>
   request.idleLimit = 10s;
   HttpCallbacks callbacks;
   callbacks.completion = [this, done = std::move(done)](HttpResult result) {
-    request_.reset();
     if (result.error) {
       done("The printer could not be reached: " + *result.error);
       return;
@@ -103,8 +83,7 @@ void WSDConnection::createPrintJob(std::function<void(std::optional<std::string>
     }
     done(std::nullopt);
   };
-  if (request_) request_->cancel();
-  request_ = HttpClient::shared().start(std::move(request), std::move(callbacks));
+  startRequest(std::move(request), std::move(callbacks));
 }
 
 std::vector<uint8_t> WSDConnection::spoolHead() {
@@ -135,38 +114,8 @@ void WSDConnection::connectToAddress(const std::string& address) {
                      {"Content-Type", fmt::format("multipart/related; type=\"application/xop+xml\";boundary=\"{}\";"
                                                   "start=\"<OperationRequest>\";startinfo=\"application/soap+xml\"",
                                                   kBoundary)}};
-  request.bodyFile = spoolPath();
-  bitmapSize_ = spoolSize();
-
-  HttpCallbacks callbacks;
-  callbacks.uploadProgress = [this](uint64_t sent) {
-    float progress = bitmapSize_ ? std::min(float(sent) / float(bitmapSize_), 1.0f) : 1.0f;
-    NotificationCenter::defaultCenter().post("SETPRINTPROGRESS", this, {{"progress", double(progress)}});
-  };
-  callbacks.completion = [this](HttpResult result) {
-    request_.reset();
-    uploadEnded(result.error ? result.error : refusalOf(result.response.statusCode, result.response.body));
-  };
-  if (request_) request_->cancel();
-  request_ = HttpClient::shared().start(std::move(request), std::move(callbacks));
-}
-
-void WSDConnection::uploadEnded(std::optional<std::string> failure) {
-  auto delegate = delegate_.lock();
-  if (!delegate) return;
-  if (failure) {
-    delegate->wsdConnection_hasFailedToSendDataDueToError(*this, *failure);
-  } else {
-    delegate->wsdConnectionHasSentDataSuccessfully(*this);
-  }
-}
-
-void WSDConnection::close() {
-  if (request_) {
-    request_->cancel();
-    request_.reset();
-  }
-  SpoolConnection::close();
+  uploadSpool(std::move(request),
+              [](const HttpResponse& response) { return refusalOf(response.statusCode, response.body); });
 }
 
 }  // namespace quorlane

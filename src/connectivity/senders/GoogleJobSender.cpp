@@ -1,6 +1,5 @@
 #include "connectivity/senders/GoogleJobSender.h"
 
-#include "core/Globals.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PdfContext.h"
 #include "printing/model/HXPrinter.h"
@@ -10,10 +9,12 @@
 
 namespace quorlane {
 
-GoogleJobSender::GoogleJobSender() : GoogleJobSender(std::make_shared<GoogleCloudPrinterProvider>()) {}
-
-GoogleJobSender::GoogleJobSender(std::shared_ptr<GoogleCloudPrinterProvider> provider)
-    : googleProvider_(std::move(provider)) {}
+GoogleJobSender::GoogleJobSender(std::shared_ptr<GoogleCloudPrinterProvider> provider,
+                                 std::shared_ptr<HXPrinterList> printers, std::shared_ptr<Settings> settings)
+    : OnlineJobSender(nullptr),
+      googleProvider_(std::move(provider)),
+      printers_(std::move(printers)),
+      settings_(std::move(settings)) {}
 
 GoogleJobSender::~GoogleJobSender() = default;
 
@@ -35,7 +36,7 @@ void GoogleJobSender::signIn_didSignInForUser(const std::optional<kits::GoogleUs
   }
   // The refresh token stays with the sign-in client, in the password store;
   // only the access token is kept, in memory.
-  if (auto settings = globals().settings) settings->setGoogleAccessToken(user->accessToken);
+  if (settings_) settings_->setGoogleAccessToken(user->accessToken);
   start();
 }
 
@@ -71,8 +72,7 @@ void GoogleJobSender::addPage(const gfx::Image& image) {
 }
 
 void GoogleJobSender::post() {
-  auto list = globals().printerList;
-  auto printer = list ? list->selectedPrinter() : nullptr;
+  auto printer = printers_ ? printers_->selectedPrinter() : nullptr;
   if (!printer || !printer->publicId()) {
     reportFailure("No printer");
     return;

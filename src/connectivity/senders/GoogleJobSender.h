@@ -15,6 +15,9 @@
 
 namespace quorlane {
 
+class HXPrinterList;
+class Settings;
+
 namespace gfx {
 class Image;
 class PdfContext;
@@ -27,15 +30,19 @@ class GoogleJobSender : public OnlineJobSender, public kits::GoogleSignInDelegat
   static constexpr const char* kContentType = "application/pdf";
   static constexpr const char* kFileName = "document.pdf";
 
-  GoogleJobSender();
-  explicit GoogleJobSender(std::shared_ptr<GoogleCloudPrinterProvider> provider);
+  // The job goes to the printer selected in `printers` once its pages are
+  // drawn; the access token of the sign-in is kept in `settings`.
+  GoogleJobSender(std::shared_ptr<GoogleCloudPrinterProvider> provider, std::shared_ptr<HXPrinterList> printers,
+                  std::shared_ptr<Settings> settings);
   ~GoogleJobSender() override;
 
-  void startPages(int64_t count) override;
   void stop() override;
 
   void signIn_didSignInForUser(const std::optional<kits::GoogleUser>& user,
                                const std::optional<std::string>& error) override;
+
+ protected:
+  void startPages(int64_t count) override;
 
  private:
   void start();
@@ -45,6 +52,8 @@ class GoogleJobSender : public OnlineJobSender, public kits::GoogleSignInDelegat
 
   std::unique_ptr<gfx::PdfContext> pdf_;
   std::shared_ptr<GoogleCloudPrinterProvider> googleProvider_;
+  std::shared_ptr<HXPrinterList> printers_;
+  std::shared_ptr<Settings> settings_;
 };
 
 }  // namespace quorlane

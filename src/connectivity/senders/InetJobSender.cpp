@@ -8,6 +8,8 @@
 
 namespace quorlane {
 
+InetJobSender::InetJobSender(std::shared_ptr<InetProvider> provider) : OnlineJobSender(std::move(provider)) {}
+
 InetJobSender::~InetJobSender() { QLOG_INFO("InetJobSender dealloc"); }
 
 void InetJobSender::startPages(int64_t count) {

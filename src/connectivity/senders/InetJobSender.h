@@ -5,6 +5,7 @@
 // job complete, or cancelled when the user stops it. One page is in flight
 // at a time.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,9 +17,9 @@ class InetJobSender : public OnlineJobSender {
  public:
   static constexpr int kJpegQuality = 90;
 
+  explicit InetJobSender(std::shared_ptr<InetProvider> provider);
   ~InetJobSender() override;
 
-  void startPages(int64_t count) override;
   void stop() override;
 
   void inetProvider_PrePostFinished(const std::string& jobId, const std::optional<std::string>& postAddress) override;
@@ -28,6 +29,9 @@ class InetJobSender : public OnlineJobSender {
   void inetProvider_Error(const std::string& message) override;
 
   const std::optional<std::string>& jobId() const { return jobId_; }
+
+ protected:
+  void startPages(int64_t count) override;
 
  private:
   void postNextPage();

@@ -11,13 +11,10 @@
 
 namespace quorlane {
 
-class IppJobSender : public SpoolJobSender, public IPPConnectionDelegate {
+class IppJobSender : public SpoolJobSender {
  public:
   // The one IPP sender of the process.
   static std::shared_ptr<IppJobSender> sharedInstance();
-
-  void ippConnectionHasSentDataSuccessfully(IPPConnection& connection) override;
-  void ippConnection_hasFailedToSendDataDueToError(IPPConnection& connection, const std::string& error) override;
 
   const std::shared_ptr<IPPConnection>& ippConnection() const { return ippConnection_; }
 
@@ -26,7 +23,6 @@ class IppJobSender : public SpoolJobSender, public IPPConnectionDelegate {
   explicit IppJobSender(std::shared_ptr<IPPConnection> connection);
   const char* className() const override { return "IppJobSender"; }
   void openConnection(std::function<void()> opened) override;
-  void upload() override;
 
  private:
   std::shared_ptr<IPPConnection> ippConnection_;

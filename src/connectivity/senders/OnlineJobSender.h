@@ -1,8 +1,8 @@
 #pragma once
 // What the senders that upload page images to an online service
-// share: the page count and the page due next, the stop flag, and an end
-// that reaches the print manager exactly once, however many replies or
-// late page images still arrive.
+// share: the online-service provider, the page count and the page due next,
+// the stop flag, and an end that reaches the delegate exactly once, however
+// many replies or late page images still arrive.
 
 #include <cstdint>
 #include <functional>
@@ -11,8 +11,8 @@
 #include <string>
 
 #include "connectivity/online/InetProviderDelegate.h"
-#include "connectivity/senders/JobSender.h"
 #include "platform/graphics/Image.h"
+#include "printing/manager/JobSender.h"
 
 namespace quorlane {
 
@@ -29,12 +29,16 @@ class OnlineJobSender : public JobSender,
   void inetProvider_Error(const std::string& message) override { reportFailure(message); }
 
  protected:
-  std::shared_ptr<InetProvider> provider() const;
+  // `provider` carries the requests to the service; none for a sender that
+  // reaches its service otherwise.
+  explicit OnlineJobSender(std::shared_ptr<InetProvider> provider);
+
+  const std::shared_ptr<InetProvider>& provider() const { return provider_; }
   std::shared_ptr<InetProviderDelegate> self() { return shared_from_this(); }
   // Cancels this sender's own requests; other screens' requests run on.
   void stopRequests();
 
-  // Asks the print manager for page `currentPage` of `pageCount`. The
+  // Asks the delegate for page `currentPage` of `pageCount`. The
   // completion runs only while the sender lives and has not been stopped or
   // ended, so nothing is uploaded after a cancel.
   void requestPage(std::function<void(const gfx::Image& image)> completion);
@@ -47,6 +51,7 @@ class OnlineJobSender : public JobSender,
   bool stopped_ = false;
 
  private:
+  std::shared_ptr<InetProvider> provider_;
   bool ended_ = false;
 };
 

@@ -1,18 +1,19 @@
 #include "connectivity/senders/PtpJobSender.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 
 namespace quorlane {
 
+PtpJobSender::PtpJobSender(std::shared_ptr<InetProvider> provider, std::shared_ptr<HXPrinterList> printers)
+    : OnlineJobSender(std::move(provider)), printers_(std::move(printers)) {}
+
 void PtpJobSender::startPages(int64_t count) {
   pageCount_ = count;
   currentPage_ = 1;
   stopped_ = false;
-  auto list = globals().printerList;
-  auto printer = list ? list->selectedPrinter() : nullptr;
+  auto printer = printers_ ? printers_->selectedPrinter() : nullptr;
   auto inet = provider();
   if (!printer || !printer->address() || !inet) {
     reportFailure("No printer");

@@ -5,6 +5,7 @@
 // selection change during the job cannot redirect its pages. The client
 // hears of the job's end only by the absence of further pages.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,11 +13,13 @@
 
 namespace quorlane {
 
-class HXPrinter;
+class HXPrinterList;
 
 class PtpJobSender : public OnlineJobSender {
  public:
-  void startPages(int64_t count) override;
+  // The job goes to the printer selected in `printers` when it starts.
+  PtpJobSender(std::shared_ptr<InetProvider> provider, std::shared_ptr<HXPrinterList> printers);
+
   void stop() override;
 
   void inetProvider_PtpNewJobFinished(const std::string& jobId) override;
@@ -24,9 +27,13 @@ class PtpJobSender : public OnlineJobSender {
 
   const std::optional<std::string>& jobId() const { return jobId_; }
 
+ protected:
+  void startPages(int64_t count) override;
+
  private:
   void postNextPage();
 
+  std::shared_ptr<HXPrinterList> printers_;
   std::optional<std::string> jobId_;
   std::string address_;
 };

@@ -1,10 +1,8 @@
 #include "connectivity/senders/SmbJobSender.h"
 
-#include "core/Globals.h"
 #include "connectivity/network/SmbConnection.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
-#include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 
 namespace quorlane {
@@ -32,9 +30,7 @@ void SmbJobSender::openConnection(std::function<void()> opened) {
 }
 
 void SmbJobSender::performBackgroundPost(const gfx::Image& image) {
-  dispatch::main([] {
-    if (auto manager = globals().printManager) manager->setStatusText(localized("status.printing"));
-  });
+  postStatusText(localized("status.printing"));
   if (auto failure = sendRawData(image, smbConnection_)) {
     setError(failure);
     return;

@@ -1,41 +1,46 @@
 #include "connectivity/senders/SpoolJobSender.h"
 
-#include "core/Globals.h"
-#include "connectivity/network/SpoolConnection.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
-#include "printing/manager/PrintManager.h"
 
 namespace quorlane {
 
-SpoolJobSender::SpoolJobSender(std::shared_ptr<SpoolConnection> spool) : spool_(std::move(spool)) {}
+SpoolJobSender::SpoolJobSender(std::shared_ptr<UploadConnection> upload) : upload_(std::move(upload)) {}
 
 void SpoolJobSender::startPages(int64_t count) {
   requesting_ = false;
-  spool_->restartSpool();
+  upload_->setDelegate(std::static_pointer_cast<SpoolJobSender>(shared_from_this()));
+  upload_->restartSpool();
   WiFiJobSender::startPages(count);
 }
 
 void SpoolJobSender::performBackgroundPost(const gfx::Image& image) {
-  dispatch::main([] {
-    if (auto manager = globals().printManager) manager->setStatusText("Processing pages");
-  });
-  setError(sendRawData(image, spool_));
+  postStatusText("Processing pages");
+  setError(sendRawData(image, upload_));
 }
 
 void SpoolJobSender::allPagesDone() {
-  spool_->finishSpool();
-  if (auto failure = spool_->failure()) {
+  upload_->finishSpool();
+  if (auto failure = upload_->failure()) {
     QLOG_ERROR("spool failure: {}", *failure);
-    setError(spool_->failureTitle());
+    setError(upload_->failureTitle());
     finish();
     return;
   }
-  if (auto manager = globals().printManager) manager->setStatusText(localized("status.printing"));
+  if (auto receiver = delegate()) receiver->setStatusText(localized("status.printing"));
   setProgress(0);
   requesting_ = true;
-  upload();
+  upload_->connectToAddress(upload_->currentPrinterAddress());
+}
+
+void SpoolJobSender::uploadConnectionHasSentDataSuccessfully(UploadConnection&) {
+  QLOG_INFO("{}: the upload has finished successfully", className());
+  requestEnded(std::nullopt);
+}
+
+void SpoolJobSender::uploadConnection_hasFailedToSendDataDueToError(UploadConnection&, const std::string& error) {
+  QLOG_INFO("{}: the upload failed with error: {}", className(), error);
+  requestEnded(error);
 }
 
 void SpoolJobSender::requestEnded(const std::optional<std::string>& failure) {

@@ -8,20 +8,19 @@
 #include <optional>
 #include <string>
 
+#include "connectivity/network/UploadConnection.h"
 #include "connectivity/senders/WiFiJobSender.h"
 
 namespace quorlane {
 
-class SpoolConnection;
-
-class SpoolJobSender : public WiFiJobSender {
+class SpoolJobSender : public WiFiJobSender, public UploadConnectionDelegate {
  public:
-  void startPages(int64_t count) override;
+  void uploadConnectionHasSentDataSuccessfully(UploadConnection& connection) override;
+  void uploadConnection_hasFailedToSendDataDueToError(UploadConnection& connection, const std::string& error) override;
 
  protected:
-  explicit SpoolJobSender(std::shared_ptr<SpoolConnection> spool);
-  // Main thread: starts the upload of the closed spool file.
-  virtual void upload() = 0;
+  explicit SpoolJobSender(std::shared_ptr<UploadConnection> upload);
+  void startPages(int64_t count) override;
   // Main thread, from the connection: how the upload (or another request of
   // the job) ended.
   void requestEnded(const std::optional<std::string>& failure);
@@ -33,7 +32,7 @@ class SpoolJobSender : public WiFiJobSender {
   void interruptTransfer() override;
 
  private:
-  std::shared_ptr<SpoolConnection> spool_;
+  std::shared_ptr<UploadConnection> upload_;
   bool requesting_ = false;  // main thread
 };
 

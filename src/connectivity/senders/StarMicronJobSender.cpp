@@ -1,18 +1,13 @@
 #include "connectivity/senders/StarMicronJobSender.h"
 
-#include <algorithm>
-#include <cctype>
 #include <thread>
 
-#include "core/Globals.h"
 #include "connectivity/senders/StarMicronCommunication.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/star/StarCommandBuilder.h"
 #include "printing/drivers/ModelCapability.h"
-#include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
-#include "printing/model/HXProfile.h"
 #include "core/util/StringUtils.h"
 
 namespace quorlane {
@@ -30,10 +25,6 @@ struct WidthRule {
 constexpr WidthRule kWidths[] = {{"l200", 384}, {"l220", 384}, {"l230", 384}, {"t300", 576}, {"t400", 832}};
 
 }  // namespace
-
-StarMicronJobSender::StarMicronJobSender() {
-  if (auto current = globals().currentPrinter) currentPrinterTitle_ = lowercase(current->title().value_or(""));
-}
 
 int32_t StarMicronJobSender::bitmapWidthForTitle(const std::string& lowerCaseTitle) {
   for (const auto& rule : kWidths) {
@@ -62,12 +53,9 @@ void StarMicronJobSender::startPages(int64_t count) {
   pageCount_ = count;
   pageNo_ = 0;
   copyNo_ = 1;
-  // The job keeps to the printer and choices it started with.
-  auto current = globals().currentPrinter;
-  printer_ = current ? current->snapshot() : nullptr;
-  auto profile = printer_ ? printer_->profile() : nullptr;
-  copyCount_ = std::max(profile ? profile->copies() : 0, 1);
-  if (!printer_) error_ = kPrinterError;
+  copyCount_ = copiesOfPrinter();
+  currentPrinterTitle_ = printer() ? lowercase(printer()->title().value_or("")) : "";
+  if (!printer()) error_ = kPrinterError;
   postNextPage();
 }
 
@@ -88,14 +76,14 @@ void StarMicronJobSender::postNextPage() {
     return;
   }
   progress_ = 0;
-  auto manager = globals().printManager;
-  if (!manager) {
+  auto receiver = delegate();
+  if (!receiver) {
     error_ = kNoImage;
     finish();
     return;
   }
   std::weak_ptr<StarMicronJobSender> weakSelf = weak_from_this();
-  manager->jobSender_ImageAsyncForPage(pageNo_, pageCount_, copyNo_, copyCount_, [weakSelf](gfx::Image image) {
+  receiver->jobSender_ImageAsyncForPage(pageNo_, pageCount_, copyNo_, copyCount_, [weakSelf](gfx::Image image) {
     auto self = weakSelf.lock();
     if (!self) return;
     dispatch::main(self->inThisJob([self, image = std::move(image)] { self->postPage(image); }));
@@ -112,7 +100,7 @@ void StarMicronJobSender::postPage(const gfx::Image& image) {
 }
 
 std::string StarMicronJobSender::portName() const {
-  return "TCP:" + (printer_ ? printer_->address().value_or("") : std::string());
+  return "TCP:" + (printer() ? printer()->address().value_or("") : std::string());
 }
 
 std::optional<int32_t> StarMicronJobSender::bitmapWidth() const {
@@ -121,7 +109,7 @@ std::optional<int32_t> StarMicronJobSender::bitmapWidth() const {
 }
 
 void StarMicronJobSender::postPageToStarMicronPrinter(const gfx::Image& image) {
-  const int32_t model = ModelCapability::modelIndexAtModelName(printer_->title().value_or(""));
+  const int32_t model = ModelCapability::modelIndexAtModelName(printer()->title().value_or(""));
   const int32_t emulation = ModelCapability::emulationAtModelIndex(model);
   const auto settings = ModelCapability::portSettingsAtModelIndex(model);
   const int32_t width = bitmapWidth().value_or(paperWidthOfEmulation(emulation));
@@ -155,13 +143,8 @@ void StarMicronJobSender::postPageToStarMicronPrinter(const gfx::Image& image) {
 void StarMicronJobSender::finish() {
   if (finished_) return;
   finished_ = true;
-  auto manager = globals().printManager;
-  if (error_) {
-    QLOG_ERROR("error: {}", *error_);
-    if (manager) manager->jobSender_FailedWithError(*error_);
-  } else if (manager) {
-    manager->jobSender_Finished();
-  }
+  if (error_) QLOG_ERROR("error: {}", *error_);
+  reportEnd(error_);
 }
 
 void StarMicronJobSender::stop() {

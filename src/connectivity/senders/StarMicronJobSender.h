@@ -16,21 +16,16 @@
 #include <optional>
 #include <string>
 
-#include "connectivity/senders/JobSender.h"
 #include "platform/graphics/Image.h"
+#include "printing/manager/JobSender.h"
 #include "printing/raster/DitheringImageConverter.h"
 
 namespace quorlane {
-
-class HXPrinter;
 
 class StarMicronJobSender : public JobSender, public std::enable_shared_from_this<StarMicronJobSender> {
  public:
   static constexpr int64_t kPortTimeoutMillis = 10000;
 
-  StarMicronJobSender();
-
-  void startPages(int64_t count) override;
   void stop() override;
 
   float progress() const { return progress_; }
@@ -47,6 +42,7 @@ class StarMicronJobSender : public JobSender, public std::enable_shared_from_thi
   static int32_t paperWidthOfEmulation(int32_t emulation);
 
  protected:
+  void startPages(int64_t count) override;
   // Main thread: ends the job on a failure or a cancel, else asks for the
   // next page, or calls allPagesDone() after the last page of the last copy.
   virtual void postNextPage();
@@ -62,7 +58,7 @@ class StarMicronJobSender : public JobSender, public std::enable_shared_from_thi
   // Main thread: reports the job's end once.
   void finish();
 
-  const std::shared_ptr<const HXPrinter>& printer() const { return printer_; }
+  // The lower-case title of the job's printer.
   const std::string& currentPrinterTitle() const { return currentPrinterTitle_; }
   bool jobEnded() const { return finished_; }
   // The main-thread continuation of one step of this job; dropped once the
@@ -72,7 +68,6 @@ class StarMicronJobSender : public JobSender, public std::enable_shared_from_thi
   DitheringImageConverter converter_;
 
  private:
-  std::shared_ptr<const HXPrinter> printer_;
   std::string currentPrinterTitle_;
   float progress_ = 0;
   int32_t pageNo_ = 0;

@@ -1,21 +1,12 @@
 #include "connectivity/senders/WSDJobSender.h"
 
-#include <mutex>
-
-#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "printing/model/HXPrinter.h"
 
 namespace quorlane {
 
 std::shared_ptr<WSDJobSender> WSDJobSender::sharedInstance() {
-  static std::mutex mutex;
-  static std::shared_ptr<WSDJobSender> instance;
-  std::lock_guard lock(mutex);
-  if (!instance) {
-    instance = std::shared_ptr<WSDJobSender>(new WSDJobSender());
-    instance->wsdConnection_->setDelegate(instance);
-  }
+  static const std::shared_ptr<WSDJobSender> instance(new WSDJobSender());
   return instance;
 }
 
@@ -49,18 +40,6 @@ void WSDJobSender::openConnection(std::function<void()> opened) {
     if (failure && !self->stopRequested()) self->setError(*failure);
     opened();
   });
-}
-
-void WSDJobSender::upload() { wsdConnection_->connectToAddress(wsdConnection_->currentPrinterAddress()); }
-
-void WSDJobSender::wsdConnectionHasSentDataSuccessfully(WSDConnection&) {
-  QLOG_INFO("WSD connection has finished successfully");
-  requestEnded(std::nullopt);
-}
-
-void WSDJobSender::wsdConnection_hasFailedToSendDataDueToError(WSDConnection&, const std::string& error) {
-  QLOG_INFO("WSD connection failed with error: {}", error);
-  requestEnded(error);
 }
 
 }  // namespace quorlane

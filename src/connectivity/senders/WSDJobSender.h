@@ -13,13 +13,10 @@
 
 namespace quorlane {
 
-class WSDJobSender : public SpoolJobSender, public WSDConnectionDelegate {
+class WSDJobSender : public SpoolJobSender {
  public:
   // The one WS-Print sender of the process.
   static std::shared_ptr<WSDJobSender> sharedInstance();
-
-  void wsdConnectionHasSentDataSuccessfully(WSDConnection& connection) override;
-  void wsdConnection_hasFailedToSendDataDueToError(WSDConnection& connection, const std::string& error) override;
 
   const std::shared_ptr<WSDConnection>& wsdConnection() const { return wsdConnection_; }
 
@@ -28,7 +25,6 @@ class WSDJobSender : public SpoolJobSender, public WSDConnectionDelegate {
   explicit WSDJobSender(std::shared_ptr<WSDConnection> connection);
   const char* className() const override { return "WSDJobSender"; }
   void openConnection(std::function<void()> opened) override;
-  void upload() override;
 
  private:
   std::shared_ptr<WSDConnection> wsdConnection_;

@@ -1,15 +1,12 @@
 #include "connectivity/senders/WiFiJobSender.h"
 
-#include <algorithm>
 #include <thread>
 
 #include "connectivity/network/SocketConnection.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "core/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
-#include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/raster/ImagePixels.h"
@@ -22,8 +19,6 @@ constexpr const char* kStopped = "Stopped";
 constexpr const char* kNoImage = "No image";
 constexpr const char* kPrinterError = "Printer error";
 constexpr const char* kConnectionError = "Connection error";
-
-std::shared_ptr<PrintManager> printManager() { return globals().printManager; }
 
 }  // namespace
 
@@ -51,7 +46,7 @@ void WiFiJobSender::setError(std::optional<std::string> text) {
   error_ = std::move(text);
 }
 
-std::string WiFiJobSender::printerAddress() const { return printer_ ? printer_->address().value_or("") : ""; }
+std::string WiFiJobSender::printerAddress() const { return printer() ? printer()->address().value_or("") : ""; }
 
 void WiFiJobSender::startPages(int64_t count) {
   ++job_;
@@ -61,13 +56,8 @@ void WiFiJobSender::startPages(int64_t count) {
   pageCount_ = count;
   pageNo_ = 0;
   copyNo_ = 1;
-  // The job keeps to the printer and choices it started with, whatever the
-  // user selects meanwhile.
-  auto current = globals().currentPrinter;
-  printer_ = current ? current->snapshot() : nullptr;
-  auto profile = printer_ ? printer_->profile() : nullptr;
-  copyCount_ = std::max(profile ? profile->copies() : 0, 1);
-  if (!printer_) setError(kPrinterError);
+  copyCount_ = copiesOfPrinter();
+  if (!printer()) setError(kPrinterError);
   openConnection([self = shared_from_this(), job = job_] {
     if (self->job_ == job && !self->finished_) self->postNextPage();
   });
@@ -105,13 +95,13 @@ void WiFiJobSender::allPagesDone() { finish(); }
 
 void WiFiJobSender::requestPage() {
   progress_ = 0;
-  auto manager = printManager();
-  if (!manager) {
+  auto receiver = delegate();
+  if (!receiver) {
     setError(kNoImage);
     finish();
     return;
   }
-  manager->jobSender_ImageAsyncForPage(
+  receiver->jobSender_ImageAsyncForPage(
       pageNo_, pageCount_, copyNo_, copyCount_, [self = shared_from_this(), job = job_](gfx::Image image) {
         // One thread per page; it keeps the sender alive until it is done.
         std::thread([self, image = std::move(image), job]() mutable { self->postPage_Thread(std::move(image), job); })
@@ -138,17 +128,17 @@ void WiFiJobSender::performBackgroundPost(const gfx::Image& image) { setError(se
 
 std::optional<std::string> WiFiJobSender::sendRawData(const gfx::Image& image,
                                                       const std::shared_ptr<SocketConnection>& into) {
-  auto profile = printer_->profile();
+  auto profile = printer()->profile();
   auto pixels = ImagePixels::create(image, profile && profile->landscape());
   if (!pixels) return kNoImage;
-  auto library = HXDriverLibrary::getLibrary(HXPrinter::driverLibrary(printer_->selectedDriver()));
+  auto library = HXDriverLibrary::getLibrary(HXPrinter::driverLibrary(printer()->selectedDriver()));
   if (!library) return kPrinterError;
   pixels_ = std::move(pixels);
   {
     std::lock_guard lock(mutex_);
     driverLibrary_ = library;
   }
-  library->setPrinter(printer_);
+  library->setPrinter(printer());
   library->setPageSource(weak_from_this());
   library->setConnection(into);
   std::optional<std::string> result;
@@ -174,13 +164,8 @@ void WiFiJobSender::finish() {
   if (finished_) return;
   finished_ = true;
   auto text = error();
-  auto manager = printManager();
-  if (text) {
-    QLOG_ERROR("error: {}", *text);
-    if (manager) manager->jobSender_FailedWithError(*text);
-  } else if (manager) {
-    manager->jobSender_Finished();
-  }
+  if (text) QLOG_ERROR("error: {}", *text);
+  reportEnd(text);
   if (auto connection = this->connection()) connection->close();
   setConnection(nullptr);
 }

@@ -5,8 +5,8 @@
 // driver library the printer's driver names, and is the page source that
 // library pulls pixel rows from.
 //
-// A job works on a snapshot of the selected printer taken when it starts, and
-// ends exactly once: "finished" only when every page reached the printer,
+// A job works on the snapshot of the selected printer it was started with,
+// and ends exactly once: "finished" only when every page reached the printer,
 // otherwise with the first failure text ("Stopped" after a cancel).
 
 #include <atomic>
@@ -17,14 +17,13 @@
 #include <optional>
 #include <string>
 
-#include "connectivity/senders/JobSender.h"
 #include "platform/graphics/Image.h"
 #include "printing/drivers/DriverPageSource.h"
+#include "printing/manager/JobSender.h"
 
 namespace quorlane {
 
 class HXDriverLibrary;
-class HXPrinter;
 class ImagePixels;
 class SocketConnection;
 
@@ -33,7 +32,6 @@ class WiFiJobSender : public JobSender, public DriverPageSource, public std::ena
   WiFiJobSender();
   ~WiFiJobSender() override;
 
-  void startPages(int64_t count) override;
   void stop() override;
 
   // The page source of the driver libraries, on the page thread.
@@ -52,6 +50,7 @@ class WiFiJobSender : public JobSender, public DriverPageSource, public std::ena
   void setError(std::optional<std::string> text);
 
  protected:
+  void startPages(int64_t count) override;
   // Names the sender in log lines.
   virtual const char* className() const { return "WiFiJobSender"; }
   // Main thread: opens what the whole job writes to, then calls `opened`.
@@ -72,8 +71,6 @@ class WiFiJobSender : public JobSender, public DriverPageSource, public std::ena
   // Main thread: reports the job's end once and closes the connection.
   void finish();
 
-  // The selected printer as it was when the job started.
-  std::shared_ptr<const HXPrinter> printer() const { return printer_; }
   std::string printerAddress() const;
   // Copies of the job, at least one.
   int32_t copyCount() const { return copyCount_; }
@@ -87,7 +84,6 @@ class WiFiJobSender : public JobSender, public DriverPageSource, public std::ena
   void postPage_Thread(gfx::Image image, uint64_t job);
   void postProgress(float fraction);
 
-  std::shared_ptr<const HXPrinter> printer_;
   int32_t copyCount_ = 1;
   int64_t pageCount_ = 0;
   int32_t pageNo_ = 0;

@@ -6,17 +6,6 @@
 #include <iterator>
 #include <thread>
 
-#include "connectivity/senders/BJNPJobSender.h"
-#include "connectivity/senders/BluetoothJobSender.h"
-#include "connectivity/senders/GoogleJobSender.h"
-#include "connectivity/senders/InetJobSender.h"
-#include "connectivity/senders/IppJobSender.h"
-#include "connectivity/senders/LpdJobSender.h"
-#include "connectivity/senders/PtpJobSender.h"
-#include "connectivity/senders/SmbJobSender.h"
-#include "connectivity/senders/StarMicronJobSender.h"
-#include "connectivity/senders/WSDJobSender.h"
-#include "connectivity/senders/WiFiJobSender.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -26,22 +15,21 @@
 #include "platform/graphics/PdfContext.h"
 #include "platform/graphics/PdfDocument.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "core/analytics/VNTAnalytics.h"
-#include "app/AppDelegate.h"
 #include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "printing/drivers/AirPrint.h"
-#include "screens/views/PrintStatusView.h"
+#include "printing/manager/JobSenderRegistry.h"
+#include "printing/manager/PrintScreenMaker.h"
+#include "printing/manager/PrintStatus.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PageProvider.h"
 #include "printing/providers/TestPageProvider.h"
 #include "core/settings/Settings.h"
 #include "core/util/Utils.h"
-#include "screens/preview/PrintPreviewController.h"
-#include "app/AppNavigation.h"
 
 namespace quorlane {
 
@@ -75,7 +63,7 @@ std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path) 
 }
 }  // namespace
 
-PrintManager::PrintManager() : statusView_(std::make_shared<PrintStatusView>()) {}
+PrintManager::PrintManager() = default;
 
 PrintManager::~PrintManager() {
   if (alertView_) alertView_->setDelegate({});
@@ -97,14 +85,23 @@ void PrintManager::print() {
   recalcPage();
   excludedPages_.clear();
   auto provider = pageProvider_.lock();
-  auto delegate = globals().appDelegate;
-  if (!provider || !delegate) {
+  auto presenter = ModalPresenter::shared();
+  auto maker = PrintScreenMaker::shared();
+  if (!provider || !presenter || !maker) {
     QLOG_WARN("print: nothing to preview");
     return;
   }
-  auto preview = std::make_shared<PrintPreviewController>();
-  preview->setPageProvider(provider);
-  delegate->presentModalController(AppNavigation::makeMainNavigation(preview));
+  presenter->presentModalController(maker->makePreview(provider));
+}
+
+const std::shared_ptr<PrintStatus>& PrintManager::status() {
+  if (!status_) {
+    auto maker = PrintScreenMaker::shared();
+    status_ = maker ? maker->makeStatus() : nullptr;
+    // Without the application's screens a job runs without a status.
+    if (!status_) status_ = std::make_shared<PrintStatus>();
+  }
+  return status_;
 }
 
 void PrintManager::recalcPage() {
@@ -298,34 +295,9 @@ PrintManager::SenderKind PrintManager::senderKindFor(int32_t type, const std::op
 }
 
 std::shared_ptr<JobSender> PrintManager::createJobSender(SenderKind kind) {
-  switch (kind) {
-    case SenderKind::Lpd:
-      return std::make_shared<LpdJobSender>();
-    case SenderKind::Ipp:
-      return IppJobSender::sharedInstance();
-    case SenderKind::Raw:
-      return std::make_shared<WiFiJobSender>();
-    case SenderKind::Bjnp:
-      return std::make_shared<BJNPJobSender>();
-    case SenderKind::Wsd:
-      return WSDJobSender::sharedInstance();
-    case SenderKind::StarMicron:
-      return std::make_shared<StarMicronJobSender>();
-    case SenderKind::Bluetooth:
-      return std::make_shared<BluetoothJobSender>();
-    case SenderKind::Smb:
-      return std::make_shared<SmbJobSender>();
-    case SenderKind::Ptp:
-      return std::make_shared<PtpJobSender>();
-    case SenderKind::Inet:
-      return std::make_shared<InetJobSender>();
-    case SenderKind::Google:
-      return std::make_shared<GoogleJobSender>();
-    default:
-      // A printer kind without a sender (the AirPrint record prints through
-      // the print dialog).
-      return nullptr;
-  }
+  // A printer kind without a sender (the AirPrint record prints through the
+  // print dialog) finds none.
+  return kind == SenderKind::None ? nullptr : JobSenderRegistry::makeSender(kind);
 }
 
 void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) {
@@ -371,14 +343,10 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
   isAirPrint_ = false;
   cancelRendering_ = std::make_shared<bool>(false);
   counterPage_ = 0;
-  if (auto delegate = globals().appDelegate) {
-    if (auto* top = delegate->topModalController()) {
-      auto& host = top->view();
-      statusView_->setFrame({0, 0, host->bounds().width(), host->bounds().height()});
-      host->addSubview(statusView_);
-    }
+  if (auto presenter = ModalPresenter::shared()) {
+    if (auto* top = presenter->topModalController()) status()->showInView(*top->view());
   }
-  statusView_->setStartedWithType(jobType_, printer->technology());
+  status()->setStartedWithType(jobType_, printer->technology());
 
   // The print dialog takes an AirPrint job's pages: it gets no sender.
   auto kind = airPrint ? SenderKind::None : senderKindFor(printer->type(), printer->protocol());
@@ -403,7 +371,7 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
     return;
   }
   auto running = jobSender_;
-  running->startPages(count);
+  running->startJob(count, printer->snapshot(), weak_from_this());
 }
 
 void PrintManager::logPrintAnalytics(const PageProvider& provider, const HXPrinter& printer) const {
@@ -420,7 +388,7 @@ void PrintManager::logPrintAnalytics(const PageProvider& provider, const HXPrint
 
 void PrintManager::jobSender_ImageAsyncForPage(int64_t page, int64_t pageCount, int64_t copy, int64_t copyCount,
                                                ImageCompletion completion) {
-  statusView_->setPage((copy - 1) * pageCount + page, pageCount * copyCount);
+  status()->setPage((copy - 1) * pageCount + page, pageCount * copyCount);
   std::vector<int64_t> next = pagesAfter(page, pageCount, copy, copyCount, renderAhead_.pagesAhead());
   const int64_t asked = includedPageAt(page, excludedPages_);
   if (renderAhead_.overlapping()) {
@@ -445,18 +413,18 @@ void PrintManager::jobSender_ImageAsyncForPage(int64_t page, int64_t pageCount, 
 
 void PrintManager::jobSender_Finished() {
   if (!jobActive_ || jobEnding_) return;
-  statusView_->setFinished(jobType_);
+  status()->setFinished(jobType_);
   scheduleEnd(kSuccessDelay, std::nullopt);
 }
 
 void PrintManager::jobSender_FailedWithError(const std::string& message) {
   if (!jobActive_ || jobEnding_) return;
-  statusView_->setError(message);
+  status()->setError(message);
   scheduleEnd(kFailureDelay, message);
 }
 
 void PrintManager::setStatusText(const std::string& text) {
-  if (jobActive_ && !jobEnding_) statusView_->textLabel()->setText(text);
+  if (jobActive_ && !jobEnding_) status()->setText(text);
 }
 
 void PrintManager::scheduleEnd(double delay, std::optional<std::string> error) {
@@ -468,7 +436,7 @@ void PrintManager::scheduleEnd(double delay, std::optional<std::string> error) {
 void PrintManager::endJob() {
   releasePageRasters();
   if (auto provider = pageProvider_.lock()) provider->finish();
-  statusView_->removeFromSuperview();
+  status()->dismiss();
   jobSender_.reset();
   printSender_.reset();
   ui::Application::shared().setIdleTimerDisabled(false);
@@ -557,7 +525,7 @@ void PrintManager::copyPdfPages(const PageProvider& provider) {
     failAirPrint();
     return;
   }
-  statusView_->removeFromSuperview();
+  status()->dismiss();
   handToAirPrint(pdf->data());
 }
 
@@ -581,7 +549,7 @@ void PrintManager::renderPdfPages() {
 
 void PrintManager::renderPage(int64_t page) {
   const size_t total = sortedArray_.size();
-  statusView_->setPage(static_cast<int64_t>(counterPage_ + 1), static_cast<int64_t>(total));
+  status()->setPage(static_cast<int64_t>(counterPage_ + 1), static_cast<int64_t>(total));
   const float progress = static_cast<float>(counterPage_ + 1) / static_cast<float>(total);
   NotificationCenter::defaultCenter().post("SETPRINTPROGRESS", this, {{"progress", Value(double(progress))}});
 
@@ -610,7 +578,7 @@ void PrintManager::renderPage(int64_t page) {
 
 void PrintManager::finishRendering() {
   QLOG_INFO("PDF done");
-  statusView_->removeFromSuperview();
+  status()->dismiss();
   sortedArray_.clear();
   const bool written = pdfContext_->finish();
   if (!written) QLOG_ERROR("cannot write {}: {}", pdfForPrintPath().string(), pdfContext_->error());

@@ -3,10 +3,11 @@
 // weakly; the preview owns it), lays the pages out at the selected printer's
 // geometry, opens the preview, starts a job through the sender the printer's
 // type and protocol call for, renders every page a sender asks for, shows
-// progress in the status view and ends the job. A job on the AirPrint printer
-// takes its own path: the pages become one PDF document that goes to the
-// print dialog. Senders call it on the main thread through
-// globals().printManager. Main thread only.
+// progress in the job's status and ends the job. A job on the AirPrint
+// printer takes its own path: the pages become one PDF document that goes to
+// the print dialog. It is the delegate of the senders it starts; the preview
+// and the status come from the screen maker the application installs. Main
+// thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImagePool.h"
 #include "platform/ui/AlertView.h"
+#include "printing/manager/JobSender.h"
+#include "printing/manager/JobSenderDelegate.h"
 #include "printing/manager/PageRenderAhead.h"
 #include "printing/manager/WorkerPageRenderer.h"
 
@@ -34,17 +37,14 @@ namespace ui {
 class View;
 }
 class HXPrinter;
-class JobSender;
 class PageProvider;
-class PrintStatusView;
+class PrintStatus;
 
-class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_from_this<PrintManager> {
+class PrintManager : public ui::AlertViewDelegate,
+                     public JobSenderDelegate,
+                     public std::enable_shared_from_this<PrintManager> {
  public:
-  // The rendered page, or a null image when there is none.
-  using ImageCompletion = std::function<void(gfx::Image image)>;
-
-  // Which sender a printer's type and protocol call for.
-  enum class SenderKind { None, Lpd, Ipp, Bjnp, Wsd, StarMicron, Raw, Ptp, Inet, Smb, Google, Bluetooth };
+  using SenderKind = JobSenderKind;
 
   static constexpr const char* kPrintFinishedNotification = "PRINTMANAGER_PRINTFINISHED";
   static constexpr const char* kRequestingConfigureNotification = "PRINTMANAGER_REQUESTINGCONFIGURE";
@@ -96,20 +96,18 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   bool isPrinting() const { return jobActive_; }
   const std::shared_ptr<JobSender>& jobSender() const { return jobSender_; }
 
-  const std::shared_ptr<PrintStatusView>& statusView() const { return statusView_; }
-  void setStatusView(std::shared_ptr<PrintStatusView> view) { statusView_ = std::move(view); }
+  // The status of the manager's jobs, made by the screen maker on first use.
+  const std::shared_ptr<PrintStatus>& status();
 
   static SenderKind senderKindFor(int32_t type, const std::optional<std::string>& protocol);
 
-  // Callbacks of the job senders.
-  virtual void jobSender_ImageAsyncForPage(int64_t page, int64_t pageCount, int64_t copy, int64_t copyCount,
-                                           ImageCompletion completion);
-  virtual void jobSender_Finished();
-  virtual void jobSender_FailedWithError(const std::string& message);
-  // Shows a sender's own status text in the status view's text label.
-  virtual void setStatusText(const std::string& text);
+  void jobSender_ImageAsyncForPage(int64_t page, int64_t pageCount, int64_t copy, int64_t copyCount,
+                                   ImageCompletion completion) override;
+  void jobSender_Finished() override;
+  void jobSender_FailedWithError(const std::string& message) override;
+  void setStatusText(const std::string& text) override;
 
-  // The status view's Cancel button.
+  // The status's Cancel button.
   void printStatusView_Cancel();
   // The print dialog's options closed: the AirPrint job ends.
   void airPrint_Finished();
@@ -120,7 +118,8 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   const std::shared_ptr<ui::AlertView>& alertView() const { return alertView_; }
 
  protected:
-  // Makes the sender of a kind; none for kinds this build cannot deliver.
+  // Makes the sender of a kind from the senders registered at launch; none
+  // for kinds this build cannot deliver.
   virtual std::shared_ptr<JobSender> createJobSender(SenderKind kind);
 
  private:
@@ -147,7 +146,7 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   // Leaves the final status on screen for `delay` seconds, then ends the job.
   void scheduleEnd(double delay, std::optional<std::string> error);
   void print_Finished(const std::optional<std::string>& error);
-  // What ends every job: the provider's pass, the status view, the sender.
+  // What ends every job: the provider's pass, the status, the sender.
   void endJob();
   void showRatingAlertIfAppropriate();
   static std::optional<std::string> appStoreLink();
@@ -177,7 +176,7 @@ class PrintManager : public ui::AlertViewDelegate, public std::enable_shared_fro
   std::shared_ptr<ui::View> printSender_;
   std::shared_ptr<JobSender> jobSender_;
   std::shared_ptr<ui::AlertView> alertView_;
-  std::shared_ptr<PrintStatusView> statusView_;
+  std::shared_ptr<PrintStatus> status_;
   // Printer type of the running job, for its final status text.
   int32_t jobType_ = 0;
   bool jobActive_ = false;

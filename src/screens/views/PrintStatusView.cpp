@@ -73,6 +73,11 @@ void PrintStatusView::build() {
       });
 }
 
+void PrintStatusView::showInView(ui::View& host) {
+  setFrame({0, 0, host.bounds().width(), host.bounds().height()});
+  host.addSubview(shared());
+}
+
 void PrintStatusView::setStartedWithType(int32_t type, int32_t /*technology*/) {
   const char* key = type == 6 ? "status.processing" : type == 1 ? "status.printing" : "status.sending";
   textLabel_->setText(localized(key));
@@ -103,6 +108,8 @@ void PrintStatusView::setFinished(int32_t type) {
 }
 
 void PrintStatusView::setError(const std::string& text) { textLabel_->setText(text); }
+
+void PrintStatusView::setText(const std::string& text) { textLabel_->setText(text); }
 
 void PrintStatusView::cancelBtn_Touched() {
   textLabel_->setText(localized("status.stopping"));

@@ -1,9 +1,10 @@
 #pragma once
 // The progress overlay of a print job: one status line, a page counter, a
 // progress bar for the transports that report byte progress, and Cancel.
-// The print manager lays it over the top modal screen while a job runs;
-// senders write their own texts into its text label. "SETPRINTPROGRESS" may
-// arrive on any thread; the bar moves on the main thread.
+// It is the status of the print manager's jobs: laid over the top modal
+// screen while a job runs, with the senders' own texts in its text label.
+// "SETPRINTPROGRESS" may arrive on any thread; the bar moves on the main
+// thread.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/View.h"
+#include "printing/manager/PrintStatus.h"
 #include "screens/views/CustomProgressView.h"
 
 namespace quorlane {
@@ -20,17 +22,20 @@ class Button;
 class Label;
 }  // namespace ui
 
-class PrintStatusView : public ui::View {
+class PrintStatusView : public ui::View, public PrintStatus {
  public:
   PrintStatusView();
   const char* className() const override { return "PrintStatusView"; }
 
+  void showInView(ui::View& host) override;
+  void dismiss() override { removeFromSuperview(); }
   // Resets the view for a job on a printer of `type`; the technology is not shown.
-  void setStartedWithType(int32_t type, int32_t technology);
-  void setPage(int64_t page, int64_t count);
-  void setFinished(int32_t type);
+  void setStartedWithType(int32_t type, int32_t technology) override;
+  void setPage(int64_t page, int64_t count) override;
+  void setFinished(int32_t type) override;
   // Shows the failure text as it stands.
-  void setError(const std::string& text);
+  void setError(const std::string& text) override;
+  void setText(const std::string& text) override;
 
   const std::shared_ptr<ui::Label>& textLabel() const { return textLabel_; }
   const std::shared_ptr<ui::Label>& progressLabel() const { return progressLabel_; }

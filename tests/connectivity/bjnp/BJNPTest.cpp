@@ -156,7 +156,7 @@ class BJNPJobTest : public ::testing::Test {
  protected:
   static std::shared_ptr<BJNPJobSender> startJob(int64_t pages) {
     auto sender = std::make_shared<BJNPJobSender>();
-    sender->startPages(pages);
+    test::startJob(*sender, pages);
     return sender;
   }
 };

@@ -205,7 +205,7 @@ TEST_F(BluetoothJobTest, AnAbleJobReachesThePrinterAsItsCommandStream) {
   manager_->pageColor = 0xFF000000u;
 
   auto sender = std::make_shared<BluetoothJobSender>();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   ASSERT_TRUE(manager_->waitForEnd());
   EXPECT_EQ(manager_->failure, std::nullopt);
 
@@ -224,7 +224,7 @@ TEST_F(BluetoothJobTest, AnAbleJobReachesThePrinterAsItsCommandStream) {
 TEST_F(BluetoothJobTest, AnAbleJobFailsWithoutASessionAndACancelEndsItOnce) {
   select("Able AP1300", "", 1);
   auto sender = std::make_shared<BluetoothJobSender>();
-  sender->startPages(2);
+  test::startJob(*sender, 2);
   ASSERT_TRUE(manager_->waitForEnd());
   EXPECT_EQ(manager_->failure, BluetoothJobSender::kNotConnected);
 
@@ -241,7 +241,7 @@ TEST_F(BluetoothJobTest, AnAbleJobFailsWithoutASessionAndACancelEndsItOnce) {
   manager_->pageColor = 0xFF000000u;
   manager_->requests.clear();
   sender = std::make_shared<BluetoothJobSender>();
-  sender->startPages(3);
+  test::startJob(*sender, 3);
   ASSERT_TRUE(runUntil([&] { return manager_->requests.size() == 1; }));
   RunLoop::main().runPending();
   sender->stop();
@@ -258,7 +258,7 @@ TEST_F(BluetoothJobTest, AStarPageGoesThroughItsBluetoothPort) {
   select("SM-L200", "BT:star1", 1);
   manager_->pageColor = 0xFF000000u;
   auto sender = std::make_shared<BluetoothJobSender>();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   ASSERT_TRUE(manager_->waitForEnd());
   EXPECT_EQ(manager_->failure, std::nullopt);
   // StarPRNT raster at 384 dots: 48 bytes a line, all black, then the cut.
@@ -275,7 +275,7 @@ TEST_F(BluetoothJobTest, StarNetworkJobsOpenThePortForEveryPage) {
   select("SM-T300i", printer.portName().substr(4), 2);
   globals_.get().currentPrinter->setType(HXPrinter::kTypeWiFi);
   auto sender = std::make_shared<StarMicronJobSender>();
-  sender->startPages(3);
+  test::startJob(*sender, 3);
   ASSERT_TRUE(manager_->waitForEnd());
   EXPECT_EQ(manager_->failure, std::nullopt);
   EXPECT_EQ(printer.connections(), 6);
@@ -286,7 +286,7 @@ TEST_F(BluetoothJobTest, StarNetworkJobsOpenThePortForEveryPage) {
   manager_->ends = 0;
   manager_->requests.clear();
   sender = std::make_shared<StarMicronJobSender>();
-  sender->startPages(3);
+  test::startJob(*sender, 3);
   ASSERT_TRUE(manager_->waitForEnd());
   EXPECT_EQ(manager_->failure, "Fail to Open Port");
   EXPECT_EQ(manager_->requests.size(), 1u);

@@ -176,9 +176,11 @@ class GoogleJobSenderTest : public GoogleCloudPrinterProviderTest {
   }
 
   std::shared_ptr<GoogleJobSender> start(int64_t pages) {
+    auto& g = scope_.get();
     auto sender = std::make_shared<GoogleJobSender>(
-        std::make_shared<GoogleCloudPrinterProvider>(cloud().url(), certificates().caFile()));
-    sender->startPages(pages);
+        std::make_shared<GoogleCloudPrinterProvider>(cloud().url(), certificates().caFile()), g.printerList,
+        g.settings);
+    test::startJob(*sender, pages);
     return sender;
   }
 

@@ -22,9 +22,9 @@ class InetJobSenderTest : public OnlineWorld {
 
   std::shared_ptr<InetJobSender> start(int64_t pages, bool encrypt) {
     selectServicePrinter("pub-1", encrypt);
-    auto sender = std::make_shared<InetJobSender>();
+    auto sender = std::make_shared<InetJobSender>(provider_);
     sender->setEncryptIfPossible(encrypt);
-    sender->startPages(pages);
+    test::startJob(*sender, pages);
     return sender;
   }
 

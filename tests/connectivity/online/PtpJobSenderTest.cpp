@@ -32,8 +32,8 @@ class PtpJobSenderTest : public OnlineWorld {
 
   std::shared_ptr<PtpJobSender> start(int64_t pages) {
     selectDesktopPrinter(fakeDesktopClient().address());
-    auto sender = std::make_shared<PtpJobSender>();
-    sender->startPages(pages);
+    auto sender = std::make_shared<PtpJobSender>(provider_, scope_.get().printerList);
+    test::startJob(*sender, pages);
     return sender;
   }
 

@@ -68,7 +68,7 @@ TEST(IppJobSenderTest, APrinterThatNeverAnswersFailsTheJobAfterItsTimeOut) {
   SilentPrinter printer;
   test::SenderWorld world(printer.server.address(), "_ipp._tcp.", 1, "ipp/print");
   auto sender = IppJobSender::sharedInstance();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   auto& statuses = world.manager->statusTexts;
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return statuses.size() >= 2; }, 10s));
   EXPECT_EQ(statuses.front(), "Processing pages");
@@ -131,7 +131,7 @@ TEST(IppJobSenderTest, OnlyAModestAnswerToThisRequestCounts) {
   for (auto& c : cases) {
     AnsweringPrinter printer(c.reply);
     test::SenderWorld world(printer.server.address(), "_ipp._tcp.", 1, "ipp/print");
-    IppJobSender::sharedInstance()->startPages(1);
+    test::startJob(*IppJobSender::sharedInstance(), 1);
     ASSERT_TRUE(world.manager->waitForEnd()) << c.what;
     EXPECT_EQ(world.manager->failure, c.failure) << c.what;
   }
@@ -141,7 +141,7 @@ TEST(IppJobSenderTest, StopDuringTheUploadEndsTheJobOnce) {
   SilentPrinter printer;
   test::SenderWorld world(printer.server.address(), "_ipp._tcp.", 1, "ipp/print");
   auto sender = IppJobSender::sharedInstance();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   auto& statuses = world.manager->statusTexts;
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return statuses.size() >= 2; }, 10s));
   sender->stop();
@@ -157,7 +157,7 @@ TEST(IppJobSenderTest, AFailedPageEndsTheJobWithoutAnUpload) {
   test::SenderWorld world(server.address(), "_ipp._tcp.", 2, "ipp/print");
   world.library->fails = true;
   auto sender = IppJobSender::sharedInstance();
-  sender->startPages(2);
+  test::startJob(*sender, 2);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, "Printer error");
   EXPECT_EQ(world.manager->requests.size(), 1u);

@@ -57,7 +57,7 @@ TEST(LpdJobSenderTest, OnePageIsOneAcknowledgedJobWithItsRealLength) {
   FakeLpd lpd({ack, ack, ack, ack, ack});
   test::SenderWorld world(lpd.server.address(), "_printer._tcp.", 1, "lp1");
   auto sender = std::make_shared<LpdJobSender>();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, std::nullopt);
 
@@ -91,7 +91,7 @@ TEST(LpdJobSenderTest, EveryStepMustBeAcknowledgedWithOneZeroByte) {
     FakeLpd lpd(c.answers);
     test::SenderWorld world(lpd.server.address(), "_printer._tcp.", 1, "lp1");
     auto sender = std::make_shared<LpdJobSender>();
-    sender->startPages(2);
+    test::startJob(*sender, 2);
     ASSERT_TRUE(world.manager->waitForEnd());
     EXPECT_EQ(world.manager->failure, c.failure) << c.answers.size();
     EXPECT_EQ(world.manager->requests.size(), 1u) << "no further page after a failure";
@@ -108,7 +108,7 @@ TEST(LpdJobSenderTest, QueueNamesTheProtocolCannotCarryAreRefused) {
   LoopbackServer server;
   test::SenderWorld world(server.address(), "_printer._tcp.", 1, "lp1\nPattacker");
   auto sender = std::make_shared<LpdJobSender>();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, "Check printer (error LPD 5.2)");
   EXPECT_FALSE(server.accept(0ms).valid()) << "nothing is sent for such a queue";
@@ -120,7 +120,7 @@ TEST(LpdJobSenderTest, APrinterWithoutAQueuePrintsToLp) {
     FakeLpd lpd({ack, ack, ack, ack, ack});
     test::SenderWorld world(lpd.server.address(), "_printer._tcp.", 1, path);
     auto sender = std::make_shared<LpdJobSender>();
-    sender->startPages(1);
+    test::startJob(*sender, 1);
     ASSERT_TRUE(world.manager->waitForEnd());
     EXPECT_EQ(world.manager->failure, std::nullopt);
     auto steps = lpd.received.get();

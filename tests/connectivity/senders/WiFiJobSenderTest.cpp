@@ -32,7 +32,7 @@ struct RawJob {
   }
   ~RawJob() { server.stopAccepting(); }
   void run(int64_t pages) {
-    sender->startPages(pages);
+    test::startJob(*sender, pages);
     ASSERT_TRUE(world.manager->waitForEnd());
   }
 };
@@ -113,7 +113,7 @@ TEST(WiFiJobSenderTest, APrinterThatHangsUpMidJobFailsIt) {
     p.receiveExactly(1000);
   });  // the peer closes after 1000 bytes
   auto sender = std::make_shared<WiFiJobSender>();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, "Connection error");
 }
@@ -210,7 +210,7 @@ TEST(WiFiJobSenderTest, PrintersThatStopListeningFailTheJobWithinTheirTimeOut) {
     std::shared_ptr<WiFiJobSender> sender =
         lpd ? std::static_pointer_cast<WiFiJobSender>(std::make_shared<LpdJobSender>()) : std::make_shared<WiFiJobSender>();
     auto peer = std::async(std::launch::async, [&] { return server.accept(); });
-    sender->startPages(1);
+    test::startJob(*sender, 1);
     auto wallEnd = std::chrono::steady_clock::now() + 20s;
     while (world.manager->ends == 0 && std::chrono::steady_clock::now() < wallEnd) {
       RunLoop::main().runPending();

@@ -123,7 +123,7 @@ TEST(WSDJobTest, JobGoesAsOneSendDocumentAfterCreatePrintJob) {
   for (int job = 0; job < 2; ++job) {
     test::SenderWorld world(printer.printServiceUrl(), "WSD/WPRT", 2);
     auto sender = WSDJobSender::sharedInstance();
-    sender->startPages(2);
+    test::startJob(*sender, 2);
     ASSERT_TRUE(world.manager->waitForEnd());
     ASSERT_EQ(world.manager->failure, std::nullopt);
 
@@ -165,7 +165,7 @@ TEST(WSDJobTest, PrinterThatGivesNoJobOrRefusesTheDocumentFailsTheJob) {
     SCOPED_TRACE(c.name);
     FakeWsdPrinter printer(c.options);
     test::SenderWorld world(printer.printServiceUrl(), "WSD/WPRT");
-    WSDJobSender::sharedInstance()->startPages(1);
+    test::startJob(*WSDJobSender::sharedInstance(), 1);
     ASSERT_TRUE(world.manager->waitForEnd());
     EXPECT_TRUE(world.manager->failure);
     EXPECT_EQ(printer.requests().size(), c.uploaded ? 2u : 1u);
@@ -175,7 +175,7 @@ TEST(WSDJobTest, PrinterThatGivesNoJobOrRefusesTheDocumentFailsTheJob) {
   // A device whose metadata named no print service.
   test::SenderWorld world("", "WSD/WPRT");
   world.printer->setAddress(std::nullopt);
-  WSDJobSender::sharedInstance()->startPages(1);
+  test::startJob(*WSDJobSender::sharedInstance(), 1);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, "The printer offers no print service");
 }

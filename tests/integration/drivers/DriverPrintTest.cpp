@@ -162,7 +162,7 @@ TEST_F(DriverPrintTest, RealDocumentsPrintThroughEachDriverOverEachTransport) {
     if (c.transport == Transport::Raw) sender = std::make_shared<WiFiJobSender>();
     if (c.transport == Transport::Lpd) sender = std::make_shared<LpdJobSender>();
     if (c.transport == Transport::Ipp) sender = IppJobSender::sharedInstance();
-    sender->startPages(2);
+    test::startJob(*sender, 2);
     ASSERT_TRUE(world.manager->waitForEnd(std::chrono::seconds(120)));
     EXPECT_EQ(world.manager->failure, std::nullopt);
 
@@ -201,7 +201,7 @@ TEST_F(DriverPrintTest, APrinterAddedByAddressPrintsToTheLpdQueueLp) {
   world.manager->documentPages = test::pdfPages(document, kPageSize);
   world.manager->documentPages.push_back(test::photoPage(folder_.path(), kPageSize));
   auto sender = std::make_shared<LpdJobSender>();
-  sender->startPages(3);
+  test::startJob(*sender, 3);
   ASSERT_TRUE(world.manager->waitForEnd(std::chrono::seconds(120)));
   EXPECT_EQ(world.manager->failure, std::nullopt);
   expectPagesWithInk(peer->waitForJobs(jobFolder(Transport::Lpd), 3), Language::Pcl, 3);

@@ -40,7 +40,7 @@ TEST_F(IppPrintTest, AllPagesOfAllCopiesArriveAsOneDocumentByteExact) {
       [&](const Notification& n) { progress.push_back(*n.userInfo.at("progress").real()); });
 
   auto before = keptDocuments();
-  sender->startPages(2);
+  test::startJob(*sender, 2);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, std::nullopt);
   auto expected = test::expectedJob(*world.manager, 2, 2, world.library->prefix);
@@ -61,7 +61,7 @@ TEST_F(IppPrintTest, ADocumentThePrinterRefusesFailsTheJobWithItsStatus) {
   test::SenderWorld world(printer->address(), "_ipp._tcp.", 1, "ipp/print");
   auto before = keptDocuments();
   auto sender = IppJobSender::sharedInstance();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure,
             "The printer refused the job: Unsupported document-format mimeMediaType value. (IPP status 0x040B)");
@@ -72,7 +72,7 @@ TEST_F(IppPrintTest, AWrongResourcePathIsAFailure) {
   test::SenderWorld world(printer->address(), "_ipp._tcp.", 1, "no/such/printer");
   world.library->prefix = "%!PS-Adobe-3.0\n";
   auto sender = IppJobSender::sharedInstance();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   ASSERT_TRUE(world.manager->waitForEnd());
   ASSERT_TRUE(world.manager->failure.has_value());
 }

@@ -33,7 +33,7 @@ TEST_F(LpdPrintTest, EveryPageOfEveryCopyIsAJobTheServerKeepsByteExact) {
   world.manager->width = 300;
   world.manager->height = 200;
   auto sender = std::make_shared<LpdJobSender>();
-  sender->startPages(2);
+  test::startJob(*sender, 2);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, std::nullopt);
 
@@ -54,7 +54,7 @@ TEST_F(LpdPrintTest, EveryPageOfEveryCopyIsAJobTheServerKeepsByteExact) {
 TEST_F(LpdPrintTest, AQueueTheServerDoesNotHaveFailsTheJob) {
   test::SenderWorld world(server->address(), "_printer._tcp.", 1, "nosuchqueue");
   auto sender = std::make_shared<LpdJobSender>();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   ASSERT_TRUE(world.manager->waitForEnd());
   ASSERT_TRUE(world.manager->failure.has_value());
   EXPECT_EQ(world.manager->failure->rfind("Check printer (error LPD", 0), 0u) << *world.manager->failure;
@@ -66,7 +66,7 @@ TEST_F(LpdPrintTest, TheAdvertisedQueueWinsOverTheResourcePath) {
   test::SenderWorld world(server->address(), "_printer._tcp.", 1, "nosuchqueue");
   world.printer->setLpdQueue("lp1");
   auto sender = std::make_shared<LpdJobSender>();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, std::nullopt);
   auto page = test::expectedPage(*world.manager, 1);

@@ -68,8 +68,8 @@ TEST(DesktopClientAvahi, AnnouncedClientsPrintersAreListedAndPrintedTo) {
   EXPECT_EQ(printer->description(), "Via Quillfern 5.0.12 on Windows");
 
   g.printerList->setSelectedPrinter(printer);
-  auto sender = std::make_shared<PtpJobSender>();
-  sender->startPages(2);
+  auto sender = std::make_shared<PtpJobSender>(g.inetProvider, g.printerList);
+  test::startJob(*sender, 2);
   ASSERT_TRUE(waitFor([&] { return manager->ends > 0; }));
   EXPECT_EQ(manager->failure, std::nullopt);
   auto pages = client.pages();

@@ -114,7 +114,8 @@ TEST(PrintPathTest, OpenedPdfIsPreviewedAndPrintedWithoutTheExcludedPage) {
   auto observer = NotificationCenter::defaultCenter().addObserver(
       PrintManager::kPrintFinishedNotification, nullptr, [&](const Notification& note) { finished = note.userInfo; });
   ASSERT_TRUE(driver.tap(localized("button.print")));
-  auto status = globals().printManager->statusView();
+  auto status = std::dynamic_pointer_cast<PrintStatusView>(globals().printManager->status());
+  ASSERT_NE(status, nullptr);
   ASSERT_TRUE(RunLoop::main().runUntil([&] {
     return status->textLabel()->text() == localized("status.complete") || finished.has_value();
   }, std::chrono::seconds(120)));

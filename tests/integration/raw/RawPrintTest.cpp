@@ -28,7 +28,7 @@ TEST_F(RawPrintTest, EveryPageOfEveryCopyArrivesByteExactInOneStream) {
   world.manager->width = 300;
   world.manager->height = 200;
   auto sender = std::make_shared<WiFiJobSender>();
-  sender->startPages(2);
+  test::startJob(*sender, 2);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, std::nullopt);
   auto expected = test::expectedJob(*world.manager, 2, 2);
@@ -45,7 +45,7 @@ TEST_F(RawPrintTest, CancelEndsTheJobWithStopped) {
   world.manager->onRequest = [&](const test::TestPrintManager::Request& r) {
     if (std::get<0>(r) == 2) sender->stop();
   };
-  sender->startPages(3);
+  test::startJob(*sender, 3);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, "Stopped");
   EXPECT_EQ(world.manager->requests.size(), 2u);

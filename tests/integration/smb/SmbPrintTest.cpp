@@ -67,7 +67,7 @@ TEST_F(SmbPrintTest, EveryPageOfEveryCopyArrivesInOnePrintJobByteForByte) {
   world.manager->width = 300;
   world.manager->height = 200;
   auto sender = std::make_shared<SmbJobSender>();
-  sender->startPages(2);
+  test::startJob(*sender, 2);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, std::nullopt);
 
@@ -88,7 +88,7 @@ TEST_F(SmbPrintTest, ARefusedShareOrAWrongPasswordFailsTheJobWithAMessage) {
     test::SenderWorld world("", "");
     shareWorld(world, c.share);
     auto sender = std::make_shared<SmbJobSender>();
-    sender->startPages(1);
+    test::startJob(*sender, 1);
     ASSERT_TRUE(world.manager->waitForEnd()) << c.share;
     EXPECT_EQ(world.manager->failure, SmbJobSender::kCannotConnect) << c.share;
     EXPECT_TRUE(world.manager->requests.empty()) << "no page is rendered for a job that cannot be sent";
@@ -102,7 +102,7 @@ TEST_F(SmbPrintTest, ACancelledJobEndsStoppedAndClosesItsPrintJob) {
   shareWorld(world, "laser");
   auto sender = std::make_shared<SmbJobSender>();
   world.manager->onRequest = [&](const auto&) { sender->stop(); };
-  sender->startPages(3);
+  test::startJob(*sender, 3);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, "Stopped");
   EXPECT_EQ(world.manager->requests.size(), 1u);
@@ -116,7 +116,7 @@ TEST_F(SmbPrintTest, APrinterOfAnotherTypeFailsEvenWhenTheShareOpens) {
   shareWorld(world, "laser");
   world.printer->setType(HXPrinter::kTypeWiFi);
   auto sender = std::make_shared<SmbJobSender>();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, SmbJobSender::kWrongPrinterType);
   EXPECT_FALSE(sender->smbConnection()->isOpen());

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "connectivity/senders/JobSender.h"
+#include "printing/manager/JobSender.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "core/Globals.h"
@@ -95,6 +95,13 @@ class TestPrintManager : public PrintManager {
     return RunLoop::main().runUntil([this] { return ends > 0; }, limit);
   }
 };
+
+// Starts `sender` as the print manager does: on a snapshot of the selected
+// printer, reporting to the print manager in use.
+inline void startJob(JobSender& sender, int64_t pages) {
+  auto printer = globals().currentPrinter;
+  sender.startJob(pages, printer ? printer->snapshot() : nullptr, globals().printManager);
+}
 
 // Writes, per page: `prefix`, "PAGE w h\n", then every row in RGB, then
 // "END\n"; with a grey colour mode one byte per pixel instead.

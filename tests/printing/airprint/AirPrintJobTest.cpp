@@ -17,6 +17,8 @@
 #include "platform/ui/PrintInteractionController.h"
 #include "platform/ui/ViewController.h"
 #include "app/AppDelegate.h"
+#include "app/PrintServices.h"
+#include "core/ModalPresenter.h"
 #include "core/Globals.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/manager/FakePageProvider.h"
@@ -57,7 +59,8 @@ class AirPrintJobTest : public ::testing::Test {
  protected:
   AirPrintJobTest() {
     std::filesystem::remove(HXPrinterList::path());
-    globals().appDelegate = std::make_shared<AppDelegate>();
+    registerPrintServices();
+    ModalPresenter::setShared(delegate);
     globals().printerList = std::make_shared<HXPrinterList>();
     globals().printManager = manager;
     airPrint->setIsPrinting(false);
@@ -70,7 +73,10 @@ class AirPrintJobTest : public ::testing::Test {
     button->setFrame({10, 10, 80, 40});
     useProvider(std::make_shared<test::FakePageProvider>());
   }
-  ~AirPrintJobTest() override { Utils::setAlertDisplay(nullptr); }
+  ~AirPrintJobTest() override {
+    Utils::setAlertDisplay(nullptr);
+    ModalPresenter::setShared({});
+  }
 
   void useProvider(std::shared_ptr<PageProvider> content) {
     provider = std::move(content);
@@ -97,7 +103,7 @@ class AirPrintJobTest : public ::testing::Test {
     advance(PrintManager::kAirPrintDelay);
   }
 
-  bool statusShown() const { return manager->statusView()->superview() != nullptr; }
+  bool statusShown() const { return dynamic_cast<PrintStatusView&>(*manager->status()).superview() != nullptr; }
   bool optionsShown() const { return ui::PrintInteractionController::sharedPrintController()->isPresented(); }
   // The job is over and everything it held is let go.
   void expectJobEnded() {
@@ -114,6 +120,7 @@ class AirPrintJobTest : public ::testing::Test {
   ScopedVirtualClock clock;
   ScopedGlobals scoped;
   ui::HeadlessDriver driver;
+  std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
   std::shared_ptr<RecordingAlertDisplay> alerts = std::make_shared<RecordingAlertDisplay>();
   std::shared_ptr<PrintManager> manager = std::make_shared<PrintManager>();
   std::shared_ptr<AirPrint> airPrint = AirPrint::sharedAirPrint();

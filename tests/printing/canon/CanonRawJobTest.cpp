@@ -67,7 +67,7 @@ TEST(CanonRawJobTest, OverBjnpTheTransferReportsItsProgress) {
       });
 
   auto sender = std::make_shared<BJNPJobSender>();
-  sender->startPages(1);
+  test::startJob(*sender, 1);
   ASSERT_TRUE(world.manager->waitForEnd());
   HXDriverLibrary::registerLibrary(HXPrinter::kLibraryCanon, {});
   EXPECT_EQ(world.manager->failure, std::nullopt);

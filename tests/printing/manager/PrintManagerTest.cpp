@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "FakePageProvider.h"
-#include "connectivity/senders/JobSender.h"
+#include "printing/manager/JobSender.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -16,7 +16,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "app/AppDelegate.h"
+#include "app/PrintServices.h"
 #include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "printing/manager/PrintManager.h"
 #include "screens/views/PrintStatusView.h"
 #include "printing/model/HXPaper.h"
@@ -71,11 +73,16 @@ std::shared_ptr<HXPrinter> makePrinter(int32_t width, int32_t height, int32_t dp
 class PrintManagerTest : public ::testing::Test {
  protected:
   PrintManagerTest() {
-    globals().appDelegate = std::make_shared<AppDelegate>();
+    registerPrintServices();
+    ModalPresenter::setShared(delegate);
     driver.setRootViewController(std::make_shared<ui::ViewController>());
     globals().printManager = manager;
     manager->setPageProvider(provider);
   }
+
+  ~PrintManagerTest() override { ModalPresenter::setShared({}); }
+
+  PrintStatusView& statusView() { return dynamic_cast<PrintStatusView&>(*manager->status()); }
 
   void advance(double seconds) {
     RunLoop::main().advanceClock(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)));
@@ -85,6 +92,7 @@ class PrintManagerTest : public ::testing::Test {
   ScopedVirtualClock clock;
   ScopedGlobals scoped;
   ui::HeadlessDriver driver;
+  std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
   std::shared_ptr<TestManager> manager = std::make_shared<TestManager>();
   std::shared_ptr<test::FakePageProvider> provider = std::make_shared<test::FakePageProvider>();
 };
@@ -136,7 +144,7 @@ TEST_F(PrintManagerTest, SenderPositionsSkipExcludedPages) {
   manager->recalcPage();
   gfx::Image delivered;
   manager->jobSender_ImageAsyncForPage(1, 3, 2, 2, [&](gfx::Image image) { delivered = image; });
-  EXPECT_EQ(manager->statusView()->progressLabel()->text(), localized("status.page") + " 4/6");
+  EXPECT_EQ(statusView().progressLabel()->text(), localized("status.page") + " 4/6");
   EXPECT_EQ(provider->prepared, std::vector<int64_t>{1});
   ASSERT_FALSE(delivered.isNull());
   EXPECT_EQ(delivered.width(), 100);
@@ -192,21 +200,21 @@ TEST_F(PrintManagerTest, JobEndsOnceAfterTheFinalTextWasShown) {
     manager->printWithoutPreview(nullptr);
     ASSERT_EQ(manager->sender->started, 2);
     EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
-    EXPECT_NE(manager->statusView()->superview(), nullptr);
+    EXPECT_NE(statusView().superview(), nullptr);
 
     if (c.success) {
       manager->jobSender_Finished();
-      EXPECT_EQ(manager->statusView()->textLabel()->text(), localized("status.complete"));
+      EXPECT_EQ(statusView().textLabel()->text(), localized("status.complete"));
     } else {
       manager->jobSender_FailedWithError("Printer error");
-      EXPECT_EQ(manager->statusView()->textLabel()->text(), "Printer error");
+      EXPECT_EQ(statusView().textLabel()->text(), "Printer error");
     }
     manager->jobSender_FailedWithError("late");  // a second end is ignored
     advance(c.shownFor - 0.1);
-    EXPECT_NE(manager->statusView()->superview(), nullptr);
+    EXPECT_NE(statusView().superview(), nullptr);
     EXPECT_TRUE(finished.empty());
     advance(0.1);
-    EXPECT_EQ(manager->statusView()->superview(), nullptr);
+    EXPECT_EQ(statusView().superview(), nullptr);
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].count("error"), c.success ? 0u : 1u);
     EXPECT_EQ(provider->finishes, finishesBefore + 1);
@@ -263,7 +271,7 @@ TEST_F(PrintManagerTest, CancelStopsTheSender) {
   manager->printWithoutPreview(nullptr);
   ASSERT_TRUE(manager->isPrinting());
   driver.tap(localized("button.cancel"));
-  EXPECT_EQ(manager->statusView()->textLabel()->text(), localized("status.stopping"));
+  EXPECT_EQ(statusView().textLabel()->text(), localized("status.stopping"));
   EXPECT_EQ(manager->sender->stops, 1);
 }
 
@@ -278,7 +286,7 @@ TEST_F(PrintManagerTest, AnotherContentStartsFromACleanSelection) {
 }
 
 TEST_F(PrintManagerTest, ProgressFromAnyThreadMovesTheBarOnTheMainThread) {
-  auto view = manager->statusView();
+  auto* view = &statusView();
   view->setStartedWithType(1, 0);
   view->setPage(1, 2);
   EXPECT_FALSE(view->progressView()->isHidden());

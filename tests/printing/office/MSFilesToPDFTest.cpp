@@ -12,6 +12,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/DocumentRouter.h"
+#include "app/PrintServices.h"
+#include "core/ModalPresenter.h"
 #include "core/Globals.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PdfDocument.h"
@@ -72,13 +74,17 @@ class MSFilesToPDFTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QUORLANE_REQUIRE_OFFICE();
-    globals().appDelegate = std::make_shared<AppDelegate>();
+    registerPrintServices();
+    ModalPresenter::setShared(delegate);
     globals().printManager = manager;
     driver.setRootViewController(std::make_shared<ui::ViewController>());
     Utils::setAlertDisplay(alerts);
     ASSERT_TRUE(fixtures().error.empty()) << fixtures().error;
   }
-  void TearDown() override { Utils::setAlertDisplay(nullptr); }
+  void TearDown() override {
+    Utils::setAlertDisplay(nullptr);
+    ModalPresenter::setShared({});
+  }
 
   // A copy of `file` in `folder` under `name`.
   static fs::path place(const fs::path& file, const fs::path& folder, const std::string& name) {
@@ -106,6 +112,7 @@ class MSFilesToPDFTest : public ::testing::Test {
 
   ScopedGlobals scoped;
   ui::HeadlessDriver driver;
+  std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
   std::shared_ptr<PrintManager> manager = std::make_shared<PrintManager>();
   std::shared_ptr<Alerts> alerts = std::make_shared<Alerts>();
 };

@@ -93,7 +93,7 @@ TEST(JobBytesTest, TheSenderDeliversWhatTheDriverWritesFromThePlainPages) {
       world.printer->profile()->setLandscape(landscape);
       world.manager->documentPages = pages;
       auto sender = std::make_shared<WiFiJobSender>();
-      sender->startPages(int64_t(pages.size()));
+      test::startJob(*sender, int64_t(pages.size()));
       ASSERT_TRUE(world.manager->waitForEnd(std::chrono::seconds(120)));
       ASSERT_EQ(world.manager->failure, std::nullopt);
       const std::vector<uint8_t> received = listener.bytes();

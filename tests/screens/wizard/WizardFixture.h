@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../printers/PrinterScreensFixture.h"
+#include "app/PrintServices.h"
 #include "connectivity/discovery/WiFiReachability.h"
 #include "platform/foundation/Localization.h"
 #include "platform/net/LinkMonitor.h"
@@ -40,6 +41,7 @@ class WizardFixture : public PrinterScreensFixture {
     reachability = std::make_unique<WiFiReachability>(std::make_unique<ScriptedMonitor>(&state));
     WiFiReachability::setInstance(reachability.get());
     globals.get().settings = std::make_shared<Settings>();
+    registerPrintServices();
     globals.get().printManager = std::make_shared<PrintManager>();
     PrintSettingsController::setWizardWrapper(
         [](std::shared_ptr<ui::ViewController> c) { return std::make_shared<WizardWrapperController>(c); });

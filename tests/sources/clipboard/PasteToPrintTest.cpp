@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
+#include "app/PrintServices.h"
+#include "core/ModalPresenter.h"
 #include "core/Globals.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertModel.h"
@@ -38,10 +40,14 @@ class PasteToPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
     board().clear();
-    scope.get().appDelegate = std::make_shared<AppDelegate>();
+    registerPrintServices();
+    ModalPresenter::setShared(delegate);
     scope.get().printManager = manager;
   }
-  void TearDown() override { board().clear(); }
+  void TearDown() override {
+    board().clear();
+    ModalPresenter::setShared({});
+  }
 
   std::shared_ptr<PasteToPrintController> open() {
     auto controller = std::make_shared<PasteToPrintController>();
@@ -59,6 +65,7 @@ class PasteToPrintTest : public ::testing::Test {
 
   ScopedGlobals scope;
   ui::HeadlessDriver driver;
+  std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
   std::shared_ptr<PrintManager> manager = std::make_shared<PrintManager>();
 };
 

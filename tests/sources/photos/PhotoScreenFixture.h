@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/PrintServices.h"
 #include "platform/foundation/Localization.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PhotoPageProvider.h"
@@ -27,6 +28,7 @@ class PhotoScreenFixture : public ScreenFixture {
  protected:
   PhotoScreenFixture() {
     globals.get().appDelegate = std::make_shared<AppDelegate>();
+    registerPrintServices();
     globals.get().printManager = manager;
     Utils::setAlertDisplay(alerts);
   }

@@ -14,6 +14,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/DocumentRouter.h"
+#include "app/PrintServices.h"
 #include "core/Globals.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/HeadlessDriver.h"
@@ -113,6 +114,7 @@ class WebPageTest : public ::testing::Test {
     std::filesystem::remove(Settings::path());
     scope.get().settings = std::make_shared<Settings>();
     scope.get().appDelegate = std::make_shared<AppDelegate>();
+    registerPrintServices();
     scope.get().printManager = manager;
     driver.setRootViewController(std::make_shared<ui::ViewController>());
     Utils::setAlertDisplay(alerts);

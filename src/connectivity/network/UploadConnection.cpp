@@ -1,0 +1,71 @@
+#include "connectivity/network/UploadConnection.h"
+
+#include <algorithm>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/http/HttpClient.h"
+
+namespace quorlane {
+
+UploadConnection::UploadConnection() : SpoolConnection(Paths::temp() / "print.job") {}
+
+UploadConnection::~UploadConnection() {
+  if (request_) request_->cancel();
+}
+
+std::string UploadConnection::currentPrinterAddress() const {
+  std::lock_guard lock(stateMutex_);
+  return currentPrinterAddress_;
+}
+
+void UploadConnection::setCurrentPrinterAddress(std::string address) {
+  std::lock_guard lock(stateMutex_);
+  currentPrinterAddress_ = std::move(address);
+}
+
+void UploadConnection::startRequest(HttpRequest request, HttpCallbacks callbacks) {
+  if (request_) request_->cancel();
+  auto completion = std::move(callbacks.completion);
+  callbacks.completion = [this, completion = std::move(completion)](HttpResult result) {
+    request_.reset();
+    completion(std::move(result));
+  };
+  request_ = HttpClient::shared().start(std::move(request), std::move(callbacks));
+}
+
+void UploadConnection::uploadSpool(HttpRequest request,
+                                   std::function<std::optional<std::string>(const HttpResponse&)> refusal) {
+  request.bodyFile = spoolPath();
+  bitmapSize_ = spoolSize();
+  HttpCallbacks callbacks;
+  callbacks.uploadProgress = [this](uint64_t sent) {
+    // A chunked body counts its framing too, so it ends a little past the size.
+    float progress = bitmapSize_ ? std::min(float(sent) / float(bitmapSize_), 1.0f) : 1.0f;
+    NotificationCenter::defaultCenter().post("SETPRINTPROGRESS", this, {{"progress", double(progress)}});
+  };
+  callbacks.completion = [this, refusal = std::move(refusal)](HttpResult result) {
+    uploadEnded(result.error ? result.error : refusal(result.response));
+  };
+  startRequest(std::move(request), std::move(callbacks));
+}
+
+void UploadConnection::uploadEnded(const std::optional<std::string>& failure) {
+  auto delegate = delegate_.lock();
+  if (!delegate) return;
+  if (failure) {
+    delegate->uploadConnection_hasFailedToSendDataDueToError(*this, *failure);
+  } else {
+    delegate->uploadConnectionHasSentDataSuccessfully(*this);
+  }
+}
+
+void UploadConnection::close() {
+  if (request_) {
+    request_->cancel();
+    request_.reset();
+  }
+  SpoolConnection::close();
+}
+
+}  // namespace quorlane
