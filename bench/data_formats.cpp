@@ -8,11 +8,11 @@
 #include <cstring>
 #include <random>
 
+#include "core/util/Base64.h"
+#include "core/util/XmlElement.h"
 #include "platform/foundation/archive/ArchiveClassRegistry.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
-#include "core/util/Base64.h"
-#include "core/util/XmlElement.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "connectivity/discovery/WiFiScanner.h"
+#include "core/Globals.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
-#include "core/Globals.h"
 #include "printing/drivers/Hplip.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"

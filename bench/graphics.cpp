@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "core/Globals.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/graphics/TextLayout.h"
-#include "core/Globals.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PDFPageProvider.h"

@@ -42,8 +42,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/PrintServices.h"
-#include "core/ModalPresenter.h"
 #include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "integration/support/RawJobListener.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HeadlessDriver.h"

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "platform/foundation/RunLoop.h"
 #include "core/util/Base64.h"
+#include "platform/foundation/RunLoop.h"
 #include "sources/mail/Imap.h"
 #include "sources/mail/ImapMessage.h"
 

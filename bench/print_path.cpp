@@ -13,21 +13,21 @@
 
 #include <unistd.h>
 
+#include "app/AppDelegate.h"
+#include "app/PrintServices.h"
+#include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/ui/HeadlessDriver.h"
-#include "screens/containers/CustomNavigationController.h"
-#include "screens/containers/ModalViewController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "app/AppDelegate.h"
-#include "app/PrintServices.h"
-#include "core/ModalPresenter.h"
-#include "core/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PDFPageProvider.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "screens/containers/ModalViewController.h"
 #include "screens/preview/PrintPreviewController.h"
 
 namespace quorlane {

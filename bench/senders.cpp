@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "connectivity/senders/IppJobSender.h"
-#include "integration/support/LoopbackServer.h"
 #include "connectivity/senders/LpdJobSender.h"
 #include "connectivity/senders/WiFiJobSender.h"
+#include "core/Globals.h"
+#include "integration/support/LoopbackServer.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "core/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"

@@ -2,16 +2,23 @@
 
 #include <system_error>
 
+#include "app/AppNavigation.h"
 #include "app/BluetoothScannerSource.h"
 #include "app/DocumentRouter.h"
 #include "app/PrintServices.h"
 #include "app/menu/MainMenuController.h"
+#include "app/promo/VNTPromoConfig.h"
 #include "connectivity/bluetooth/BluetoothScanner.h"
 #include "connectivity/bluetooth/EADSessionController.h"
 #include "connectivity/discovery/WiFiScanner.h"
 #include "connectivity/online/HXUserProfile.h"
 #include "connectivity/online/InetProvider.h"
 #include "connectivity/online/PtpPrintersLookup.h"
+#include "core/Globals.h"
+#include "core/analytics/VNTAnalytics.h"
+#include "core/settings/Settings.h"
+#include "core/util/DirectoryManager.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -23,8 +30,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "core/analytics/VNTAnalytics.h"
-#include "core/Globals.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/drivers/Canon.h"
 #include "printing/drivers/Epson.h"
@@ -35,20 +40,15 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "core/settings/Settings.h"
-#include "core/util/DirectoryManager.h"
-#include "core/util/Utils.h"
 #include "screens/about/HelpController.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/printers/SetupPrinterController.h"
-#include "app/promo/VNTPromoConfig.h"
 #include "screens/settings/PrintSettingsController.h"
 #include "screens/wizard/WizardComputerController.h"
 #include "screens/wizard/WizardController.h"
 #include "screens/wizard/WizardWinDomainsController.h"
 #include "screens/wizard/WizardWrapperController.h"
-#include "app/AppNavigation.h"
 #include "sources/mail/Imap.h"
 #include "sources/photos/FacebookHelper.h"
 
@@ -75,7 +75,6 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   kits::CrashReportClient::shared().start();
   kits::AnalyticsClient::shared().start();
   VNTAnalytics::start();
-  globals().appDelegate = shared_from_this();
   ModalPresenter::setShared(weak_from_this());
   DocumentOpener::setShared(router_);
   Utils::setAlertDisplay(std::make_shared<ToolkitAlertDisplay>());

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "core/ModalPresenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "core/ModalPresenter.h"
 
 namespace quorlane {
 

@@ -7,7 +7,6 @@
 
 namespace quorlane {
 
-class AppDelegate;
 class Settings;
 class HXPrinterList;
 class HXPrinter;
@@ -25,7 +24,6 @@ class TwitterAccount;
 class VNTPromoConfig;
 
 struct Globals {
-  std::shared_ptr<AppDelegate> appDelegate;
   std::shared_ptr<Settings> settings;
   std::shared_ptr<HXPrinterList> printerList;
   std::shared_ptr<InetProvider> inetProvider;

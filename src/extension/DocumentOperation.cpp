@@ -1,11 +1,11 @@
 #include "extension/DocumentOperation.h"
 
+#include "core/util/DirectoryManager.h"
 #include "extension/SharedFileWriter.h"
 #include "extension/SharedNames.h"
-#include "platform/foundation/TypeIdentifiers.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
-#include "core/util/DirectoryManager.h"
+#include "platform/foundation/TypeIdentifiers.h"
 
 namespace quorlane {
 

@@ -1,8 +1,8 @@
 #include "extension/ImageOperation.h"
 
+#include "core/util/DirectoryManager.h"
 #include "extension/SharedFileWriter.h"
 #include "platform/graphics/JpegCodec.h"
-#include "core/util/DirectoryManager.h"
 
 namespace quorlane {
 

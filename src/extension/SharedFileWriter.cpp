@@ -3,9 +3,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/util/DirectoryManager.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
-#include "core/util/DirectoryManager.h"
 
 namespace quorlane {
 

@@ -1,5 +1,5 @@
-#include "extension/SharedNames.h"
 #include "core/util/StringUtils.h"
+#include "extension/SharedNames.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #include "extension/TextOperation.h"
 
+#include "core/util/DirectoryManager.h"
 #include "extension/SharedFileWriter.h"
 #include "extension/SharedNames.h"
-#include "core/util/DirectoryManager.h"
 
 namespace quorlane {
 

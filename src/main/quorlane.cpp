@@ -10,6 +10,9 @@
 #include <optional>
 #include <string_view>
 
+#include "app/AppDelegate.h"
+#include "core/Globals.h"
+#include "core/logging/LoggingSetup.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
@@ -17,9 +20,6 @@
 #include "platform/foundation/StartupCheck.h"
 #include "platform/ui/ApplicationHost.h"
 #include "platform/ui/ViewController.h"
-#include "app/AppDelegate.h"
-#include "core/Globals.h"
-#include "core/logging/LoggingSetup.h"
 
 namespace {
 constexpr const char* kUsage = "usage: quorlane [--tablet] [--headless] [--script FILE] [FILE]\n";

@@ -2,27 +2,27 @@
 
 #include <filesystem>
 
+#include "app/AppDelegate.h"
+#include "app/RecordingAlerts.h"
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/ViewController.h"
-#include "app/AppDelegate.h"
-#include "core/Globals.h"
-#include "platform/foundation/Localization.h"
 #include "printing/drivers/Canon.h"
 #include "printing/drivers/Epson.h"
 #include "printing/drivers/Gutenprint.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
-#include "printing/model/HXProfile.h"
-#include "screens/settings/PrintSettingsController.h"
 #include "printing/model/HXPrinterList.h"
-#include "core/settings/Settings.h"
-#include "app/RecordingAlerts.h"
-#include "core/util/Utils.h"
+#include "printing/model/HXProfile.h"
 #include "screens/containers/ModalViewController.h"
+#include "screens/settings/PrintSettingsController.h"
 #include "sources/cloud/CloudServicesHelper.h"
 #include "support/TempDir.h"
 
@@ -52,7 +52,6 @@ ui::ViewController* contentOf(ui::ViewController* top) {
 
 class AppDelegateTest : public ::testing::Test {
  protected:
-  AppDelegateTest() { globals().appDelegate = delegate; }
   ScopedVirtualClock clock;
   ScopedGlobals scoped;
   std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
@@ -148,7 +147,7 @@ TEST_F(AppDelegateTest, LaunchCreatesTheServicesAndClearsTemp) {
   driver.setRootViewController(delegate->application_didFinishLaunching(false));
   EXPECT_FALSE(fs::exists(Paths::documents() / "Temp"));
   auto& g = globals();
-  EXPECT_EQ(g.appDelegate, delegate);
+  EXPECT_EQ(ModalPresenter::shared(), delegate);
   EXPECT_TRUE(g.settings && g.printerList && g.gutenprint && g.hplip && g.wifiScanner && g.printManager);
   EXPECT_EQ(HXDriverLibrary::getLibrary(HXPrinter::kLibraryEpson), std::static_pointer_cast<HXDriverLibrary>(g.epson));
   EXPECT_EQ(HXDriverLibrary::getLibrary(HXPrinter::kLibraryCanon), std::static_pointer_cast<HXDriverLibrary>(g.canon));

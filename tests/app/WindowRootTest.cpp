@@ -10,6 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/AppDelegate.h"
+#include "app/RecordingAlerts.h"
+#include "app/menu/MainMenuController.h"
+#include "core/Globals.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
@@ -17,23 +22,17 @@
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
-#include "app/AppDelegate.h"
-#include "core/Globals.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/containers/RootViewControllerIPad.h"
 #include "screens/containers/SplashController.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewCell.h"
-#include "app/menu/MainMenuController.h"
 #include "screens/preview/PrintPreviewController.h"
 #include "screens/settings/PrintSettingsController.h"
 #include "screens/views/Palette.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
-#include "app/RecordingAlerts.h"
-#include "core/util/Utils.h"
 
 namespace quorlane {
 namespace {

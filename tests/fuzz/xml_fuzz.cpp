@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/foundation/Logger.h"
 #include "core/util/XmlElement.h"
+#include "platform/foundation/Logger.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   quorlane::Logger::shared().removeAllSinks();

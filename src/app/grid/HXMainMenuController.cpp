@@ -1,5 +1,7 @@
 #include "app/grid/HXMainMenuController.h"
 
+#include "app/menu/MainMenuController.h"
+#include "app/promo/VNTPromoConfig.h"
 #include "core/Globals.h"
 #include "platform/foundation/BundleInfo.h"
 #include "platform/foundation/Localization.h"
@@ -12,9 +14,7 @@
 #include "screens/cells/PrinterCell.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controls/RoundRectButton.h"
-#include "app/menu/MainMenuController.h"
 #include "screens/printers/HXPrintersController.h"
-#include "app/promo/VNTPromoConfig.h"
 
 namespace quorlane {
 

@@ -1,10 +1,10 @@
 #include "app/grid/HXRootViewControllerIPad.h"
 
+#include "app/grid/HXMainMenuController.h"
 #include "platform/ui/View.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controllers/CustomViewController.h"
-#include "app/grid/HXMainMenuController.h"
 
 namespace quorlane {
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "app/promo/TwitterPromoController.h"
+#include "app/promo/VNTPromoConfig.h"
 #include "platform/foundation/BundleInfo.h"
 #include "platform/foundation/Localization.h"
 #include "platform/kits/signin/GoogleSignIn.h"
@@ -22,8 +24,6 @@
 #include "screens/containers/HXCustomSplitViewController.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/InfoGraphicButton.h"
-#include "app/promo/TwitterPromoController.h"
-#include "app/promo/VNTPromoConfig.h"
 #include "screens/views/Palette.h"
 #include "screens/wizard/WizardPrompt.h"
 #include "sources/clipboard/PasteToPrintController.h"

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/ui/Application.h"
 #include "core/util/Utils.h"
+#include "platform/ui/Application.h"
 #include "sources/photos/FacebookHelper.h"
 
 namespace quorlane {

@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "app/promo/PromoController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "app/promo/PromoController.h"
 
 namespace quorlane {
 

@@ -1,15 +1,15 @@
 #include "app/promo/PromoController.h"
 
+#include "core/ModalPresenter.h"
+#include "core/analytics/VNTAnalytics.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
-#include "core/analytics/VNTAnalytics.h"
 #include "screens/about/InfoScreens.h"
 #include "screens/about/ProductSite.h"
 #include "screens/containers/DeviceTraits.h"
-#include "core/ModalPresenter.h"
 #include "screens/controls/RoundRectButton.h"
 
 namespace quorlane {

@@ -1,10 +1,10 @@
 #include "app/promo/TwitterPromoController.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
+#include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "core/analytics/VNTAnalytics.h"
 #include "screens/about/InfoScreens.h"
-#include "core/ModalPresenter.h"
 #include "sources/twitter/TwitterAccount.h"
 #include "sources/twitter/TwitterAuthController.h"
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "connectivity/online/InetProviderDelegate.h"
 #include "app/promo/PromoController.h"
+#include "connectivity/online/InetProviderDelegate.h"
 #include "sources/twitter/TwitterAuthControllerDelegate.h"
 
 namespace quorlane {

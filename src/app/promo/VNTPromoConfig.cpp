@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Globals.h"
+#include "app/promo/VNTPromoController.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "core/Globals.h"
+#include "core/ModalPresenter.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
@@ -11,9 +14,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "platform/ui/Application.h"
-#include "core/util/Utils.h"
-#include "core/ModalPresenter.h"
-#include "app/promo/VNTPromoController.h"
 
 namespace quorlane {
 

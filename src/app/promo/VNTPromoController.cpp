@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "core/ModalPresenter.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 #include "platform/web/WebView.h"
-#include "core/ModalPresenter.h"
 
 namespace quorlane {
 

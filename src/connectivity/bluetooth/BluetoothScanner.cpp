@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/Globals.h"
 #include "connectivity/bluetooth/EADSessionController.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"

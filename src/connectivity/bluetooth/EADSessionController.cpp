@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "core/Globals.h"
 #include "connectivity/bluetooth/BluetoothScanner.h"
+#include "core/Globals.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "printing/model/HXPrinter.h"

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "connectivity/discovery/NetServices.h"
+#include "core/util/StringUtils.h"
+#include "core/util/XmlElement.h"
 #include "platform/foundation/Environment.h"
 #include "platform/net/DnsSdService.h"
 #include "platform/net/PeerText.h"
@@ -13,8 +15,6 @@
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
-#include "core/util/StringUtils.h"
-#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

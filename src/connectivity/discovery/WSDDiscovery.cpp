@@ -7,13 +7,13 @@
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "connectivity/discovery/DiscoveryConsole.h"
 #include "connectivity/network/WSDMessages.h"
+#include "core/util/StringUtils.h"
+#include "core/util/XmlElement.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
-#include "core/util/XmlElement.h"
-#include "core/util/StringUtils.h"
 
 namespace quorlane {
 

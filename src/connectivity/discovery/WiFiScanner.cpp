@@ -9,18 +9,18 @@
 #include <thread>
 
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
+#include "core/Globals.h"
+#include "core/util/StringUtils.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/TcpProbe.h"
-#include "core/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/drivers/StarPrint.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "core/util/StringUtils.h"
-#include "core/util/Utils.h"
-#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

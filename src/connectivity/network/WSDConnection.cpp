@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "connectivity/network/WSDMessages.h"
-#include "platform/foundation/http/HttpClient.h"
 #include "core/util/XmlElement.h"
+#include "platform/foundation/http/HttpClient.h"
 
 namespace quorlane {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/security/AesCipher.h"
 #include "core/util/Base64.h"
+#include "platform/security/AesCipher.h"
 
 namespace quorlane {
 

@@ -1,13 +1,13 @@
 #include "connectivity/online/GoogleCloudPrinterProvider.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
+#include "core/util/ValueAccessors.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "printing/model/HXGooglePrinter.h"
-#include "core/settings/Settings.h"
-#include "core/util/ValueAccessors.h"
 
 namespace quorlane {
 

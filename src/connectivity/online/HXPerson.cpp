@@ -2,12 +2,12 @@
 
 #include <mutex>
 
-#include "platform/foundation/archive/ArchiveClassRegistry.h"
-#include "platform/foundation/archive/KeyedArchiver.h"
-#include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "core/util/StringUtils.h"
 #include "core/util/Utils.h"
 #include "core/util/XmlElement.h"
+#include "platform/foundation/archive/ArchiveClassRegistry.h"
+#include "platform/foundation/archive/KeyedArchiver.h"
+#include "platform/foundation/archive/KeyedUnarchiver.h"
 
 namespace quorlane {
 

@@ -1,12 +1,12 @@
 #include "connectivity/online/HXUserProfile.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/HXPerson.h"
 #include "connectivity/online/InetProvider.h"
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "printing/model/HXPrinterList.h"
-#include "core/settings/Settings.h"
 
 namespace quorlane {
 

@@ -4,12 +4,12 @@
 #include <chrono>
 
 #include "connectivity/online/OnlineServiceEndpoints.h"
-#include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
 #include "core/util/StringUtils.h"
 #include "core/util/Utils.h"
 #include "core/util/XmlElement.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 
 namespace quorlane {
 

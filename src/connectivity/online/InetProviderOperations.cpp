@@ -6,11 +6,15 @@
 
 #include <fmt/format.h>
 
-#include "core/Globals.h"
 #include "connectivity/online/HXPerson.h"
 #include "connectivity/online/HXUserProfile.h"
 #include "connectivity/online/InetProvider.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
+#include "core/util/StringUtils.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -20,10 +24,6 @@
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
 #include "printing/model/PrinterGroup.h"
-#include "core/settings/Settings.h"
-#include "core/util/StringUtils.h"
-#include "core/util/Utils.h"
-#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

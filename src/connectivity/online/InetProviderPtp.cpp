@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "connectivity/online/InetProvider.h"
+#include "core/util/XmlElement.h"
 #include "platform/graphics/JpegCodec.h"
 #include "printing/model/HXPrinter.h"
-#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

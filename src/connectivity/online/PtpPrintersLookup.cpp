@@ -1,7 +1,7 @@
 #include "connectivity/online/PtpPrintersLookup.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
+#include "core/Globals.h"
 
 namespace quorlane {
 

@@ -1,11 +1,11 @@
 #include "connectivity/senders/GoogleJobSender.h"
 
+#include "core/settings/Settings.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PdfContext.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
-#include "core/settings/Settings.h"
 
 namespace quorlane {
 

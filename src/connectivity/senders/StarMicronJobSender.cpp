@@ -3,12 +3,12 @@
 #include <thread>
 
 #include "connectivity/senders/StarMicronCommunication.h"
+#include "core/util/StringUtils.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/star/StarCommandBuilder.h"
 #include "printing/drivers/ModelCapability.h"
 #include "printing/model/HXPrinter.h"
-#include "core/util/StringUtils.h"
 
 namespace quorlane {
 

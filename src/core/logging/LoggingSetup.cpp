@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/foundation/Logger.h"
 #include "core/logging/CrashlyticsLogger.h"
+#include "platform/foundation/Logger.h"
 
 namespace quorlane {
 

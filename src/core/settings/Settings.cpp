@@ -2,13 +2,13 @@
 
 #include <limits>
 
+#include "core/Globals.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/archive/ArchiveFile.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "platform/security/PasswordStore.h"
-#include "core/Globals.h"
 
 namespace quorlane {
 

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "core/util/StringUtils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "core/util/StringUtils.h"
 
 namespace quorlane {
 

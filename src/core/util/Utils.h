@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/util/AlertDisplay.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/TextLayout.h"
-#include "core/util/AlertDisplay.h"
 
 namespace quorlane {
 

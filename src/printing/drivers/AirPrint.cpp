@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/Globals.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/View.h"
-#include "core/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinterList.h"

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "core/util/StringUtils.h"
+#include "core/util/XmlElement.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -14,8 +16,6 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
-#include "core/util/StringUtils.h"
-#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/util/StringUtils.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -15,7 +16,6 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
-#include "core/util/StringUtils.h"
 
 namespace quorlane {
 

@@ -4,13 +4,13 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "core/util/StringUtils.h"
 #include "platform/foundation/Log.h"
 #include "printing/drivers/GutenprintPage.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
-#include "core/util/StringUtils.h"
 
 namespace quorlane {
 namespace {

@@ -6,10 +6,10 @@
 #include <regex>
 #include <string_view>
 
+#include "core/util/StringUtils.h"
 #include "platform/foundation/Log.h"
 #include "printing/drivers/HplipDriverStrings.h"
 #include "printing/model/HXPrinter.h"
-#include "core/util/StringUtils.h"
 
 namespace quorlane {
 

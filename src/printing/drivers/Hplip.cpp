@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/util/StringUtils.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -18,7 +19,6 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
-#include "core/util/StringUtils.h"
 
 namespace quorlane {
 

@@ -6,6 +6,11 @@
 #include <iterator>
 #include <thread>
 
+#include "core/Globals.h"
+#include "core/ModalPresenter.h"
+#include "core/analytics/VNTAnalytics.h"
+#include "core/settings/Settings.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -17,9 +22,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
-#include "core/analytics/VNTAnalytics.h"
-#include "core/Globals.h"
-#include "core/ModalPresenter.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/manager/JobSenderRegistry.h"
 #include "printing/manager/PrintScreenMaker.h"
@@ -28,8 +30,6 @@
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PageProvider.h"
 #include "printing/providers/TestPageProvider.h"
-#include "core/settings/Settings.h"
-#include "core/util/Utils.h"
 
 namespace quorlane {
 

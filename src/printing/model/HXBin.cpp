@@ -1,8 +1,8 @@
 #include "printing/model/HXBin.h"
 
+#include "core/util/XmlElement.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
-#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

@@ -1,9 +1,9 @@
 #include "printing/model/HXPaper.h"
 
-#include "platform/foundation/archive/KeyedArchiver.h"
-#include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "core/util/StringUtils.h"
 #include "core/util/XmlElement.h"
+#include "platform/foundation/archive/KeyedArchiver.h"
+#include "platform/foundation/archive/KeyedUnarchiver.h"
 
 namespace quorlane {
 

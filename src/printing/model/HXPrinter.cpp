@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/util/StringUtils.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXProfile.h"
-#include "core/util/StringUtils.h"
-#include "core/util/Utils.h"
-#include "core/util/XmlElement.h"
 
 namespace quorlane {
 

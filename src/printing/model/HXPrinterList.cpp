@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/Globals.h"
+#include "core/analytics/VNTAnalytics.h"
+#include "core/settings/Settings.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -10,16 +14,12 @@
 #include "platform/foundation/archive/ArchiveFile.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
-#include "core/analytics/VNTAnalytics.h"
-#include "core/Globals.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
-#include "core/settings/Settings.h"
-#include "core/util/Utils.h"
 
 namespace quorlane {
 

@@ -6,16 +6,16 @@
 #include <system_error>
 
 #include "core/Globals.h"
+#include "core/analytics/VNTAnalytics.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/archive/ArchiveFile.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/graphics/PdfDocument.h"
-#include "core/analytics/VNTAnalytics.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PDFPageProvider.h"
-#include "core/util/Utils.h"
 
 namespace quorlane {
 namespace {

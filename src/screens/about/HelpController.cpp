@@ -1,10 +1,10 @@
 #include "screens/about/HelpController.h"
 
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/web/WebView.h"
-#include "core/util/Utils.h"
 #include "screens/about/ProductSite.h"
 
 namespace quorlane {

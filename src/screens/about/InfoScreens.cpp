@@ -1,8 +1,8 @@
 #include "screens/about/InfoScreens.h"
 
+#include "core/ModalPresenter.h"
 #include "platform/foundation/Log.h"
 #include "screens/containers/CustomNavigationController.h"
-#include "core/ModalPresenter.h"
 
 namespace quorlane {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ModalPresenter.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/Window.h"
 #include "screens/containers/CustomNavigationChild.h"
 #include "screens/containers/DeviceTraits.h"
-#include "core/ModalPresenter.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/NavbarBackGraphicButton.h"

@@ -1,16 +1,16 @@
 #include "screens/containers/MainNavigationController.h"
 
+#include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "core/Globals.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/containers/HXCustomSplitViewController.h"
-#include "core/ModalPresenter.h"
 #include "screens/controls/NavbarPrintersGraphicButton.h"
 
 namespace quorlane {

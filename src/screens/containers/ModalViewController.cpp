@@ -1,8 +1,8 @@
 #include "screens/containers/ModalViewController.h"
 
+#include "core/ModalPresenter.h"
 #include "platform/ui/View.h"
 #include "screens/containers/DeviceTraits.h"
-#include "core/ModalPresenter.h"
 
 namespace quorlane {
 

@@ -1,7 +1,8 @@
 #include "screens/online/GooglePrintersController.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/GoogleCloudPrinterProvider.h"
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
@@ -11,7 +12,6 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "core/settings/Settings.h"
 #include "screens/cells/PrinterCell.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/RoundRectButton.h"

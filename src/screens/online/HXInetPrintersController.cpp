@@ -1,8 +1,8 @@
 #include "screens/online/HXInetPrintersController.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/HXUserProfile.h"
 #include "connectivity/online/InetProvider.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Label.h"

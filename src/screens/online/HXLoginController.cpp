@@ -1,9 +1,9 @@
 #include "screens/online/HXLoginController.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
-#include "platform/foundation/Localization.h"
+#include "core/Globals.h"
 #include "core/util/Utils.h"
+#include "platform/foundation/Localization.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/DomainButton.h"

@@ -1,10 +1,10 @@
 #include "screens/online/HXPasswordRecoveryViewController.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
+#include "core/Globals.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
-#include "core/util/Utils.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/OnlineForm.h"

@@ -1,7 +1,7 @@
 #include "screens/online/HXPrinterSearchController.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
+#include "core/Globals.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextRange.h"
-#include "core/util/Utils.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/OnlineForm.h"

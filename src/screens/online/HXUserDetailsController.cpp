@@ -1,11 +1,11 @@
 #include "screens/online/HXUserDetailsController.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/HXPerson.h"
 #include "connectivity/online/HXUserProfile.h"
 #include "connectivity/online/InetProvider.h"
-#include "platform/foundation/Localization.h"
+#include "core/Globals.h"
 #include "core/util/XmlElement.h"
+#include "platform/foundation/Localization.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/Globals.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
 #include "platform/foundation/Environment.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "core/settings/Settings.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/views/CustomShapedTextField.h"

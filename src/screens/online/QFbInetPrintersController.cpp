@@ -1,15 +1,15 @@
 #include "screens/online/QFbInetPrintersController.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/HXPerson.h"
 #include "connectivity/online/HXUserProfile.h"
+#include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/TableView.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "screens/cells/PrinterCell.h"
 #include "screens/containers/CustomNavigationController.h"
-#include "core/ModalPresenter.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/online/AccountBar.h"
 

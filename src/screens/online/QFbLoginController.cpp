@@ -1,9 +1,9 @@
 #include "screens/online/QFbLoginController.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
-#include "platform/foundation/Localization.h"
+#include "core/Globals.h"
 #include "core/util/Utils.h"
+#include "platform/foundation/Localization.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/OnlineForm.h"

@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "core/Globals.h"
+#include "core/analytics/VNTAnalytics.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,12 +20,9 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "core/analytics/VNTAnalytics.h"
-#include "core/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/providers/PageProvider.h"
-#include "core/util/Utils.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/controls/SimpleButton.h"

@@ -3,12 +3,12 @@
 #include <regex>
 
 #include "connectivity/discovery/WiFiScanner.h"
+#include "core/Globals.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/TextRange.h"
-#include "core/Globals.h"
-#include "core/util/Utils.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controls/RoundRectButton.h"

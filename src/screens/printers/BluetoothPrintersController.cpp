@@ -3,16 +3,16 @@
 #include <cctype>
 
 #include "core/Globals.h"
+#include "core/analytics/VNTAnalytics.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "core/analytics/VNTAnalytics.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "core/util/Utils.h"
 #include "screens/about/ProductSite.h"
 #include "screens/cells/PrinterCell.h"
 #include "screens/printers/BluetoothPrinterSource.h"

@@ -3,12 +3,12 @@
 #include <array>
 #include <optional>
 
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "core/Globals.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 

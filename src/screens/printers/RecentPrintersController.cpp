@@ -1,11 +1,11 @@
 #include "screens/printers/RecentPrintersController.h"
 
 #include "core/Globals.h"
-#include "platform/ui/View.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "screens/cells/PrinterCell.h"

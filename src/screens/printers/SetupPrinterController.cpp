@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ModalPresenter.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Font.h"
@@ -12,7 +13,6 @@
 #include "screens/cells/MainMenuCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
-#include "core/ModalPresenter.h"
 #include "screens/controls/WizardButton.h"
 #include "screens/online/ServerPrinterRows.h"
 #include "screens/printers/BluetoothPrinterSource.h"

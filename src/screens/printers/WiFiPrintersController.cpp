@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "connectivity/discovery/WiFiScanner.h"
+#include "core/Globals.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
-#include "core/Globals.h"
-#include "core/util/Utils.h"
 #include "screens/containers/DeviceTraits.h"
 
 namespace quorlane {

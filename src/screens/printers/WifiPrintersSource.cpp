@@ -1,10 +1,10 @@
 #include "screens/printers/WifiPrintersSource.h"
 
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/TableView.h"
-#include "core/Globals.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"

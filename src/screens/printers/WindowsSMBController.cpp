@@ -2,6 +2,7 @@
 
 #include "connectivity/discovery/SMBDiscover.h"
 #include "connectivity/smb/SMBPath.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "printing/model/HXPrinter.h"
-#include "core/util/Utils.h"
 #include "screens/cells/BaseCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "core/util/StringUtils.h"
 #include "platform/foundation/Localization.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
-#include "core/util/StringUtils.h"
 
 namespace quorlane {
 

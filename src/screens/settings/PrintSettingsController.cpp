@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
-#include "core/Globals.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"

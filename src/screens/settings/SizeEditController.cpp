@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "core/util/StringUtils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
-#include "core/util/StringUtils.h"
 #include "screens/cells/SettingsCell.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/settings/EditingViewController.h"

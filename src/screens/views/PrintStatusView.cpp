@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "core/Globals.h"
 #include "printing/manager/PrintManager.h"
 
 namespace quorlane {

@@ -1,11 +1,11 @@
 #include "screens/wizard/WizardCompletedController.h"
 
 #include "core/Globals.h"
-#include "platform/ui/View.h"
+#include "core/ModalPresenter.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/View.h"
 #include "printing/model/HXPrinter.h"
-#include "core/ModalPresenter.h"
 
 namespace quorlane {
 

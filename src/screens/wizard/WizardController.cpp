@@ -1,10 +1,10 @@
 #include "screens/wizard/WizardController.h"
 
 #include "connectivity/discovery/WiFiReachability.h"
-#include "platform/ui/View.h"
-#include "platform/foundation/Localization.h"
-#include "screens/containers/CustomNavigationController.h"
 #include "core/ModalPresenter.h"
+#include "platform/foundation/Localization.h"
+#include "platform/ui/View.h"
+#include "screens/containers/CustomNavigationController.h"
 #include "screens/wizard/WizardWifiController.h"
 #include "screens/wizard/WizardWifiPrintersController.h"
 

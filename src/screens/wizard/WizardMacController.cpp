@@ -1,8 +1,8 @@
 #include "screens/wizard/WizardMacController.h"
 
-#include "platform/ui/View.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/View.h"
 #include "screens/about/ProductSite.h"
 
 namespace quorlane {

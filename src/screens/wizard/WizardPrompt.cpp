@@ -1,11 +1,11 @@
 #include "screens/wizard/WizardPrompt.h"
 
 #include "core/Globals.h"
-#include "platform/ui/View.h"
+#include "core/settings/Settings.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/View.h"
 #include "printing/model/HXPrinterList.h"
-#include "core/settings/Settings.h"
 #include "screens/wizard/WizardController.h"
 
 namespace quorlane {

@@ -1,10 +1,10 @@
 #include "screens/wizard/WizardTestPageController.h"
 
 #include "core/Globals.h"
-#include "platform/ui/View.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/TestPageProvider.h"
 #include "screens/controls/InfoGraphicButton.h"

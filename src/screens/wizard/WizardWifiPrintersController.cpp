@@ -1,13 +1,13 @@
 #include "screens/wizard/WizardWifiPrintersController.h"
 
-#include "core/Globals.h"
 #include "connectivity/discovery/WiFiScanner.h"
-#include "platform/ui/View.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
 #include "screens/wizard/WizardTestPageController.h"
 #include "screens/wizard/WizardWifiNoPrinterController.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Globals.h"
+#include "core/analytics/VNTAnalytics.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertAction.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextView.h"
 #include "platform/web/WebView.h"
-#include "core/analytics/VNTAnalytics.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/PhotoPageProvider.h"

@@ -1,5 +1,6 @@
 #include "sources/cloud/CloudBrowserController.h"
 
+#include "core/analytics/VNTAnalytics.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "core/analytics/VNTAnalytics.h"
 #include "screens/containers/DeviceTraits.h"
 #include "sources/cloud/CloudServicesHelper.h"
 

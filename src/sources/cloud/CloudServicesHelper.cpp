@@ -1,13 +1,11 @@
 #include "sources/cloud/CloudServicesHelper.h"
 
-
-
 #include "core/DocumentOpener.h"
+#include "core/util/DirectoryManager.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TypeIdentifiers.h"
-#include "core/util/DirectoryManager.h"
 
 namespace quorlane {
 

@@ -1,8 +1,8 @@
 #include "sources/cloud/DropboxController.h"
 
 #include "core/DocumentOpener.h"
-#include "platform/kits/signin/ServiceCall.h"
 #include "platform/foundation/Localization.h"
+#include "platform/kits/signin/ServiceCall.h"
 #include "platform/ui/TableView.h"
 #include "sources/cloud/CloudServicesHelper.h"
 #include "sources/cloud/SignInWebController.h"

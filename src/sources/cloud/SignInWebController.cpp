@@ -1,12 +1,12 @@
 #include "sources/cloud/SignInWebController.h"
 
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/web/WebView.h"
-#include "core/util/Utils.h"
 
 namespace quorlane {
 

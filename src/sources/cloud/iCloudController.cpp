@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "core/analytics/VNTAnalytics.h"
+#include "core/util/DirectoryManager.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
@@ -11,9 +14,6 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/FilePickerController.h"
 #include "platform/ui/NavigationController.h"
-#include "core/analytics/VNTAnalytics.h"
-#include "core/util/DirectoryManager.h"
-#include "core/util/Utils.h"
 #include "sources/cloud/CloudServicesHelper.h"
 
 namespace quorlane {

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/kits/signin/ServiceCall.h"
+#include "core/analytics/VNTAnalytics.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/signin/GoogleSignIn.h"
+#include "platform/kits/signin/ServiceCall.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "core/analytics/VNTAnalytics.h"
-#include "core/util/Utils.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/views/TableHeaderView.h"
 #include "sources/cloud/GoogleSignInButton.h"

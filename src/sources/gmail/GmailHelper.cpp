@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/kits/signin/ServiceCall.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TypeIdentifiers.h"
 #include "platform/kits/signin/OAuth.h"
+#include "platform/kits/signin/ServiceCall.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
-#include "core/util/Utils.h"
 #include "sources/cloud/CloudServicesHelper.h"
 
 namespace quorlane {

@@ -3,11 +3,11 @@
 #include <chrono>
 
 #include "core/Globals.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
-#include "core/util/Utils.h"
 #include "screens/cells/EmailCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "sources/mail/EmailMessageController.h"

@@ -11,6 +11,8 @@
 
 #include "core/DocumentOpener.h"
 #include "core/Globals.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -19,8 +21,6 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/TextPageProvider.h"
-#include "core/util/Utils.h"
-#include "core/util/XmlElement.h"
 #include "screens/controls/TopbarGraphicButton.h"
 #include "screens/views/TopBar.h"
 #include "sources/mail/Imap.h"

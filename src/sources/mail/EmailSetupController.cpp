@@ -6,6 +6,10 @@
 #include <sstream>
 
 #include "core/Globals.h"
+#include "core/settings/Settings.h"
+#include "core/util/StringUtils.h"
+#include "core/util/Utils.h"
+#include "core/util/XmlElement.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Application.h"
@@ -13,16 +17,12 @@
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "core/settings/Settings.h"
-#include "core/util/Utils.h"
-#include "core/util/XmlElement.h"
 #include "screens/cells/SettingsCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
 #include "sources/mail/Imap.h"
 #include "sources/mail/ImapConnection.h"
 #include "sources/mail/MailText.h"
-#include "core/util/StringUtils.h"
 
 namespace quorlane {
 

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "core/Globals.h"
+#include "core/settings/Settings.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
-#include "core/settings/Settings.h"
 
 namespace quorlane {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <limits>
 
-#include "sources/mail/ImapEncoding.h"
 #include "core/util/StringUtils.h"
+#include "sources/mail/ImapEncoding.h"
 
 namespace quorlane {
 

@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "core/util/Base64.h"
+#include "core/util/StringUtils.h"
 #include "sources/mail/ImapEncoding.h"
 #include "sources/mail/ImapReader.h"
 #include "sources/mail/MailText.h"
-#include "core/util/StringUtils.h"
 
 namespace quorlane {
 

@@ -4,6 +4,8 @@
 
 
 #include "core/Globals.h"
+#include "core/settings/Settings.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
@@ -12,8 +14,6 @@
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/kits/facebook/FacebookClient.h"
-#include "core/settings/Settings.h"
-#include "core/util/Utils.h"
 
 namespace quorlane {
 

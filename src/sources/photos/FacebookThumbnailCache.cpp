@@ -1,9 +1,9 @@
 #include "sources/photos/FacebookThumbnailCache.h"
 
+#include "core/util/Utils.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/kits/facebook/FacebookClient.h"
-#include "core/util/Utils.h"
 #include "sources/photos/FacebookPhotoCache.h"
 
 namespace quorlane {

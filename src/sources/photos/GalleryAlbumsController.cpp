@@ -1,7 +1,7 @@
 #include "sources/photos/GalleryAlbumsController.h"
 
-#include "platform/foundation/Localization.h"
 #include "core/analytics/VNTAnalytics.h"
+#include "platform/foundation/Localization.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/views/Palette.h"
 #include "screens/views/TableHeaderView.h"

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "core/Globals.h"
+#include "core/settings/Settings.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PhotoPageProvider.h"
-#include "core/settings/Settings.h"
-#include "core/util/Utils.h"
 #include "screens/controls/TopbarCheckGraphicButton.h"
 #include "screens/controls/TopbarGraphicButton.h"
 #include "screens/controls/TopbarSortGraphicButton.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/foundation/Log.h"
 #include "core/util/DirectoryManager.h"
+#include "platform/foundation/Log.h"
 #include "sources/photos/FileThumbnail.h"
 #include "sources/photos/SharedImageCache.h"
 

@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "core/Globals.h"
+#include "core/util/DirectoryManager.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TypeIdentifiers.h"
@@ -19,8 +21,6 @@
 #include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "printing/providers/TextPageProvider.h"
-#include "core/util/DirectoryManager.h"
-#include "core/util/Utils.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/TopbarGraphicButton.h"
 #include "screens/views/Palette.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "connectivity/online/InetProvider.h"
-#include "platform/web/WebCookieStore.h"
 #include "core/util/XmlElement.h"
+#include "platform/web/WebCookieStore.h"
 #include "sources/twitter/FormPairs.h"
 #include "sources/twitter/OAuth.h"
 #include "sources/twitter/TwitterAccount.h"

@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "platform/foundation/Clock.h"
 #include "core/util/Base64.h"
 #include "core/util/Utils.h"
+#include "platform/foundation/Clock.h"
 #include "sources/twitter/TwitterEndpoints.h"
 
 namespace quorlane {

@@ -1,10 +1,10 @@
 #include "sources/twitter/TwitterAuthController.h"
 
-#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
+#include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "platform/ui/Application.h"
 #include "platform/web/WebCookieStore.h"
-#include "core/ModalPresenter.h"
 #include "sources/twitter/FormPairs.h"
 #include "sources/twitter/TwitterAccount.h"
 #include "sources/twitter/TwitterEndpoints.h"

@@ -1,10 +1,10 @@
 #include "sources/web/WebAddBookmarkController.h"
 
 #include "core/Globals.h"
+#include "core/settings/Settings.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
-#include "core/settings/Settings.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/views/CustomShapedTextField.h"
 #include "sources/web/WebEntries.h"

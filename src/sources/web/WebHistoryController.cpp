@@ -1,11 +1,11 @@
 #include "sources/web/WebHistoryController.h"
 
 #include "core/Globals.h"
+#include "core/settings/Settings.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "core/settings/Settings.h"
 #include "screens/controls/AlphaButton.h"
 #include "sources/web/WebEntries.h"
 #include "sources/web/WebToolbar.h"

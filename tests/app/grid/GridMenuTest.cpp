@@ -6,7 +6,8 @@
 
 #include <thread>
 
-#include "screens/shell/ScreenFixture.h"
+#include "app/grid/HXMainMenuController.h"
+#include "app/grid/HXRootViewControllerIPad.h"
 #include "platform/foundation/Localization.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
@@ -19,10 +20,9 @@
 #include "screens/containers/DeviceTraits.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/controls/RoundRectButton.h"
-#include "app/grid/HXMainMenuController.h"
-#include "app/grid/HXRootViewControllerIPad.h"
 #include "screens/printers/HXPrintersController.h"
 #include "screens/printers/RecentPrintersController.h"
+#include "screens/shell/ScreenFixture.h"
 
 namespace quorlane {
 namespace {

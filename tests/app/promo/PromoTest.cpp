@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "screens/shell/ScreenFixture.h"
+#include "app/grid/HXMainMenuController.h"
+#include "app/promo/VNTPromoConfig.h"
+#include "app/promo/VNTPromoController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/web/WebView.h"
 #include "screens/containers/MainNavigationController.h"
-#include "app/grid/HXMainMenuController.h"
-#include "app/promo/VNTPromoConfig.h"
-#include "app/promo/VNTPromoController.h"
+#include "screens/shell/ScreenFixture.h"
 #include "support/FakePromo.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"

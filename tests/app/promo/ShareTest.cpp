@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/menu/MainMenuController.h"
+#include "app/promo/FacebookPromoController.h"
+#include "app/promo/TwitterPromoController.h"
 #include "platform/kits/facebook/FacebookClient.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
 #include "screens/about/ProductSite.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/RoundRectButton.h"
-#include "app/menu/MainMenuController.h"
-#include "app/promo/FacebookPromoController.h"
-#include "app/promo/TwitterPromoController.h"
 #include "sources/photos/FacebookHelper.h"
 #include "sources/photos/PhotoScreenFixture.h"
 #include "sources/twitter/TwitterAuthController.h"

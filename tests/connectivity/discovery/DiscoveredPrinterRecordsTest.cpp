@@ -4,10 +4,10 @@
 
 #include "FakeDnsSd.h"
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
+#include "core/util/XmlElement.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
-#include "core/util/XmlElement.h"
 
 namespace quorlane {
 namespace {

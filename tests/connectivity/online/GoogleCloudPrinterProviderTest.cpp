@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "core/Globals.h"
-#include "platform/foundation/RunLoop.h"
-#include "printing/model/HXGooglePrinter.h"
 #include "core/settings/Settings.h"
 #include "integration/support/SenderHarness.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PdfDocument.h"
 #include "platform/graphics/PdfPage.h"
 #include "platform/kits/signin/GoogleSignIn.h"
 #include "platform/security/PasswordStore.h"
+#include "printing/model/HXGooglePrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "support/FakeCloudPrintService.h"
 #include "support/TempDir.h"

@@ -4,10 +4,10 @@
 
 #include "connectivity/online/HXPerson.h"
 #include "connectivity/online/OnlineWorld.h"
+#include "core/util/XmlElement.h"
 #include "integration/support/WallClockWait.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "core/util/XmlElement.h"
 
 namespace quorlane::test {
 namespace {

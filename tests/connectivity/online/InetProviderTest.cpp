@@ -5,10 +5,10 @@
 #include "connectivity/online/HXPerson.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
 #include "connectivity/online/OnlineWorld.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Application.h"
 #include "core/util/Utils.h"
 #include "core/util/XmlElement.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
 #include "support/TempDir.h"
 
 namespace quorlane::test {

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "core/Globals.h"
 #include "connectivity/online/HXUserProfile.h"
 #include "connectivity/online/InetProvider.h"
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
+#include "core/util/XmlElement.h"
 #include "integration/support/SenderHarness.h"
 #include "platform/foundation/RunLoop.h"
+#include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "core/settings/Settings.h"
+#include "printing/model/HXProfile.h"
 #include "support/FakeDesktopClient.h"
 #include "support/FakeOnlineService.h"
-#include "printing/model/HXPaper.h"
-#include "printing/model/HXProfile.h"
-#include "core/util/XmlElement.h"
 
 namespace quorlane::test {
 

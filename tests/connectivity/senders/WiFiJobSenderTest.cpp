@@ -5,8 +5,8 @@
 #include <future>
 #include <thread>
 
-#include "integration/support/LoopbackServer.h"
 #include "connectivity/senders/LpdJobSender.h"
+#include "integration/support/LoopbackServer.h"
 #include "integration/support/SenderHarness.h"
 #include "platform/foundation/NotificationCenter.h"
 

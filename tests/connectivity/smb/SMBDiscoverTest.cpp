@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "SmbBrowsing.h"
-#include "core/Globals.h"
 #include "connectivity/smb/SMBManager.h"
+#include "core/Globals.h"
 #include "platform/security/PasswordStore.h"
 #include "platform/ui/AlertController.h"
 #include "support/TempDir.h"

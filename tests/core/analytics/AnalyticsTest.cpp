@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/foundation/Paths.h"
-#include "platform/kits/analytics/AnalyticsClient.h"
 #include "core/analytics/VNTAnalytics.h"
 #include "core/analytics/VNTFirebaseAnalyticsService.h"
 #include "core/analytics/VNTLoggingAnalyticsService.h"
+#include "platform/foundation/Paths.h"
+#include "platform/kits/analytics/AnalyticsClient.h"
 #include "support/CapturingLogSink.h"
 #include "support/TempDir.h"
 

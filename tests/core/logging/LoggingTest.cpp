@@ -5,11 +5,11 @@
 #include <sstream>
 #include <thread>
 
+#include "core/logging/CrashlyticsLogger.h"
+#include "core/logging/LoggingSetup.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/kits/crashreport/CrashReportClient.h"
-#include "core/logging/CrashlyticsLogger.h"
-#include "core/logging/LoggingSetup.h"
 #include "support/CapturingLogSink.h"
 #include "support/TempDir.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/foundation/Paths.h"
 #include "core/util/DirectoryManager.h"
+#include "platform/foundation/Paths.h"
 #include "support/TempDir.h"
 
 namespace quorlane {

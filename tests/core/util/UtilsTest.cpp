@@ -6,10 +6,10 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/archive/ArchiveClassRegistry.h"
 #include "core/util/Utils.h"
 #include "core/util/ValueAccessors.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/archive/ArchiveClassRegistry.h"
 #include "support/CapturingLogSink.h"
 
 namespace quorlane {

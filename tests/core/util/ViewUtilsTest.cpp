@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/util/Utils.h"
+#include "core/util/ViewUtils.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "core/util/Utils.h"
-#include "core/util/ViewUtils.h"
 
 namespace quorlane {
 namespace {

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/settings/Settings.h"
 #include "integration/support/AvahiPeer.h"
 #include "integration/support/ChildProcess.h"
 #include "integration/support/PeerProcess.h"
-#include "core/settings/Settings.h"
 #include "support/PclRasterReader.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "integration/support/AvahiPeer.h"
-#include "integration/support/WallClockWait.h"
-#include "integration/support/PeerProcess.h"
 #include "connectivity/discovery/WiFiScanner.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "core/Globals.h"
+#include "integration/support/AvahiPeer.h"
+#include "integration/support/PeerProcess.h"
+#include "integration/support/WallClockWait.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "printing/drivers/Hplip.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/settings/Settings.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/security/PasswordStore.h"
-#include "core/settings/Settings.h"
 #include "support/CapturingLogSink.h"
 #include "support/TempDir.h"
 

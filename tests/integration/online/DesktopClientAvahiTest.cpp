@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 
-#include "core/Globals.h"
 #include "connectivity/discovery/WiFiScanner.h"
 #include "connectivity/online/InetProvider.h"
 #include "connectivity/online/PtpPrintersLookup.h"
 #include "connectivity/senders/PtpJobSender.h"
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
 #include "integration/support/AvahiPeer.h"
-#include "integration/support/WallClockWait.h"
 #include "integration/support/SenderHarness.h"
+#include "integration/support/WallClockWait.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "core/settings/Settings.h"
 #include "support/FakeDesktopClient.h"
 
 namespace quorlane {

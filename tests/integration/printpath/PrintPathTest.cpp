@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/AppDelegate.h"
+#include "core/Globals.h"
 #include "integration/support/LoopbackServer.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -16,17 +18,15 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
-#include "app/AppDelegate.h"
-#include "core/Globals.h"
 #include "printing/drivers/Gutenprint.h"
 #include "printing/manager/PrintManager.h"
-#include "screens/views/PrintStatusView.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/preview/PrintPreviewController.h"
+#include "screens/views/PrintStatusView.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
 

@@ -17,11 +17,11 @@
 #include <tuple>
 #include <vector>
 
-#include "printing/manager/JobSender.h"
+#include "core/Globals.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
-#include "core/Globals.h"
 #include "printing/drivers/HXDriverLibrary.h"
+#include "printing/manager/JobSender.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"

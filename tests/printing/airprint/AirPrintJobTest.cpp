@@ -4,6 +4,12 @@
 #include <filesystem>
 
 #include "TestPrintDestination.h"
+#include "app/AppDelegate.h"
+#include "app/PrintServices.h"
+#include "core/Globals.h"
+#include "core/ModalPresenter.h"
+#include "core/util/AlertDisplay.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -16,20 +22,14 @@
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/PrintInteractionController.h"
 #include "platform/ui/ViewController.h"
-#include "app/AppDelegate.h"
-#include "app/PrintServices.h"
-#include "core/ModalPresenter.h"
-#include "core/Globals.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/manager/FakePageProvider.h"
 #include "printing/manager/PrintManager.h"
-#include "screens/views/PrintStatusView.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PDFPageProvider.h"
-#include "core/util/AlertDisplay.h"
-#include "core/util/Utils.h"
+#include "screens/views/PrintStatusView.h"
 
 namespace quorlane {
 namespace {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "TestPrintDestination.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PdfContext.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/PrintInteractionController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "core/Globals.h"
 #include "printing/drivers/AirPrint.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"

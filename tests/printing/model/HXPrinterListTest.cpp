@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/foundation/NotificationCenter.h"
 #include "core/Globals.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"

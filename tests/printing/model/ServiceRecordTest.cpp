@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/util/XmlElement.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/PrinterGroup.h"
-#include "core/util/XmlElement.h"
 
 namespace quorlane {
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/Globals.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
-#include "core/Globals.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PageProvider.h"

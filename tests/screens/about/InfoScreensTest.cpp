@@ -7,29 +7,29 @@
 
 #include <fstream>
 
-#include "screens/shell/ScreenFixture.h"
+#include "app/menu/MainMenuController.h"
+#include "app/promo/VNTPromoConfig.h"
+#include "core/util/AlertDisplay.h"
+#include "core/util/Utils.h"
+#include "integration/support/LoopbackServer.h"
 #include "platform/foundation/BundleInfo.h"
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/web/WebView.h"
-#include "core/util/AlertDisplay.h"
-#include "core/util/Utils.h"
 #include "screens/about/AboutController.h"
 #include "screens/about/HelpController.h"
 #include "screens/about/ProductSite.h"
 #include "screens/about/WelcomeController.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/MainNavigationController.h"
-#include "app/menu/MainMenuController.h"
-#include "app/promo/VNTPromoConfig.h"
-#include "platform/foundation/Localization.h"
+#include "screens/shell/ScreenFixture.h"
 #include "support/FakePromo.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"
-#include "integration/support/LoopbackServer.h"
 
 namespace quorlane {
 namespace {

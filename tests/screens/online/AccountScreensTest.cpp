@@ -5,9 +5,9 @@
 
 #include "OnlineScreensFixture.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "core/util/XmlElement.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Label.h"
-#include "core/util/XmlElement.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/DomainButton.h"

@@ -14,9 +14,9 @@
 #include "connectivity/online/HXPerson.h"
 #include "connectivity/online/HXUserProfile.h"
 #include "connectivity/online/InetProvider.h"
+#include "core/settings/Settings.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/Application.h"
-#include "core/settings/Settings.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "support/FakeOnlineService.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../printing/manager/FakePageProvider.h"
+#include "core/Globals.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
@@ -8,13 +9,12 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
-#include "core/Globals.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
-#include "screens/preview/ImagePreviewController.h"
 #include "screens/cells/BaseCell.h"
 #include "screens/controls/TopbarCheckGraphicButton.h"
+#include "screens/preview/ImagePreviewController.h"
 #include "screens/preview/PrintPreviewController.h"
 #include "screens/preview/ThumbnailWindow.h"
 #include "screens/settings/PrintSettingsController.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "core/Globals.h"
-#include "core/ModalPresenter.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/controllers/CustomViewController.h"
 

@@ -5,11 +5,11 @@
 
 #include <thread>
 
+#include "core/Globals.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "core/Globals.h"
-#include "screens/views/PrintStatusView.h"
 #include "screens/views/CustomProgressView.h"
+#include "screens/views/PrintStatusView.h"
 
 namespace quorlane {
 namespace {

@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "WizardFixture.h"
+#include "app/menu/MainMenuController.h"
 #include "connectivity/discovery/WiFiReachability.h"
+#include "core/settings/Settings.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/LinkMonitor.h"
@@ -16,11 +18,9 @@
 #include "platform/ui/TableView.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXProfile.h"
-#include "core/settings/Settings.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/controls/InfoGraphicButton.h"
-#include "app/menu/MainMenuController.h"
 #include "screens/settings/PrintSettingsController.h"
 #include "screens/views/RadioGroup.h"
 #include "screens/wizard/WizardCompletedController.h"

@@ -6,8 +6,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/PrintServices.h"
-#include "core/ModalPresenter.h"
 #include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/Application.h"

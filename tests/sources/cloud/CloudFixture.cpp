@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 
+#include "core/util/Utils.h"
 #include "platform/security/PasswordStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/web/WebView.h"
-#include "core/util/Utils.h"
 #include "screens/controllers/CustomViewController.h"
 
 namespace quorlane {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CloudFixture.h"
+#include "app/menu/MainMenuController.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -12,12 +13,11 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "printing/providers/PDFPageProvider.h"
-#include "app/menu/MainMenuController.h"
+#include "screens/controls/TopbarGraphicButton.h"
 #include "sources/cloud/GoogleSignInButton.h"
 #include "sources/gmail/GMailController.h"
 #include "sources/gmail/GmailDetailController.h"
 #include "sources/gmail/GmailHelper.h"
-#include "screens/controls/TopbarGraphicButton.h"
 #include "sources/mail/EmailMessageController.h"
 
 namespace quorlane {

@@ -7,13 +7,13 @@
 #include <chrono>
 
 #include "core/Globals.h"
+#include "core/util/AlertDisplay.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/addressbook/VCardParser.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableSectionIndex.h"
 #include "platform/ui/TableView.h"
-#include "core/util/AlertDisplay.h"
-#include "core/util/Utils.h"
 #include "screens/controls/TopbarCheckGraphicButton.h"
 #include "sources/contacts/ContactsController.h"
 #include "support/TempDir.h"

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings/Settings.h"
+#include "core/util/Utils.h"
 #include "integration/support/LoopbackServer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "core/settings/Settings.h"
-#include "core/util/Utils.h"
 #include "screens/cells/SettingsCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/printers/PrinterScreensFixture.h"

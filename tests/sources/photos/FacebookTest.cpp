@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "core/settings/Settings.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "platform/kits/facebook/FacebookClient.h"
 #include "platform/kits/facebook/FacebookLoginDialog.h"
 #include "platform/security/PasswordStore.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/web/WebView.h"
-#include "core/settings/Settings.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "sources/photos/FacebookController.h"
 #include "sources/photos/FacebookHelper.h"

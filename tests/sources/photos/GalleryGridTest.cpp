@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Label.h"
 #include "core/settings/Settings.h"
+#include "platform/ui/Label.h"
 #include "screens/controls/TopbarCheckGraphicButton.h"
+#include "screens/controls/TopbarGraphicButton.h"
 #include "screens/controls/TopbarSortGraphicButton.h"
 #include "screens/views/TopBar.h"
-#include "screens/controls/TopbarGraphicButton.h"
 #include "sources/photos/GalleryImagesController.h"
 #include "sources/photos/GalleryThumbnailView.h"
 #include "sources/photos/PhotoFixtures.h"

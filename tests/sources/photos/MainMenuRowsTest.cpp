@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
+#include "app/menu/MainMenuController.h"
 #include "core/Globals.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/Window.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/containers/ModalViewController.h"
-#include "app/menu/MainMenuController.h"
 #include "sources/photos/FacebookController.h"
 #include "sources/photos/SharedItemController.h"
 #include "support/TempDir.h"

@@ -9,10 +9,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/PrintServices.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PhotoPageProvider.h"
-#include "core/util/Utils.h"
 #include "screens/shell/ScreenFixture.h"
 
 namespace quorlane {
@@ -27,7 +27,6 @@ struct RecordedAlerts : AlertDisplay {
 class PhotoScreenFixture : public ScreenFixture {
  protected:
   PhotoScreenFixture() {
-    globals.get().appDelegate = std::make_shared<AppDelegate>();
     registerPrintServices();
     globals.get().printManager = manager;
     Utils::setAlertDisplay(alerts);

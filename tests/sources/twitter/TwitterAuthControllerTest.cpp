@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/Application.h"
 #include "core/ModalPresenter.h"
+#include "platform/ui/Application.h"
 #include "sources/twitter/TwitterWorld.h"
 #include "support/WebEngine.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Globals.h"
 #include "connectivity/online/InetProvider.h"
+#include "core/Globals.h"
 #include "sources/twitter/TwitterAccount.h"
 #include "sources/twitter/TwitterEndpoints.h"
 #include "support/FakeTwitter.h"

@@ -15,19 +15,21 @@
 #include "app/AppDelegate.h"
 #include "app/DocumentRouter.h"
 #include "app/PrintServices.h"
+#include "app/menu/MainMenuController.h"
 #include "core/Globals.h"
-#include "platform/foundation/Paths.h"
-#include "platform/ui/HeadlessDriver.h"
-#include "platform/ui/TextField.h"
-#include "printing/manager/PrintManager.h"
-#include "printing/providers/PDFPageProvider.h"
+#include "core/ModalPresenter.h"
 #include "core/settings/Settings.h"
 #include "core/util/AlertDisplay.h"
 #include "core/util/Utils.h"
+#include "platform/foundation/Paths.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/providers/PDFPageProvider.h"
 #include "screens/containers/CustomNavigationController.h"
-#include "core/ModalPresenter.h"
 #include "screens/controls/AlphaButton.h"
-#include "app/menu/MainMenuController.h"
+#include "screens/views/CustomShapedTextField.h"
 #include "sources/clipboard/PasteToPrintController.h"
 #include "sources/contacts/ContactsController.h"
 #include "sources/web/WebAddBookmarkController.h"
@@ -35,8 +37,6 @@
 #include "sources/web/WebFavoritesController.h"
 #include "sources/web/WebHistoryController.h"
 #include "sources/web/WebPageController.h"
-#include "screens/views/CustomShapedTextField.h"
-#include "platform/ui/TableView.h"
 #include "support/FakeHttpServer.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"
@@ -113,7 +113,6 @@ class WebPageTest : public ::testing::Test {
     QUORLANE_REQUIRE_WEB_ENGINE();
     std::filesystem::remove(Settings::path());
     scope.get().settings = std::make_shared<Settings>();
-    scope.get().appDelegate = std::make_shared<AppDelegate>();
     registerPrintServices();
     scope.get().printManager = manager;
     driver.setRootViewController(std::make_shared<ui::ViewController>());
