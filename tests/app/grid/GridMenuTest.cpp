@@ -15,6 +15,7 @@
 #include "platform/ui/ScrollView.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
+#include "screens/ScreenFixture.h"
 #include "screens/cells/PrinterCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
@@ -22,7 +23,6 @@
 #include "screens/controls/RoundRectButton.h"
 #include "screens/printers/HXPrintersController.h"
 #include "screens/printers/RecentPrintersController.h"
-#include "screens/shell/ScreenFixture.h"
 
 namespace quorlane {
 namespace {

@@ -28,7 +28,7 @@ const fs::path kFixture = fs::path(QUORLANE_SOURCE_DIR) / "tests/printing/model/
 // independent checker.
 nlohmann::json readWithPlistlib(const fs::path& file) {
   const std::string command = std::string("python3 ") + QUORLANE_SOURCE_DIR +
-                              "/tests/platform/archive/keyed_archive_check.py read '" + file.string() + "'";
+                              "/tests/platform/foundation/archive/keyed_archive_check.py read '" + file.string() + "'";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return nullptr;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "../shell/ScreenFixture.h"
 #include "core/util/AlertDisplay.h"
 #include "core/util/Utils.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
+#include "screens/ScreenFixture.h"
 
 namespace quorlane {
 

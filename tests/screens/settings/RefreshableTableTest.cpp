@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../shell/ScreenFixture.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "screens/ScreenFixture.h"
 #include "screens/controllers/MoreTableViewController.h"
 #include "screens/controls/TableFooterDragRefreshView.h"
 

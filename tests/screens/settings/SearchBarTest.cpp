@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "../shell/ScreenFixture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "screens/ScreenFixture.h"
 #include "screens/controls/CustomSearchBar.h"
 #include "screens/controls/CustomSearchDisplayController.h"
 

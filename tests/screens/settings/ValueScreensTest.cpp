@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "../shell/ScreenFixture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "screens/ScreenFixture.h"
 #include "screens/cells/SettingsCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/settings/EditingViewController.h"

@@ -13,7 +13,7 @@
 #include "platform/foundation/Localization.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PhotoPageProvider.h"
-#include "screens/shell/ScreenFixture.h"
+#include "screens/ScreenFixture.h"
 
 namespace quorlane {
 

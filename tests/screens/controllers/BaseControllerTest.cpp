@@ -5,10 +5,10 @@
 
 #include <thread>
 
-#include "ScreenFixture.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
+#include "screens/ScreenFixture.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/controllers/ActivityTableViewController.h"
 

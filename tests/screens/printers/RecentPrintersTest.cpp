@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "../printers/PrinterScreensFixture.h"
+#include "PrinterScreensFixture.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "printing/model/HXProfile.h"
 #include "screens/cells/PrinterCell.h"
 #include "screens/containers/CustomNavigationController.h"
-#include "screens/controls/TopbarGraphicButton.h"
 #include "screens/containers/HXCustomSplitViewController.h"
+#include "screens/controls/TopbarGraphicButton.h"
 #include "screens/printers/HXPrintersController.h"
 #include "screens/printers/RecentPrintersController.h"
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ScreenFixture.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "screens/ScreenFixture.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/controllers/CustomViewController.h"
 #include "screens/controls/NavbarBackGraphicButton.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "HeldDelivery.h"
-#include "ScreenFixture.h"
+#include "screens/ScreenFixture.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/printers/WiFiPrintersController.h"
 

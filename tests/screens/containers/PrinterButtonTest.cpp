@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "ScreenFixture.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
+#include "screens/ScreenFixture.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/controllers/CustomViewController.h"
 #include "screens/controls/NavbarPrintersGraphicButton.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../providers/ProviderTestSupport.h"
+#include "ProviderTestSupport.h"
 #include "printing/providers/WebPageProvider.h"
 #include "support/WebEngine.h"
 

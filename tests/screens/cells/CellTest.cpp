@@ -6,7 +6,6 @@
 #include <functional>
 #include <thread>
 
-#include "ScreenFixture.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/TextField.h"
 #include "printing/drivers/HplipDriverStrings.h"
 #include "printing/model/HXPrinter.h"
+#include "screens/ScreenFixture.h"
 #include "screens/cells/CheckboxCell.h"
 #include "screens/cells/EditableCell.h"
 #include "screens/cells/EmailCell.h"

@@ -6,12 +6,12 @@
 #include <array>
 #include <filesystem>
 
-#include "ScreenFixture.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/ImageView.h"
 #include "printing/drivers/HplipDriverStrings.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
+#include "screens/ScreenFixture.h"
 #include "screens/cells/PrinterCell.h"
 #include "screens/containers/MainNavigationController.h"
 #include "screens/controllers/EmptyTableViewController.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "../../connectivity/smb/SmbBrowsing.h"
-#include "../printers/PrinterScreensFixture.h"
+#include "PrinterScreensFixture.h"
 #include "connectivity/smb/SMBManager.h"
 #include "platform/security/PasswordStore.h"
 #include "platform/ui/AlertController.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ScreenFixture.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "screens/ScreenFixture.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/HXCustomSplitViewController.h"
 #include "screens/containers/MainNavigationController.h"

@@ -15,7 +15,7 @@ namespace {
 // Runs the independent plistlib reader and writer; answers its output.
 std::string plistlib(const std::string& mode, const std::filesystem::path& file) {
   std::string command = std::string("python3 ") + QUORLANE_SOURCE_DIR +
-                        "/tests/platform/archive/keyed_archive_check.py " + mode + " '" + file.string() + "'";
+                        "/tests/platform/foundation/archive/keyed_archive_check.py " + mode + " '" + file.string() + "'";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;

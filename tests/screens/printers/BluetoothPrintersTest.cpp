@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../printers/PrinterScreensFixture.h"
+#include "PrinterScreensFixture.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ScreenFixture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/TextField.h"
+#include "screens/ScreenFixture.h"
 #include "screens/controls/TopbarGraphicButton.h"
 #include "screens/views/CustomProgressView.h"
 #include "screens/views/CustomShapedTextField.h"

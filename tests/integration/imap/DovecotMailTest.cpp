@@ -8,17 +8,17 @@
 #include <fstream>
 #include <regex>
 
+#include "DovecotPeer.h"
 #include "core/DocumentOpener.h"
 #include "core/settings/Settings.h"
 #include "integration/support/LoopbackServer.h"
 #include "integration/support/WallClockWait.h"
 #include "platform/ui/Application.h"
+#include "screens/ScreenFixture.h"
 #include "screens/controls/TopbarGraphicButton.h"
-#include "screens/shell/ScreenFixture.h"
 #include "sources/mail/EmailMailboxController.h"
 #include "sources/mail/EmailMessageController.h"
 #include "sources/mail/Imap.h"
-#include "sources/mail/dovecot/DovecotPeer.h"
 #include "support/TestCertificates.h"
 
 namespace quorlane {

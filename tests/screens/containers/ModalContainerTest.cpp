@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ScreenFixture.h"
 #include "platform/ui/Device.h"
+#include "screens/ScreenFixture.h"
 #include "screens/containers/ModalViewController.h"
 
 namespace quorlane {

@@ -51,7 +51,7 @@ Fixtures& fixtures() {
   static std::unique_ptr<Fixtures> made = [] {
     auto made = std::make_unique<Fixtures>();
     Fixtures& result = *made;
-    const fs::path here = fs::path(QUORLANE_SOURCE_DIR) / "tests/printing/office";
+    const fs::path here = fs::path(QUORLANE_SOURCE_DIR) / "tests/printing/providers/fixtures";
     int pending = 2;
     auto collect = [&](fs::path* into) {
       return [&, into](const web::OfficeConverter::Result& r) {

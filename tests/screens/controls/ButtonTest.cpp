@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ScreenFixture.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "screens/ScreenFixture.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/controls/TopbarBackGraphicButton.h"
