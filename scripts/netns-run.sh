@@ -10,13 +10,12 @@
 # --per-test is how every test program is started: inside a namespace already
 # (make test), the program gets a new one of its own, so programs running side
 # by side never take each other's ports or hear each other's announcements.
-# Outside any namespace the program runs as it is, and the tests that need one
-# skip.
+# Started by hand outside any namespace, it makes one all the same: a test
+# program's discovery broadcasts must never reach the machine's own network.
 set -euo pipefail
 fresh=0
 if [[ "${1:-}" == --per-test ]]; then
   shift
-  [[ "${QUORLANE_IN_NETNS:-}" == 1 ]] || exec "$@"
   fresh=1
 fi
 [[ $# -gt 0 ]] || { echo "usage: $0 [--per-test] CMD [ARG...]" >&2; exit 2; }
