@@ -7,6 +7,7 @@
 #include "core/ModalPresenter.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationItem.h"
@@ -18,8 +19,7 @@ namespace quorlane {
 bool VNTPromoController::isWebAddress(const std::string& url) {
   auto colon = url.find(':');
   if (colon == std::string::npos) return false;
-  std::string scheme = url.substr(0, colon);
-  for (auto& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const std::string scheme = lowercase(std::string_view(url).substr(0, colon));
   return (scheme == "http" || scheme == "https") && url.compare(colon, 3, "://") == 0 && url.size() > colon + 3;
 }
 

@@ -5,6 +5,7 @@
 
 #include "connectivity/bluetooth/EADSessionController.h"
 #include "platform/foundation/Localization.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/BitmapContext.h"
 #include "printing/model/HXPrinter.h"
 
@@ -29,9 +30,7 @@ bool ableDot(uint32_t pixel, int32_t x) {
 
 bool BluetoothJobSender::isAbleTitle(const std::string& title) {
   for (size_t at = 0; at + 4 <= title.size(); ++at) {
-    std::string word = title.substr(at, 4);
-    for (auto& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (word != "able") continue;
+    if (lowercase(std::string_view(title).substr(at, 4)) != "able") continue;
     const bool startsWord = at == 0 || !std::isalnum(static_cast<unsigned char>(title[at - 1]));
     const bool endsWord = at + 4 == title.size() || !std::isalnum(static_cast<unsigned char>(title[at + 4]));
     if (startsWord && endsWord) return true;

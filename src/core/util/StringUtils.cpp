@@ -8,8 +8,6 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Skips the leading blanks and an optional sign; answers whether it was "-".
 bool skipBlanksAndSign(std::string_view& text) {
   size_t i = 0;
@@ -65,15 +63,9 @@ bool containsString(std::string_view text, std::string_view needle) {
 bool caseInsensitiveEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (lowercase(a[i]) != lowercase(b[i])) return false;
   }
   return true;
-}
-
-std::string lowercase(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) c = lower(c);
-  return lowered;
 }
 
 }  // namespace quorlane

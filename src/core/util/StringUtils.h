@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/TextCase.h"
+
 namespace quorlane {
 
 // Leading blanks (spaces, tabs, line breaks), an optional sign and decimal
@@ -25,8 +27,5 @@ std::string fromCString(const char* text);
 bool containsString(std::string_view text, std::string_view needle);
 // Equal when compared without regard to ASCII letter case.
 bool caseInsensitiveEquals(std::string_view a, std::string_view b);
-// The text with ASCII letters in lower case; other bytes, UTF-8 among them,
-// as they are, whatever the process's locale.
-std::string lowercase(std::string_view text);
 
 }  // namespace quorlane

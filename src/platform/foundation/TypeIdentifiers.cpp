@@ -4,6 +4,8 @@
 #include <cctype>
 #include <map>
 
+#include "platform/foundation/TextCase.h"
+
 namespace quorlane::uttype {
 
 namespace {
@@ -41,11 +43,6 @@ const std::map<std::string, Extension>& extensions() {
   return table;
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 const Extension* find(const std::string& lowerExtension) {
   auto it = extensions().find(lowerExtension);
   return it == extensions().end() ? nullptr : &it->second;
@@ -65,13 +62,13 @@ bool conformsTo(const std::string& type, const std::string& parent) {
 }
 
 std::optional<std::string> imageTypeForExtension(std::string extension) {
-  const Extension* known = find(lower(std::move(extension)));
+  const Extension* known = find(lowercase(std::move(extension)));
   if (!known || !conformsTo(known->type, kImage)) return std::nullopt;
   return known->type;
 }
 
 std::optional<std::string> preferredTypeForExtension(std::string extension) {
-  const Extension* known = find(lower(std::move(extension)));
+  const Extension* known = find(lowercase(std::move(extension)));
   if (!known) return std::nullopt;
   return known->type;
 }
@@ -79,7 +76,7 @@ std::optional<std::string> preferredTypeForExtension(std::string extension) {
 std::string lowerExtension(const std::filesystem::path& file) {
   std::string extension = file.extension().string();
   if (!extension.empty()) extension.erase(0, 1);
-  return lower(std::move(extension));
+  return lowercase(std::move(extension));
 }
 
 DocumentKind documentKind(const std::string& lowerExtension) {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/TextCase.h"
 
 namespace quorlane::gfx {
 
@@ -15,9 +16,7 @@ PhotoLibrary::PhotoLibrary() : folder_(Paths::pictures()) {}
 bool PhotoLibrary::isImageFile(const std::filesystem::path& path) {
   static constexpr std::array<std::string_view, 8> kExtensions = {".jpg", ".jpeg", ".png", ".tif",
                                                                   ".tiff", ".gif", ".bmp", ".jpe"};
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
+  const std::string extension = lowercase(path.extension().string());
   return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
 }
 

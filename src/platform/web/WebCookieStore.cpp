@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/TextCase.h"
 #include "platform/web/Browser.h"
 
 namespace quorlane::web {
 namespace {
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
-
 // Whether a cookie's domain (".example.com" or "example.com") lies in `domain`.
 bool inDomain(std::string cookieDomain, const std::string& domain) {
-  cookieDomain = lower(cookieDomain);
+  cookieDomain = lowercase(cookieDomain);
   if (cookieDomain.starts_with(".")) cookieDomain.erase(0, 1);
-  std::string wanted = lower(domain);
+  std::string wanted = lowercase(domain);
   if (wanted.starts_with(".")) wanted.erase(0, 1);
   if (wanted.empty()) return false;
   return cookieDomain == wanted ||

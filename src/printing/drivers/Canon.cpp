@@ -11,6 +11,7 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/JpegCodec.h"
 #include "printing/model/HXPaper.h"
@@ -46,7 +47,7 @@ constexpr std::array<CanonPaper, 5> kPapers = {{
 
 bool containsIgnoringCase(std::string_view text, std::string_view needle) {
   const auto found = std::search(text.begin(), text.end(), needle.begin(), needle.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return lowercase(a) == lowercase(b);
   });
   return found != text.end();
 }

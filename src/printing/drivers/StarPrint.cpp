@@ -4,6 +4,7 @@
 #include <cctype>
 #include <span>
 
+#include "platform/foundation/TextCase.h"
 #include "printing/model/HXPaper.h"
 
 namespace quorlane {
@@ -55,8 +56,7 @@ std::shared_ptr<HXPaper> StarPrint::rollPaper(const RollRow& row, int32_t displa
 
 bool StarPrint::setDriverDetails(HXPrinter& printer) {
   printer.setPapers({});
-  std::string title = printer.title().value_or("");
-  std::transform(title.begin(), title.end(), title.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const std::string title = lowercase(printer.title().value_or(""));
   for (const auto& family : kFamilies) {
     bool named = std::any_of(family.words.begin(), family.words.end(),
                              [&](const char* word) { return title.find(word) != std::string::npos; });

@@ -6,6 +6,7 @@
 #include "core/analytics/VNTAnalytics.h"
 #include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -50,7 +51,7 @@ bool BluetoothPrintersController::namesAccessory(const std::string& title) {
   for (size_t i = 0; i <= title.size(); ++i) {
     unsigned char c = i < title.size() ? static_cast<unsigned char>(title[i]) : ' ';
     if (std::isalnum(c)) {
-      word.push_back(static_cast<char>(std::tolower(c)));
+      word.push_back(lowercase(static_cast<char>(c)));
       continue;
     }
     if (word == "able") return true;

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/ui/Label.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/drivers/Hplip.h"
@@ -19,11 +20,6 @@ namespace quorlane {
 
 namespace {
 constexpr double kSearchBarHeight = 44;
-
-std::string folded(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
 }  // namespace
 
 DriverController::~DriverController() {
@@ -48,7 +44,7 @@ void DriverController::viewDidLoad() {
   }
   std::sort(items_.begin(), items_.end());
   foldedItems_.reserve(items_.size());
-  for (const auto& item : items_) foldedItems_.push_back(folded(item));
+  for (const auto& item : items_) foldedItems_.push_back(lowercase(item));
   filterDisplayItems("");
 }
 
@@ -59,7 +55,7 @@ void DriverController::filterDisplayItems(const std::string& text) {
     displayItems_.insert(displayItems_.end(), items_.begin(), items_.end());
     return;
   }
-  const std::string query = folded(text);
+  const std::string query = lowercase(text);
   for (size_t i = 0; i < items_.size(); ++i) {
     if (foldedItems_[i].find(query) != std::string::npos) displayItems_.push_back(items_[i]);
   }

@@ -7,6 +7,7 @@
 #include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/kits/signin/GoogleSignIn.h"
 #include "platform/kits/signin/ServiceCall.h"
 #include "platform/ui/Application.h"
@@ -136,10 +137,7 @@ std::string GMailController::nameForSystemLabel(const std::string& name) {
       {"category_forums", "gmail.cat.forums"},
       {"chat", "gmail.chat"},
   };
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  auto it = keys.find(lower);
+  auto it = keys.find(lowercase(name));
   return it == keys.end() ? name : localized(it->second);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/ui/Application.h"
 #include "platform/web/WebView.h"
 #include "printing/manager/PrintManager.h"
@@ -235,10 +236,8 @@ std::string EmailMessageController::processTextForHtml(const std::string& text) 
 }
 
 size_t EmailMessageController::positionIn(const std::string& html, const std::string& tag) {
-  std::string lower = html;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  std::string wanted = "<" + tag;
-  std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = lowercase(html);
+  const std::string wanted = lowercase("<" + tag);
   size_t open = lower.find(wanted);
   if (open == std::string::npos) return 0;
   size_t close = lower.find('>', open);

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/TextCase.h"
+
 namespace quorlane {
 
 namespace {
@@ -228,7 +230,7 @@ constexpr ImapEncoding::Row kRows[] = {
 std::string looseKey(std::string_view name) {
   std::string key;
   for (unsigned char c : name) {
-    if (std::isalnum(c)) key.push_back(static_cast<char>(std::tolower(c)));
+    if (std::isalnum(c)) key.push_back(lowercase(static_cast<char>(c)));
   }
   return key;
 }

@@ -34,8 +34,6 @@ TEST(StringUtilsTest, StringCategory) {
   EXPECT_FALSE(containsString("", ""));
   EXPECT_TRUE(caseInsensitiveEquals("HP LaserJet", "hp laserJET"));
   EXPECT_FALSE(caseInsensitiveEquals("abc", "abcd"));
-  // Only ASCII letters change: UTF-8 bytes stay whatever the locale.
-  EXPECT_EQ(lowercase("ET-2750 Series \xc3\x89"), "et-2750 series \xc3\x89");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/StartupCheck.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/foundation/Value.h"
 #include "support/TempDir.h"
 
@@ -79,6 +80,13 @@ TEST(EnvironmentTest, EmptyCountsAsUnsetAndPortsMustBePorts) {
     EXPECT_EQ(env::text(kName, "fallback"), c.text.value_or("fallback")) << c.value;
     EXPECT_EQ(env::port(kName, 515), c.port) << c.value;
   }
+}
+
+TEST(TextCaseTest, OnlyAsciiLettersFold) {
+  // UTF-8 bytes stay as they are whatever the locale.
+  EXPECT_EQ(lowercase("ET-2750 Series \xc3\x89"), "et-2750 series \xc3\x89");
+  EXPECT_EQ(lowercase('Q'), 'q');
+  EXPECT_EQ(lowercase('\xc3'), '\xc3');
 }
 
 TEST(PathsTest, EveryLocationFollowsTheEnvironment) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/kits/addressbook/VCardParser.h"
 
 namespace quorlane::addressbook {
@@ -77,8 +78,7 @@ bool AddressBook::load(std::string* error) {
   }
   std::vector<std::filesystem::path> files;
   for (const auto& entry : entries) {
-    std::string extension = entry.path().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    const std::string extension = lowercase(entry.path().extension().string());
     if (extension == ".vcf" && entry.is_regular_file(failure)) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());

@@ -5,15 +5,11 @@
 #include <cctype>
 #include <string>
 
+#include "platform/foundation/TextCase.h"
+
 namespace quorlane::addressbook {
 
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return out;
-}
 
 // Physical lines joined where the next one begins with a blank or a tab.
 std::vector<std::string> unfoldedLines(std::string_view text) {
@@ -98,9 +94,9 @@ std::optional<Property> parseProperty(const std::string& line) {
     size_t equals = parameter.find('=');
     std::string key = equals == std::string::npos ? "TYPE" : parameter.substr(0, equals);
     std::string values = equals == std::string::npos ? parameter : parameter.substr(equals + 1);
-    if (lower(key) != "type") continue;
+    if (lowercase(key) != "type") continue;
     std::erase(values, '"');
-    for (const auto& type : splitUnescaped(values, ',')) property.types.push_back(lower(type));
+    for (const auto& type : splitUnescaped(values, ',')) property.types.push_back(lowercase(type));
   }
   return property;
 }
@@ -159,8 +155,8 @@ void apply(AddressBookPerson& person, const Property& property) {
     if (auto date = VCardParser::parseDate(property.value)) person.dates.push_back({"anniversary", *date});
   } else if (name == "TEL" || name == "EMAIL" || name == "URL") {
     std::string value = unescape(property.value);
-    if (name == "TEL" && lower(value).starts_with("tel:")) value.erase(0, 4);
-    if (name == "EMAIL" && lower(value).starts_with("mailto:")) value.erase(0, 7);
+    if (name == "TEL" && lowercase(value).starts_with("tel:")) value.erase(0, 4);
+    if (name == "EMAIL" && lowercase(value).starts_with("mailto:")) value.erase(0, 7);
     if (value.empty()) return;
     auto& list = name == "TEL" ? person.phones : name == "EMAIL" ? person.emails : person.urls;
     list.push_back({labelOf(property), value});
@@ -223,7 +219,7 @@ std::vector<AddressBookPerson> VCardParser::parse(std::string_view text) {
   for (const auto& line : unfoldedLines(text)) {
     auto property = parseProperty(line);
     if (!property) continue;
-    const std::string value = lower(property->value);
+    const std::string value = lowercase(property->value);
     if (property->name == "BEGIN" && value == "vcard") {
       open.emplace();
     } else if (property->name == "END" && value == "vcard") {
