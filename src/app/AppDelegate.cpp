@@ -55,8 +55,6 @@
 namespace quorlane {
 
 namespace {
-constexpr const char* kFileScheme = "file://";
-
 // Shows the alerts of Utils in the view toolkit.
 class ToolkitAlertDisplay : public AlertDisplay {
  public:
@@ -195,7 +193,7 @@ bool AppDelegate::openDocument(const std::filesystem::path& file) {
     Utils::alertError("Cannot open " + file.filename().string());
     return false;
   }
-  return application_openURL(kFileScheme + copy->string());
+  return application_openURL(std::string(DocumentRouter::kFileScheme) + copy->string());
 }
 
 void AppDelegate::applicationDidBecomeActive() {

@@ -29,8 +29,6 @@
 namespace quorlane {
 
 namespace {
-constexpr std::string_view kFileScheme = "file://";
-
 std::optional<std::string> readText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

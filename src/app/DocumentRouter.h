@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/DocumentOpener.h"
 
@@ -19,6 +20,8 @@ class PageProvider;
 class DocumentRouter : public DocumentOpener {
  public:
   static constexpr const char* kOpenedSubType = "url_requeset";
+  // The scheme of the URLs that name a local file.
+  static constexpr std::string_view kFileScheme = "file://";
 
   // The menu that shows what prints no preview; held weakly, it belongs to
   // the window. Without one such documents are not shown.

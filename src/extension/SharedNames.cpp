@@ -1,8 +1,9 @@
-#include "core/util/StringUtils.h"
 #include "extension/SharedNames.h"
 
 #include <algorithm>
 #include <cctype>
+
+#include "platform/foundation/TextCase.h"
 
 namespace quorlane {
 

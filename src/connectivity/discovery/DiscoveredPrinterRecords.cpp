@@ -9,6 +9,7 @@
 #include "core/util/StringUtils.h"
 #include "core/util/XmlElement.h"
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/net/DnsSdService.h"
 #include "platform/net/PeerText.h"
 #include "printing/drivers/HXDriverLibrary.h"

@@ -3,9 +3,9 @@
 #include <thread>
 
 #include "connectivity/senders/StarMicronCommunication.h"
-#include "core/util/StringUtils.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/kits/star/StarCommandBuilder.h"
 #include "printing/drivers/ModelCapability.h"
 #include "printing/model/HXPrinter.h"

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/foundation/TextCase.h"
+
 namespace quorlane {
 
 namespace {

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foundation/TextCase.h"
-
 namespace quorlane {
 
 // Leading blanks (spaces, tabs, line breaks), an optional sign and decimal

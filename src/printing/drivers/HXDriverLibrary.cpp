@@ -8,6 +8,7 @@
 
 #include "core/util/StringUtils.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
 #include "printing/drivers/HplipDriverStrings.h"
 #include "printing/model/HXPrinter.h"
 

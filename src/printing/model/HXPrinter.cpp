@@ -8,6 +8,7 @@
 #include "core/util/StringUtils.h"
 #include "core/util/Utils.h"
 #include "core/util/XmlElement.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
 #include "printing/model/HXBin.h"

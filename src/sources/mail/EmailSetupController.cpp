@@ -7,11 +7,11 @@
 
 #include "core/Globals.h"
 #include "core/settings/Settings.h"
-#include "core/util/StringUtils.h"
 #include "core/util/Utils.h"
 #include "core/util/XmlElement.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverController.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <limits>
 
-#include "core/util/StringUtils.h"
+#include "platform/foundation/TextCase.h"
 #include "sources/mail/ImapEncoding.h"
 
 namespace quorlane {

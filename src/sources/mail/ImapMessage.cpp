@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/util/Base64.h"
-#include "core/util/StringUtils.h"
+#include "platform/foundation/TextCase.h"
 #include "sources/mail/ImapEncoding.h"
 #include "sources/mail/ImapReader.h"
 #include "sources/mail/MailText.h"
