@@ -129,6 +129,9 @@ void AppDelegate::createSingletons() {
   g.bluetoothScanner = std::make_shared<BluetoothScanner>();
   BluetoothPrinterSource::setShared(std::make_shared<BluetoothScannerSource>(g.bluetoothScanner));
   g.wifiScanner->setPtpPrintersRequest(PtpPrintersLookup::request());
+  // The stored printer is looked at before anything else: a Print tapped
+  // right after launch must not find it offline.
+  g.wifiScanner->checkSelectedPrinter();
   registerPrintServices();
   g.printManager = std::make_shared<PrintManager>();
   // The mail client logs out by itself when the application goes to the background.

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
+#include "connectivity/smb/SMBManager.h"
+#include "connectivity/smb/SMBPath.h"
 #include "core/Globals.h"
 #include "core/util/StringUtils.h"
 #include "core/util/Utils.h"
@@ -90,11 +92,63 @@ void WiFiScanner::setOnline(bool online, const std::function<bool(const HXPrinte
   }
 }
 
+void WiFiScanner::takeOffline(const std::function<bool(const HXPrinter&)>& which) {
+  auto list = printerList();
+  if (!list) return;
+  auto selected = list->selectedPrinter();
+  setOnline(false, which);
+  if (selected && which(*selected)) checkSelectedPrinter();
+}
+
+std::optional<WiFiScanner::OnlineCheck> WiFiScanner::directCheck(const std::shared_ptr<HXPrinter>& printer) {
+  if (!printer->address()) return std::nullopt;
+  if (printer->type() == HXPrinter::kTypeSmb) {
+    // "smb://SERVER/share": the server's SMB port.
+    const std::string& path = *printer->address();
+    if (!path.starts_with(SMBPath::kRoot)) return std::nullopt;
+    auto server = path.substr(std::string_view(SMBPath::kRoot).size());
+    server = SMBPath::unescape(server.substr(0, server.find('/')));
+    if (server.empty()) return std::nullopt;
+    return OnlineCheck{printer, fmt::format("{}:{}", server, SMBManager::port()), false};
+  }
+  if (printer->type() != HXPrinter::kTypeWiFi) return std::nullopt;
+  const auto discovery = printer->discovery();
+  if (discovery == HXPrinter::kDiscoveryBjnp || discovery == HXPrinter::kDiscoveryWsd) return std::nullopt;
+  return OnlineCheck{printer, printer->address(), isType(printer->protocol(), Records::kStarProtocol)};
+}
+
+bool WiFiScanner::reachable(const OnlineCheck& check) {
+  if (!check.address) return false;
+  if (check.star) return findStarMicronPortAtHost(*check.address).has_value();
+  return canReachAddress(Utils::sockaddrFromAddress(*check.address));
+}
+
+void WiFiScanner::checkSelectedPrinter() {
+  auto list = printerList();
+  auto printer = list ? list->selectedPrinter() : nullptr;
+  if (!printer || printer->checking()) return;
+  auto check = directCheck(printer);
+  if (!check) return;
+  printer->setChecking(true);
+  std::weak_ptr<WiFiScanner> weak = weak_from_this();
+  dispatch::global([weak, check = *check] {
+    const bool answered = reachable(check);
+    dispatch::main([weak, check, answered] {
+      check.printer->setChecking(false);
+      // Only an answer changes the state: the scan's own methods may have
+      // found the printer meanwhile.
+      if (answered) check.printer->setOnline(true);
+      NotificationCenter::defaultCenter().post(HXPrinter::kCheckedNotification, check.printer.get());
+      if (auto self = weak.lock()) self->updatedPrinters();
+    });
+  });
+}
+
 void WiFiScanner::scan() {
   if (runningScan_) return;
   runningScan_ = true;
   NotificationCenter::defaultCenter().post("startScan", this);
-  setOnline(false, [](const HXPrinter& p) { return isType(p.protocol(), Records::kIppType); });
+  takeOffline([](const HXPrinter& p) { return isType(p.protocol(), Records::kIppType); });
   nsIpp_->scan();
   ++scanCounter_;
   std::weak_ptr<WiFiScanner> weak = weak_from_this();
@@ -116,7 +170,7 @@ void WiFiScanner::scanWithTimer() {
       }
       startOnlineCheck();
       setOnline(true, [](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoveryNone; });
-      setOnline(false, [](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoverySnmp; });
+      takeOffline([](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoverySnmp; });
       snmpDiscovery_->start();
       break;
     }
@@ -191,9 +245,9 @@ void WiFiScanner::onlineCheckThread() {
     // An address without a port (a Star printer's) gives no socket address:
     // a Star printer is online when its port opens and its fresh record
     // replaces the old one.
-    bool reachable = check.address && canReachAddress(Utils::sockaddrFromAddress(*check.address));
     std::optional<star::FirmwareInformation> firmware;
     if (check.star && check.address) firmware = findStarMicronPortAtHost(*check.address);
+    const bool reachable = !check.star && WiFiScanner::reachable(check);
     std::weak_ptr<WiFiScanner> weak = weak_from_this();
     dispatch::main([weak, check, reachable, firmware] {
       auto self = weak.lock();

@@ -49,6 +49,12 @@ class WiFiScanner : public NetServicesDelegate,
   bool runningScan() const { return runningScan_; }
   int scanCounter() const { return scanCounter_; }
 
+  // Looks at the selected printer's own port at once, outside the cycle's
+  // phases: a stored printer is ready as soon as it answers. Printers found
+  // only by asking (BJNP, WS-Discovery) and those not on the network wait
+  // for the scan. The check ends with "PRINTER_CHECKED".
+  void checkSelectedPrinter();
+
   // Probes a typed host (IPv4 text) from a background thread: 0 a printer was
   // found and added, 1 a printer at that host is already known, 2 nothing
   // usable answered.
@@ -95,6 +101,9 @@ class WiFiScanner : public NetServicesDelegate,
   void scanWithTimer();
   void notifyOfflineSnmpPrinters();
   void setOnline(bool online, const std::function<bool(const HXPrinter&)>& which);
+  // Takes printers offline before their discovery method asks again; the
+  // selected one among them is looked at directly instead.
+  void takeOffline(const std::function<bool(const HXPrinter&)>& which);
   void startOnlineCheck();
   void onlineCheckThread();
   // Adds the typed Star printer when the Star driver knows its model.
@@ -106,6 +115,10 @@ class WiFiScanner : public NetServicesDelegate,
     std::optional<std::string> address;  // read on the main thread
     bool star = false;
   };
+  // The check of a printer's own port; none when it has no port to look at.
+  static std::optional<OnlineCheck> directCheck(const std::shared_ptr<HXPrinter>& printer);
+  // Whether the port answers; blocks, so never on the main thread.
+  static bool reachable(const OnlineCheck& check);
 
   std::shared_ptr<NetServices> nsPrinter_;
   std::shared_ptr<NetServices> nsPdlDatastream_;

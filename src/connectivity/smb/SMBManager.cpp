@@ -51,6 +51,8 @@ std::optional<uint16_t> configuredPort() {
 
 SMBManager::SMBManager() = default;
 
+uint16_t SMBManager::port() { return configuredPort().value_or(kDefaultPort); }
+
 SMBManager& SMBManager::sharedManager() {
   static SMBManager* manager = new SMBManager();
   return *manager;

@@ -7,6 +7,7 @@
 // QUORLANE_SMB_PORT, when set, is the port every context connects to instead
 // of the protocol's own.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,7 +25,12 @@ class SMBManager {
   static constexpr const char* kGuest = "guest";
   static constexpr int kTimeoutMilliseconds = 2000;
 
+  // The protocol's own port.
+  static constexpr uint16_t kDefaultPort = 445;
+
   static SMBManager& sharedManager();
+  // The port shares are reached at: QUORLANE_SMB_PORT, else the protocol's own.
+  static uint16_t port();
   // Held around every call into the SMB library. Without its thread support
   // (not exported by this build) the library keeps one process-wide stack of
   // temporary memory, which calls on two threads at once corrupt.

@@ -310,12 +310,18 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
     alertView_->show();
     return;
   }
-  if (!printer->online() && printer->type() != 3) {
-    Utils::alertError(localized("options.printer-offline"));
-    return;
-  }
   if (jobActive_) {
     QLOG_INFO("a job is already running");
+    return;
+  }
+  if (!printer->online() && printer->type() != HXPrinter::kTypeInet) {
+    // A stored printer is looked at directly at launch; a tap during that
+    // look waits for its answer instead of calling the printer offline.
+    if (printer->checking()) {
+      waitForPrinterCheck(sender, *printer);
+      return;
+    }
+    Utils::alertError(localized("options.printer-offline"));
     return;
   }
   auto provider = pageProvider_.lock();
@@ -343,10 +349,7 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
   isAirPrint_ = false;
   cancelRendering_ = std::make_shared<bool>(false);
   counterPage_ = 0;
-  if (auto presenter = ModalPresenter::shared()) {
-    if (auto* top = presenter->topModalController()) status()->showInView(*top->view());
-  }
-  status()->setStartedWithType(jobType_, printer->technology());
+  showStatus(jobType_, printer->technology());
 
   // The print dialog takes an AirPrint job's pages: it gets no sender.
   auto kind = airPrint ? SenderKind::None : senderKindFor(printer->type(), printer->protocol());
@@ -372,6 +375,34 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
   }
   auto running = jobSender_;
   running->startJob(count, printer->snapshot(), weak_from_this());
+}
+
+void PrintManager::showStatus(int32_t type, int32_t technology) {
+  if (auto presenter = ModalPresenter::shared()) {
+    if (auto* top = presenter->topModalController()) status()->showInView(*top->view());
+  }
+  status()->setStartedWithType(type, technology);
+}
+
+void PrintManager::waitForPrinterCheck(const std::shared_ptr<ui::View>& sender, const HXPrinter& printer) {
+  if (checkObserver_.active()) return;
+  printSender_ = sender;
+  showStatus(printer.type(), printer.technology());
+  status()->setText(localized("status.checking"));
+  std::weak_ptr<PrintManager> weakSelf = weak_from_this();
+  checkObserver_ = NotificationCenter::defaultCenter().addObserver(
+      HXPrinter::kCheckedNotification, nullptr, [weakSelf](const Notification&) {
+        // Out of the notification: the observer ends with the wait.
+        dispatch::main([weakSelf] {
+          auto self = weakSelf.lock();
+          if (!self || !self->checkObserver_.active()) return;
+          auto current = globals().currentPrinter;
+          if (current && current->checking()) return;
+          self->checkObserver_.reset();
+          self->status()->dismiss();
+          self->printWithoutPreview(self->printSender_);
+        });
+      });
 }
 
 void PrintManager::logPrintAnalytics(const PageProvider& provider, const HXPrinter& printer) const {
@@ -457,6 +488,12 @@ void PrintManager::print_Finished(const std::optional<std::string>& error) {
 }
 
 void PrintManager::printStatusView_Cancel() {
+  if (checkObserver_.active()) {
+    // Still waiting for the printer's check: no job was started.
+    checkObserver_.reset();
+    status()->dismiss();
+    return;
+  }
   if (!jobActive_ || jobEnding_) return;
   if (airPrintJob_) {
     // Before its start and while its pages are rendered the job just ends;

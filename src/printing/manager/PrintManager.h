@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
@@ -142,6 +143,11 @@ class PrintManager : public ui::AlertViewDelegate,
   std::unique_ptr<gfx::BitmapContext> pageContext(gfx::Size size) const;
   // Forgets the job's rasters: what was rendered ahead and the pool.
   void releasePageRasters();
+  // Lays the status over the top screen, started for a printer of `type`.
+  void showStatus(int32_t type, int32_t technology);
+  // Shows the status until the selected printer's check ends, then starts
+  // the job or says the printer is offline.
+  void waitForPrinterCheck(const std::shared_ptr<ui::View>& sender, const HXPrinter& printer);
   void logPrintAnalytics(const PageProvider& provider, const HXPrinter& printer) const;
   // Leaves the final status on screen for `delay` seconds, then ends the job.
   void scheduleEnd(double delay, std::optional<std::string> error);
@@ -182,6 +188,8 @@ class PrintManager : public ui::AlertViewDelegate,
   bool jobActive_ = false;
   bool jobEnding_ = false;
   Timer endTimer_;
+  // Set while a Print waits for the selected printer's check.
+  NotificationCenter::Observer checkObserver_;
   // Resolution the pages were laid out at.
   int32_t resolution_ = 300;
   // Pages of the content when the running job started.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -7,8 +9,10 @@
 #include "FakePageProvider.h"
 #include "app/AppDelegate.h"
 #include "app/PrintServices.h"
+#include "connectivity/discovery/WiFiScanner.h"
 #include "core/Globals.h"
 #include "core/ModalPresenter.h"
+#include "integration/support/LoopbackServer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -22,6 +26,7 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "screens/views/PrintStatusView.h"
@@ -251,6 +256,49 @@ TEST_F(PrintManagerTest, RefusedJobsStartNoSender) {
   EXPECT_TRUE(driver.answerAlert(localized("options.configure")));
   driver.runUntilIdle();
   EXPECT_EQ(requests, 1);
+}
+
+// A stored printer is looked at directly at launch. Print tapped before
+// that look has answered waits for it with the status up, then starts the
+// job or calls the printer offline; Cancel ends the wait.
+TEST_F(PrintManagerTest, APrintTappedWhileTheStoredPrinterIsCheckedWaitsForTheCheck) {
+  test::LoopbackServer printerPort;
+  struct Case {
+    const char* name;
+    bool answers;
+    bool cancel;
+  };
+  for (const auto& c : {Case{"answers", true, false}, Case{"silent", false, false}, Case{"cancelled", true, true}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(HXPrinterList::path());
+    globals().printerList = std::make_shared<HXPrinterList>();
+    auto printer = makePrinter(2100, 2970, 300, false);
+    printer->setOnline(false);  // as every record comes back from the archive
+    printer->setDiscovery(HXPrinter::kDiscoveryManual);
+    printer->setAddress(
+        fmt::format("127.0.0.1:{}", c.answers ? printerPort.port() : test::LoopbackServer::closedPort()));
+    printer->setPublicId(std::string(c.name) + "/manual-discovery");
+    globals().printerList->addPrinter(printer);
+    globals().printerList->setSelectedPrinter(printer);
+    manager->sender->started.reset();
+
+    auto scanner = WiFiScanner::create([] { return nullptr; });
+    scanner->checkSelectedPrinter();
+    manager->printWithoutPreview(nullptr);
+    EXPECT_FALSE(manager->sender->started);
+    EXPECT_EQ(statusView().textLabel()->text(), localized("status.checking"));
+    if (c.cancel) driver.tap(localized("button.cancel"));
+    for (int i = 0; i < 5000 && printer->checking(); ++i) {
+      RunLoop::main().runPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    driver.runUntilIdle();
+    EXPECT_EQ(printer->online(), c.answers);
+    EXPECT_EQ(manager->sender->started.has_value(), c.answers && !c.cancel);
+    if (manager->isPrinting()) manager->jobSender_Finished();
+    advance(PrintManager::kSuccessDelay);
+    EXPECT_FALSE(manager->isPrinting());
+  }
 }
 
 TEST_F(PrintManagerTest, PrinterWithoutSenderEndsTheJob) {
