@@ -1,5 +1,7 @@
 #include "printing/providers/PDFPageProvider.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 #include <system_error>
@@ -22,15 +24,27 @@ bool isInside(const std::filesystem::path& file, const std::filesystem::path& fo
   return end == base.end() && resolved != base;
 }
 
+std::optional<std::pair<dev_t, ino_t>> identityOf(const std::filesystem::path& file) {
+  struct stat info {};
+  if (file.empty() || ::stat(file.c_str(), &info) != 0) return std::nullopt;
+  return std::pair{info.st_dev, info.st_ino};
+}
+
 }  // namespace
 
-PDFPageProvider::PDFPageProvider(std::filesystem::path url) : url_(std::move(url)) {}
+PDFPageProvider::PDFPageProvider(std::filesystem::path url) : url_(std::move(url)), identity_(identityOf(url_)) {}
 
 PDFPageProvider::~PDFPageProvider() {
   document_.reset();
   if (!deleteFileOnClose_ || url_.empty()) return;
   if (!isApplicationOwned(url_)) {
     QLOG_INFO("Keeping {}: not a copy of ours", url_.string());
+    return;
+  }
+  // A later document may have been written under the same name (the
+  // converters reuse theirs): only the file this provider was made for goes.
+  if (!identity_ || identityOf(url_) != identity_) {
+    QLOG_INFO("Keeping {}: another file by now", url_.string());
     return;
   }
   std::error_code ignored;

@@ -1,14 +1,17 @@
 #pragma once
 // The pages of a PDF file, each fitted into the printable rectangle keeping
 // its proportions and centred (enlarged when smaller, shrunk when larger).
-// The file is deleted with the provider when deleteFileOnClose is set and the
-// file is a copy the application owns (in Inbox or Temp); any other file is
-// left alone.
+// The file is deleted with the provider when deleteFileOnClose is set, the
+// file is a copy the application owns (in Inbox or Temp) and it is still the
+// file the provider was made for; any other file is left alone.
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/graphics/PdfDocument.h"
 #include "printing/providers/PageProvider.h"
@@ -51,6 +54,8 @@ class PDFPageProvider : public PageProvider {
 
  private:
   std::filesystem::path url_;
+  // Device and inode of the file when the provider was made.
+  std::optional<std::pair<dev_t, ino_t>> identity_;
   bool deleteFileOnClose_ = true;
   std::shared_ptr<gfx::PdfDocument> document_;
   uint64_t pageCount_ = 0;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/archive/ArchiveFile.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/graphics/TextLayout.h"
 #include "printing/providers/PDFPageProvider.h"
@@ -110,6 +111,28 @@ TEST(PDFPageProviderTest, DeletesOnlyCopiesTheApplicationOwns) {
     EXPECT_EQ(std::filesystem::exists(c.path), c.kept) << c.path;
   }
   EXPECT_TRUE(std::filesystem::exists(outside / "user.pdf"));
+}
+
+// The converters write every result under one name; an older preview let
+// go after a newer conversion leaves the newer file alone.
+TEST(PDFPageProviderTest, AnOlderProviderLeavesTheNewerFileOfTheSameName) {
+  const auto converted = inTemp("tempFile.pdf");
+  const auto scratch = inTemp("scratch.pdf");
+  auto convert = [&](gfx::Color color) {
+    writePdf(scratch, {{{10, 10}, color}});
+    const std::string pdf = test::readFile(scratch);
+    ASSERT_FALSE(ArchiveFile::writeAtomically(converted, Bytes(pdf.begin(), pdf.end())));
+  };
+  convert({1, 0, 0});
+  auto older = std::make_unique<PDFPageProvider>(converted);
+  older->start();
+  convert({0, 0, 1});
+  auto newer = std::make_unique<PDFPageProvider>(converted);
+  newer->start();
+  older.reset();
+  EXPECT_TRUE(std::filesystem::exists(converted));
+  newer.reset();
+  EXPECT_FALSE(std::filesystem::exists(converted));
 }
 
 TEST(PDFPageProviderTest, DrawersOnSeveralThreadsAtOnceDrawWhatTheProviderDraws) {
