@@ -112,6 +112,20 @@ std::string HXDriverLibrary::driverForModel(const std::optional<std::string>& mo
 }
 
 std::string HXDriverLibrary::findDriverByMaker(const std::string& model) {
+  if (auto driver = knownDriver(model)) return *driver;
+  // "EPSON ET-2750 Series" announces the model ET-2750: the suffix names the
+  // family of its variants, not another model.
+  static constexpr std::string_view kSeries = " series";
+  const auto base = trimmed(model);
+  if (base.size() > kSeries.size() && caseInsensitiveEquals(base.substr(base.size() - kSeries.size()), kSeries)) {
+    if (auto driver = knownDriver(std::string(trimmed(base.substr(0, base.size() - kSeries.size()))))) {
+      return *driver;
+    }
+  }
+  return std::string(HplipDriverStrings::kPcl5e);
+}
+
+std::optional<std::string> HXDriverLibrary::knownDriver(const std::string& model) {
   const auto maker = lowercase(model.substr(0, model.find(' ')));
   int32_t makerLibrary = -1;
   if (maker == "hp" || maker == "hewlett-packard") {
@@ -122,12 +136,12 @@ std::string HXDriverLibrary::findDriverByMaker(const std::string& model) {
     makerLibrary = HXPrinter::kLibraryCanon;
   }
   if (auto library = registeredLibrary(makerLibrary)) {
-    if (auto driver = library->findDriver(model)) return *driver;
+    if (auto driver = library->findDriver(model)) return driver;
   }
   if (auto library = registeredLibrary(HXPrinter::kLibraryGutenprint)) {
-    if (auto driver = library->findDriver(model)) return *driver;
+    if (auto driver = library->findDriver(model)) return driver;
   }
-  return std::string(HplipDriverStrings::kPcl5e);
+  return std::nullopt;
 }
 
 bool HXDriverLibrary::isGeneric(const std::optional<std::string>& driver) {

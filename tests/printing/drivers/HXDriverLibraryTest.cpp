@@ -2,9 +2,14 @@
 
 #include <thread>
 
+#include "printing/drivers/Canon.h"
+#include "printing/drivers/Epson.h"
+#include "printing/drivers/Gutenprint.h"
 #include "printing/drivers/HXDriverLibrary.h"
+#include "printing/drivers/Hplip.h"
 #include "printing/drivers/HplipDriverStrings.h"
 #include "printing/model/HXPrinter.h"
+#include "core/util/StringUtils.h"
 #include "support/CapturingLogSink.h"
 
 namespace quorlane {
@@ -86,6 +91,51 @@ TEST_F(DriverResolutionTest, ModelTextsResolveToTheExpectedDriver) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HXDriverLibrary::driverForModel(c.model), c.driver) << c.model.value_or("(none)");
+  }
+}
+
+// Every way a printer announces its model (DNS-SD product in parentheses,
+// SNMP and WS-Discovery maker and model, any case, a trailing " Series")
+// finds the driver of that model in the real adapters' tables.
+TEST(DriverResolution, AnnouncedFormsOfEveryFamilyFindTheirModel) {
+  auto gutenprint = std::make_shared<Gutenprint>();
+  auto hplip = std::make_shared<Hplip>();
+  auto epson = std::make_shared<Epson>();
+  auto canon = std::make_shared<Canon>();
+  HXDriverLibrary::registerLibrary(HXPrinter::kLibraryGutenprint, gutenprint);
+  HXDriverLibrary::registerLibrary(HXPrinter::kLibraryHplip, hplip);
+  HXDriverLibrary::registerLibrary(HXPrinter::kLibraryEpson, epson);
+  HXDriverLibrary::registerLibrary(HXPrinter::kLibraryCanon, canon);
+  struct Family {
+    std::vector<std::string> forms;
+    int32_t library;
+    std::string code;
+  } families[] = {
+      {{"EPSON ET-2750 Series", "Epson ET-2750 Series", "(EPSON ET-2750 Series)", "EPSON ET-2750", "epson et-2750 series",
+        "EPSON ET-2750 SERIES "},
+       HXPrinter::kLibraryEpson, "ET-2750"},
+      {{"HP LaserJet Pro M402dn", "(HP LaserJet Pro M402dn)", "Hewlett-Packard HP LaserJet Pro M402dn",
+        "HP LaserJet Pro M402 Series", "hp laserjet pro m402 series"},
+       HXPrinter::kLibraryHplip, ""},
+      {{"Canon MG5300 series", "CANON MG5300 Series", "(Canon MG5300 series)"}, HXPrinter::kLibraryCanon,
+       "Internal IVEC driver"},
+      {{"Epson Stylus Photo R2400", "EPSON Stylus Photo R2400 Series", "(epson stylus photo r2400)"},
+       HXPrinter::kLibraryGutenprint, ""},
+  };
+  for (const auto& family : families) {
+    std::optional<std::string> first;
+    for (const auto& form : family.forms) {
+      const auto driver = HXDriverLibrary::driverForModel(form);
+      EXPECT_EQ(HXPrinter::driverLibrary(driver), family.library) << form << ": " << driver;
+      if (!family.code.empty()) {
+        EXPECT_TRUE(caseInsensitiveEquals(HXPrinter::driverCode(driver).value_or(""), family.code)) << form;
+      }
+      // One model, whatever the form: the same driver code.
+      if (!first) first = HXPrinter::driverCode(driver);
+      if (family.library != HXPrinter::kLibraryCanon) {
+        EXPECT_TRUE(caseInsensitiveEquals(HXPrinter::driverCode(driver).value_or(""), first.value_or(""))) << form;
+      }
+    }
   }
 }
 
