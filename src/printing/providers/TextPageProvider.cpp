@@ -47,7 +47,9 @@ void TextPageProvider::setStrings(std::vector<std::string> strings) {
 
 void TextPageProvider::start() {
   const float d = float(layoutResolution());
-  float f = 0;
+  // Without a printer the text is set as a new printer's profile would set
+  // it, so the preview shows the pages a first printer will print.
+  float f = float(HXProfile::kDefaultFontSize);
   if (auto profile = selectedProfile()) f = float(profile->fontSize());
   regularFont_ = gfx::Font::system(d / 120 * (f + 4));
   headerFont_ = gfx::Font::system(d / 120 * (f + 10));

@@ -33,12 +33,15 @@ TEST(TextPageProviderTest, FontsFollowResolutionAndProfile) {
     EXPECT_EQ(std::ceil(provider.regularFont().lineHeight()), kLine);
     EXPECT_EQ(std::ceil(provider.headerFont().lineHeight()), kHeaderLine);
   }
-  // Without a printer the page is laid out at 300 dpi with no profile font size.
+  // Without a printer the text is set as on a new printer at 300 dpi: the
+  // preview's pages are those that printer prints.
   ScopedGlobals none;
   TextPageProvider provider;
   provider.start();
-  EXPECT_FLOAT_EQ(float(provider.regularFont().size), 10);
-  EXPECT_FLOAT_EQ(float(provider.headerFont().size), 25);
+  EXPECT_FLOAT_EQ(float(provider.regularFont().size), 40);
+  EXPECT_FLOAT_EQ(float(provider.headerFont().size), 55);
+  const gfx::Rect a4{236, 236, 2008, 3036};
+  EXPECT_EQ(pageCount(lines(125), a4), 2);
 }
 
 TEST(TextPageProviderTest, PageCountsAtA4AndLetter) {
