@@ -57,9 +57,11 @@ std::vector<SetupPrinterController::Section> SetupPrinterController::destination
            return root;
          }}}},
   };
+  // Local printers in the order Wi-Fi, Bluetooth, Windows shares.
   if (BluetoothPrinterSource::shared()) {
-    sections[1].rows.push_back({"main_menu_bluetooth", "printers.bluetooth-printers",
-                                [] { return std::make_shared<BluetoothPrintersController>(); }, true});
+    auto& local = sections[1].rows;
+    local.insert(local.begin() + 1, {"main_menu_bluetooth", "printers.bluetooth-printers",
+                                     [] { return std::make_shared<BluetoothPrintersController>(); }, true});
   }
   sections.push_back(ServerPrinterRows::hubSection());
   return sections;

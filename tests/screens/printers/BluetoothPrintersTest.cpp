@@ -93,8 +93,11 @@ TEST_F(BluetoothPrintersTest, TheHubOffersRecentAndBluetoothPrinters) {
   SetupPrinterController hub;
   ASSERT_GE(hub.sections().size(), 2u);
   EXPECT_EQ(hub.sections()[0].rows[0].text, "printers.recent-printers");
-  ASSERT_FALSE(hub.sections()[1].rows.empty());
-  EXPECT_EQ(hub.sections()[1].rows.back().text, "printers.bluetooth-printers");
+  // Local printers: Wi-Fi, Bluetooth, Windows shares.
+  std::vector<std::string> local;
+  for (const auto& row : hub.sections()[1].rows) local.push_back(row.text);
+  EXPECT_EQ(local, (std::vector<std::string>{"printers.wifi-printers", "printers.bluetooth-printers",
+                                             "printers.windows-printers"}));
 }
 
 }  // namespace
