@@ -109,11 +109,12 @@ void WiFiPrintersController::wifiScanner_UpdatedPrinters(const Notification&) {
 }
 
 void WiFiPrintersController::showPrinters() {
-  bool any = !source_->printers().empty();
-  emptyLabel_->setHidden(any);
+  // "No printers found" only once the search has ended without any.
+  const bool none = source_->printers().empty() && !searchLabel_;
+  emptyLabel_->setHidden(!none);
   auto& table = tableView();
   ui::Rect frame = table->frame();
-  double top = any ? 0 : kEmptyLabelHeight;
+  double top = none ? kEmptyLabelHeight : 0;
   table->setFrame({frame.x(), top, frame.width(), frame.height() + frame.y() - top});
 }
 
@@ -128,6 +129,7 @@ void WiFiPrintersController::wifiScanner_EndSearch() {
     searchLabel_.reset();
   }
   tableView()->setContentInset({});
+  showPrinters();
 }
 
 }  // namespace quorlane

@@ -97,9 +97,9 @@ class WiFiPrintersScreenTest : public PrinterScreensFixture {
 TEST_F(WiFiPrintersScreenTest, SearchesThenFollowsDiscoveryUpdatesFromAnyThread) {
   open();
   EXPECT_EQ(navigation->topViewController()->title(), "Wi-Fi printers");
-  // Nothing found yet: the empty text above the add-address row, the search label and spinner.
-  EXPECT_TRUE(driver.isOnScreen(screen->emptyLabel().get()));
-  EXPECT_EQ(table().frame().y(), 44);
+  // Nothing found yet while searching: the search label and spinner, no empty text.
+  EXPECT_FALSE(driver.isOnScreen(screen->emptyLabel().get()));
+  EXPECT_EQ(table().frame().y(), 0);
   EXPECT_EQ(table().numberOfRowsInSection(0), 1);
   ASSERT_TRUE(screen->searchLabel() && screen->indicator());
   EXPECT_TRUE(screen->indicator()->isAnimating());
@@ -121,6 +121,19 @@ TEST_F(WiFiPrintersScreenTest, SearchesThenFollowsDiscoveryUpdatesFromAnyThread)
   EXPECT_FALSE(screen->indicator());
   EXPECT_EQ(label->superview(), nullptr);
   EXPECT_EQ(table().contentInset().top, 0);
+  EXPECT_FALSE(driver.isOnScreen(screen->emptyLabel().get()));
+}
+
+TEST_F(WiFiPrintersScreenTest, NoPrintersFoundOnlyOnceTheSearchEnded) {
+  open();
+  EXPECT_FALSE(driver.isOnScreen(screen->emptyLabel().get()));
+  NotificationCenter::defaultCenter().post("WIFISCANNER_UPDATEDPRINTERS", nullptr, {});
+  driver.runUntilIdle();
+  EXPECT_FALSE(driver.isOnScreen(screen->emptyLabel().get())) << "an update during the search is no end";
+  NotificationCenter::defaultCenter().post("endSearch", nullptr, {});
+  driver.runUntilIdle();
+  EXPECT_TRUE(driver.isOnScreen(screen->emptyLabel().get()));
+  EXPECT_EQ(table().frame().y(), 44);
 }
 
 TEST_F(WiFiPrintersScreenTest, TappingARowSelectsThePrinterAndMovesTheCheckMark) {
