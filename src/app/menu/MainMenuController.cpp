@@ -12,9 +12,11 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 #include "screens/about/AboutController.h"
 #include "screens/about/HelpController.h"
 #include "screens/about/InfoScreens.h"
@@ -75,7 +77,20 @@ void MainMenuController::viewDidLoad() {
   table->setTableFooterView(ui::make<ui::View>());
   setTitle(BundleInfo::shared().stringForKey("QFApplicationTitle"));
   buildFooter();
-  wizardPrompt_ = WizardPrompt::create();
+  std::weak_ptr<MainMenuController> weakMenu = std::static_pointer_cast<MainMenuController>(shared());
+  wizardPrompt_ = WizardPrompt::create([weakMenu] {
+    auto self = weakMenu.lock();
+    return self && self->isInFront();
+  });
+}
+
+bool MainMenuController::isInFront() const {
+  auto* window = view()->window();
+  if (!window || !window->rootViewController() || window->rootViewController()->presentedViewController()) {
+    return false;
+  }
+  auto* navigation = navigationController();
+  return !navigation || navigation->topViewController() == this;
 }
 
 void MainMenuController::buildFooter() {

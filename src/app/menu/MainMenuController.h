@@ -35,6 +35,9 @@ class MainMenuController : public CustomTableViewController, public ui::ActionSh
 
   // Lays out the footer's buttons for the device and orientation.
   void reloadData();
+  // Whether the menu is the screen the user sees: in a window, at the top of
+  // its navigation, with nothing presented over it.
+  bool isInFront() const;
   const std::shared_ptr<ui::View>& footer() const { return footer_; }
 
   // The sources, one per row.

@@ -16,6 +16,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "printing/drivers/AirPrint.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXProfile.h"
 #include "screens/containers/CustomNavigationController.h"
@@ -201,7 +202,29 @@ TEST_F(WizardTest, TallPhonesGetTheHighButtonBar) {
 TEST_F(WizardTest, MainMenuOffersTheWizardOnceWhenPrintersAppearWithoutASelection) {
   auto menu = std::make_shared<MainMenuController>();
   showAsRoot(menu);
+  // The print service's built-in entry is no printer found.
+  AirPrint::sharedAirPrint()->configureAirPrint();
+  NotificationCenter::defaultCenter().post("WIFISCANNER_UPDATEDPRINTERS");
+  driver.runUntilIdle();
+  EXPECT_FALSE(globals.get().settings->displayedWizardPrompt());
+  EXPECT_EQ(driver.currentAlert(), nullptr);
+
+  // A printer found while another screen is in front: not over that screen.
   add("10.0.0.9:631", "_ipp._tcp.");
+  bool shown = false;
+  menu->presentViewController(std::make_shared<ui::ViewController>(), false, [&] { shown = true; });
+  driver.runUntilIdle();
+  ASSERT_TRUE(shown);
+  NotificationCenter::defaultCenter().post("WIFISCANNER_UPDATEDPRINTERS");
+  driver.runUntilIdle();
+  EXPECT_FALSE(globals.get().settings->displayedWizardPrompt());
+  EXPECT_EQ(driver.currentAlert(), nullptr);
+  bool closed = false;
+  menu->dismissViewControllerAnimated(false, [&] { closed = true; });
+  driver.runUntilIdle();
+  ASSERT_TRUE(closed);
+
+  // Back on the main menu, the next update offers it.
   // Discovery posts from its own thread; the prompt waits for the main one.
   std::thread([] { NotificationCenter::defaultCenter().post("WIFISCANNER_UPDATEDPRINTERS"); }).join();
   driver.runUntilIdle();
