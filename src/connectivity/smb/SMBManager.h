@@ -23,7 +23,9 @@ class SMBManager {
  public:
   static constexpr const char* kService = "smb";
   static constexpr const char* kGuest = "guest";
-  static constexpr int kTimeoutMilliseconds = 2000;
+  // What a server on the local network needs for a login, even one that
+  // has just started and forks a session for it.
+  static constexpr int kTimeoutMilliseconds = 15000;
 
   // The protocol's own port.
   static constexpr uint16_t kDefaultPort = 445;

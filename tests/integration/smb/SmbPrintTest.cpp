@@ -25,6 +25,39 @@ constexpr const char* kServer = "smb://127.0.0.1";
 
 test::PeerEnvironment* const smbServer = test::PeerEnvironment::add("smbd.sh", {kUser, kPassword});
 
+// The first login on a server that has just started, before any other
+// listing warmed it up, as a user meets a server that was woken for them.
+TEST(FreshSmbServer, TheFirstLoginIsAnsweredAndKept) {
+  test::PeerProcess* server = smbServer->peer();
+  if (!server) GTEST_SKIP() << "no smbd: " << smbServer->error();
+  test::ScopedEnv port("QUORLANE_SMB_PORT", std::to_string(server->port()));
+  test::ScopedEnv noKeyring("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+  security::PasswordStore::shared().reset();
+  auto discover = std::make_shared<SMBDiscover>();
+  auto delegate = std::make_shared<test::RecordingSmbDelegate>();
+  discover->setDelegate(delegate);
+  discover->fetchItemsAtPath(kServer, "QTESTGROUP");
+  ASSERT_TRUE(delegate->waitFor(1));
+  // The guest is refused and the login asked for.
+  auto failure = [&] {
+    const auto& answers = delegate->answers();
+    return answers.empty() || !answers.back().error ? std::string() : answers.back().error->localizedDescription;
+  };
+  ASSERT_EQ(delegate->alerts.size(), 1u) << failure();
+  auto form = delegate->alerts[0]->alertCtr();
+  form->textFields()[0]->setText(kUser);
+  form->textFields()[1]->setText(kPassword);
+  form->actions()[1]->perform();
+  ASSERT_TRUE(delegate->waitFor(2));
+  ASSERT_EQ(delegate->answers().size(), 1u);
+  EXPECT_TRUE(delegate->answers()[0].items.has_value()) << failure();
+  auto stored = SMBManager::sharedManager().storedCredentials();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->password(), kPassword);
+  discover->smbOperationQueue()->waitUntilAllOperationsAreFinished();
+  SMBManager::sharedManager().logoutFor(nullptr);
+}
+
 class SmbPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
