@@ -1,51 +1,94 @@
 #include "connectivity/network/SmbConnection.h"
 
+#include <fcntl.h>
 #include <libsmbclient.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
+#include "connectivity/discovery/SMBDirectoryReader.h"
 #include "connectivity/smb/SMBContext.h"
 #include "connectivity/smb/SMBManager.h"
+#include "connectivity/smb/SMBPath.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 
 namespace quorlane {
 
-struct PrintJobHandle {
-  SMBCFILE* file = nullptr;
-};
+namespace {
+
+// Written to the print job in pieces of this size.
+constexpr size_t kChunk = size_t(1) << 20;
+
+// Whether the server at `path`'s parent lists its last part as a printer
+// share, with the stored login; the error number otherwise.
+int checkShare(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos || slash < std::string_view(SMBPath::kRoot).size()) return EINVAL;
+  const std::string server = path.substr(0, slash);
+  const std::string share = SMBPath::unescape(path.substr(slash + 1));
+  auto& manager = SMBManager::sharedManager();
+  auto context = manager.openContext();
+  if (!context) return EINVAL;
+  const auto listing = SMBDirectoryReader::library()->list(*context, server);
+  manager.closeContext(context);
+  if (listing.error != 0) return listing.error;
+  const bool listed = std::any_of(listing.entries.begin(), listing.entries.end(), [&](const auto& entry) {
+    return entry.type == SMBDirectoryReader::kPrinterShare && entry.name == share;
+  });
+  return listed ? 0 : ENOENT;
+}
+
+}  // namespace
 
 SmbConnection::SmbConnection() = default;
 
-SmbConnection::~SmbConnection() { closeJob(); }
+SmbConnection::~SmbConnection() { close(); }
 
 void SmbConnection::connectToAddress(const std::string& path) {
   std::lock_guard lock(mutex_);
-  closeLocked();
+  discardLocked();
   clearFailure();
-  smbBuffer_.clear();
-  currentCtx_ = SMBManager::sharedManager().openContext();
-  SMBCFILE* file = nullptr;
-  int error = EINVAL;
-  if (currentCtx_) {
-    errno = 0;
-    std::lock_guard library(SMBManager::libraryMutex());
-    file = smbc_getFunctionOpenPrintJob(currentCtx_->raw())(currentCtx_->raw(), path.c_str());
-    // The library leaves stale error numbers behind after calls that
-    // succeeded: the handle alone says whether the print job is open.
-    error = errno;
-  }
-  if (!file) {
+  if (int error = checkShare(path); error != 0) {
     QLOG_ERROR("Can't connect to the printer via SMB. Error: {}", error);
-    recordFailure("cannot open a print job on " + path + ": error " + std::to_string(error));
-    closeLocked();
+    recordFailure("cannot reach the printer share " + path + ": error " + std::to_string(error));
     return;
   }
-  printer_ = std::make_unique<PrintJobHandle>(PrintJobHandle{file});
+  // A file only its owner can read: the job may hold the user's documents.
+  if (auto problem = Paths::ensureDirectory(Paths::temp())) {
+    recordFailure("cannot make the spool folder: " + *problem);
+    return;
+  }
+  std::string name = (Paths::temp() / "smb-job-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    recordFailure("cannot make the spool file: " + std::string(std::strerror(errno)));
+    return;
+  }
+  ::fchmod(fd, S_IRUSR | S_IWUSR);
+  spool_ = ::fdopen(fd, "w+b");
+  if (!spool_) {
+    ::close(fd);
+    ::unlink(name.c_str());
+    recordFailure("cannot open the spool file");
+    return;
+  }
+  spoolPath_ = name;
+  path_ = path;
 }
 
 bool SmbConnection::isOpen() const {
   std::lock_guard lock(mutex_);
-  return printer_ != nullptr;
+  return spool_ != nullptr;
+}
+
+std::optional<std::filesystem::path> SmbConnection::spoolPath() const {
+  std::lock_guard lock(mutex_);
+  if (!spool_) return std::nullopt;
+  return spoolPath_;
 }
 
 void SmbConnection::writeBuffered(std::span<const uint8_t> bytes) {
@@ -63,47 +106,78 @@ bool SmbConnection::printPage() {
   // A page without bytes has nothing to send; writing zero bytes would read
   // as a failure and lose the pages after it.
   if (smbBuffer_.empty()) return true;
-  if (!printer_) {
+  const bool written = spool_ && std::fwrite(smbBuffer_.data(), 1, smbBuffer_.size(), spool_) == smbBuffer_.size();
+  if (!written) {
+    if (spool_) recordFailure("cannot write the spool file: " + std::string(std::strerror(errno)));
     smbBuffer_.clear();
+    discardLocked();
     return false;
   }
-  SMBCCTX* context = currentCtx_->raw();
-  std::lock_guard library(SMBManager::libraryMutex());
-  ssize_t written = smbc_getFunctionWrite(context)(context, printer_->file, smbBuffer_.data(), smbBuffer_.size());
-  if (written <= 0 || static_cast<size_t>(written) != smbBuffer_.size()) {
-    QLOG_ERROR("SMB transport can't send data");
-    recordFailure("the print job took " + std::to_string(written) + " of " + std::to_string(smbBuffer_.size()) +
-                  " bytes");
-    smbBuffer_.clear();
-    closeLocked();
-    return false;
-  }
-  QLOG_INFO("Transfering size: {}", written);
+  QLOG_INFO("Spooled size: {}", smbBuffer_.size());
   smbBuffer_.clear();
   return true;
 }
 
-bool SmbConnection::closeJob() {
+SmbConnection::Submission SmbConnection::submit() {
   std::lock_guard lock(mutex_);
-  return closeLocked();
+  if (!spool_) return Submission::kNotOpened;
+  bool sent = std::fflush(spool_) == 0 && std::fseek(spool_, 0, SEEK_SET) == 0;
+  auto& manager = SMBManager::sharedManager();
+  auto context = sent ? manager.openContext() : nullptr;
+  SMBCFILE* job = nullptr;
+  int error = EINVAL;
+  if (context) {
+    std::lock_guard library(SMBManager::libraryMutex());
+    errno = 0;
+    job = smbc_getFunctionOpenPrintJob(context->raw())(context->raw(), path_.c_str());
+    // The library leaves stale error numbers behind after calls that
+    // succeeded: the handle alone says whether the print job is open.
+    error = errno;
+  }
+  if (!job) {
+    QLOG_ERROR("Can't connect to the printer via SMB. Error: {}", error);
+    recordFailure("cannot open a print job on " + path_ + ": error " + std::to_string(error));
+    if (context) manager.closeContext(context);
+    discardLocked();
+    return Submission::kNotOpened;
+  }
+  {
+    std::vector<uint8_t> chunk(kChunk);
+    SMBCCTX* raw = context->raw();
+    std::lock_guard library(SMBManager::libraryMutex());
+    for (size_t n; sent && (n = std::fread(chunk.data(), 1, chunk.size(), spool_)) > 0;) {
+      const ssize_t written = smbc_getFunctionWrite(raw)(raw, job, chunk.data(), n);
+      if (written < 0 || size_t(written) != n) {
+        recordFailure("the print job took " + std::to_string(written) + " of " + std::to_string(n) + " bytes");
+        sent = false;
+      }
+    }
+    if (std::ferror(spool_)) sent = false;
+    // Closing hands the job to the server, also a partial one: nothing can
+    // take it back once written.
+    const int closed = smbc_getFunctionClose(raw)(raw, job);
+    QLOG_INFO("Close error: {}", closed);
+    sent = sent && closed == 0;
+  }
+  manager.closeContext(context);
+  discardLocked();
+  return sent ? Submission::kSent : Submission::kNotSent;
 }
 
-bool SmbConnection::closeLocked() {
-  if (!currentCtx_) return true;
-  bool closed = true;
-  if (printer_) {
-    SMBCCTX* context = currentCtx_->raw();
-    int result = [&] {
-      std::lock_guard library(SMBManager::libraryMutex());
-      return smbc_getFunctionClose(context)(context, printer_->file);
-    }();
-    QLOG_INFO("Close error: {}", result);
-    closed = result == 0;
-    printer_.reset();
-  }
-  SMBManager::sharedManager().closeContext(currentCtx_);
-  currentCtx_.reset();
-  return closed;
+void SmbConnection::close() {
+  std::lock_guard lock(mutex_);
+  discardLocked();
+}
+
+void SmbConnection::discardLocked() {
+  smbBuffer_.clear();
+  if (!spool_) return;
+  std::fclose(spool_);
+  spool_ = nullptr;
+  std::error_code ignored;
+  std::filesystem::remove(spoolPath_, ignored);
+  spoolPath_.clear();
+  path_.clear();
 }
 
 }  // namespace quorlane

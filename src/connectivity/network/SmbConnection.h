@@ -1,13 +1,18 @@
 #pragma once
-// The connection of jobs to a Windows printer share: the whole job is one
-// print job opened on the share through the SMB client library. The driver
-// library's bytes of a page collect in memory and printPage() writes them to
-// the print job in one piece; closing the print job hands it to the server.
+// The connection of jobs to a Windows printer share. A print job written to
+// a share through the SMB client library is printed when it closes and can't
+// be taken back, so the job is first spooled to a private file (owner-only,
+// in Temp) and sent only once it is complete: the driver library's bytes of
+// a page collect in memory, printPage() appends them to the spool file, and
+// submit() opens the print job, writes the file and closes it. A job that
+// ends any other way (failed, cancelled) is thrown away by close().
 //
-// A write and a close never overlap: each holds the connection's lock, so a
-// cancel from the main thread closes only between page writes.
+// Calls never overlap: each holds the connection's lock, so a cancel from
+// the main thread acts between page writes.
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,44 +23,47 @@
 
 namespace quorlane {
 
-class SMBContext;
-struct PrintJobHandle;
-
 class SmbConnection : public SocketConnection {
  public:
   SmbConnection();
   ~SmbConnection() override;
 
-  // Opens a context and a print job on the share at the smb path; blocks.
-  // False (logged with the library's error number) when either failed.
+  // Starts a job for the share at the smb path; blocks. The server must
+  // answer the login and list the share as a printer share, and the spool
+  // file must open; otherwise the failure is recorded and nothing is open.
   void connectToAddress(const std::string& path) override;
   using SocketConnection::connectToAddress;
-  // Whether the last connectToAddress opened a print job that is still open.
+  // Whether a job was started and has been neither submitted nor closed.
   bool isOpen() const;
 
   // Collects bytes of the page; nothing is sent.
   void writeBuffered(std::span<const uint8_t> bytes) override;
   using SocketConnection::writeBuffered;
   bool flush() override { return true; }
-  // Writes the collected page to the print job in one write and empties the
-  // buffer. An empty page writes nothing and succeeds. A failed write closes
-  // the connection and answers false.
+  // Appends the collected page to the spool file and empties the buffer. An
+  // empty page writes nothing and succeeds; without a job, or when the
+  // write fails, the job is thrown away and the answer is false.
   bool printPage();
-  // Closes the print job (which submits it) and the context. No effect when
-  // nothing is open; answers whether the print job closed cleanly.
-  bool closeJob();
-  void close() override { closeJob(); }
+  enum class Submission { kSent, kNotOpened, kNotSent };
+  // Sends the spooled job to the share as one print job and deletes the
+  // spool file: sent, refused before a byte went, or cut short.
+  Submission submit();
+  // Throws the job away unsent. No effect when nothing is open.
+  void close() override;
   std::string failureTitle() const override { return "Can't connect to the printer via SMB"; }
 
   size_t bufferedSize() const;
+  // The spool file of the running job; none between jobs.
+  std::optional<std::filesystem::path> spoolPath() const;
 
  private:
-  bool closeLocked();
+  void discardLocked();
 
   mutable std::mutex mutex_;  // guards everything below
   std::vector<uint8_t> smbBuffer_;
-  std::shared_ptr<SMBContext> currentCtx_;
-  std::unique_ptr<PrintJobHandle> printer_;
+  std::string path_;
+  FILE* spool_ = nullptr;
+  std::filesystem::path spoolPath_;
 };
 
 }  // namespace quorlane

@@ -35,7 +35,7 @@ void SmbJobSender::performBackgroundPost(const gfx::Image& image) {
     setError(failure);
     return;
   }
-  // A cancelled page is converted to its end but not sent.
+  // A cancelled page is converted to its end but not spooled.
   if (stopRequested()) return;
   if (!smbConnection_->printPage()) setError(kCannotSend);
 }
@@ -43,9 +43,10 @@ void SmbJobSender::performBackgroundPost(const gfx::Image& image) {
 void SmbJobSender::allPagesDone() {
   auto self = std::static_pointer_cast<SmbJobSender>(shared_from_this());
   dispatch::global([self] {
-    bool submitted = self->smbConnection_->closeJob();
+    const auto submitted = self->smbConnection_->submit();
     dispatch::main([self, submitted] {
-      if (!submitted) self->setError(kCannotSend);
+      if (submitted == SmbConnection::Submission::kNotOpened) self->setError(kCannotConnect);
+      if (submitted == SmbConnection::Submission::kNotSent) self->setError(kCannotSend);
       self->finish();
     });
   });

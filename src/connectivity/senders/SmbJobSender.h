@@ -1,9 +1,9 @@
 #pragma once
 // The sender of Windows printer shares (printer type 4). The whole job is one
 // print job on the share: every page of every copy is converted by the
-// printer's driver library and written to it in one piece, and closing the
-// print job at the end hands it to the server. The print job is closed at
-// every end of the job, also when it fails or is cancelled before a page.
+// printer's driver library into a private spool file, and only a job whose
+// every page got there is sent to the share. A failed or cancelled job is
+// thrown away: the share prints nothing of it.
 
 #include <memory>
 
@@ -28,9 +28,9 @@ class SmbJobSender : public WiFiJobSender {
   // Opens the print job off the main thread.
   void openConnection(std::function<void()> opened) override;
   void performBackgroundPost(const gfx::Image& image) override;
-  // Closes the print job off the main thread, then ends the job.
+  // Sends the spooled job off the main thread, then ends the job.
   void allPagesDone() override;
-  // The print job closes when the job ends, between page writes.
+  // The spool is thrown away when the job ends, between page writes.
   void interruptTransfer() override {}
 
  private:

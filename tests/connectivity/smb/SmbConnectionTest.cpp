@@ -17,7 +17,8 @@ TEST(SmbConnectionTest, AnEmptyPageSendsNothingAndAPageWithoutAPrintJobFails) {
   EXPECT_TRUE(connection.flush());
   EXPECT_FALSE(connection.printPage());
   EXPECT_EQ(connection.bufferedSize(), 0u) << "a failed page does not linger into the next";
-  EXPECT_TRUE(connection.closeJob()) << "closing nothing is harmless";
+  connection.close();  // closing nothing is harmless
+  EXPECT_EQ(connection.submit(), SmbConnection::Submission::kNotOpened);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "../../connectivity/smb/SmbBrowsing.h"
@@ -13,6 +15,7 @@
 #include "integration/support/PeerProcess.h"
 #include "integration/support/SenderHarness.h"
 #include "integration/support/SmbWarmUp.h"
+#include "platform/foundation/Paths.h"
 #include "platform/security/PasswordStore.h"
 #include "support/TempDir.h"
 
@@ -124,23 +127,40 @@ TEST_F(SmbPrintTest, ARefusedShareOrAWrongPasswordFailsTheJobWithAMessage) {
     test::startJob(*sender, 1);
     ASSERT_TRUE(world.manager->waitForEnd()) << c.share;
     EXPECT_EQ(world.manager->failure, SmbJobSender::kCannotConnect) << c.share;
-    EXPECT_TRUE(world.manager->requests.empty()) << "no page is rendered for a job that cannot be sent";
+    // A wrong login or a missing share is known before any page is
+    // rendered; a share the user may not use refuses the finished job.
+    if (c.share != "locked") EXPECT_TRUE(world.manager->requests.empty()) << c.share;
   }
   EXPECT_TRUE(server->waitForFiles("out", "smbprn", 0, 0).empty());
 }
 
-TEST_F(SmbPrintTest, ACancelledJobEndsStoppedAndClosesItsPrintJob) {
+// The share prints what it is given and can't take a job back: a job
+// cancelled after some pages were converted reaches it not at all, and its
+// pages wait in a file only the user can read.
+TEST_F(SmbPrintTest, ACancelledJobPrintsNothingOfItsPages) {
   logIn();
   test::SenderWorld world("", "", 2);
   shareWorld(world, "laser");
   auto sender = std::make_shared<SmbJobSender>();
-  world.manager->onRequest = [&](const auto&) { sender->stop(); };
+  std::optional<std::filesystem::perms> spoolMode;
+  world.manager->onRequest = [&](const auto&) {
+    if (world.manager->requests.size() < 3) return;
+    if (auto spool = sender->smbConnection()->spoolPath()) spoolMode = std::filesystem::status(*spool).permissions();
+    sender->stop();
+  };
   test::startJob(*sender, 3);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, "Stopped");
-  EXPECT_EQ(world.manager->requests.size(), 1u);
-  EXPECT_EQ(world.library->pages, 0) << "the image that arrives after the cancel is not converted";
+  EXPECT_EQ(world.library->pages, 2) << "two pages were converted before the cancel";
+  EXPECT_EQ(spoolMode, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_FALSE(sender->smbConnection()->isOpen());
+  EXPECT_FALSE(sender->smbConnection()->spoolPath());
+  // Time for a print job the server had been given to come out.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_TRUE(server->files("out").empty());
+  for (const auto& entry : std::filesystem::directory_iterator(Paths::temp())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("smb-job-")) << entry.path();
+  }
 }
 
 TEST_F(SmbPrintTest, APrinterOfAnotherTypeFailsEvenWhenTheShareOpens) {
