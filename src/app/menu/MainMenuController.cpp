@@ -84,7 +84,7 @@ void MainMenuController::viewDidLoad() {
   });
 }
 
-bool MainMenuController::isInFront() const {
+bool MainMenuController::isInFront() {
   auto* window = view()->window();
   if (!window || !window->rootViewController() || window->rootViewController()->presentedViewController()) {
     return false;

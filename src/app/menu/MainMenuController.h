@@ -37,7 +37,7 @@ class MainMenuController : public CustomTableViewController, public ui::ActionSh
   void reloadData();
   // Whether the menu is the screen the user sees: in a window, at the top of
   // its navigation, with nothing presented over it.
-  bool isInFront() const;
+  bool isInFront();
   const std::shared_ptr<ui::View>& footer() const { return footer_; }
 
   // The sources, one per row.
