@@ -33,19 +33,6 @@ int32_t StarMicronJobSender::bitmapWidthForTitle(const std::string& lowerCaseTit
   return 0;
 }
 
-int32_t StarMicronJobSender::paperWidthOfEmulation(int32_t emulation) {
-  switch (emulation) {
-    case ModelCapability::kStarLine:
-    case ModelCapability::kStarGraphic:
-    case ModelCapability::kEscPos:
-      return 576;  // 80 mm receipt printers
-    case ModelCapability::kStarDotImpact:
-      return 199;  // the columns an impact bit image holds
-    default:
-      return 384;  // 58 mm portable printers
-  }
-}
-
 void StarMicronJobSender::startPages(int64_t count) {
   ++job_;
   finished_ = false;
@@ -112,7 +99,7 @@ void StarMicronJobSender::postPageToStarMicronPrinter(const gfx::Image& image) {
   const int32_t model = ModelCapability::modelIndexAtModelName(printer()->title().value_or(""));
   const int32_t emulation = ModelCapability::emulationAtModelIndex(model);
   const auto settings = ModelCapability::portSettingsAtModelIndex(model);
-  const int32_t width = bitmapWidth().value_or(paperWidthOfEmulation(emulation));
+  const int32_t width = bitmapWidth().value_or(ModelCapability::paperWidthOfEmulation(emulation));
   auto done = [self = shared_from_this()](std::optional<std::string> failure) {
     self->error_ = std::move(failure);
     self->postNextPage();

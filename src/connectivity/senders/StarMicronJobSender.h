@@ -38,8 +38,6 @@ class StarMicronJobSender : public JobSender, public std::enable_shared_from_thi
   // The bitmap width of a printer by the model word of its lower-case
   // title; 0 for a title without one.
   static int32_t bitmapWidthForTitle(const std::string& lowerCaseTitle);
-  // The width a builder of that emulation prints by default.
-  static int32_t paperWidthOfEmulation(int32_t emulation);
 
  protected:
   void startPages(int64_t count) override;

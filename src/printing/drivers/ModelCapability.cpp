@@ -48,6 +48,19 @@ const ModelRow* row(int32_t modelIndex) {
 }
 }  // namespace
 
+int32_t ModelCapability::paperWidthOfEmulation(int32_t emulation) {
+  switch (emulation) {
+    case kStarLine:
+    case kStarGraphic:
+    case kEscPos:
+      return 576;  // 80 mm receipt printers
+    case kStarDotImpact:
+      return 199;  // the columns an impact bit image holds
+    default:
+      return k58mmDots;
+  }
+}
+
 int32_t ModelCapability::modelIndexCount() { return int32_t(std::size(kIndexList)); }
 
 int32_t ModelCapability::modelIndexAtIndex(int32_t position) {

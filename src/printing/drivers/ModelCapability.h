@@ -22,6 +22,14 @@ class ModelCapability {
     kStarDotImpact = 6,
   };
 
+  // Dots across the paper of a 58 mm portable printer.
+  static constexpr int32_t k58mmDots = 384;
+
+  // Dots across the paper of the printers that speak an emulation: 80 mm
+  // receipt printers, the columns an impact bit image holds, else 58 mm
+  // portable printers.
+  static int32_t paperWidthOfEmulation(int32_t emulation);
+
   // The models in the order they are listed.
   static int32_t modelIndexCount();
   static int32_t modelIndexAtIndex(int32_t position);

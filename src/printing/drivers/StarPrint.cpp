@@ -5,6 +5,7 @@
 #include <span>
 
 #include "platform/foundation/TextCase.h"
+#include "printing/drivers/ModelCapability.h"
 #include "printing/model/HXPaper.h"
 
 namespace quorlane {
@@ -41,7 +42,6 @@ const Family kFamilies[] = {
 };
 
 int32_t tenthsOfMillimetre(int32_t points) { return points * 254 / 72; }
-}  // namespace
 
 std::shared_ptr<HXPaper> StarPrint::rollPaper(const RollRow& row, int32_t displayWidthPoints, int32_t widthPoints) {
   auto paper = std::make_shared<HXPaper>();
@@ -54,19 +54,33 @@ std::shared_ptr<HXPaper> StarPrint::rollPaper(const RollRow& row, int32_t displa
   return paper;
 }
 
+namespace {
+
+// The roll family of a title: by its model word, else by the model table,
+// where the printer's paper width follows its command language.
+const Family* familyOf(const std::string& title) {
+  const std::string lower = lowercase(title);
+  for (const auto& family : kFamilies) {
+    if (std::any_of(family.words.begin(), family.words.end(),
+                    [&](const char* word) { return lower.find(word) != std::string::npos; })) {
+      return &family;
+    }
+  }
+  const int32_t model = ModelCapability::modelIndexAtModelName(title);
+  if (model == 0) return nullptr;
+  const int32_t dots = ModelCapability::paperWidthOfEmulation(ModelCapability::emulationAtModelIndex(model));
+  return dots == ModelCapability::k58mmDots ? &kFamilies[0] : &kFamilies[1];
+}
+}  // namespace
+
 bool StarPrint::setDriverDetails(HXPrinter& printer) {
   printer.setPapers({});
-  const std::string title = lowercase(printer.title().value_or(""));
-  for (const auto& family : kFamilies) {
-    bool named = std::any_of(family.words.begin(), family.words.end(),
-                             [&](const char* word) { return title.find(word) != std::string::npos; });
-    if (!named) continue;
-    HXPrinter::Papers papers;
-    for (const auto& row : family.rows) papers.push_back(rollPaper(row, family.displayWidthPoints, kPrintableWidthPoints));
-    printer.setPapers(std::move(papers));
-    return true;
-  }
-  return false;
+  const Family* family = familyOf(printer.title().value_or(""));
+  if (!family) return false;
+  HXPrinter::Papers papers;
+  for (const auto& row : family->rows) papers.push_back(rollPaper(row, family->displayWidthPoints, kPrintableWidthPoints));
+  printer.setPapers(std::move(papers));
+  return true;
 }
 
 }  // namespace quorlane

@@ -365,14 +365,28 @@ TEST_F(WiFiScannerTest, TypedStarPrinterIsFoundAndCheckedByItsStarPort) {
   EXPECT_EQ(list().printers()[0], fresh);
 }
 
-TEST_F(WiFiScannerTest, StarPrinterOfAnUnknownModelIsNotAddedAsARawOne) {
-  test::FakeStarPrinter star;
-  star.setFirmwareAnswer("XY-9 Ver1.0");
-  test::ScopedEnv starPort("QUORLANE_STAR_PORT", std::to_string(star.port()));
-  test::TcpListener raw("127.0.0.1", Records::rawPort());
-  ASSERT_TRUE(raw.ok());
-  EXPECT_EQ(detect("127.0.0.1"), 2);
-  EXPECT_TRUE(list().printers().empty());
+// Every model of the Star model table is added with its roll papers; a
+// model nobody knows is not taken for a raw printer either.
+TEST_F(WiFiScannerTest, TypedStarPrintersOfEveryKnownModelAreAdded) {
+  struct Case {
+    const char* firmware;
+    int result;
+    size_t papers;
+  };
+  for (const Case& c : {Case{"POP10 Ver1.0", 0, 6}, Case{"TSP143IIU Ver2.0", 0, 5}, Case{"SM-L200 Ver1.0", 0, 6},
+                        Case{"XY-9 Ver1.0", 2, 0}}) {
+    SCOPED_TRACE(c.firmware);
+    list().setPrinters({});
+    list().setSelectedPrinter(nullptr);
+    test::FakeStarPrinter star;
+    star.setFirmwareAnswer(c.firmware);
+    test::ScopedEnv starPort("QUORLANE_STAR_PORT", std::to_string(star.port()));
+    test::TcpListener raw("127.0.0.1", Records::rawPort());
+    ASSERT_TRUE(raw.ok());
+    EXPECT_EQ(detect("127.0.0.1"), c.result);
+    ASSERT_EQ(list().printers().size(), c.result == 0 ? 1u : 0u);
+    if (c.result == 0) EXPECT_EQ(list().printers()[0]->papers().size(), c.papers);
+  }
 }
 
 TEST_F(WiFiScannerTest, DesktopClientsAreAskedForTheirPrinters) {
