@@ -23,6 +23,7 @@
 #include "printing/drivers/StarPrint.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
+#include "printing/model/PrinterCheck.h"
 
 namespace quorlane {
 
@@ -126,19 +127,18 @@ bool WiFiScanner::reachable(const OnlineCheck& check) {
 void WiFiScanner::checkSelectedPrinter() {
   auto list = printerList();
   auto printer = list ? list->selectedPrinter() : nullptr;
-  if (!printer || printer->checking()) return;
+  if (!printer || PrinterCheck::pending(*printer)) return;
   auto check = directCheck(printer);
   if (!check) return;
-  printer->setChecking(true);
+  PrinterCheck::begin(printer);
   std::weak_ptr<WiFiScanner> weak = weak_from_this();
   dispatch::global([weak, check = *check] {
     const bool answered = reachable(check);
     dispatch::main([weak, check, answered] {
-      check.printer->setChecking(false);
       // Only an answer changes the state: the scan's own methods may have
       // found the printer meanwhile.
       if (answered) check.printer->setOnline(true);
-      NotificationCenter::defaultCenter().post(HXPrinter::kCheckedNotification, check.printer.get());
+      PrinterCheck::end(check.printer);
       if (auto self = weak.lock()) self->updatedPrinters();
     });
   });

@@ -35,6 +35,26 @@ std::shared_ptr<HXDriverLibrary> registeredLibrary(int32_t code) {
   return r.libraries[size_t(code)].lock();
 }
 
+// The maker's adapter's or Gutenprint's driver for exactly this model.
+std::optional<std::string> knownDriver(const std::string& model) {
+  const auto maker = lowercase(model.substr(0, model.find(' ')));
+  int32_t makerLibrary = -1;
+  if (maker == "hp" || maker == "hewlett-packard") {
+    makerLibrary = HXPrinter::kLibraryHplip;
+  } else if (maker == "epson") {
+    makerLibrary = HXPrinter::kLibraryEpson;
+  } else if (maker == "canon") {
+    makerLibrary = HXPrinter::kLibraryCanon;
+  }
+  if (auto library = registeredLibrary(makerLibrary)) {
+    if (auto driver = library->findDriver(model)) return driver;
+  }
+  if (auto library = registeredLibrary(HXPrinter::kLibraryGutenprint)) {
+    if (auto driver = library->findDriver(model)) return driver;
+  }
+  return std::nullopt;
+}
+
 // Kyocera models that take the generic drivers; tried as substrings, the
 // monochrome list first ("FS-C2626MFP" stands in both).
 constexpr std::array<std::string_view, 14> kKyoceraMonochrome = {
@@ -123,25 +143,6 @@ std::string HXDriverLibrary::findDriverByMaker(const std::string& model) {
     }
   }
   return std::string(HplipDriverStrings::kPcl5e);
-}
-
-std::optional<std::string> HXDriverLibrary::knownDriver(const std::string& model) {
-  const auto maker = lowercase(model.substr(0, model.find(' ')));
-  int32_t makerLibrary = -1;
-  if (maker == "hp" || maker == "hewlett-packard") {
-    makerLibrary = HXPrinter::kLibraryHplip;
-  } else if (maker == "epson") {
-    makerLibrary = HXPrinter::kLibraryEpson;
-  } else if (maker == "canon") {
-    makerLibrary = HXPrinter::kLibraryCanon;
-  }
-  if (auto library = registeredLibrary(makerLibrary)) {
-    if (auto driver = library->findDriver(model)) return driver;
-  }
-  if (auto library = registeredLibrary(HXPrinter::kLibraryGutenprint)) {
-    if (auto driver = library->findDriver(model)) return driver;
-  }
-  return std::nullopt;
 }
 
 bool HXDriverLibrary::isGeneric(const std::optional<std::string>& driver) {

@@ -41,8 +41,7 @@ class HXDriverLibrary {
   // then the maker's adapter, Gutenprint and the generic PCL 5e driver.
   // Safe on any thread.
   static std::string driverForModel(const std::optional<std::string>& model);
-  // The maker's adapter, then Gutenprint, then the generic PCL 5e driver;
-  // a model not known as announced is looked up without a trailing " Series".
+  // The maker's adapter, then Gutenprint, then the generic PCL 5e driver.
   static std::string findDriverByMaker(const std::string& model);
   // Whether the driver string is the generic monochrome PCL driver.
   static bool isGeneric(const std::optional<std::string>& driver);
@@ -78,9 +77,6 @@ class HXDriverLibrary {
   void setConnection(std::shared_ptr<DriverConnection> value);
 
  private:
-  // The maker's adapter's or Gutenprint's driver for exactly this model.
-  static std::optional<std::string> knownDriver(const std::string& model);
-
   std::atomic<bool> stopped_{false};
   mutable std::mutex mutex_;  // guards the fields below
   std::optional<std::string> error_;

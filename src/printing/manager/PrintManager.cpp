@@ -28,6 +28,7 @@
 #include "printing/manager/PrintStatus.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
+#include "printing/model/PrinterCheck.h"
 #include "printing/providers/PageProvider.h"
 #include "printing/providers/TestPageProvider.h"
 
@@ -317,7 +318,7 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
   if (!printer->online() && printer->type() != HXPrinter::kTypeInet) {
     // A stored printer is looked at directly at launch; a tap during that
     // look waits for its answer instead of calling the printer offline.
-    if (printer->checking()) {
+    if (PrinterCheck::pending(*printer)) {
       waitForPrinterCheck(sender, *printer);
       return;
     }
@@ -391,13 +392,13 @@ void PrintManager::waitForPrinterCheck(const std::shared_ptr<ui::View>& sender, 
   status()->setText(localized("status.checking"));
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
   checkObserver_ = NotificationCenter::defaultCenter().addObserver(
-      HXPrinter::kCheckedNotification, nullptr, [weakSelf](const Notification&) {
+      PrinterCheck::kCheckedNotification, nullptr, [weakSelf](const Notification&) {
         // Out of the notification: the observer ends with the wait.
         dispatch::main([weakSelf] {
           auto self = weakSelf.lock();
           if (!self || !self->checkObserver_.active()) return;
           auto current = globals().currentPrinter;
-          if (current && current->checking()) return;
+          if (current && PrinterCheck::pending(*current)) return;
           self->checkObserver_.reset();
           self->status()->dismiss();
           self->printWithoutPreview(self->printSender_);

@@ -69,11 +69,6 @@ class HXPrinter : public Coding {
   // Not archived: a restored record is offline until discovery finds it.
   bool online() const { return online_; }
   void setOnline(bool value) { online_ = value; }
-  // A direct look at the printer's own port is under way: until it ends, an
-  // offline record only means "not known yet". Not archived.
-  static constexpr const char* kCheckedNotification = "PRINTER_CHECKED";
-  bool checking() const { return checking_; }
-  void setChecking(bool value) { checking_ = value; }
   bool hasLandscape() const { return hasLandscape_; }
   void setHasLandscape(bool value) { hasLandscape_ = value; }
   bool hasColor() const { return hasColor_; }
@@ -158,7 +153,6 @@ class HXPrinter : public Coding {
 
  private:
   bool online_ = false;
-  bool checking_ = false;
   bool hasLandscape_ = false;
   bool hasColor_ = false;
   int32_t type_ = kTypeNone;

@@ -32,8 +32,6 @@ class HXProfile : public Coding {
 
   // US Letter rounded to whole millimetres.
   static Size defaultPaperSize() { return {2160, 2790}; }
-  // Points of body text a new profile starts with.
-  static constexpr int32_t kDefaultFontSize = 12;
   // The paper of the user's paper locale, for pages laid out without a
   // chosen paper: Letter in the United States, A4 elsewhere.
   static Size localeDefaultPaperSize();
@@ -90,7 +88,7 @@ class HXProfile : public Coding {
   int64_t color_ = 0;
   int32_t margin_ = 200;
   int32_t copies_ = 1;
-  int32_t fontSize_ = kDefaultFontSize;
+  int32_t fontSize_ = 12;
   Size photoSize_{1016, 1524};  // 4 x 6 inches
   int32_t customWidth_ = 2160;
   int32_t customHeight_ = 2790;

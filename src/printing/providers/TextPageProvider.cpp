@@ -49,7 +49,7 @@ void TextPageProvider::start() {
   const float d = float(layoutResolution());
   // Without a printer the text is set as a new printer's profile would set
   // it, so the preview shows the pages a first printer will print.
-  float f = float(HXProfile::kDefaultFontSize);
+  float f = float(HXProfile().fontSize());
   if (auto profile = selectedProfile()) f = float(profile->fontSize());
   regularFont_ = gfx::Font::system(d / 120 * (f + 4));
   headerFont_ = gfx::Font::system(d / 120 * (f + 10));

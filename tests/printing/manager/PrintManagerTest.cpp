@@ -27,6 +27,7 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
+#include "printing/model/PrinterCheck.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "screens/views/PrintStatusView.h"
@@ -288,7 +289,7 @@ TEST_F(PrintManagerTest, APrintTappedWhileTheStoredPrinterIsCheckedWaitsForTheCh
     EXPECT_FALSE(manager->sender->started);
     EXPECT_EQ(statusView().textLabel()->text(), localized("status.checking"));
     if (c.cancel) driver.tap(localized("button.cancel"));
-    for (int i = 0; i < 5000 && printer->checking(); ++i) {
+    for (int i = 0; i < 5000 && PrinterCheck::pending(*printer); ++i) {
       RunLoop::main().runPending();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
