@@ -4,6 +4,8 @@
 
 #include "connectivity/ipp/IppMessage.h"
 #include "connectivity/ipp/IppResponse.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/http/HttpRequest.h"
 #include "platform/net/PeerText.h"
 
 namespace quorlane {
@@ -15,6 +17,9 @@ constexpr const char* kShortVersion = "1.0";
 constexpr size_t kMaxReplyBytes = 64 * 1024;
 // How long the printer has for its whole answer once it has the job.
 constexpr auto kReplyLimit = std::chrono::seconds(120);
+// How long a printer has to say which formats it takes.
+constexpr auto kFormatsLimit = std::chrono::seconds(10);
+constexpr uint8_t kGetPrinterAttributes = 0x0B;
 }  // namespace
 
 std::vector<uint8_t> IPPConnection::spoolHead() {
@@ -45,6 +50,45 @@ void IPPConnection::connectToAddress(const std::string& address) {
   uploadSpool(std::move(request), [this](const HttpResponse& response) {
     return refusalOf(response.statusCode, response.body, requestId_);
   });
+}
+
+void IPPConnection::askDocumentFormats(const std::string& address, std::function<void(Formats)> done) {
+  IppMessage request(kGetPrinterAttributes);
+  auto& attributes = request.operationAttributes();
+  attributes.push_back(IppAttribute::attributeWithTag(0x47, "attributes-charset", "utf-8"));
+  attributes.push_back(IppAttribute::attributeWithTag(0x48, "attributes-natural-language", "en-us"));
+  attributes.push_back(IppAttribute::attributeWithTag(0x45, "printer-uri", "ipp://" + address));
+  attributes.push_back(IppAttribute::attributeWithTag(0x44, "requested-attributes", "document-format-supported"));
+  auto body = request.getData();
+  if (!body) {
+    dispatch::main([done = std::move(done)] { done(std::nullopt); });
+    return;
+  }
+  HttpRequest http;
+  http.method = "POST";
+  http.url = "http://" + address;
+  http.headers = {{"Content-Type", "application/ipp"}, {"User-Agent", fmt::format("Quillfern/iOS {}", kShortVersion)}};
+  http.body = std::move(*body);
+  http.maxResponseBytes = kMaxReplyBytes;
+  http.idleLimit = kFormatsLimit;
+  http.responseLimit = kFormatsLimit;
+  HttpCallbacks callbacks;
+  callbacks.completion = [id = request.sid(), done = std::move(done)](HttpResult result) {
+    done(result.error ? std::nullopt : formatsOf(result.response.statusCode, result.response.body, id));
+  };
+  startRequest(std::move(http), std::move(callbacks));
+}
+
+IPPConnection::Formats IPPConnection::formatsOf(long httpStatus, std::span<const uint8_t> body, int32_t requestId) {
+  if (httpStatus < 200 || httpStatus > 299) return std::nullopt;
+  auto response = IppResponse::parse(body);
+  if (!response || response->requestId() != requestId || !IppResponse::isSuccess(response->statusCode())) {
+    return std::nullopt;
+  }
+  for (const auto& attribute : response->attributes()) {
+    if (attribute.name == "document-format-supported") return attribute.values;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> IPPConnection::refusalOf(long httpStatus, std::span<const uint8_t> body,

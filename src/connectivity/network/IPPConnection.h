@@ -3,9 +3,12 @@
 // request, and connectToAddress uploads it to the printer's address.
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "connectivity/network/UploadConnection.h"
 
@@ -17,6 +20,14 @@ class IPPConnection : public UploadConnection {
   // address is host, port, slash and resource path.
   void connectToAddress(const std::string& address) override;
   using UploadConnection::connectToAddress;
+
+  // Main thread: asks the printer at `address` (as for connectToAddress)
+  // which document formats it takes; none when it gave no usable answer.
+  using Formats = std::optional<std::vector<std::string>>;
+  void askDocumentFormats(const std::string& address, std::function<void(Formats)> done);
+  // The "document-format-supported" values of a Get-Printer-Attributes
+  // answer to `requestId`; none for any other answer.
+  static Formats formatsOf(long httpStatus, std::span<const uint8_t> body, int32_t requestId);
 
   // Why an answer to the request `requestId` means failure; none for an
   // accepted job.

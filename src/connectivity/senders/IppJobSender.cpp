@@ -1,5 +1,13 @@
 #include "connectivity/senders/IppJobSender.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "platform/foundation/TextCase.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "printing/model/HXPrinter.h"
 
@@ -16,12 +24,56 @@ IppJobSender::IppJobSender(std::shared_ptr<IPPConnection> connection)
     : SpoolJobSender(connection), ippConnection_(std::move(connection)) {}
 
 void IppJobSender::openConnection(std::function<void()> opened) {
-  if (auto current = printer()) {
-    ippConnection_->setCurrentPrinterAddress(current->address().value_or("") + "/" +
-                                             current->resourcePath().value_or(""));
-  }
+  auto current = printer();
   setConnection(ippConnection_);
-  dispatch::main(std::move(opened));
+  if (!current) {
+    dispatch::main(std::move(opened));
+    return;
+  }
+  const std::string address = current->address().value_or("") + "/" + current->resourcePath().value_or("");
+  ippConnection_->setCurrentPrinterAddress(address);
+  // A printer that takes none of what the driver writes would refuse the
+  // whole job after every page was converted: it is asked first. A printer
+  // that does not say goes ahead.
+  auto self = std::static_pointer_cast<IppJobSender>(shared_from_this());
+  ippConnection_->askDocumentFormats(
+      address, [self, current, opened = std::move(opened)](IPPConnection::Formats formats) {
+        if (formats) {
+          if (auto refusal = formatRefusal(*current, *formats)) self->setError(*refusal);
+        }
+        opened();
+      });
+}
+
+std::optional<std::string> IppJobSender::formatRefusal(const HXPrinter& printer,
+                                                       const std::vector<std::string>& formats) {
+  // What the driver libraries write is printer language, never one of these.
+  static const std::vector<std::pair<std::string_view, std::string_view>> kDocumentFormats = {
+      {"application/pdf", "PDF"},          {"image/pwg-raster", "PWG raster"}, {"image/urf", "Apple raster"},
+      {"application/postscript", "PostScript"}, {"image/jpeg", "JPEG"},       {"image/png", "PNG"},
+      {"image/tiff", "TIFF"},              {"text/plain", "plain text"},     {"application/oxps", "XPS"},
+  };
+  const bool pcl = HXPrinter::driverLibrary(printer.selectedDriver()) == HXPrinter::kLibraryHplip;
+  std::vector<std::string> names;
+  for (const auto& format : formats) {
+    const std::string type = lowercase(format);
+    if (type == "application/octet-stream" || (pcl && type == "application/vnd.hp-pcl")) return std::nullopt;
+    auto known = std::find_if(kDocumentFormats.begin(), kDocumentFormats.end(),
+                              [&](const auto& entry) { return entry.first == type; });
+    // Another printer language may be the one the driver writes.
+    if (known == kDocumentFormats.end()) {
+      if (!pcl) return std::nullopt;
+      names.push_back(format);
+    } else {
+      names.push_back(std::string(known->second));
+    }
+  }
+  if (names.empty()) return std::nullopt;
+  std::string list = names.front();
+  for (size_t i = 1; i < names.size(); ++i) list += (i + 1 == names.size() ? " and " : ", ") + names[i];
+  return fmt::format("\"{}\" takes only {} documents, not the {} this program sends to it.",
+                     printer.title().value_or(printer.address().value_or("The printer")), list,
+                     pcl ? "HP PCL" : "printer language");
 }
 
 }  // namespace quorlane

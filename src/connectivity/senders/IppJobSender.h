@@ -1,15 +1,22 @@
 #pragma once
-// The sender of Wi-Fi printers spoken to by IPP. Every page of every copy is
+// The sender of Wi-Fi printers spoken to by IPP. The printer is first asked
+// which document formats it takes; one that takes nothing the driver writes
+// fails the job before a page is converted. Every page of every copy is
 // converted into one spool file headed by a Print-Job request; after the last
 // page the file goes to the printer in one HTTP POST. The job succeeds only
 // when the printer answers with an HTTP and an IPP success status.
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "connectivity/network/IPPConnection.h"
 #include "connectivity/senders/SpoolJobSender.h"
 
 namespace quorlane {
+
+class HXPrinter;
 
 class IppJobSender : public SpoolJobSender {
  public:
@@ -17,6 +24,10 @@ class IppJobSender : public SpoolJobSender {
   static std::shared_ptr<IppJobSender> sharedInstance();
 
   const std::shared_ptr<IPPConnection>& ippConnection() const { return ippConnection_; }
+
+  // Why a printer that takes only `formats` cannot print what the printer's
+  // driver writes, in words that name the printer; none when it can.
+  static std::optional<std::string> formatRefusal(const HXPrinter& printer, const std::vector<std::string>& formats);
 
  protected:
   IppJobSender();
