@@ -43,19 +43,6 @@ const Family kFamilies[] = {
 
 int32_t tenthsOfMillimetre(int32_t points) { return points * 254 / 72; }
 
-std::shared_ptr<HXPaper> StarPrint::rollPaper(const RollRow& row, int32_t displayWidthPoints, int32_t widthPoints) {
-  auto paper = std::make_shared<HXPaper>();
-  paper->setServerId(row.serverId);
-  paper->setTitle(row.title);
-  paper->setDisplayWidth(tenthsOfMillimetre(displayWidthPoints));
-  paper->setDisplayHeight(tenthsOfMillimetre(row.displayHeightPoints));
-  paper->setWidth(tenthsOfMillimetre(widthPoints));
-  paper->setHeight(tenthsOfMillimetre(row.heightPoints));
-  return paper;
-}
-
-namespace {
-
 // The roll family of a title: by its model word, else by the model table,
 // where the printer's paper width follows its command language.
 const Family* familyOf(const std::string& title) {
@@ -72,6 +59,17 @@ const Family* familyOf(const std::string& title) {
   return dots == ModelCapability::k58mmDots ? &kFamilies[0] : &kFamilies[1];
 }
 }  // namespace
+
+std::shared_ptr<HXPaper> StarPrint::rollPaper(const RollRow& row, int32_t displayWidthPoints, int32_t widthPoints) {
+  auto paper = std::make_shared<HXPaper>();
+  paper->setServerId(row.serverId);
+  paper->setTitle(row.title);
+  paper->setDisplayWidth(tenthsOfMillimetre(displayWidthPoints));
+  paper->setDisplayHeight(tenthsOfMillimetre(row.displayHeightPoints));
+  paper->setWidth(tenthsOfMillimetre(widthPoints));
+  paper->setHeight(tenthsOfMillimetre(row.heightPoints));
+  return paper;
+}
 
 bool StarPrint::setDriverDetails(HXPrinter& printer) {
   printer.setPapers({});
