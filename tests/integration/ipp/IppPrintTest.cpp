@@ -13,6 +13,9 @@ namespace {
 
 // Started once for every test here.
 test::PeerEnvironment* const ippPrinter = test::PeerEnvironment::add("ippeveprinter.sh", {"application/postscript,application/vnd.hp-PCL"});
+// A printer that takes documents only, no printer language.
+test::PeerEnvironment* const pdfPrinter =
+    test::PeerEnvironment::add("ippeveprinter.sh", {"application/pdf,image/pwg-raster"});
 
 class IppPrintTest : public ::testing::Test {
  protected:
@@ -66,6 +69,21 @@ TEST_F(IppPrintTest, ADocumentThePrinterRefusesFailsTheJobWithItsStatus) {
   EXPECT_EQ(world.manager->failure,
             "The printer refused the job: Unsupported document-format mimeMediaType value. (IPP status 0x040B)");
   EXPECT_EQ(keptDocuments(), before);
+}
+
+TEST_F(IppPrintTest, APrinterThatTakesNoPrinterLanguageIsNamedBeforeAnyPageIsConverted) {
+  test::PeerProcess* documentsOnly = pdfPrinter->peer();
+  ASSERT_TRUE(documentsOnly) << pdfPrinter->error();
+  test::SenderWorld world(documentsOnly->address(), "_ipp._tcp.", 1, "ipp/print");
+  world.printer->setTitle("Office PDF Printer");
+  auto sender = IppJobSender::sharedInstance();
+  test::startJob(*sender, 2);
+  ASSERT_TRUE(world.manager->waitForEnd());
+  EXPECT_EQ(world.manager->failure,
+            "\"Office PDF Printer\" takes only PDF and PWG raster documents, not the printer language this program "
+            "sends to it.");
+  EXPECT_TRUE(world.manager->requests.empty());
+  EXPECT_TRUE(documentsOnly->files("jobs").empty());
 }
 
 TEST_F(IppPrintTest, AWrongResourcePathIsAFailure) {
