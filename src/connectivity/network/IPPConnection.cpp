@@ -5,7 +5,7 @@
 #include "connectivity/ipp/IppMessage.h"
 #include "connectivity/ipp/IppResponse.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/http/HttpRequest.h"
+#include "platform/foundation/http/HttpClient.h"
 #include "platform/net/PeerText.h"
 
 namespace quorlane {
