@@ -105,7 +105,7 @@ std::optional<WiFiScanner::OnlineCheck> WiFiScanner::directCheck(const std::shar
   if (!printer->address()) return std::nullopt;
   if (printer->type() == HXPrinter::kTypeSmb) {
     // "smb://SERVER/share": the server's SMB port.
-    const std::string& path = *printer->address();
+    const std::string path = *printer->address();
     if (!path.starts_with(SMBPath::kRoot)) return std::nullopt;
     auto server = path.substr(std::string_view(SMBPath::kRoot).size());
     server = SMBPath::unescape(server.substr(0, server.find('/')));
