@@ -385,7 +385,9 @@ TEST_F(WiFiScannerTest, TypedStarPrintersOfEveryKnownModelAreAdded) {
     ASSERT_TRUE(raw.ok());
     EXPECT_EQ(detect("127.0.0.1"), c.result);
     ASSERT_EQ(list().printers().size(), c.result == 0 ? 1u : 0u);
-    if (c.result == 0) EXPECT_EQ(list().printers()[0]->papers().size(), c.papers);
+    if (c.result == 0) {
+      EXPECT_EQ(list().printers()[0]->papers().size(), c.papers);
+    }
   }
 }
 

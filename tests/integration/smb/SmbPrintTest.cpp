@@ -129,7 +129,9 @@ TEST_F(SmbPrintTest, ARefusedShareOrAWrongPasswordFailsTheJobWithAMessage) {
     EXPECT_EQ(world.manager->failure, SmbJobSender::kCannotConnect) << c.share;
     // A wrong login or a missing share is known before any page is
     // rendered; a share the user may not use refuses the finished job.
-    if (c.share != "locked") EXPECT_TRUE(world.manager->requests.empty()) << c.share;
+    if (c.share != "locked") {
+      EXPECT_TRUE(world.manager->requests.empty()) << c.share;
+    }
   }
   EXPECT_TRUE(server->waitForFiles("out", "smbprn", 0, 0).empty());
 }
