@@ -89,6 +89,9 @@ bool MainMenuController::isInFront() {
   if (!window || !window->rootViewController() || window->rootViewController()->presentedViewController()) {
     return false;
   }
+  for (ui::ViewController* c = this; c; c = c->parentViewController()) {
+    if (c->presentedViewController()) return false;
+  }
   auto* navigation = navigationController();
   return !navigation || navigation->topViewController() == this;
 }

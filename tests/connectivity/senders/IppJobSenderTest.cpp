@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <vector>
 
 #include "integration/support/LoopbackServer.h"
 #include "integration/support/SenderHarness.h"
@@ -80,31 +82,53 @@ TEST(IppJobSenderTest, APrinterThatNeverAnswersFailsTheJobAfterItsTimeOut) {
   EXPECT_FALSE(std::filesystem::exists(Paths::temp() / "print.job")) << "the spool goes with the job";
 }
 
-// A printer that reads the whole chunked request and answers what `reply`
-// makes of the request id it found.
+// A printer that reads each whole request (chunked or of a stated length)
+// and answers what `reply` makes of the request id it found; it notes the
+// operation of every request.
 struct AnsweringPrinter {
   LoopbackServer server;
   std::function<std::string(int32_t requestId)> reply;
+  std::mutex mutex;
+  std::vector<int> operations;
   std::future<void> peer;
 
   explicit AnsweringPrinter(std::function<std::string(int32_t)> answer) : reply(std::move(answer)) {
     peer = std::async(std::launch::async, [this] {
-      auto p = server.accept();
-      std::string request;
-      while (request.find("\r\n0\r\n\r\n") == std::string::npos) {
-        auto part = p.receive();
-        if (part.empty()) return;
-        request.append(part.begin(), part.end());
+      for (;;) {
+        auto p = server.accept();
+        if (!p.valid()) return;
+        std::string request;
+        auto complete = [&] {
+          auto head = request.find("\r\n\r\n");
+          if (head == std::string::npos) return false;
+          auto length = request.find("Content-Length: ");
+          if (length != std::string::npos && length < head) {
+            return request.size() >= head + 4 + std::stoul(request.substr(length + 16));
+          }
+          return request.find("\r\n0\r\n\r\n") != std::string::npos;
+        };
+        while (!complete()) {
+          auto part = p.receive();
+          if (part.empty()) return;
+          request.append(part.begin(), part.end());
+        }
+        // The head, for a chunked body the first chunk's size line, then the IPP header.
+        auto body = request.find("\r\n\r\n") + 4;
+        if (request.find("Content-Length: ") == std::string::npos) body = request.find("\r\n", body) + 2;
+        auto byte = [&](size_t at) { return static_cast<uint8_t>(request[body + at]); };
+        {
+          std::lock_guard lock(mutex);
+          operations.push_back(byte(2) << 8 | byte(3));
+        }
+        p.send(reply(int32_t(byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7))));
       }
-      // The head, the first chunk's size line, then the IPP header.
-      auto body = request.find("\r\n", request.find("\r\n\r\n") + 4) + 2;
-      auto id = static_cast<int32_t>(static_cast<uint8_t>(request[body + 4]) << 24 |
-                                     static_cast<uint8_t>(request[body + 5]) << 16 |
-                                     static_cast<uint8_t>(request[body + 6]) << 8 | static_cast<uint8_t>(request[body + 7]));
-      p.send(reply(id));
     });
   }
   ~AnsweringPrinter() { server.stopAccepting(); }
+  std::vector<int> asked() {
+    std::lock_guard lock(mutex);
+    return operations;
+  }
 };
 
 std::string ippReply(int32_t requestId, size_t padding = 0) {
@@ -153,15 +177,16 @@ TEST(IppJobSenderTest, StopDuringTheUploadEndsTheJobOnce) {
 }
 
 TEST(IppJobSenderTest, AFailedPageEndsTheJobWithoutAnUpload) {
-  LoopbackServer server;
-  test::SenderWorld world(server.address(), "_ipp._tcp.", 2, "ipp/print");
+  AnsweringPrinter printer([](int32_t id) { return ippReply(id); });
+  test::SenderWorld world(printer.server.address(), "_ipp._tcp.", 2, "ipp/print");
   world.library->fails = true;
   auto sender = IppJobSender::sharedInstance();
   test::startJob(*sender, 2);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, "Printer error");
   EXPECT_EQ(world.manager->requests.size(), 1u);
-  EXPECT_FALSE(server.accept(50ms).valid());
+  // Only the question which formats the printer takes, no Print-Job.
+  EXPECT_EQ(printer.asked(), std::vector<int>{0x0B});
   EXPECT_FALSE(std::filesystem::exists(Paths::temp() / "print.job"));
 }
 

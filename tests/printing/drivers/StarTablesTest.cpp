@@ -68,7 +68,15 @@ TEST(StarPrintTest, TheModelWordOfTheTitleChoosesTheRoll) {
   ASSERT_EQ(printer.papers().size(), 2u);
   EXPECT_EQ(printer.papers()[0]->displayWidth(), 1157);
 
+  // Models named only by the model table take the roll of their paper width.
   printer.setTitle("SM-S220i");
+  ASSERT_TRUE(library.setDriverDetails(printer));
+  EXPECT_EQ(printer.papers().size(), 6u);
+  printer.setTitle("TSP143IIU");
+  ASSERT_TRUE(library.setDriverDetails(printer));
+  EXPECT_EQ(printer.papers().size(), 5u);
+
+  printer.setTitle("XY-9");
   EXPECT_FALSE(library.setDriverDetails(printer));
   EXPECT_TRUE(printer.papers().empty());
 }
