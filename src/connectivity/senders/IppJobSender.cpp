@@ -57,7 +57,10 @@ std::optional<std::string> IppJobSender::formatRefusal(const HXPrinter& printer,
   std::vector<std::string> names;
   for (const auto& format : formats) {
     const std::string type = lowercase(format);
-    if (type == "application/octet-stream" || (pcl && type == "application/vnd.hp-pcl")) return std::nullopt;
+    if (pcl && type == "application/vnd.hp-pcl") return std::nullopt;
+    // "Any format" means the printer guesses from the first bytes, which
+    // tells documents apart but no printer language.
+    if (type == "application/octet-stream") continue;
     auto known = std::find_if(kDocumentFormats.begin(), kDocumentFormats.end(),
                               [&](const auto& entry) { return entry.first == type; });
     // Another printer language may be the one the driver writes.
