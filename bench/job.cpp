@@ -61,6 +61,7 @@
 #include "printing/drivers/Hplip.h"
 #include "printing/drivers/HplipDriverStrings.h"
 #include "printing/manager/PrintManager.h"
+#include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
@@ -262,7 +263,7 @@ Drivers& drivers() {
 }
 
 // A raw printer at `address` with the driver of `driver`, its details from
-// the driver, printing in colour or monochrome as the case says; null when
+// the driver, on A4, printing in colour or monochrome as the case says; null when
 // the driver refuses it.
 std::shared_ptr<HXPrinter> benchPrinter(Driver driver, int dpi, const std::string& address) {
   std::string driverName;
@@ -291,6 +292,10 @@ std::shared_ptr<HXPrinter> benchPrinter(Driver driver, int dpi, const std::strin
   printer->setDriver(driverName);
   printer->profile()->setDriver(driverName);
   if (!library->setDriverDetails(*printer)) return nullptr;
+  // The user's paper: A4, as the documents are.
+  for (const auto& paper : printer->papers()) {
+    if (paper->title() == "A4") printer->profile()->setPaper(paper);
+  }
   if (driver != Driver::Epson) printer->setDpi(dpi);
   printer->profile()->setColor(driver == Driver::PclColor || driver == Driver::Epson ? 2 : 1);
   return printer;
