@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::string_view kMakerPrefix = "EPSON ";
 constexpr std::string_view kModelFile = "ijs_epson.dat";
-constexpr uint32_t kRowPauseMicroseconds = 1000;
 
 // The host side of the kit: the C heap, a real pause, and one lock shared
 // by every kit call of the process.
@@ -249,9 +248,9 @@ bool Epson::printRows(DriverPageSource& source, int32_t colorMode) {
   for (int32_t y = 0; y < rows; ++y) {
     source.populatePageData(row.data(), y, colorMode);
     uint32_t lines = 1;
+    // No pause between rows: the connection's write blocks while the
+    // printer's side is full, which is all the pacing a printer needs.
     kit_.printBand(row.data(), static_cast<uint32_t>(rowBytes), &lines);
-    // The printer takes its data at the pace of a row a millisecond.
-    kHostFunctions.sleep(kRowPauseMicroseconds);
     if (stopped()) return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/kits/hp/PrintContext.h"
+#include "platform/kits/hp/RowCompressor.h"
 
 namespace quorlane::apdk {
 
@@ -47,11 +48,23 @@ Job::Job(PrintContext& context) : context_(context), writer_(context.services())
   SystemServices& services = context.services();
   color_ = context.colorMode() == kColorRgb;
   rowBytes_ = color_ ? geometry_.logicalWidth * 3 : (geometry_.logicalWidth + 7) / 8;
-  compressor_.emplace(services, rowBytes_);
-  row_ = ServiceMemory(services, rowBytes_);
-  if (geometry_.scaled) gather_ = ServiceMemory(services, geometry_.logicalWidth * 3);
+  if (geometry_.scaled) {
+    gather_ = ServiceMemory(services, geometry_.logicalWidth * 3);
+    columns_ = ServiceMemory(services, geometry_.logicalWidth * sizeof(uint32_t));
+    if (columns_) {
+      auto* offsets = reinterpret_cast<uint32_t*>(columns_.data());
+      for (uint32_t i = 0; i < geometry_.logicalWidth; ++i) {
+        offsets[i] = geometry_.inputColumn(geometry_.logicalOffset + i) * 3;
+      }
+    }
+  }
   if (!color_) halftone_.emplace(services);
-  if (!writer_.valid() || !compressor_->valid() || !row_ || (geometry_.scaled && !gather_)) status_ = kSystemError;
+  encoder_ = std::make_unique<BandEncoder>(services, halftone_ ? &*halftone_ : nullptr, geometry_.logicalWidth,
+                                           geometry_.logicalOffset, rowBytes_,
+                                           [this](const BandEncoder::Row& row) { writeRow(row); });
+  if (!writer_.valid() || !encoder_->valid() || (geometry_.scaled && (!gather_ || !columns_))) {
+    status_ = kSystemError;
+  }
 }
 
 Job::~Job() {
@@ -74,7 +87,11 @@ DriverError Job::sendRasters(const uint8_t* rgb) {
   if (!jobStarted_) startJob();
   if (!rasterOpen_) startRaster();
   const uint64_t end = std::min<uint64_t>(geometry_.firstOutputRow(inputRow_ + 1), geometry_.rasterHeight);
-  for (uint64_t row = geometry_.firstOutputRow(inputRow_); row < end; ++row) writeRow(row, rgb);
+  const uint64_t first = geometry_.firstOutputRow(inputRow_);
+  if (first < end) {
+    const uint8_t* pixels = logicalPixels(rgb);
+    for (uint64_t row = first; row < end; ++row) encoder_->add(pixels, static_cast<uint32_t>(row));
+  }
   ++inputRow_;
   return failure();
 }
@@ -111,7 +128,6 @@ void Job::startRaster() {
   rasterOpen_ = true;
   pendingBlankRows_ = 0;
   method_ = -1;  // the first row names its method
-  compressor_->clearSeed();
   writer_.escape(fmt::sprintf("*t%dR", geometry_.resolution));
   if (color_) {
     writer_.escape("*v6W");
@@ -122,49 +138,40 @@ void Job::startRaster() {
 }
 
 void Job::endRaster() {
+  encoder_->finishRaster();
   // Rows left blank at the foot of the page need no bytes at all.
   writer_.escape(color_ ? "*rC" : "*rB");
   rasterOpen_ = false;
   pendingBlankRows_ = 0;
 }
 
-void Job::writeRow(uint64_t outputRow, const uint8_t* rgb) {
-  const uint8_t* pixels = rgb + size_t{geometry_.logicalOffset} * 3;
-  if (geometry_.scaled) {
-    uint8_t* gathered = gather_.data();
-    for (uint32_t i = 0; i < geometry_.logicalWidth; ++i, gathered += 3) {
-      std::memcpy(gathered, rgb + size_t{geometry_.inputColumn(geometry_.logicalOffset + i)} * 3, 3);
-    }
-    pixels = gather_.data();
+const uint8_t* Job::logicalPixels(const uint8_t* rgb) {
+  if (!geometry_.scaled) return rgb + size_t{geometry_.logicalOffset} * 3;
+  const auto* offsets = reinterpret_cast<const uint32_t*>(columns_.data());
+  uint8_t* gathered = gather_.data();
+  for (uint32_t i = 0; i < geometry_.logicalWidth; ++i, gathered += 3) {
+    const uint8_t* pixel = rgb + offsets[i];
+    gathered[0] = pixel[0];
+    gathered[1] = pixel[1];
+    gathered[2] = pixel[2];
   }
-  const uint8_t* row = pixels;
-  if (!color_) {
-    halftone_->packRow(pixels, geometry_.logicalWidth, geometry_.logicalOffset, static_cast<uint32_t>(outputRow),
-                       row_.data());
-    row = row_.data();
-  }
-  if (isBlank(row)) {
+  return gather_.data();
+}
+
+void Job::writeRow(const BandEncoder::Row& row) {
+  if (row.blank) {
     ++pendingBlankRows_;
     return;
   }
-  if (pendingBlankRows_ > 0) {
-    // Skipping rows also clears the printer's seed row.
-    writer_.escape(fmt::sprintf("*b%uY", pendingBlankRows_));
-    compressor_->clearSeed();
-    pendingBlankRows_ = 0;
-  }
-  const RowCompressor::Encoded encoded = compressor_->compress(row, method_);
-  writer_.escape(encoded.method == method_ ? fmt::sprintf("*b%uW", encoded.size)
-                                           : fmt::sprintf("*b%dm%uW", encoded.method, encoded.size));
-  writer_.write(encoded.data, encoded.size);
-  method_ = encoded.method;
-}
-
-bool Job::isBlank(const uint8_t* row) const {
-  // White is no bits in a one-bit row and full intensity in an RGB row.
-  const uint8_t white = color_ ? 0xff : 0x00;
-  if (row[0] != white) return false;
-  return std::memcmp(row, row + 1, rowBytes_ - 1) == 0;
+  // Skipping rows also clears the printer's seed row, as the encoder knew.
+  if (pendingBlankRows_ > 0) writer_.escape(fmt::sprintf("*b%uY", pendingBlankRows_));
+  pendingBlankRows_ = 0;
+  const int method = RowCompressor::choose(row.packBitsSize, row.deltaRowSize, method_);
+  const bool packBits = method == kPclPackBits;
+  const uint32_t size = packBits ? row.packBitsSize : row.deltaRowSize;
+  writer_.escape(method == method_ ? fmt::sprintf("*b%uW", size) : fmt::sprintf("*b%dm%uW", method, size));
+  writer_.write(packBits ? row.packBits : row.deltaRow, size);
+  method_ = method;
 }
 
 }  // namespace quorlane::apdk

@@ -2,15 +2,18 @@
 // A print job of the kit: takes RGB rows and page breaks and writes PCL 5
 // raster to the host. Monochrome devices (and grey mode) get one bit per
 // pixel through the halftone screen, colour devices 24-bit RGB rows. The job
-// is framed by the universal exit and PJL; destroying the job ends it.
+// is framed by the universal exit and PJL; destroying the job ends it. Rows
+// are encoded in bands on several threads (BandEncoder), into the bytes a
+// row at a time would give.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+#include "platform/kits/hp/BandEncoder.h"
 #include "platform/kits/hp/Halftone.h"
 #include "platform/kits/hp/PageGeometry.h"
 #include "platform/kits/hp/PclWriter.h"
-#include "platform/kits/hp/RowCompressor.h"
 
 namespace quorlane::apdk {
 
@@ -41,9 +44,9 @@ class Job {
   uint32_t rowBytes_ = 0;
   PclWriter writer_;
   std::optional<Halftone> halftone_;
-  std::optional<RowCompressor> compressor_;
-  ServiceMemory row_;      // the packed or gathered row on its way to the compressor
+  std::unique_ptr<BandEncoder> encoder_;
   ServiceMemory gather_;   // input pixels picked for a scaled row
+  ServiceMemory columns_;  // scaled rows: byte offset in the input row of each raster column
   bool jobStarted_ = false;
   bool rasterOpen_ = false;
   uint64_t inputRow_ = 0;  // rows of this page so far
@@ -54,8 +57,10 @@ class Job {
   void startJob();
   void startRaster();
   void endRaster();
-  void writeRow(uint64_t outputRow, const uint8_t* rgb);
-  bool isBlank(const uint8_t* row) const;
+  // The raster columns of an input row, picked once for every output row it covers.
+  const uint8_t* logicalPixels(const uint8_t* rgb);
+  // Sends one encoded raster row, or holds a blank one back.
+  void writeRow(const BandEncoder::Row& row);
 };
 
 }  // namespace quorlane::apdk

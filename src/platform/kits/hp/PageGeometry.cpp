@@ -18,6 +18,8 @@ bool isDraft(Quality quality) {
   return quality == kQualityDraft || quality == kQualityFastDraft || quality == kQualityFast;
 }
 
+bool isFine(Quality quality) { return quality == kQualityBest || quality == kQualityHighresPhoto; }
+
 }  // namespace
 
 DriverError PageGeometry::compute(const PrintContext& context, PageGeometry& geometry) {
@@ -31,9 +33,11 @@ DriverError PageGeometry::compute(const PrintContext& context, PageGeometry& geo
   PageGeometry g;
   g.inputWidth = context.inputPixelsPerRow();
   const double inputResolution = g.inputWidth / width;
-  g.resolution = isDraft(context.quality()) || inputResolution < (kLowResolution + kHighResolution) / 2.0
-                     ? kLowResolution
-                     : kHighResolution;
+  // The quality chosen decides where it says something; otherwise the rows
+  // print at the resolution nearest their own.
+  const bool high = isFine(context.quality()) ||
+                    (!isDraft(context.quality()) && inputResolution >= (kLowResolution + kHighResolution) / 2.0);
+  g.resolution = high ? kHighResolution : kLowResolution;
   g.scaled = std::abs(inputResolution - g.resolution) > g.resolution * kResolutionTolerance;
   g.outputWidth = g.scaled ? static_cast<uint32_t>(std::lround(width * g.resolution)) : g.inputWidth;
   g.rasterHeight = static_cast<uint32_t>(std::lround(height * g.resolution));

@@ -1,7 +1,8 @@
 #pragma once
 // Where the rows of a job land on the printer's page. The rows cover the
-// paper's full width at some resolution; the printer prints at 300 or 600 dpi
-// and can only address its logical page, which starts a quarter inch (6 mm on
+// paper's full width at some resolution; the printer prints at 300 dpi for
+// the draft qualities, at 600 for Best and Highres Photo, otherwise at the one
+// nearer the rows' own, and can only address its logical page, which starts a quarter inch (6 mm on
 // metric papers) in from the left edge and spans the full length. Rows are
 // scaled to the print resolution when theirs differs, then cut to the logical
 // page, so every pixel lands where it was drawn.

@@ -13,31 +13,11 @@ constexpr uint32_t kMethodSwitchCost = 2;
 
 }  // namespace
 
-RowCompressor::RowCompressor(SystemServices& services, uint32_t rowBytes)
-    : rowBytes_(rowBytes),
-      seed_(services, std::max<uint32_t>(rowBytes, 1)),
-      packBits_(services, worstCase(rowBytes)),
-      delta_(services, worstCase(rowBytes)) {
-  clearSeed();
-}
-
-void RowCompressor::clearSeed() {
-  if (seed_) std::memset(seed_.data(), 0, seed_.size());
-}
-
-RowCompressor::Encoded RowCompressor::compress(const uint8_t* row, int currentMethod) {
-  // The printer fills a short row with zeros, so trailing zeros need not go.
-  uint32_t used = rowBytes_;
-  while (used > 0 && row[used - 1] == 0) --used;
-  const uint32_t packSize = packBits(row, used, packBits_.data());
-  const uint32_t deltaSize = deltaRow(row, seed_.data(), rowBytes_, delta_.data());
-  const uint32_t packCost = packSize + (currentMethod == kPclPackBits ? 0 : kMethodSwitchCost);
-  const uint32_t deltaCost = deltaSize + (currentMethod == kPclDeltaRow ? 0 : kMethodSwitchCost);
-  std::memcpy(seed_.data(), row, rowBytes_);
-  if (deltaCost < packCost || (deltaCost == packCost && currentMethod == kPclDeltaRow)) {
-    return {kPclDeltaRow, delta_.data(), deltaSize};
-  }
-  return {kPclPackBits, packBits_.data(), packSize};
+int RowCompressor::choose(uint32_t packBitsSize, uint32_t deltaRowSize, int currentMethod) {
+  const uint32_t packCost = packBitsSize + (currentMethod == kPclPackBits ? 0 : kMethodSwitchCost);
+  const uint32_t deltaCost = deltaRowSize + (currentMethod == kPclDeltaRow ? 0 : kMethodSwitchCost);
+  return deltaCost < packCost || (deltaCost == packCost && currentMethod == kPclDeltaRow) ? kPclDeltaRow
+                                                                                          : kPclPackBits;
 }
 
 uint32_t RowCompressor::packBits(const uint8_t* row, uint32_t size, uint8_t* out) {

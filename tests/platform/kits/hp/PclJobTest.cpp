@@ -196,16 +196,29 @@ TEST(PclJobTest, SeparatesPagesOfOneJob) {
   }
 }
 
-TEST(PclJobTest, DraftPrintsAt300Dpi) {
-  MemoryServices services;
-  const TestPage page = test::makeTestPage(2400, 3600);  // 4 x 6 in at 600 dpi
-  const auto document = test::readPcl(print(services, {"HP LaserJet", kPhoto, kColorGrey, kQualityDraft}, {page}));
-  ASSERT_EQ(document.error, "");
-  ASSERT_EQ(document.pages.size(), 1u);
-  EXPECT_EQ(document.pages[0].resolution, 300);
-  EXPECT_EQ(document.pages[0].width, 1200);
-  // The hairline at a tenth of the width is still there, at half the column.
-  EXPECT_TRUE(document.pages[0].black(120, 900));
+TEST(PclJobTest, TheChosenQualityPicksThePrintResolution) {
+  struct Case {
+    Quality quality;
+    int inputDpi, resolution;
+  };
+  const Case cases[] = {
+      {kQualityDraft, 600, 300},        {kQualityFastDraft, 600, 300}, {kQualityBest, 300, 600},
+      {kQualityHighresPhoto, 300, 600}, {kQualityNormal, 300, 300},    {kQualityNormal, 600, 600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "quality " << c.quality << " from " << c.inputDpi << " dpi");
+    MemoryServices services;
+    const TestPage page = test::makeTestPage(4 * c.inputDpi, 6 * c.inputDpi);  // 4 x 6 in
+    const auto document = test::readPcl(print(services, {"HP LaserJet", kPhoto, kColorGrey, c.quality}, {page}));
+    ASSERT_EQ(document.error, "");
+    ASSERT_EQ(document.pages.size(), 1u);
+    EXPECT_EQ(document.pages[0].resolution, c.resolution);
+    EXPECT_EQ(document.pages[0].width, 4 * c.resolution);
+    const std::string pjl = "@PJL SET RESOLUTION=" + std::to_string(c.resolution) + "\r\n";
+    EXPECT_NE(std::string(services.output.begin(), services.output.end()).find(pjl), std::string::npos);
+    // The hairline at a tenth of the width is still there, wherever it lands.
+    EXPECT_TRUE(document.pages[0].black(2 * c.resolution / 5, 3 * c.resolution / 2));
+  }
 }
 
 TEST(PclJobTest, RefusesJobsItCannotPrint) {
