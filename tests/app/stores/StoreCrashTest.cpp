@@ -1,0 +1,226 @@
+// Every store survives a crash in the middle of its own write: a child
+// process writes a new generation and is killed at the N-th file operation of
+// that write (before a write, an fsync, a close or the rename); the store then
+// loads with the old generation or the new one, never lost and never half.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+
+// The file operations a store's write is made of. Each passes through
+// unchanged until a child arms the crash point; then the N-th of them kills
+// the process before it happens, as a power cut or a kill -9 would.
+namespace {
+
+long crashAt = 0;  // 0: disarmed
+long operations = 0;
+
+void countOperation() {
+  if (crashAt == 0) return;
+  if (++operations == crashAt) ::raise(SIGKILL);
+}
+
+template <typename Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t write(int fd, const void* buffer, size_t size) {
+  static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+  countOperation();
+  return real(fd, buffer, size);
+}
+
+int fsync(int fd) {
+  static auto real = next<int (*)(int)>("fsync");
+  countOperation();
+  return real(fd);
+}
+
+int fdatasync(int fd) {
+  static auto real = next<int (*)(int)>("fdatasync");
+  countOperation();
+  return real(fd);
+}
+
+int close(int fd) {
+  static auto real = next<int (*)(int)>("close");
+  countOperation();
+  return real(fd);
+}
+
+int rename(const char* from, const char* to) {
+  static auto real = next<int (*)(const char*, const char*)>("rename");
+  countOperation();
+  return real(from, to);
+}
+
+}  // extern "C"
+
+namespace quorlane {
+namespace {
+
+// One store: how to write generation `n`, and which generation a fresh load
+// finds (none when the store is gone or unreadable).
+struct Store {
+  const char* name;
+  std::function<void(int n)> write;
+  std::function<std::optional<int>()> load;
+};
+
+// A value big enough that a store's file spans several pages.
+std::string generationText(int n) { return "generation " + std::to_string(n) + std::string(20000, 'x'); }
+
+std::optional<int> generationIn(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  for (int n : {1, 2}) {
+    if (*text == generationText(n)) return n;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> firstString(const std::optional<ValueArray>& array) {
+  if (!array || array->empty()) return std::nullopt;
+  const auto* entry = (*array)[0].array();
+  if (!entry || entry->empty()) return std::nullopt;
+  const auto* text = (*entry)[0].string();
+  return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+std::shared_ptr<HXPrinter> printerOfGeneration(int n) {
+  auto printer = std::make_shared<HXPrinter>();
+  printer->setType(HXPrinter::kTypeWiFi);
+  printer->setPublicId("office");
+  printer->setTitle(generationText(n));
+  printer->setAddress("127.0.0.1:9100");
+  printer->setProtocol("_pdl-datastream._tcp.");
+  return printer;
+}
+
+// Runs `store.write(2)` in a child that is killed at its `at`-th file
+// operation (never, when `at` is 0); answers the number of operations the
+// write made, or -1 when it was killed.
+long writeInChild(const Store& store, long at) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return -2;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);
+    crashAt = at == 0 ? -1 : at;  // -1 counts without ever reaching the crash
+    store.write(2);
+    const long made = operations;
+    ::syscall(SYS_write, pipe[1], &made, sizeof made);
+    ::_exit(0);
+  }
+  ::syscall(SYS_close, pipe[1]);
+  long made = -1;
+  const bool reported = ::read(pipe[0], &made, sizeof made) == sizeof made;
+  ::syscall(SYS_close, pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && reported ? made : -2;
+}
+
+class StoreCrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    globals_.get().settings = std::make_shared<Settings>();
+    globals_.get().printerList = std::make_shared<HXPrinterList>();
+  }
+  ScopedGlobals globals_;
+};
+
+std::vector<Store> stores(Globals& globals) {
+  auto settings = [&globals] { return globals.settings; };
+  return {
+      {"favourites",
+       [settings](int n) {
+         settings()->setWebFavorites(ValueArray{Value(ValueArray{Value(generationText(n)), Value("Start")})});
+       },
+       [] { return generationIn(firstString(Settings().webFavorites())); }},
+      {"history",
+       [settings](int n) {
+         settings()->setWebHistory(ValueArray{Value(ValueArray{Value(generationText(n)), Value("Page")})});
+       },
+       [] { return generationIn(firstString(Settings().webHistory())); }},
+      {"mail account", [settings](int n) { settings()->setImapUsername(generationText(n)); },
+       [] { return generationIn(Settings().imapUsername()); }},
+      {"online account", [settings](int n) { settings()->setServerToken(generationText(n)); },
+       [] { return generationIn(Settings().serverToken()); }},
+      {"printers",
+       [&globals](int n) {
+         auto printer = printerOfGeneration(n);
+         globals.printerList->addPrinter(printer);
+         globals.printerList->setSelectedPrinter(printer);
+         globals.printerList->commitChanges();
+       },
+       [] {
+         HXPrinterList list;
+         auto selected = list.selectedPrinter();
+         return selected ? generationIn(selected->title()) : std::nullopt;
+       }},
+      {"user defaults",
+       [](int n) {
+         auto& defaults = UserDefaults::standardUserDefaults();
+         defaults.setObject(Value(generationText(n)), "promo");
+         defaults.synchronize();
+       },
+       [] {
+         auto& defaults = UserDefaults::standardUserDefaults();
+         defaults.reset();
+         return generationIn(defaults.stringForKey("promo"));
+       }},
+  };
+}
+
+TEST_F(StoreCrashTest, EveryStoreLoadsTheOldOrTheNewGenerationAfterACrashInsideItsWrite) {
+  constexpr int kRuns = 100;
+  std::mt19937 random(20261214);
+  for (const auto& store : stores(globals_.get())) {
+    SCOPED_TRACE(store.name);
+    store.write(1);
+    ASSERT_EQ(store.load(), 1);
+    const long made = writeInChild(store, 0);
+    ASSERT_GT(made, 0) << "the write makes file operations";
+    ASSERT_EQ(store.load(), 2);
+
+    int sawOld = 0, sawNew = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      store.write(1);
+      // Every operation once, then random ones.
+      const long at = run < made ? run + 1 : 1 + long(random() % made);
+      const long outcome = writeInChild(store, at);
+      ASSERT_EQ(outcome, -1) << "killed at operation " << at << " of " << made;
+      const auto found = store.load();
+      ASSERT_TRUE(found == 1 || found == 2) << "after a kill at operation " << at << " of " << made
+                                            << " the store holds " << (found ? std::to_string(*found) : "nothing");
+      ++(found == 1 ? sawOld : sawNew);
+    }
+    EXPECT_GT(sawOld, 0) << "some crash falls before the new generation is in place";
+  }
+}
+
+}  // namespace
+}  // namespace quorlane
