@@ -8,6 +8,7 @@
 #include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextRange.h"
@@ -20,6 +21,11 @@
 namespace quorlane {
 
 namespace {
+
+// The access code's alerts are fixed texts, their button included.
+void fixedAlert(const std::string& title, const std::string& message) {
+  std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "Ok")->show();
+}
 constexpr double kFadeDuration = 0.2;
 constexpr double kBoxSize = 100;
 
@@ -149,7 +155,7 @@ void HXServerController::textFieldDidEndEditing(ui::TextField& field) {
   btnAction_->setTitle(localized("button.ok"), ui::controlstate::Normal);
   std::string code = accesCodeField_->text();
   if (ui::utf16Length(code) < size_t(kAccessCodeLength)) {
-    Utils::alert("Access code must be 4 character", "Invalid access code");
+    fixedAlert("Invalid access code", "Access code must be 4 character");
     return;
   }
   auto provider = globals().inetProvider;
@@ -232,7 +238,7 @@ void HXServerController::accessCodeInformation(const ValueDict& information) {
     close();
     return;
   }
-  Utils::alert("Access code is not valid", "Access code error");
+  fixedAlert("Access code error", "Access code is not valid");
   accesCodeField_->setText("");
 }
 
