@@ -17,6 +17,7 @@
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -45,6 +46,25 @@ bool fits(const ui::Label& label) {
   double room = b.height();
   if (label.numberOfLines() > 0) room = std::min(room, label.numberOfLines() * font.lineHeight());
   return needed <= room + kSlack;
+}
+
+// Whether a script can name the view: by its text, its label or an image,
+// its own or that of a view inside it.
+bool named(const ui::View& view) {
+  if (!view.displayText().empty() || !view.accessibilityLabel().empty() || !view.accessibilityIdentifier().empty()) {
+    return true;
+  }
+  if (auto* image = dynamic_cast<const ui::ImageView*>(&view); image && image->image() && !image->image()->name().empty()) {
+    return true;
+  }
+  if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
+    auto shown = button->currentImage();
+    if (shown && !shown->name().empty()) return true;
+  }
+  for (const auto& sub : view.subviews()) {
+    if (!sub->isHidden() && named(*sub)) return true;
+  }
+  return false;
 }
 
 ui::ViewController* contentOf(ui::ViewController* top) {
@@ -83,11 +103,8 @@ class CaptionWalk {
     }
     // Every button can be named by a script: by its text, its label or its image.
     for (ui::View* view : driver_.findAll([](const ui::View& v) { return dynamic_cast<const ui::Button*>(&v); })) {
-      auto& button = static_cast<ui::Button&>(*view);
-      auto image = button.currentImage();
-      if (button.displayText().empty() && button.accessibilityLabel().empty() && button.accessibilityIdentifier().empty() &&
-          (!image || image->name().empty())) {
-        unnamed.push_back(where + ": " + button.className());
+      if (!named(*view)) {
+        unnamed.push_back(where + ": " + view->className());
       }
     }
     while (driver_.currentAlert()) {
@@ -96,24 +113,12 @@ class CaptionWalk {
     }
   }
 
-  // Back to the first screen: every modal screen closed, the menu's
-  // navigation at its root.
-  void home() {
-    for (int i = 0; i < 5 && delegate_->topModalController() != root_; ++i) {
-      delegate_->dismissModalControllerAnimated(false, {});
-      driver_.advance(1);
-    }
-    navigation_->popToRootViewControllerAnimated(false);
-    driver_.advance(1);
-  }
-
   bool tapRow(ui::TableView& table, const ui::IndexPath& path) {
     bool tapped = driver_.tap(table, path);
     driver_.runUntilIdle();
     return tapped;
   }
   bool tap(const ui::View* view) { return driver_.tap(view); }
-
   // The printer set-up hub shown by the printer button, as its menu.
   SetupPrinterController* hub() {
     auto* shown = contentOf(delegate_->topModalController());
@@ -123,12 +128,6 @@ class CaptionWalk {
     if (auto* split = dynamic_cast<HXCustomSplitViewController*>(first)) first = split->menuController().get();
     return dynamic_cast<SetupPrinterController*>(first);
   }
-  void hubHome() {
-    auto* container = dynamic_cast<CustomNavigationController*>(contentOf(delegate_->topModalController()));
-    if (container) container->popToRootViewControllerAnimated(false);
-    driver_.advance(1);
-  }
-
   std::vector<std::string> cut;
   std::vector<std::string> unnamed;
 
@@ -146,43 +145,61 @@ class CaptionWalk {
   bool tablet_ = false;
 };
 
+// Each destination is opened from a fresh launch, as a user opens it from
+// the first screen.
 TEST(CaptionFitTest, NoCaptionIsCutAndNoButtonUnnamedOnThePhoneOrTheTablet) {
   for (const auto& profile : {ui::DeviceProfile::phone(), ui::DeviceProfile::tablet(),
                               ui::DeviceProfile::tabletLandscape()}) {
     SCOPED_TRACE(profile.name);
-    CaptionWalk walk(profile);
-    ASSERT_NE(walk.navigation(), nullptr);
-    auto* menu = walk.menu();
-    ASSERT_NE(menu, nullptr);
-    walk.look("first screen");
-
-    auto& sources = *menu->tableView();
-    for (int row = 0; row < sources.numberOfRowsInSection(0); ++row) {
-      std::string title = sources.cellForRowAtIndexPath({0, row})->textLabel()->text();
-      ASSERT_TRUE(walk.tapRow(sources, {0, row})) << title;
+    std::vector<std::string> cut, unnamed;
+    auto collect = [&](CaptionWalk& walk) {
+      cut.insert(cut.end(), walk.cut.begin(), walk.cut.end());
+      unnamed.insert(unnamed.end(), walk.unnamed.begin(), walk.unnamed.end());
+    };
+    int sources = 0;
+    {
+      CaptionWalk walk(profile);
+      ASSERT_NE(walk.menu(), nullptr);
+      walk.look("first screen");
+      sources = walk.menu()->tableView()->numberOfRowsInSection(0);
+      collect(walk);
+    }
+    for (int row = 0; row < sources; ++row) {
+      CaptionWalk walk(profile);
+      auto& table = *walk.menu()->tableView();
+      std::string title = table.cellForRowAtIndexPath({0, row})->textLabel()->text();
+      ASSERT_TRUE(walk.tapRow(table, {0, row})) << title;
       walk.look(title);
-      walk.home();
+      collect(walk);
     }
 
-    ASSERT_TRUE(walk.tap(walk.navigation()->printerButton().get()));
-    auto* hub = walk.hub();
-    ASSERT_NE(hub, nullptr);
-    walk.look("printer hub");
-    auto& rows = *hub->tableView();
-    for (int section = 0; section < rows.numberOfSections(); ++section) {
-      for (int row = 0; row < rows.numberOfRowsInSection(section); ++row) {
-        std::string title = rows.cellForRowAtIndexPath({section, row})->textLabel()->text();
-        ASSERT_TRUE(walk.tapRow(rows, {section, row})) << title;
-        walk.look("printer hub > " + title);
-        walk.hubHome();
+    std::vector<ui::IndexPath> hubRows;
+    {
+      CaptionWalk walk(profile);
+      ASSERT_TRUE(walk.tap(walk.navigation()->printerButton().get()));
+      auto* hub = walk.hub();
+      ASSERT_NE(hub, nullptr);
+      walk.look("printer hub");
+      auto& rows = *hub->tableView();
+      for (int section = 0; section < rows.numberOfSections(); ++section) {
+        for (int row = 0; row < rows.numberOfRowsInSection(section); ++row) hubRows.push_back({section, row});
       }
+      ASSERT_TRUE(walk.tap(hub->btnWizard().get()));
+      walk.look("set-up wizard");
+      collect(walk);
     }
-    ASSERT_TRUE(walk.tap(hub->btnWizard().get()));
-    walk.look("set-up wizard");
-    walk.home();
+    for (const auto& path : hubRows) {
+      CaptionWalk walk(profile);
+      ASSERT_TRUE(walk.tap(walk.navigation()->printerButton().get()));
+      auto& rows = *walk.hub()->tableView();
+      std::string title = rows.cellForRowAtIndexPath(path)->textLabel()->text();
+      ASSERT_TRUE(walk.tapRow(rows, path)) << title;
+      walk.look("printer hub > " + title);
+      collect(walk);
+    }
 
-    EXPECT_EQ(walk.cut, std::vector<std::string>{}) << "captions cut on " << profile.name;
-    EXPECT_EQ(walk.unnamed, std::vector<std::string>{}) << "buttons without a name on " << profile.name;
+    EXPECT_EQ(cut, std::vector<std::string>{}) << "captions cut on " << profile.name;
+    EXPECT_EQ(unnamed, std::vector<std::string>{}) << "buttons without a name on " << profile.name;
   }
 }
 

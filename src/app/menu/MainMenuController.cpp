@@ -123,7 +123,10 @@ void MainMenuController::buildFooter() {
 
 void MainMenuController::reloadData() {
   if (!footer_) return;
-  double width = footer_->width();
+  // The footer takes the table's width when the table lays it out, which
+  // may come after this.
+  double width = tableView()->width();
+  footer_->setSize({width, footer_->height()});
   if (!DeviceTraits::isTablet()) {
     double pair = btnAbout_->width() + btnHelp_->width() + 10;
     btnAbout_->setFrame(ui::Rect(width / 2 - pair / 2, 10, 106, 32));
@@ -145,7 +148,15 @@ void MainMenuController::reloadData() {
   footer_->setSize({width, btnShare_->frame().maxY() + 10});
 }
 
+void MainMenuController::viewDidLayoutSubviews() {
+  CustomTableViewController::viewDidLayoutSubviews();
+  // The wrapped share caption takes as many lines as the column's width
+  // needs, which is known only once the table has laid out its footer.
+  if (footer_ && tableView()->width() != sharedLaidOutWidth_) reloadData();
+}
+
 void MainMenuController::layOutShare(double top, double fontSize) {
+  sharedLaidOutWidth_ = tableView()->width();
   constexpr double kMargin = 10;
   double width = footer_->width() - 2 * kMargin;
   shareLabel_->setFont(ui::Font::systemFontOfSize(fontSize));

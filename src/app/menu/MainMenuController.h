@@ -26,6 +26,7 @@ class MainMenuController : public CustomTableViewController, public ui::ActionSh
  public:
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
+  void viewDidLayoutSubviews() override;
   void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
   int tableView_numberOfRowsInSection(ui::TableView& table, int section) override;
@@ -85,6 +86,8 @@ class MainMenuController : public CustomTableViewController, public ui::ActionSh
   std::shared_ptr<AlphaButton> btnShare_;
   // The share button's caption, wrapped over as many lines as its width needs.
   std::shared_ptr<ui::Label> shareLabel_;
+  // The footer width the share button was last laid out for.
+  double sharedLaidOutWidth_ = 0;
   std::shared_ptr<ui::ActionSheet> shareSheet_;
   // The share sheet was opened and not answered yet.
   bool actionSheetClicked_ = false;

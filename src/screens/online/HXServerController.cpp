@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Font.h"
@@ -22,9 +23,13 @@ namespace quorlane {
 
 namespace {
 
-// The access code's alerts are fixed texts, their button included.
+// The access code's alerts are fixed texts, their button included. Shown
+// once the field that ends editing has let go of the keyboard: an alert
+// shown while it still holds it would end its editing a second time.
 void fixedAlert(const std::string& title, const std::string& message) {
-  std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "Ok")->show();
+  dispatch::main([title, message] {
+    std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "Ok")->show();
+  });
 }
 constexpr double kFadeDuration = 0.2;
 constexpr double kBoxSize = 100;

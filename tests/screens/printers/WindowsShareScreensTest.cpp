@@ -186,7 +186,8 @@ TEST_F(WindowsShareScreensTest, AFailedBrowseSaysWhyAndALateAnswerStaysWithItsLe
   driver.advance(1);
   EXPECT_EQ(top(), root) << "Back left the browsing level";
   gate.set_value();
-  ASSERT_TRUE(driver.waitFor([&] { return network->visited().size() == 3; }, 5));
+  // The cancelled listing ends (or never starts, had Back come first).
+  root->discover()->smbOperationQueue()->waitUntilAllOperationsAreFinished();
   driver.advance(1);
   EXPECT_EQ(driver.currentAlert(), nullptr) << "the cancelled browse asks for no login";
   ASSERT_EQ(root->itemArray().size(), 1u);

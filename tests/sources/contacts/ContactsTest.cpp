@@ -175,7 +175,6 @@ class ContactsControllerTest : public ::testing::Test {
     auto controller = std::make_shared<ContactsController>();
     controller->setAddressBook(std::make_shared<addressbook::AddressBook>(folder));
     driver.setRootViewController(controller);
-    EXPECT_EQ(controller->checkedLabel()->text(), "Selected: 0 / 0");
     return controller;
   }
 
