@@ -22,6 +22,10 @@ class FakeCloudPrintService {
   // trades this code of an interactive sign-in for it.
   static constexpr const char* kRefreshToken = "rt.refresh-test";
   static constexpr const char* kAuthorizationCode = "code.test";
+  // The given name in the identity token that trading the code answers.
+  static constexpr const char* kGivenName = "Jo";
+  // {"alg":"none"}.{"given_name":"Jo"}.sig, each part Base64url.
+  static constexpr const char* kIdToken = "eyJhbGciOiJub25lIn0.eyJnaXZlbl9uYW1lIjoiSm8ifQ.sig";
 
   struct Submission {
     std::string contentType;  // the request's header

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
+#include "platform/foundation/http/HttpClient.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Painter.h"
@@ -107,8 +109,7 @@ void WebView::attach() {
   });
   call("Page.enable");
   call("Runtime.enable");  // binding calls arrive only with it
-  // Top-level documents of any frame pause for the delegate's decision.
-  call("Fetch.enable", {{"patterns", nlohmann::json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}})}});
+  enableInterception();
   auto tree = call("Page.getFrameTree");
   mainFrameId_ = tree.result["frameTree"]["frame"].value("id", std::string());
   applyViewport();
@@ -228,9 +229,64 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
   }
 }
 
+void WebView::setTrustedAuthorities(const std::string& origin, const std::filesystem::path& caFile) {
+  trustedOrigin_ = origin;
+  trustedCaFile_ = caFile;
+  enableInterception();
+}
+
+void WebView::enableInterception() {
+  // Top-level documents of any frame pause for the delegate's decision;
+  // every request to a trusted origin pauses to be fetched here.
+  auto patterns = nlohmann::json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}});
+  if (!trustedOrigin_.empty()) patterns.push_back({{"urlPattern", trustedOrigin_ + "/*"}, {"requestStage", "Request"}});
+  call("Fetch.enable", {{"patterns", patterns}});
+}
+
+bool WebView::isTrusted(const std::string& url) const {
+  return !trustedOrigin_.empty() && (url == trustedOrigin_ || url.starts_with(trustedOrigin_ + "/"));
+}
+
+void WebView::fetchForPage(const std::string& requestId, const WebRequest& request) {
+  HttpRequest http;
+  http.method = request.method;
+  http.url = request.url;
+  http.caFile = trustedCaFile_;
+  http.body = request.body;
+  for (const auto& [name, value] : request.headers) {
+    // The body goes to the page as it arrives: nothing compressed.
+    if (lowercase(name) != "accept-encoding") http.headers.emplace_back(name, value);
+  }
+  std::weak_ptr<bool> alive = alive_;
+  HttpClient::shared().start(std::move(http), {nullptr, [this, alive, requestId](HttpResult result) {
+    if (auto flag = alive.lock(); !flag || !*flag) return;
+    if (result.error) {
+      QLOG_WARN("web view: {}", *result.error);
+      send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Failed"}});
+      return;
+    }
+    auto headers = nlohmann::json::array();
+    for (const auto& [name, value] : result.response.headers) {
+      const std::string lower = lowercase(name);
+      if (lower == "content-length" || lower == "transfer-encoding") continue;
+      headers.push_back({{"name", name}, {"value", value}});
+    }
+    const auto& body = result.response.body;
+    send("Fetch.fulfillRequest", {{"requestId", requestId},
+                                  {"responseCode", result.response.statusCode},
+                                  {"responseHeaders", headers},
+                                  {"body", base64(body.data(), body.size())}});
+  }});
+}
+
 void WebView::onRequestPaused(const nlohmann::json& params) {
   const std::string requestId = params.value("requestId", std::string());
   WebRequest request = requestFrom(params.value("request", nlohmann::json::object()));
+  if (params.value("resourceType", std::string()) != "Document") {
+    // Only the trusted origin's other requests pause.
+    fetchForPage(requestId, request);
+    return;
+  }
   request.isMainFrame = params.value("frameId", std::string()) == mainFrameId_;
   NavigationType type = NavigationType::LinkClicked;
   if (request.isMainFrame && request.url == ownNavigation_) {
@@ -274,6 +330,18 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
       overrides["headers"] = headers;
     }
     ownRequest_.reset();
+  }
+  if (isTrusted(request.url)) {
+    if (overrides.contains("method")) request.method = overrides["method"].get<std::string>();
+    if (overrides.contains("postData")) request.body = unbase64(overrides["postData"].get<std::string>());
+    if (overrides.contains("headers")) {
+      request.headers.clear();
+      for (const auto& header : overrides["headers"]) {
+        request.headers[header["name"].get<std::string>()] = header["value"].get<std::string>();
+      }
+    }
+    fetchForPage(requestId, request);
+    return;
   }
   send("Fetch.continueRequest", overrides);
 }
