@@ -40,8 +40,20 @@ class CloudServicesHelper {
   static std::optional<std::filesystem::path> saveToTemp(const std::string& name, const std::vector<uint8_t>& bytes,
                                                          bool replacing = false);
 
+  // A new, empty, owner-only hidden file in Temp that a download streams
+  // into. None, logged, when it cannot be made.
+  static std::optional<std::filesystem::path> createDownloadFile();
+  // Gives a finished download its name in Temp, named as saveToTemp names;
+  // the download file is gone either way.
+  static std::optional<std::filesystem::path> moveIntoTemp(const std::string& name,
+                                                           const std::filesystem::path& download,
+                                                           bool replacing = false);
+
  private:
   CloudServicesHelper();
+  // Where `name` goes in Temp (claimed when it is the service's name).
+  static std::optional<std::filesystem::path> tempTarget(const std::string& name, bool replacing);
+
   std::vector<std::string> imageNames_;
 };
 
