@@ -53,6 +53,15 @@ std::string CloudServicesHelper::nameForImage(const std::string& path) const {
   return index < imageNames_.size() ? imageNames_[index] : std::string();
 }
 
+std::vector<nlohmann::json> CloudServicesHelper::objectsIn(const nlohmann::json& reply, const char* key) {
+  std::vector<nlohmann::json> objects;
+  if (!reply.is_object() || !reply.contains(key) || !reply[key].is_array()) return objects;
+  for (const auto& value : reply[key]) {
+    if (value.is_object()) objects.push_back(value);
+  }
+  return objects;
+}
+
 bool CloudServicesHelper::openDocumentAtPath(const std::filesystem::path& path) {
   auto opener = DocumentOpener::shared();
   if (!opener) {

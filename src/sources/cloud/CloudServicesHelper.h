@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace quorlane {
 
 class CloudServicesHelper {
@@ -27,6 +29,10 @@ class CloudServicesHelper {
   bool canStartDownloadFileWithType(const std::string& path) const;
   // The row icon of a file name or path.
   std::string nameForImage(const std::string& path) const;
+
+  // The objects of the array `key` of a service's reply; none when there is
+  // no such array. Other values in it are passed over.
+  static std::vector<nlohmann::json> objectsIn(const nlohmann::json& reply, const char* key);
 
   // Hands a fetched file to the application's document opener, which prints
   // it by its extension. Answers whether a print preview (or the converter)

@@ -50,12 +50,7 @@ std::string GoogleDriveController::displayName(const nlohmann::json& file) {
 }
 
 std::vector<nlohmann::json> GoogleDriveController::filesOf(const nlohmann::json& reply) {
-  std::vector<nlohmann::json> files;
-  if (!reply.is_object() || !reply.contains("files") || !reply["files"].is_array()) return files;
-  for (const auto& file : reply["files"]) {
-    if (file.is_object()) files.push_back(file);
-  }
-  return files;
+  return CloudServicesHelper::objectsIn(reply, "files");
 }
 
 void GoogleDriveController::viewDidLoad() {

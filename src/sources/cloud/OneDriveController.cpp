@@ -19,12 +19,7 @@ const std::vector<std::string>& OneDriveController::scopes() {
 }
 
 std::vector<nlohmann::json> OneDriveController::itemsOf(const nlohmann::json& result) {
-  std::vector<nlohmann::json> items;
-  if (!result.is_object() || !result.contains("data") || !result["data"].is_array()) return items;
-  for (const auto& item : result["data"]) {
-    if (item.is_object()) items.push_back(item);
-  }
-  return items;
+  return CloudServicesHelper::objectsIn(result, "data");
 }
 
 void OneDriveController::viewDidLoad() {

@@ -127,13 +127,17 @@ bool CloudFixture::tapRow(CustomTableViewController& screen, int row) {
   return tapped;
 }
 
+void CloudFixture::signInWithGoogle(ui::View& button) {
+  EXPECT_TRUE(waitFor([&] { return button.alpha() == 1; }));
+  driver.tap(&button);
+  EXPECT_TRUE(followSignInRedirect(kits::GoogleSignIn::sharedInstance().redirectURI() +
+                                   "?code=" + test::FakeGoogle::kAuthorizationCode));
+}
+
 std::shared_ptr<GoogleDriveController> CloudFixture::openDriveSignedIn() {
   auto drive = std::make_shared<GoogleDriveController>();
   openFromMenu(drive);
-  EXPECT_TRUE(waitFor([&] { return drive->googleSignInButton()->alpha() == 1; }));
-  driver.tap(drive->googleSignInButton().get());
-  EXPECT_TRUE(followSignInRedirect(kits::GoogleSignIn::sharedInstance().redirectURI() +
-                                   "?code=" + test::FakeGoogle::kAuthorizationCode));
+  signInWithGoogle(*drive->googleSignInButton());
   EXPECT_TRUE(waitFor([&] { return drive->driveFiles().size() == 7; }));
   return drive;
 }

@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/View.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/preview/PrintPreviewController.h"
@@ -54,6 +55,9 @@ class CloudFixture : public ::testing::Test {
   std::string alertMessage();
   void closePreview();
   bool tapRow(CustomTableViewController& screen, int row);
+  // Touches the Google sign-in button once it shows and follows the page it
+  // opens to its redirect.
+  void signInWithGoogle(ui::View& button);
   // Opens Google Drive and signs in through the page its button opens; the
   // root's seven files are listed.
   std::shared_ptr<GoogleDriveController> openDriveSignedIn();

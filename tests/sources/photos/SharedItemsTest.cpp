@@ -176,7 +176,8 @@ TEST(SharedItemsTabletTest, TheMenuRowListsTheItemsAndTheAlbumOpensItsGrid) {
   ASSERT_NE(modal, nullptr);
   auto* navigation = dynamic_cast<ui::NavigationController*>(modal->contentController().get());
   ASSERT_NE(navigation, nullptr);
-  auto root = std::dynamic_pointer_cast<HXCustomSplitViewController>(navigation->rootViewController());
+  ASSERT_FALSE(navigation->viewControllers().empty());
+  auto root = std::dynamic_pointer_cast<HXCustomSplitViewController>(navigation->viewControllers().front());
   ASSERT_NE(root, nullptr);
   auto sources = std::dynamic_pointer_cast<HXCustomSplitViewController>(root->detailController());
   ASSERT_NE(sources, nullptr);
