@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -28,7 +29,7 @@ struct HttpClient::Transfer {
   curl_slist* headerList = nullptr;
   FILE* bodyFile = nullptr;
   std::filesystem::path responsePath;
-  FILE* responseFile = nullptr;
+  int responseFile = -1;
   std::optional<std::string> responseFileError;
   HttpCallbacks callbacks;
   std::shared_ptr<HttpTask> task;
@@ -48,7 +49,7 @@ struct HttpClient::Transfer {
     if (easy) curl_easy_cleanup(easy);
     if (headerList) curl_slist_free_all(headerList);
     if (bodyFile) std::fclose(bodyFile);
-    if (responseFile) std::fclose(responseFile);
+    if (responseFile >= 0) ::close(responseFile);
   }
 };
 
@@ -207,10 +208,10 @@ void HttpClient::collectFinished() {
     Transfer* transfer = nullptr;
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
     HttpResult result;
-    if (transfer->responseFile && std::fclose(transfer->responseFile) != 0 && !transfer->responseFileError) {
+    if (transfer->responseFile >= 0 && ::close(transfer->responseFile) != 0 && !transfer->responseFileError) {
       transfer->responseFileError = "cannot write " + transfer->responsePath.string() + ": " + std::strerror(errno);
     }
-    transfer->responseFile = nullptr;
+    transfer->responseFile = -1;
     if (transfer->responseFileError) {
       result.error = *transfer->responseFileError;
     } else if (transfer->responseTooLarge) {
@@ -286,20 +287,23 @@ size_t HttpClient::onBodyWrite(char* data, size_t size, size_t count, void* tran
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && status < 300) {
-      if (!t.responseFile) {
+      if (t.responseFile < 0) {
         // Owner-only from the start: a download may be anyone's document.
-        int fd = ::open(t.responsePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0) ::fchmod(fd, 0600);
-        t.responseFile = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-        if (!t.responseFile) {
+        t.responseFile = ::open(t.responsePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (t.responseFile < 0 || ::fchmod(t.responseFile, 0600) != 0) {
           t.responseFileError = "cannot write " + t.responsePath.string() + ": " + std::strerror(errno);
-          if (fd >= 0) ::close(fd);
           return 0;
         }
       }
-      if (std::fwrite(data, 1, size * count, t.responseFile) != size * count) {
-        t.responseFileError = "cannot write " + t.responsePath.string() + ": " + std::strerror(errno);
-        return 0;
+      // Written through at once: what has arrived is on disk, not in memory.
+      for (size_t done = 0; done < size * count;) {
+        ssize_t n = ::write(t.responseFile, data + done, size * count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          t.responseFileError = "cannot write " + t.responsePath.string() + ": " + std::strerror(errno);
+          return 0;
+        }
+        done += size_t(n);
       }
       return size * count;
     }
