@@ -90,7 +90,8 @@ TEST_F(QfpextProgramTest, FilesAreStoredOwnerOnlyAndImagesGoToTheAlbumByTheirCon
 
 TEST_F(QfpextProgramTest, AFileThatIsNotThereIsAnErrorNotText) {
   auto missing = (dir / "no such report.pdf").string();
-  auto run = qfpext("await \"Error\" 30\nexpect \"does not exist\"\nanswer \"Close\"\n", {missing});
+  auto run = qfpext("await \"Error\" 30\nexpect \"The file " + missing + " does not exist.\"\nanswer \"Close\"\n",
+                    {missing});
   EXPECT_EQ(run.status, ExtensionContext::kExitCancelled) << run.output;
   EXPECT_TRUE(!fs::exists(shared()) || fs::is_empty(shared())) << "nothing is stored";
 

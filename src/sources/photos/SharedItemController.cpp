@@ -86,6 +86,9 @@ void SharedItemController::viewDidLoad() {
       ui::Application::DidBecomeActiveNotification, nullptr, [weak](const Notification&) {
         if (auto self = weak.lock()) self->updateFiles();
       });
+  // Listed at once too: a screen shown in the tablet's column is not told
+  // that it appears.
+  updateFiles();
 }
 
 void SharedItemController::editButton_Touched() {

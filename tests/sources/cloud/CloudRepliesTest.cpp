@@ -135,7 +135,10 @@ TEST_F(CloudRepliesTest, ADownloadStreamsIntoAPrivateFileAndShowsItsProgress) {
   // Half-way: the bytes so far are on disk, for the owner only, and the
   // alert says how far it got.
   tapRow(*drive, 1);
-  ASSERT_TRUE(waitFor([&] { return drive->downloadAlert()->message() == std::optional<std::string>("50 %"); }));
+  // Half the body has come: "49 %" or "50 %" as its length is odd or even.
+  const std::string halfway = std::to_string(pdf.size() / 2 * 100 / pdf.size()) + " %";
+  ASSERT_TRUE(waitFor([&] { return drive->downloadAlert()->message() == std::optional<std::string>(halfway); }))
+      << drive->downloadAlert()->message().value_or("(none)");
   auto partial = downloadFiles();
   ASSERT_EQ(partial.size(), 1u);
   EXPECT_EQ(fs::status(partial[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);

@@ -5,7 +5,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessDriver.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Label.h"
 #include "printing/providers/PDFPageProvider.h"
@@ -174,10 +173,9 @@ TEST(SharedItemsTabletTest, TheMenuRowListsTheItemsAndTheAlbumOpensItsGrid) {
   driver.advance(1);
   auto* modal = dynamic_cast<ModalViewController*>(driver.window().rootViewController().get());
   ASSERT_NE(modal, nullptr);
-  auto* navigation = dynamic_cast<ui::NavigationController*>(modal->contentController().get());
+  auto* navigation = dynamic_cast<CustomNavigationController*>(modal->contentController().get());
   ASSERT_NE(navigation, nullptr);
-  ASSERT_FALSE(navigation->viewControllers().empty());
-  auto root = std::dynamic_pointer_cast<HXCustomSplitViewController>(navigation->viewControllers().front());
+  auto root = std::dynamic_pointer_cast<HXCustomSplitViewController>(navigation->rootViewController());
   ASSERT_NE(root, nullptr);
   auto sources = std::dynamic_pointer_cast<HXCustomSplitViewController>(root->detailController());
   ASSERT_NE(sources, nullptr);
