@@ -4,6 +4,7 @@
 
 #include "core/util/Utils.h"
 #include "platform/security/PasswordStore.h"
+#include "platform/ui/AlertModel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/web/WebView.h"
 #include "screens/controllers/CustomViewController.h"
+#include "sources/cloud/GoogleSignInButton.h"
 
 namespace quorlane {
 
@@ -101,6 +103,43 @@ bool CloudFixture::followSignInRedirect(const std::string& redirect) {
 std::string CloudFixture::rowText(ui::TableView& table, int row) {
   auto cell = table.cellForRowAtIndexPath({0, row});
   return cell ? cell->textLabel()->text() : std::string();
+}
+
+std::string CloudFixture::alertTitle() {
+  auto* alert = driver.currentAlert();
+  return alert && alert->title ? *alert->title : std::string();
+}
+
+std::string CloudFixture::alertMessage() {
+  auto* alert = driver.currentAlert();
+  return alert && alert->message ? *alert->message : std::string();
+}
+
+void CloudFixture::closePreview() {
+  driver.advance(1);  // the preview's own opening animation ends first
+  delegate->dismissModalControllerAnimated(false, {});
+  driver.advance(1);
+}
+
+bool CloudFixture::tapRow(CustomTableViewController& screen, int row) {
+  bool tapped = driver.tap(*screen.tableView(), {0, row});
+  driver.runUntilIdle();
+  return tapped;
+}
+
+void CloudFixture::signInWithGoogle(ui::View& button) {
+  EXPECT_TRUE(waitFor([&] { return button.alpha() == 1; }));
+  driver.tap(&button);
+  EXPECT_TRUE(followSignInRedirect(kits::GoogleSignIn::sharedInstance().redirectURI() +
+                                   "?code=" + test::FakeGoogle::kAuthorizationCode));
+}
+
+std::shared_ptr<GoogleDriveController> CloudFixture::openDriveSignedIn() {
+  auto drive = std::make_shared<GoogleDriveController>();
+  openFromMenu(drive);
+  signInWithGoogle(*drive->googleSignInButton());
+  EXPECT_TRUE(waitFor([&] { return drive->driveFiles().size() == 7; }));
+  return drive;
 }
 
 }  // namespace quorlane

@@ -13,9 +13,12 @@
 #include "core/Globals.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/View.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/preview/PrintPreviewController.h"
+#include "screens/controllers/CustomTableViewController.h"
+#include "sources/cloud/GoogleDriveController.h"
 #include "sources/cloud/SignInWebController.h"
 #include "support/FakeDropbox.h"
 #include "support/FakeGoogle.h"
@@ -48,6 +51,16 @@ class CloudFixture : public ::testing::Test {
   // The shown sign-in page follows its redirect.
   bool followSignInRedirect(const std::string& redirect);
   std::string rowText(ui::TableView& table, int row);
+  std::string alertTitle();
+  std::string alertMessage();
+  void closePreview();
+  bool tapRow(CustomTableViewController& screen, int row);
+  // Touches the Google sign-in button once it shows and follows the page it
+  // opens to its redirect.
+  void signInWithGoogle(ui::View& button);
+  // Opens Google Drive and signs in through the page its button opens; the
+  // root's seven files are listed.
+  std::shared_ptr<GoogleDriveController> openDriveSignedIn();
   bool waitFor(const std::function<bool()>& done, double seconds = 10) { return driver.waitFor(done, seconds); }
 
   static test::TestCertificates* certificates;

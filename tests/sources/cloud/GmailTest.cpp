@@ -47,10 +47,7 @@ class GmailTest : public CloudFixture {
     auto screen = top<GMailController>();
     EXPECT_NE(screen, nullptr);
     if (!screen) return nullptr;
-    EXPECT_TRUE(waitFor([&] { return screen->googleSignInButton()->alpha() == 1; }));
-    driver.tap(screen->googleSignInButton().get());
-    EXPECT_TRUE(followSignInRedirect(kits::GoogleSignIn::sharedInstance().redirectURI() +
-                                     "?code=" + test::FakeGoogle::kAuthorizationCode));
+    signInWithGoogle(*screen->googleSignInButton());
     EXPECT_TRUE(waitFor([&] { return screen->labelsList().size() == 4; }));
     return screen;
   }
