@@ -16,19 +16,12 @@ std::optional<std::filesystem::path> SharedFileWriter::write(const std::filesyst
     error = "no shared folder";
     return std::nullopt;
   }
-  auto claimed = DirectoryManager::checkAvailableName(name, folder);
-  if (!claimed) {
-    error = "no free name for " + name + " in " + folder.string();
-    return std::nullopt;
-  }
-  auto target = folder / *claimed;
   // A shared item is the user's document: only its owner reads it.
-  auto problem = AtomicFile::write(target, bytes);
-  if (!problem) return target;
-  error = *problem;
-  std::error_code ignored;
-  std::filesystem::remove(target, ignored);
-  QLOG_ERROR("Cannot save {}: {}", target.string(), error);
+  auto taken = AtomicFile::writeUnderFreeName(
+      folder, [&name](int32_t number) { return DirectoryManager::availableNameCandidate(name, number); }, bytes,
+      error);
+  if (taken) return folder / *taken;
+  QLOG_ERROR("Cannot save {} in {}: {}", name, folder.string(), error);
   return std::nullopt;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Writes one file into a shared folder under a free name: the name is made
-// safe and claimed exclusively, the bytes go to a hidden temporary file that
-// then replaces the claimed one, so the reader sees the file complete or not
-// at all. On failure nothing is left behind.
+// safe, the bytes go to a hidden temporary file, and only that complete file
+// claims the name, so the reader (and the next start after a crash) sees the
+// file complete or not at all. On failure nothing is left behind.
 
 #include <cstdint>
 #include <filesystem>

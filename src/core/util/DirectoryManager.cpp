@@ -56,8 +56,7 @@ std::string DirectoryManager::safeFileName(const std::string& name) {
   return safe.empty() ? "item" : safe;
 }
 
-std::optional<std::string> DirectoryManager::checkAvailableName(const std::string& name,
-                                                                const std::filesystem::path& folder) {
+std::string DirectoryManager::availableNameCandidate(const std::string& name, int32_t number) {
   // The extension is split off before the name is made safe: leading dots
   // are dropped from a name, and "..pdf" must stay a PDF, not become "pdf".
   auto dot = name.rfind('.');
@@ -65,15 +64,19 @@ std::optional<std::string> DirectoryManager::checkAvailableName(const std::strin
   std::string base = safeFileName(hasExtension ? name.substr(0, dot) : name);
   const std::string suffix = hasExtension ? name.substr(dot + 1) : std::string();
   std::string extension = suffix.empty() ? suffix : safeFileName(suffix);
+  // A name too long for the file system is shortened, the extension kept.
+  std::string counter = number == 0 ? std::string() : "-" + std::to_string(number);
+  if (base.size() + counter.size() + 1 + extension.size() > kNameMax) {
+    extension = cutUtf8(extension, kLongestExtension);
+    base = cutUtf8(base, kNameMax - counter.size() - 1 - extension.size());
+  }
+  return base + counter + "." + extension;
+}
 
+std::optional<std::string> DirectoryManager::checkAvailableName(const std::string& name,
+                                                                const std::filesystem::path& folder) {
   for (int32_t number = 0;; ++number) {
-    // A name too long for the file system is shortened, the extension kept.
-    std::string counter = number == 0 ? std::string() : "-" + std::to_string(number);
-    if (base.size() + counter.size() + 1 + extension.size() > kNameMax) {
-      extension = cutUtf8(extension, kLongestExtension);
-      base = cutUtf8(base, kNameMax - counter.size() - 1 - extension.size());
-    }
-    std::string candidate = base + counter + "." + extension;
+    std::string candidate = availableNameCandidate(name, number);
     int fd = ::open((folder / candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);

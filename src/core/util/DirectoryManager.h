@@ -27,6 +27,9 @@ class DirectoryManager {
   // long for the file system is shortened, its extension kept. None when no
   // file can be created.
   static std::optional<std::string> checkAvailableName(const std::string& name, const std::filesystem::path& folder);
+  // The `number`-th name checkAvailableName tries for `name` ("report.pdf",
+  // "report-1.pdf", ...), for writers that claim the name themselves.
+  static std::string availableNameCandidate(const std::string& name, int32_t number);
 
   // One path component that cannot leave its folder: path separators and
   // control characters become "_", leading dots are dropped, and an empty

@@ -46,12 +46,17 @@ std::optional<std::string> writeAll(int fd, std::span<const uint8_t> bytes) {
   return std::nullopt;
 }
 
-}  // namespace
+// Fsyncs the folder, so that a name given or taken inside it lasts.
+void syncFolder(const std::filesystem::path& folder) {
+  FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+}
 
-std::optional<std::string> AtomicFile::write(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                                             Access access) {
-  const mode_t mode = access == Access::ownerOnly ? S_IRUSR | S_IWUSR : 0666;
-  std::string temporary;
+// A hidden temporary file beside `path` that holds `bytes` on disk, with the
+// mode asked; on failure it is gone again.
+std::optional<std::string> writeTemporary(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                                          AtomicFile::Access access, std::string& temporary) {
+  const mode_t mode = access == AtomicFile::Access::ownerOnly ? S_IRUSR | S_IWUSR : 0666;
   FileDescriptor fd = createTemporary(path, mode, temporary);
   if (fd.get() < 0) return systemError("create " + temporary);
   auto fail = [&](std::string reason) {
@@ -59,16 +64,51 @@ std::optional<std::string> AtomicFile::write(const std::filesystem::path& path, 
     return std::optional<std::string>(std::move(reason));
   };
   // Exactly owner-only, whatever the umask took away.
-  if (access == Access::ownerOnly && ::fchmod(fd.get(), mode) != 0) return fail(systemError("chmod"));
+  if (access == AtomicFile::Access::ownerOnly && ::fchmod(fd.get(), mode) != 0) return fail(systemError("chmod"));
   if (auto problem = writeAll(fd.get(), bytes)) return fail(*problem);
   if (::fsync(fd.get()) != 0) return fail(systemError("fsync"));
   if (::close(fd.release()) != 0) return fail(systemError("close"));
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(systemError("rename"));
-  // Make the rename itself durable.
-  auto folder = path.parent_path();
-  FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> AtomicFile::write(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                                             Access access) {
+  std::string temporary;
+  if (auto problem = writeTemporary(path, bytes, access, temporary)) return problem;
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    auto problem = systemError("rename");
+    ::unlink(temporary.c_str());
+    return problem;
+  }
+  syncFolder(path.parent_path());
+  return std::nullopt;
+}
+
+std::optional<std::string> AtomicFile::writeUnderFreeName(const std::filesystem::path& folder,
+                                                          const std::function<std::string(int32_t)>& nameFor,
+                                                          std::span<const uint8_t> bytes, std::string& error,
+                                                          Access access) {
+  std::string temporary;
+  if (auto problem = writeTemporary(folder / nameFor(0), bytes, access, temporary)) {
+    error = *problem;
+    return std::nullopt;
+  }
+  std::optional<std::string> taken;
+  // A hard link claims a name only when no file has it, in one step.
+  for (int32_t number = 0; !taken; ++number) {
+    const std::string name = nameFor(number);
+    if (::link(temporary.c_str(), (folder / name).c_str()) == 0) {
+      taken = name;
+    } else if (errno != EEXIST || number == INT32_MAX) {
+      error = systemError("link " + name);
+      break;
+    }
+  }
+  ::unlink(temporary.c_str());
+  if (taken) syncFolder(folder);
+  return taken;
 }
 
 }  // namespace quorlane

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,15 @@ class AtomicFile {
   // the reason ("rename: No space left on device").
   static std::optional<std::string> write(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                                           Access access = Access::ownerOnly);
+
+  // Writes `bytes` as a new file in `folder` under the first of the names
+  // `nameFor(0)`, `nameFor(1)`, ... that no file has. The name is claimed only
+  // once the bytes are on disk, so no reader and no crash ever finds it on an
+  // empty or partial file. The name taken, or none with `error` set.
+  static std::optional<std::string> writeUnderFreeName(const std::filesystem::path& folder,
+                                                       const std::function<std::string(int32_t)>& nameFor,
+                                                       std::span<const uint8_t> bytes, std::string& error,
+                                                       Access access = Access::ownerOnly);
 };
 
 }  // namespace quorlane

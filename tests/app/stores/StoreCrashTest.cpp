@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
@@ -18,10 +19,12 @@
 
 #include "core/Globals.h"
 #include "core/settings/Settings.h"
+#include "extension/SharedFileWriter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
+#include "support/TempDir.h"
 
 // The file operations a store's write is made of. Each passes through
 // unchanged until a child arms the crash point; then the N-th of them kills
@@ -117,6 +120,20 @@ std::shared_ptr<HXPrinter> printerOfGeneration(int n) {
   return printer;
 }
 
+// The generation of the newest shared item; none when an item is missing or
+// not whole, whatever else the folder holds.
+std::optional<int> newestSharedItem(const std::filesystem::path& folder) {
+  std::optional<int> newest;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const auto name = entry.path().filename().string();
+    if (name.starts_with(".")) continue;  // what the readers skip
+    const auto found = generationIn(test::readFile(entry.path()));
+    if (!found) return std::nullopt;
+    newest = std::max(newest.value_or(0), *found);
+  }
+  return newest;
+}
+
 // Runs `store.write(2)` in a child that is killed at its `at`-th file
 // operation (never, when `at` is 0); answers the number of operations the
 // write made, or -1 when it was killed.
@@ -154,7 +171,20 @@ class StoreCrashTest : public ::testing::Test {
 
 std::vector<Store> stores(Globals& globals) {
   auto settings = [&globals] { return globals.settings; };
+  const auto shared = Paths::documents() / "SharedItems";
   return {
+      {"shared items",
+       [shared](int n) {
+         // The old generation is one item; the new one is a second item.
+         if (n == 1) {
+           std::filesystem::remove_all(shared);
+           std::filesystem::create_directories(shared);
+         }
+         const auto text = generationText(n);
+         std::string error;
+         SharedFileWriter::write(shared, "note.txt", std::vector<uint8_t>(text.begin(), text.end()), error);
+       },
+       [shared] { return newestSharedItem(shared); }},
       {"favourites",
        [settings](int n) {
          settings()->setWebFavorites(ValueArray{Value(ValueArray{Value(generationText(n)), Value("Start")})});
