@@ -133,6 +133,7 @@ void BM_SixtyMegabyteAttachment(benchmark::State& state) {
   settings.setImapUsername("alice");
   settings.setImapPassword("secret");
   double peakAboveIdle = 0;
+  double fetchPeak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     globals.get().imap = Imap::create();
@@ -147,6 +148,7 @@ void BM_SixtyMegabyteAttachment(benchmark::State& state) {
 
     imap->uidFetch(client, 7, "BODY.PEEK[2]");
     RunLoop::main().runUntil([&] { return client->finished == 2 || !client->error.empty(); }, std::chrono::minutes(5));
+    fetchPeak = std::max(fetchPeak, statusMegabytes("VmHWM") - idle);
     auto part = imap->messageWithUid(7) ? imap->messageWithUid(7)->findAttachments().at(0) : nullptr;
     auto saved = EmailMessageController().handleAttachmentData(part);
 
@@ -161,6 +163,7 @@ void BM_SixtyMegabyteAttachment(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["peak_MB_above_idle"] = peakAboveIdle;
+  state.counters["fetch_peak_MB"] = fetchPeak;
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * encodedSize()));

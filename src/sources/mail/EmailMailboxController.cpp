@@ -154,6 +154,9 @@ void EmailMailboxController::imap_FetchFinished() {
 void EmailMailboxController::imap_Error(const std::string& text) {
   selecting_ = false;
   setActivity(false);
+  // The pull ends with the error; the list keeps what it showed.
+  updating_ = false;
+  if (isViewLoaded()) finishLoad();
   Utils::alertError(text);
 }
 

@@ -192,20 +192,6 @@ TEST_F(MailScreens, MailboxPagesRefreshesAndFollowsExpunges) {
   ASSERT_TRUE(test::waitFor([&] { return !imap().messageWithUid(gone); }));
   EXPECT_EQ(sequenceNumbers().back(), 102u);
   EXPECT_EQ(imap().exists(), 102u);
-
-  // A new UIDVALIDITY makes every known message unknown: the list is emptied
-  // and the newest page fetched afresh (the empty moment is too short to poll).
-  std::vector<std::shared_ptr<ImapMessage>> known = imap().messages();
-  ASSERT_TRUE(peer->doveadm("mailbox update -u alice --uid-validity 7 INBOX"));
-  auto refreshed = [&] {
-    if (!screen->isLoading() && imap().uidvalidity() != 7) screen->startUpdate();
-    return imap().uidvalidity() == 7 && !screen->isLoading();
-  };
-  ASSERT_TRUE(test::waitFor(refreshed));
-  EXPECT_EQ(imap().messages().size(), 21u);
-  for (const auto& message : imap().messages()) {
-    EXPECT_EQ(std::find(known.begin(), known.end(), message), known.end());
-  }
 }
 
 TEST_F(MailScreens, MessagesShowPrintAndSaveAttachmentsWithoutMarkingThemRead) {

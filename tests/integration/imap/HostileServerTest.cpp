@@ -93,7 +93,7 @@ TEST_F(HostileImapServer, LargeLiteralsGoToAPrivateFileAndAReplyHasACap) {
   bool huge = false;
   test::ScriptedImapServer server([&](const std::string& tag, const std::string& command) -> std::string {
     if (huge) return "* 1 FETCH (UID 7 BODY[2] {3000000000}\r\n";
-    if (command.find("BODY[2]") != std::string::npos) {
+    if (command.find("[2]") != std::string::npos) {
       return "* 1 FETCH (UID 7 BODY[2] {" + std::to_string(wrapped.size()) + "}\r\n" + wrapped + ")\r\n" + tag +
              " OK done\r\n";
     }
