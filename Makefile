@@ -46,7 +46,8 @@ asan:
 # The fuzz targets of tests/fuzz under libFuzzer (clang), each for FUZZ_SECONDS,
 # starting from the seeds in tests/fuzz/seeds/<name> and keeping what they
 # find in build-fuzz/corpus/<name>. A crash stops the run and leaves its input
-# in build-fuzz/.
+# in build-fuzz/. tests/fuzz/seeds/<name>.options, when present, holds more
+# libFuzzer flags for that target (such as -max_len).
 FUZZ_SECONDS ?= 180
 fuzz:
 	CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja
@@ -54,8 +55,9 @@ fuzz:
 	@for f in build-fuzz/fuzz-*; do \
 	  name=$${f#build-fuzz/fuzz-}; corpus=build-fuzz/corpus/$$name; mkdir -p $$corpus; \
 	  seeds=; [ -d tests/fuzz/seeds/$$name ] && seeds=tests/fuzz/seeds/$$name; \
-	  echo "== $$f for $(FUZZ_SECONDS) s"; \
-	  $(NETNS_RUN) $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  options=; [ -f tests/fuzz/seeds/$$name.options ] && options=$$(cat tests/fuzz/seeds/$$name.options); \
+	  echo "== $$f for $(FUZZ_SECONDS) s $$options"; \
+	  $(NETNS_RUN) $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 $$options \
 	    -artifact_prefix=build-fuzz/$$name- $$corpus $$seeds || exit 1; \
 	done
 

@@ -1,11 +1,23 @@
 // Feeds arbitrary server bytes to the mail client's response parser, split
 // into reads at places the input chooses, as a connection delivers them.
+// Inputs reach 1 MB (seeds/imap-response.options): deep nesting and large
+// literals need room.
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/foundation/RunLoop.h"
 #include "sources/mail/Imap.h"
+
+// Literals that go to files go to a folder of the fuzzer's own.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string folder = (std::filesystem::temp_directory_path() / "fuzz-imap-XXXXXX").string();
+  if (::mkdtemp(folder.data())) ::setenv("QUORLANE_TEMP", folder.c_str(), 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quorlane::RunLoop::main();

@@ -66,6 +66,10 @@ void EmailMailboxController::openMailbox() {
     if (isViewLoaded()) finishLoad();
     return;
   }
+  // The list opens the mailbox before it shows the screen, which opens it
+  // again on loading: one SELECT serves both.
+  if (selecting_) return;
+  selecting_ = true;
   setActivity(true);
   imap->deselectMailbox();
   imap->select(self(), mailboxName_);
@@ -73,6 +77,7 @@ void EmailMailboxController::openMailbox() {
 }
 
 void EmailMailboxController::imap_SelectFinished() {
+  selecting_ = false;
   if (canLoadMore()) {
     startUpdateNoExamine();
   } else {
@@ -89,17 +94,21 @@ void EmailMailboxController::startUpdate() {
   MoreTableViewController::startUpdate();
   setActivity(true);
   updating_ = true;
-  if (auto imap = client()) imap->examine(self(), mailboxName_);
+  // NOOP, not EXAMINE: it keeps the mailbox selected and brings the
+  // server's news, expunges included, before its end.
+  if (auto imap = client()) imap->noop(self());
 }
 
 void EmailMailboxController::startUpdateNoExamine() {
   MoreTableViewController::startUpdate();
   setActivity(true);
   updating_ = true;
-  imap_ExamineFinished();
+  fetchNewMessages();
 }
 
-void EmailMailboxController::imap_ExamineFinished() {
+void EmailMailboxController::imap_NoopFinished() { fetchNewMessages(); }
+
+void EmailMailboxController::fetchNewMessages() {
   auto imap = client();
   if (!imap) return;
   uint32_t exists = imap->exists();
@@ -130,7 +139,7 @@ void EmailMailboxController::startLoadMore() {
   }
   auto end = static_cast<uint32_t>(last);
   uint32_t first = end <= kPageSize ? 1 : end - (kPageSize - 1);
-  imap->fetch(self(), first, end, std::string("UID ") + kHeaderFilter);
+  imap->fetch(self(), first, end, kHeaderFilter);
 }
 
 void EmailMailboxController::imap_FetchFinished() {
@@ -143,7 +152,11 @@ void EmailMailboxController::imap_FetchFinished() {
 }
 
 void EmailMailboxController::imap_Error(const std::string& text) {
+  selecting_ = false;
   setActivity(false);
+  // The pull ends with the error; the list keeps what it showed.
+  updating_ = false;
+  if (isViewLoaded()) finishLoad();
   Utils::alertError(text);
 }
 

@@ -31,7 +31,7 @@ class EmailMailboxController : public MoreTableViewController, public ImapClient
   void startLoadMore() override;
 
   void imap_SelectFinished() override;
-  void imap_ExamineFinished() override;
+  void imap_NoopFinished() override;
   void imap_FetchFinished() override;
   void imap_Error(const std::string& text) override;
   void imap_ChangedMessages();
@@ -44,9 +44,13 @@ class EmailMailboxController : public MoreTableViewController, public ImapClient
 
  private:
   std::shared_ptr<EmailMailboxController> self();
+  // Fetches the messages above the newest known one (the first page when
+  // none is known).
+  void fetchNewMessages();
 
   std::string mailboxName_;
   bool updating_ = false;
+  bool selecting_ = false;
   NotificationCenter::Observer changedObserver_;
 };
 

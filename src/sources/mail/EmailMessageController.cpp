@@ -71,22 +71,29 @@ std::string extensionOf(const std::string& name) {
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-// Writes `data` to a new file in `folder` under a fresh random name with
-// `extension`; never replaces a file. Answers the path, or none with `error`.
-std::optional<std::filesystem::path> writeNewFile(const std::filesystem::path& folder, const std::string& extension,
-                                                  const Bytes& data, std::string& error) {
+// Saves the part's content as a new file in `folder` under a fresh random
+// name with `extension`; never replaces a file. Answers the path, or none
+// with `error`.
+std::optional<std::filesystem::path> saveNewFile(const std::filesystem::path& folder, const std::string& extension,
+                                                 const ImapBodypart& part, std::string& error) {
   if (auto problem = Paths::ensureDirectory(folder)) {
     error = *problem;
     return std::nullopt;
   }
   for (int attempt = 0; attempt < 8; ++attempt) {
     auto path = folder / (randomName() + "." + extension);
+    if (part.dataFile()) {
+      if (std::filesystem::exists(path)) continue;
+      if (part.dataFile()->copyTo(path, error)) return path;
+      return std::nullopt;
+    }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
       error = std::strerror(errno);
       return std::nullopt;
     }
+    const Bytes& data = *part.data();
     size_t done = 0;
     while (done < data.size()) {
       ssize_t written = ::write(fd, data.data() + done, data.size() - done);
@@ -193,13 +200,14 @@ void EmailMessageController::getMessageContent() {
     attachments_ = message->findAttachments();
     btnAttach_->setHidden(attachments_.empty());
     if (!part) return;
-    if (part->data()) {
-      auto text = part->stringWithCharset();
+    if (part->hasData()) {
+      std::string note;
+      auto text = part->stringWithCharset(&note);
       if (part->contentType() == "text/plain") {
-        textContent_ = processTextForPrint(text, *message);
+        textContent_ = processTextForPrint(text, *message, note);
         text = processTextForHtml(text);
       }
-      showHtml(processHtml(text, *message));
+      showHtml(processHtml(text, *message, note));
     } else if (!requestedContentPart_) {
       requestedContentPart_ = true;
       if (auto code = message->codeForPart(part.get())) {
@@ -244,7 +252,8 @@ size_t EmailMessageController::positionIn(const std::string& html, const std::st
   return close == std::string::npos ? 0 : close + 1;
 }
 
-std::string EmailMessageController::processHtml(const std::string& html, const ImapMessage& message) {
+std::string EmailMessageController::processHtml(const std::string& html, const ImapMessage& message,
+                                                const std::string& note) {
   std::string out = html;
   size_t htmlPosition = positionIn(out, "html");
   size_t headPosition = positionIn(out, "head");
@@ -255,20 +264,25 @@ std::string EmailMessageController::processHtml(const std::string& html, const I
                       escaped(message.subject().value_or("")) + "</div>" +
                       "<div style=\"color:#606060; font-weight:normal; " + kDivStyle + "\">From: " +
                       sendersHtml(message) + "</div>" + "<div style=\"color:#606060; font-weight:normal; " +
-                      kDivStyle + "\">" + escaped(date ? MailDateFormat::medium(*date) : "") +
-                      "</div><hr><br>";
+                      kDivStyle + "\">" + escaped(date ? MailDateFormat::medium(*date) : "") + "</div>" +
+                      (note.empty() ? std::string()
+                                    : "<div style=\"color:#a00000; " + std::string(kDivStyle) + "\">" + escaped(note) +
+                                          "</div>") +
+                      "<hr><br>";
   out.insert(bodyPosition ? bodyPosition : positionIn(out, "html"), block);
   return out;
 }
 
-std::string EmailMessageController::processTextForPrint(const std::string& text, const ImapMessage& message) {
+std::string EmailMessageController::processTextForPrint(const std::string& text, const ImapMessage& message,
+                                                        const std::string& note) {
   std::string senders;
   for (const auto& [name, address] : message.fromAddresses()) {
     senders += (senders.empty() ? "" : ", ") + name + " <" + address + ">";
   }
   auto date = message.date();
   return "Subject: " + message.subject().value_or("") + "\r\nFrom: " + senders +
-         "\r\nDate: " + (date ? MailDateFormat::medium(*date) : "") + "\r\n\r\n" + text;
+         "\r\nDate: " + (date ? MailDateFormat::medium(*date) : "") + "\r\n" + (note.empty() ? "" : note + "\r\n") +
+         "\r\n" + text;
 }
 
 void EmailMessageController::btnPrint_Touched() {
@@ -308,7 +322,7 @@ void EmailMessageController::actionSheet_clickedButtonAtIndex(ui::ActionSheet& s
 void EmailMessageController::handleAttachment(size_t index) {
   if (index >= attachments_.size()) return;
   const auto& part = attachments_[index];
-  if (part->data()) {
+  if (part->hasData()) {
     handleAttachmentData(part);
     return;
   }
@@ -332,8 +346,9 @@ std::string EmailMessageController::extensionForPart(const ImapBodypart& part) {
   auto name = part.parameter("name");
   std::string extension = name ? extensionOf(*name) : std::string();
   if (extension.empty()) extension = part.contentType() == "text/plain" ? "txt" : part.subtype();
+  // Letters and digits only (mp3, 7z): nothing in the name can reach beyond it.
   bool letters = !extension.empty() && std::all_of(extension.begin(), extension.end(), [](unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
   });
   if (!letters) extension = "txt";
   for (const auto& [type, officeExtension] : kOfficeExtensions) {
@@ -343,9 +358,9 @@ std::string EmailMessageController::extensionForPart(const ImapBodypart& part) {
 }
 
 std::optional<std::string> EmailMessageController::handleAttachmentData(const std::shared_ptr<ImapBodypart>& part) {
-  if (!part || !part->data() || part->subtype().empty()) return std::nullopt;
+  if (!part || !part->hasData() || part->subtype().empty()) return std::nullopt;
   std::string error;
-  auto path = writeNewFile(Paths::documents(), extensionForPart(*part), *part->dataWithCharset(), error);
+  auto path = saveNewFile(Paths::documents(), extensionForPart(*part), *part, error);
   if (!path) {
     QLOG_ERROR("attachment not saved: {}", error);
     Utils::alertError(localized("email.message.attachment-failed") + "\n\n" + error);

@@ -77,8 +77,10 @@ class EmailMessageController : public CustomViewController,
   // Text and HTML for showing and printing.
   static std::string processTextForHtml(const std::string& text);
   static size_t positionIn(const std::string& html, const std::string& tag);
-  static std::string processHtml(const std::string& html, const ImapMessage& message);
-  static std::string processTextForPrint(const std::string& text, const ImapMessage& message);
+  // `note`: a line about text that could not be read, shown under the date.
+  static std::string processHtml(const std::string& html, const ImapMessage& message, const std::string& note = {});
+  static std::string processTextForPrint(const std::string& text, const ImapMessage& message,
+                                         const std::string& note = {});
   // The file extension an attachment is saved with.
   static std::string extensionForPart(const ImapBodypart& part);
 

@@ -149,11 +149,20 @@ void EmailSetupController::viewDidLoad() {
   }
 }
 
+// Room below the rows lets the lower ones scroll above the keyboard. An
+// inset, not a footer view: a new footer reloads the table, which takes the
+// edited field out of the window and ends its editing before a key lands.
 void EmailSetupController::keyboardWasShown() {
-  tableView()->setTableFooterView(ui::make<ui::View>(ui::Rect{0, 0, 320, kKeyboardFooterHeight}));
+  auto inset = tableView()->contentInset();
+  inset.bottom = kKeyboardFooterHeight;
+  tableView()->setContentInset(inset);
 }
 
-void EmailSetupController::keyboardWillBeHidden() { tableView()->setTableFooterView(nullptr); }
+void EmailSetupController::keyboardWillBeHidden() {
+  auto inset = tableView()->contentInset();
+  inset.bottom = 0;
+  tableView()->setContentInset(inset);
+}
 
 std::string EmailSetupController::fieldText(const std::shared_ptr<SettingsCell>& cell) const {
   return cell->textField()->text();

@@ -43,21 +43,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-// A literal "{n}" CR LF and its n bytes.
-Imap::ParseResult readLiteral(ImapReader& reader, std::string& into) {
-  reader.skipChar('{');
-  auto length = reader.readNumber();
-  if (!length || !reader.skipChar('}')) return Imap::kBad;
-  auto rest = reader.data().substr(reader.pos());
-  size_t lineEnd = rest.find('\n');
-  if (lineEnd == std::string_view::npos) return Imap::kIncomplete;
-  reader.skip(lineEnd + 1);
-  auto bytes = reader.readData(*length);
-  if (!bytes) return Imap::kIncomplete;
-  into.assign(bytes->begin(), bytes->end());
-  return Imap::kComplete;
-}
-
 }  // namespace
 
 std::shared_ptr<Imap> Imap::create() {
@@ -118,6 +103,12 @@ void Imap::uidFetch(const std::shared_ptr<ImapClient>& client, uint32_t uid, con
   ImapCommand command;
   command.text("UID FETCH " + std::to_string(uid) + " (UID" + (filter.empty() ? "" : " " + filter) + ")");
   startRequest(client, command, &Imap::endUidFetch);
+}
+
+void Imap::noop(const std::shared_ptr<ImapClient>& client) {
+  ImapCommand command;
+  command.text("NOOP");
+  startRequest(client, command, &Imap::endNoop);
 }
 
 void Imap::logout(const std::shared_ptr<ImapClient>& client) {
@@ -181,6 +172,26 @@ void Imap::startRequest(const std::shared_ptr<ImapClient>& client, const ImapCom
   } else {
     writeQueue_.emplace_back(code, std::move(segments));
   }
+  watchSilence();
+}
+
+void Imap::watchSilence() {
+  if (requests_.empty()) {
+    commandTimer_.cancel();
+    return;
+  }
+  std::weak_ptr<Imap> weak = weak_from_this();
+  uint64_t generation = connectionGeneration_;
+  commandTimer_ = Timer(kCommandTimeout, [weak, generation] {
+    auto self = weak.lock();
+    if (self && generation == self->connectionGeneration_) self->failConnection(kCommandTimeoutText);
+  });
+}
+
+void Imap::failConnection(const std::string& text) {
+  connection_->close();
+  clearBuffer();
+  closeRequestsWithError(text);
 }
 
 void Imap::writeCommand(const std::string& code, std::vector<std::string> segments) {
@@ -231,9 +242,7 @@ void Imap::maintainConnection() {
 
 void Imap::connectionTimeout(uint32_t connectId) {
   if (connectId != connectId_) return;
-  connection_->close();
-  clearBuffer();
-  closeRequestsWithError("Connection timeout");
+  failConnection("Connection timeout");
 }
 
 // Completion and failure
@@ -249,6 +258,8 @@ void Imap::closeRequestsWithError(const std::string& text) {
   std::deque<ImapRequest> failed;
   failed.swap(requests_);
   resetConnectionData();
+  commandTimer_.cancel();
+  replyError_.reset();
   for (auto& request : failed) reportError(text, request.client);
 }
 
@@ -261,8 +272,7 @@ void Imap::resetConnectionData() {
 }
 
 void Imap::clearBuffer() {
-  buffer_.clear();
-  bufferStart_ = 0;
+  assembler_.clear();
   ++connectionGeneration_;
 }
 
@@ -279,14 +289,15 @@ void Imap::completeRequest(const std::string& tag, const std::string& status, co
   if (found == requests_.rend()) return;
   ImapRequest request = std::move(*found);
   requests_.erase(std::next(found).base());
-  if (status == "OK") {
+  watchSilence();
+  auto refused = std::exchange(replyError_, std::nullopt);
+  if (status == "OK" && !refused) {
     (this->*request.action)(request);
   } else {
-    reportError(text, request.client);
+    reportError(refused.value_or(text), request.client);
     if (request.login) {
-      connection_->close();
-      clearBuffer();
-      closeRequestsWithError(text);
+      failConnection(refused.value_or(text));
+      return;
     }
   }
   pumpOutgoing();
@@ -317,6 +328,9 @@ void Imap::endFetch(ImapRequest& request) {
 void Imap::endUidFetch(ImapRequest& request) {
   if (request.client) request.client->imap_UidFetchFinished();
 }
+void Imap::endNoop(ImapRequest& request) {
+  if (request.client) request.client->imap_NoopFinished();
+}
 void Imap::endLogout(ImapRequest& request) {
   if (request.client) request.client->imap_LogoutFinished();
 }
@@ -344,40 +358,31 @@ void Imap::imapConnection_ClosedByServer() {
 }
 
 void Imap::imapConnection_GotData(const Bytes& data) {
-  buffer_.append(data.begin(), data.end());
-  uint64_t generation = connectionGeneration_;
   auto self = shared_from_this();
-  while (bufferStart_ < buffer_.size()) {
-    ImapReader reader(buffer_, bufferStart_);
-    if (!handleResponse(reader)) break;
+  uint64_t generation = connectionGeneration_;
+  watchSilence();
+  if (auto error = assembler_.append(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))) {
+    failConnection(*error);
+    return;
+  }
+  while (auto response = assembler_.next()) {
+    currentFiles_ = &response->files;
+    ImapReader reader(response->text);
+    handleResponse(reader);
+    currentFiles_ = nullptr;
     // A callback closed the connection: the rest belongs to nobody.
     if (generation != connectionGeneration_) return;
-    bufferStart_ = std::max(bufferStart_, reader.pos());
-  }
-  // Drop handled bytes once they are most of the buffer, so appends stay cheap.
-  if (bufferStart_ > 0 && bufferStart_ * 2 >= buffer_.size()) {
-    buffer_.erase(0, bufferStart_);
-    bufferStart_ = 0;
   }
 }
 
-bool Imap::handleResponse(ImapReader& reader) {
-  auto rest = reader.data().substr(reader.pos());
-  // Only complete lines are read; a FETCH with a literal waits on its own.
-  if (rest.find('\n') == std::string_view::npos) return false;
-  auto skipLine = [&reader] {
-    auto tail = reader.data().substr(reader.pos());
-    size_t end = tail.find('\n');
-    reader.skip(end == std::string_view::npos ? tail.size() : end + 1);
-  };
-  const size_t lineStart = reader.pos();
+void Imap::handleResponse(ImapReader& reader) {
   char first = reader.currentChar();
   if (first == '*') {
     reader.nextChar();
     reader.skipSpaces();
     std::string token = reader.readStringUntilSet(" \r\n");
     if (token == "LIST") {
-      if (receivedList(reader) == kIncomplete) return false;
+      if (receivedList(reader) != kComplete) QLOG_ERROR("Error reading LIST");
     } else if (token == "BYE") {
       receivedBye();
     } else {
@@ -393,13 +398,7 @@ bool Imap::handleResponse(ImapReader& reader) {
       } else if (second == "EXPUNGE" && number) {
         receivedExpunge(n);
       } else if (second == "FETCH" && number) {
-        size_t start = reader.pos();
-        auto result = readFetch(reader, n);
-        if (result == kIncomplete) return false;
-        if (result == kBad) {
-          QLOG_ERROR("Error reading FETCH");
-          reader.setPos(start);
-        }
+        if (readFetch(reader, n) != kComplete) QLOG_ERROR("Error reading FETCH");
       }
     }
   } else if (first == '+') {
@@ -411,14 +410,8 @@ bool Imap::handleResponse(ImapReader& reader) {
     std::string status, text;
     if (!endedLine()) status = reader.readStringUntilSet(" \r\n");
     if (!status.empty() && !endedLine()) text = reader.readString();
-    if (reader.data()[reader.pos() - 1] != '\n') skipLine();
-    // The line is consumed before callbacks run, which may read further.
-    bufferStart_ = reader.pos();
     completeRequest(tag, status, text);
-    return true;
   }
-  if (reader.pos() == lineStart || reader.data()[reader.pos() - 1] != '\n') skipLine();
-  return true;
 }
 
 Imap::ParseResult Imap::receivedList(ImapReader& reader) {
@@ -430,8 +423,13 @@ Imap::ParseResult Imap::receivedList(ImapReader& reader) {
   mailbox->setNoselect(flags.find("\\Noselect") != std::string::npos);
   mailbox->setMarked(flags.find("\\Marked") != std::string::npos);
   mailbox->setUnmarked(flags.find("\\Unmarked") != std::string::npos);
-  auto readWord = [&reader](std::string& into) -> ParseResult {
-    if (reader.currentChar() == '{') return readLiteral(reader, into);
+  auto readWord = [this, &reader](std::string& into) -> ParseResult {
+    if (reader.currentChar() == '{') {
+      ImapFetchObject literal;
+      auto result = readLiteral(reader, literal);
+      into = literal.stringValue;
+      return literal.file ? kBad : result;
+    }
     if (auto quoted = reader.readQuotedString()) {
       into = *quoted;
       return kComplete;
@@ -476,10 +474,10 @@ void Imap::receivedBye() { resetConnectionData(); }
 
 Imap::ParseResult Imap::readFetch(ImapReader& reader, uint32_t sequenceNumber) {
   reader.readStringUntil('(');
-  if (reader.eof()) return kIncomplete;
+  if (reader.eof()) return kBad;
   ImapItems items;
   while (reader.currentChar() != ')') {
-    if (reader.eof()) return kIncomplete;
+    if (reader.eof()) return kBad;
     auto rest = reader.data().substr(reader.pos());
     size_t nameLength = std::min(rest.find_first_of(" [()\r\n"), rest.size());
     std::string name(rest.substr(0, nameLength));
@@ -487,7 +485,7 @@ Imap::ParseResult Imap::readFetch(ImapReader& reader, uint32_t sequenceNumber) {
     if (reader.skipChar('[')) {
       auto section = reader.data().substr(reader.pos());
       size_t close = section.find(']');
-      if (close == std::string_view::npos) return kIncomplete;
+      if (close == std::string_view::npos) return kBad;
       name += "[" + std::string(section.substr(0, close)) + "]";
       reader.skip(close + 1);
       // A partial fetch names its origin: BODY[1]<0>.
@@ -504,7 +502,7 @@ Imap::ParseResult Imap::readFetch(ImapReader& reader, uint32_t sequenceNumber) {
       items[name] = std::move(value);
     }
     reader.skipSpaces();
-    if (reader.eof()) return kIncomplete;
+    if (reader.eof()) return kBad;
   }
   reader.nextChar();
   auto uid = items.find("UID");
@@ -527,17 +525,21 @@ Imap::ParseResult Imap::readFetch(ImapReader& reader, uint32_t sequenceNumber) {
   return kComplete;
 }
 
-Imap::ParseResult Imap::readFetchData(ImapReader& reader, ImapFetchObject& into) {
-  if (reader.eof()) return kIncomplete;
+Imap::ParseResult Imap::readFetchData(ImapReader& reader, ImapFetchObject& into, int depth) {
+  if (reader.eof()) return kBad;
   char c = reader.currentChar();
   if (c == '(') {
+    if (depth >= kMaxNesting) {
+      replyError_ = kTooDeepText;
+      return kBad;
+    }
     reader.nextChar();
     into.type = ImapFetchObject::Type::List;
     reader.skipSpaces();
     while (reader.currentChar() != ')') {
-      if (reader.eof()) return kIncomplete;
+      if (reader.eof()) return kBad;
       ImapFetchObject element;
-      auto result = readFetchData(reader, element);
+      auto result = readFetchData(reader, element, depth + 1);
       if (result != kComplete) return result;
       into.objects.push_back(std::move(element));
       reader.skipSpaces();
@@ -547,15 +549,12 @@ Imap::ParseResult Imap::readFetchData(ImapReader& reader, ImapFetchObject& into)
   }
   if (c == '"') {
     auto text = reader.readQuotedString();
-    if (!text) return reader.data().find('\n', reader.pos()) == std::string_view::npos ? kIncomplete : kBad;
+    if (!text) return kBad;
     into.type = ImapFetchObject::Type::String;
     into.stringValue = std::move(*text);
     return kComplete;
   }
-  if (c == '{') {
-    into.type = ImapFetchObject::Type::String;
-    return readLiteral(reader, into.stringValue);
-  }
+  if (c == '{') return readLiteral(reader, into);
   if (c >= '0' && c <= '9') {
     auto number = reader.readNumber();
     if (!number) return kBad;
@@ -571,6 +570,33 @@ Imap::ParseResult Imap::readFetchData(ImapReader& reader, ImapFetchObject& into)
     into.type = ImapFetchObject::Type::String;
     into.stringValue = std::move(atom);
   }
+  return kComplete;
+}
+
+}  // namespace quorlane
+
+namespace quorlane {
+
+// A literal "{n}" CR LF and its n bytes, in the response or in its file.
+Imap::ParseResult Imap::readLiteral(ImapReader& reader, ImapFetchObject& into) {
+  reader.skipChar('{');
+  auto length = reader.readNumber();
+  reader.skipChar('+');
+  if (!length || !reader.skipChar('}')) return kBad;
+  auto rest = reader.data().substr(reader.pos());
+  size_t lineEnd = rest.find('\n');
+  if (lineEnd == std::string_view::npos) return kBad;
+  reader.skip(lineEnd + 1);
+  into.type = ImapFetchObject::Type::String;
+  if (currentFiles_) {
+    if (auto file = currentFiles_->find(reader.pos()); file != currentFiles_->end()) {
+      into.file = file->second;
+      return kComplete;
+    }
+  }
+  auto bytes = reader.readData(*length);
+  if (!bytes) return kBad;
+  into.stringValue.assign(bytes->begin(), bytes->end());
   return kComplete;
 }
 

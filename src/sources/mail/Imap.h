@@ -22,6 +22,7 @@
 #include "sources/mail/ImapMessage.h"
 #include "sources/mail/ImapReader.h"
 #include "sources/mail/ImapRequest.h"
+#include "sources/mail/ImapResponseAssembler.h"
 
 namespace quorlane {
 
@@ -30,6 +31,11 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   // Posted with the client as object whenever its message list changed.
   static constexpr const char* kChangedMessagesNotification = "IMAP_CHANGEDMESSAGES";
   static constexpr std::chrono::milliseconds kConnectTimeout{5000};
+  // How long a command may wait for the server's next byte.
+  static constexpr std::chrono::seconds kCommandTimeout{30};
+  static constexpr const char* kCommandTimeoutText = "The server did not answer in time";
+  static constexpr int kMaxNesting = ImapFetchObject::kMaxNesting;
+  static constexpr const char* kTooDeepText = "The server's reply is nested too deeply";
 
   // A client that logs out when the application goes to the background.
   static std::shared_ptr<Imap> create();
@@ -43,6 +49,8 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   void fetch(const std::shared_ptr<ImapClient>& client, uint32_t firstMessage, uint32_t lastMessage,
              const std::string& filter);
   void uidFetch(const std::shared_ptr<ImapClient>& client, uint32_t uid, const std::string& filter);
+  // Asks for the selected mailbox's news (new messages, expunges).
+  void noop(const std::shared_ptr<ImapClient>& client);
   // Only while logged in: forgets mailboxes and messages and sends LOGOUT.
   void logout(const std::shared_ptr<ImapClient>& client);
 
@@ -73,7 +81,7 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   // readFetchData the same for one value.
   enum ParseResult { kComplete = 0, kIncomplete = 1, kBad = 2 };
   ParseResult readFetch(ImapReader& reader, uint32_t sequenceNumber);
-  ParseResult readFetchData(ImapReader& reader, ImapFetchObject& into);
+  ParseResult readFetchData(ImapReader& reader, ImapFetchObject& into, int depth = 0);
   ParseResult receivedList(ImapReader& reader);
   void receivedExists(uint32_t count) { exists_ = count; }
   void receivedRecent(uint32_t count) { recent_ = count; }
@@ -87,6 +95,10 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
                     void (Imap::*action)(ImapRequest&), const std::string& tag = {});
   void maintainConnection();
   void connectionTimeout(uint32_t connectId);
+  // Restarts the wait for the server while commands are pending.
+  void watchSilence();
+  void failConnection(const std::string& text);
+  ParseResult readLiteral(ImapReader& reader, ImapFetchObject& into);
   void writeCommand(const std::string& code, std::vector<std::string> segments);
   void pumpOutgoing();
   void reportError(const std::string& text, const std::shared_ptr<ImapClient>& client);
@@ -94,8 +106,8 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   void resetConnectionData();
   void clearBuffer();
   void postChangedMessages();
-  // Handles one response at `reader`; false when it must wait for more bytes.
-  bool handleResponse(ImapReader& reader);
+  // Handles one whole response.
+  void handleResponse(ImapReader& reader);
   void completeRequest(const std::string& tag, const std::string& status, const std::string& text);
   void continuationRequested();
 
@@ -105,6 +117,7 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   void endExamine(ImapRequest& request);
   void endFetch(ImapRequest& request);
   void endUidFetch(ImapRequest& request);
+  void endNoop(ImapRequest& request);
   void endLogout(ImapRequest& request);
 
   // One piece of outgoing bytes; a piece that ends in a literal's length
@@ -116,9 +129,11 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   };
 
   std::unique_ptr<ImapConnection> connection_;
-  // Received bytes; everything before bufferStart_ has been handled.
-  std::string buffer_;
-  size_t bufferStart_ = 0;
+  ImapResponseAssembler assembler_;
+  // The large literals of the response being handled.
+  const std::map<size_t, std::shared_ptr<MailTempFile>>* currentFiles_ = nullptr;
+  // A reply refused while a command ran; that command ends with it.
+  std::optional<std::string> replyError_;
   uint32_t connectId_ = 0;
   uint32_t requestId_ = 0;
   // Counts opens and closes, so parsing stops when a callback closed the connection.
@@ -137,6 +152,7 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   uint32_t uidvalidity_ = 0;
   std::vector<std::shared_ptr<ImapMailbox>> mailboxes_;
   Timer connectTimer_;
+  Timer commandTimer_;
   NotificationCenter::Observer backgroundObserver_;
 };
 

@@ -30,21 +30,29 @@ std::optional<std::string> ImapBodypart::parameter(const std::string& name) cons
   return found->second;
 }
 
-std::string ImapBodypart::stringWithCharset() const {
-  if (!data_) return {};
-  auto text = ImapEncoding::decode(*data_, ImapEncoding::encodingFromName(parameter("charset")));
-  return text.value_or(std::string());
+std::string ImapBodypart::stringWithCharset(std::string* note) const {
+  std::optional<Bytes> fromFile;
+  if (!data_ && dataFile_) fromFile = dataFile_->readAll();
+  const auto& bytes = data_ ? data_ : fromFile;
+  if (!bytes) return {};
+  auto charset = parameter("charset");
+  if (auto text = ImapEncoding::decodeNamed(*bytes, charset)) return std::move(*text);
+  if (note) {
+    *note = "This text is in the character set " + charset.value_or("UTF-8") +
+            ", which cannot be read here: characters shown as \xEF\xBF\xBD could not be read.";
+  }
+  return ImapEncoding::decodeLossy(*bytes);
 }
 
-bool ImapBodypart::read(const ImapFetchObject& object) {
-  if (!object.isList() || object.objects.empty()) return false;
+bool ImapBodypart::read(const ImapFetchObject& object, int depth) {
+  if (!object.isList() || object.objects.empty() || depth >= ImapFetchObject::kMaxNesting) return false;
   const auto& elements = object.objects;
   if (!elements.front().isList()) return readSinglePart(elements);
   size_t at = 0;
   std::vector<std::shared_ptr<ImapBodypart>> children;
   for (; at < elements.size() && elements[at].isList(); ++at) {
     auto child = std::make_shared<ImapBodypart>();
-    if (!child->read(elements[at])) return false;
+    if (!child->read(elements[at], depth + 1)) return false;
     children.push_back(std::move(child));
   }
   if (at >= elements.size() || !elements[at].isString()) return false;
@@ -55,7 +63,10 @@ bool ImapBodypart::read(const ImapFetchObject& object) {
 
 bool ImapBodypart::readSinglePart(const std::vector<ImapFetchObject>& elements) {
   if (elements.size() < 7) return false;
-  if (!elements[0].isString() || !elements[1].isString() || !elements[2].isList()) return false;
+  // A part without parameters has NIL in their place.
+  if (!elements[0].isString() || !elements[1].isString() || !(elements[2].isList() || elements[2].isNil())) {
+    return false;
+  }
   std::map<std::string, std::string> parameters;
   const auto& pairs = elements[2].objects;
   for (size_t i = 0; i + 1 < pairs.size(); i += 2) {

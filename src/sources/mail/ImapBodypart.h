@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Value.h"
 #include "sources/mail/ImapFetchObject.h"
+#include "sources/mail/MailTempFile.h"
 
 namespace quorlane {
 
@@ -34,17 +35,29 @@ class ImapBodypart {
   const std::optional<std::string>& encoding() const { return encoding_; }
   uint32_t size() const { return size_; }
 
-  // The content after transfer decoding, once fetched.
+  // The content after transfer decoding, once fetched: in memory, or for a
+  // large part in a file.
   const std::optional<Bytes>& data() const { return data_; }
-  void setData(std::optional<Bytes> data) { data_ = std::move(data); }
+  void setData(std::optional<Bytes> data) {
+    data_ = std::move(data);
+    dataFile_.reset();
+  }
+  const std::shared_ptr<MailTempFile>& dataFile() const { return dataFile_; }
+  void setDataFile(std::shared_ptr<MailTempFile> file) {
+    dataFile_ = std::move(file);
+    data_.reset();
+  }
+  bool hasData() const { return data_ || dataFile_; }
   const std::optional<Bytes>& dataWithCharset() const { return data_; }
-  // The content as UTF-8 text in the part's "charset" (UTF-8 when missing
-  // or unknown); empty when the bytes do not decode.
-  std::string stringWithCharset() const;
+  // The content as UTF-8 text in the part's "charset" (UTF-8 when missing;
+  // a name the charset table lacks is asked of the system's converters).
+  // Bytes that no converter reads come out as UTF-8 with U+FFFD for what is
+  // not, and `note` (when given) receives a line that says so.
+  std::string stringWithCharset(std::string* note = nullptr) const;
 
   // Fills the part from a body structure list; false when the list does not
-  // have the shape of one.
-  bool read(const ImapFetchObject& object);
+  // have the shape of one or nests deeper than a reply may.
+  bool read(const ImapFetchObject& object, int depth = 0);
 
  private:
   bool readSinglePart(const std::vector<ImapFetchObject>& elements);
@@ -59,6 +72,7 @@ class ImapBodypart {
   std::optional<std::string> encoding_;
   uint32_t size_ = 0;
   std::optional<Bytes> data_;
+  std::shared_ptr<MailTempFile> dataFile_;
 };
 
 }  // namespace quorlane

@@ -16,6 +16,7 @@ class ImapClient {
   virtual void imap_ExamineFinished() {}
   virtual void imap_FetchFinished() {}
   virtual void imap_UidFetchFinished() {}
+  virtual void imap_NoopFinished() {}
   virtual void imap_LogoutFinished() {}
   // The server's or the connection's text; the default only leaves the log line.
   virtual void imap_Error(const std::string& /*text*/) {}

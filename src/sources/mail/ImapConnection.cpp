@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,11 @@
 namespace quorlane {
 
 namespace {
-constexpr size_t kReadChunk = 1024;
+constexpr size_t kReadChunk = size_t{64} << 10;
+// What one read event takes at most: a server that sends faster than the
+// client parses leaves the rest in the socket for the next event, so memory
+// holds no more than this at a time.
+constexpr size_t kReadPerEvent = size_t{1} << 20;
 constexpr const char* kStartTlsTag = "S";
 constexpr unsigned kReadEvents = G_IO_IN | G_IO_HUP | G_IO_ERR;
 }  // namespace
@@ -181,7 +186,7 @@ void ImapConnection::readAvailable() {
   Bytes data;
   bool closed = false;
   std::optional<std::string> error;
-  for (;;) {
+  while (data.size() < kReadPerEvent) {
     if (tls_) {
       auto status = tls_->read(data, kReadChunk);
       if (status == net::TlsStream::Status::Done) continue;
@@ -190,12 +195,11 @@ void ImapConnection::readAvailable() {
       if (status == net::TlsStream::Status::Failed) error = tls_->error();
       break;
     }
-    uint8_t chunk[kReadChunk];
-    ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
-    if (got > 0) {
-      data.insert(data.end(), chunk, chunk + got);
-      continue;
-    }
+    size_t before = data.size();
+    data.resize(before + kReadChunk);
+    ssize_t got = ::recv(fd_, data.data() + before, kReadChunk, 0);
+    data.resize(before + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    if (got > 0) continue;
     if (got == 0) {
       closed = true;
     } else if (errno == EINTR) {
@@ -206,6 +210,7 @@ void ImapConnection::readAvailable() {
     break;
   }
   auto token = std::weak_ptr<bool>(socketToken_);
+  const bool full = data.size() >= kReadPerEvent;
   if (!data.empty()) {
     if (state_ == State::Open) {
       if (auto delegate = this->delegate()) delegate->imapConnection_GotData(data);
@@ -215,6 +220,14 @@ void ImapConnection::readAvailable() {
   }
   // The delegate may have closed or replaced the connection meanwhile.
   if (token.expired()) return;
+  if (full && !error && !closed) {
+    // More may wait, in the socket or in the TLS layer's buffer, which wakes
+    // no watch: read on at the next turn of the loop.
+    RunLoop::main().post([this, token] {
+      if (!token.expired()) readAvailable();
+    });
+    return;
+  }
   if (error) {
     fail(*error);
   } else if (closed) {

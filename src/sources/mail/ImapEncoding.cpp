@@ -4,6 +4,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/foundation/TextCase.h"
+#include "sources/mail/MailText.h"
 
 namespace quorlane {
 
@@ -270,6 +272,14 @@ std::optional<std::string> decodeWithIconv(std::string_view bytes, const char* n
   return ok ? std::optional<std::string>(std::move(out)) : std::nullopt;
 }
 
+// A name as mail writes one: letters, digits and - _ . : only. Anything else
+// never reaches the converter, which takes "/" and suffixes as instructions.
+bool plausibleCharsetName(std::string_view name) {
+  return !name.empty() && name.size() <= 40 && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == ':';
+  });
+}
+
 std::optional<std::string> decodeWithIcu(std::string_view bytes, const char* name) {
   UErrorCode status = U_ZERO_ERROR;
   UConverter* converter = ucnv_open(name, &status);
@@ -313,6 +323,51 @@ std::optional<std::string> ImapEncoding::decode(std::string_view bytes, StringEn
   if (entry.iconvName) return decodeWithIconv(bytes, entry.iconvName);
   if (entry.icuName) return decodeWithIcu(bytes, entry.icuName);
   return std::nullopt;
+}
+
+std::optional<std::string> ImapEncoding::decodeNamed(std::string_view bytes, std::optional<std::string_view> name) {
+  if (name) {
+    if (auto found = lookup().find(looseKey(*name)); found != lookup().end()) return decode(bytes, found->second);
+    if (plausibleCharsetName(*name)) {
+      iconv_t probe = iconv_open("UTF-8", std::string(*name).c_str());
+      if (probe != reinterpret_cast<iconv_t>(-1)) {
+        iconv_close(probe);
+        return decodeWithIconv(bytes, std::string(*name).c_str());
+      }
+    }
+  }
+  return decode(bytes, kUTF8);
+}
+
+std::optional<std::string> ImapEncoding::decodeNamed(std::span<const uint8_t> bytes,
+                                                     std::optional<std::string_view> name) {
+  return decodeNamed(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), name);
+}
+
+std::string ImapEncoding::decodeLossy(std::span<const uint8_t> bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(bytes.size());
+  size_t at = 0;
+  while (at < bytes.size()) {
+    uint8_t lead = bytes[at];
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    bool valid = length > 0 && at + length <= bytes.size();
+    for (size_t k = 1; valid && k < length; ++k) valid = (bytes[at + k] & 0xC0) == 0x80;
+    if (valid && length > 1) {
+      // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+      std::string_view sequence(reinterpret_cast<const char*>(bytes.data() + at), length);
+      valid = MailText::isValidUtf8(sequence);
+    }
+    if (valid) {
+      out.append(reinterpret_cast<const char*>(bytes.data() + at), length);
+      at += length;
+    } else {
+      out.append(kReplacement);
+      ++at;
+    }
+  }
+  return out;
 }
 
 std::optional<std::string> ImapEncoding::decode(std::span<const uint8_t> bytes, StringEncoding which) {

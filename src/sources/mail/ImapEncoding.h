@@ -39,6 +39,17 @@ class ImapEncoding {
   static std::optional<std::string> decode(std::span<const uint8_t> bytes, StringEncoding encoding);
   static std::optional<std::string> decode(std::string_view bytes, StringEncoding encoding);
 
+  // The bytes as UTF-8 text in the named character set: a name of the table
+  // gives its row's encoding, any other is asked of the system's converter
+  // (iconv knows Shift_JIS, GBK, Big5, EUC-KR and many more); a name neither
+  // knows, or none, reads as UTF-8. None when the bytes do not decode.
+  static std::optional<std::string> decodeNamed(std::span<const uint8_t> bytes,
+                                                std::optional<std::string_view> name);
+  static std::optional<std::string> decodeNamed(std::string_view bytes, std::optional<std::string_view> name);
+  // The bytes as UTF-8 with U+FFFD for every byte that is not part of a
+  // valid UTF-8 sequence.
+  static std::string decodeLossy(std::span<const uint8_t> bytes);
+
   // Whether two names are the same under the loose rule.
   static bool namesEqual(std::string_view a, std::string_view b);
   static std::span<const Row> table();

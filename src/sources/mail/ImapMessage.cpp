@@ -4,9 +4,11 @@
 #include <array>
 #include <cctype>
 #include <ctime>
+#include <fstream>
 #include <limits>
 
 #include "core/util/Base64.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/TextCase.h"
 #include "sources/mail/ImapEncoding.h"
 #include "sources/mail/ImapReader.h"
@@ -17,19 +19,9 @@ namespace quorlane {
 namespace {
 
 constexpr std::string_view kHeaderFieldsItem = "BODY[HEADER.FIELDS";
+// A large part is decoded from its file in pieces of this size.
+constexpr size_t kDecodeChunk = size_t{4} << 20;
 constexpr std::string_view kHeaderItem = "RFC822.HEADER";
-
-// The content types besides text and images that open as documents.
-constexpr std::array<std::string_view, 8> kDocumentTypes = {
-    "application/rtf",
-    "application/pdf",
-    "application/msword",
-    "application/vnd.ms-excel",
-    "application/vnd.ms-powerpoint",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
-    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
-    "application/vnd.openxmlformats-officedocument.presentationml.presentation",
-};
 
 // One encoded word: "=?charset?encoding?text?=" at [start, end). Its parts
 // are copies: replacing words one by one reallocates the value.
@@ -67,7 +59,7 @@ std::optional<std::string> decodeEncodedWord(const EncodedWord& word) {
     bytes = MailText::decodeQuotedPrintable(word.text, true);
   }
   if (!bytes) return std::nullopt;
-  return ImapEncoding::decode(*bytes, ImapEncoding::encodingFromName(word.charset));
+  return ImapEncoding::decodeNamed(*bytes, word.charset);
 }
 
 // Splits at commas outside double quotes, so "Doe, John" <j@x> stays whole.
@@ -262,11 +254,70 @@ void ImapMessage::addImapContent(const ImapItems& items) {
   if (bodyStructure_) checkDataForPart(bodyStructure_, items);
 }
 
+std::shared_ptr<MailTempFile> ImapMessage::decodeBodyFile(const MailTempFile& literal,
+                                                          const std::optional<std::string>& encoding) {
+  std::string error;
+  auto out = MailTempFile::create(error);
+  std::ifstream in(literal.path(), std::ios::binary);
+  if (!out || !in) {
+    QLOG_ERROR("Cannot decode a large part: {}", out ? "the reply's file is gone" : error);
+    return nullptr;
+  }
+  // Pieces of whole lines, so that no line is cut between two decodings;
+  // Base64 also keeps whole groups of four together.
+  const bool base64 = encoding == "base64";
+  const bool quoted = encoding == "quoted-printable";
+  std::string carry;
+  std::vector<char> chunk(kDecodeChunk);
+  bool ok = true;
+  while (ok && in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    std::string_view read(chunk.data(), static_cast<size_t>(in.gcount()));
+    bool last = !in;
+    std::string piece = std::move(carry);
+    carry.clear();
+    if (base64) {
+      for (char c : read) {
+        if (c != '\r' && c != '\n' && c != ' ' && c != '\t') piece.push_back(c);
+      }
+      if (!last) {
+        size_t whole = piece.size() / 4 * 4;
+        carry = piece.substr(whole);
+        piece.resize(whole);
+      }
+    } else {
+      piece.append(read);
+      if (quoted && !last) {
+        size_t lineEnd = piece.rfind('\n');
+        size_t keep = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+        carry = piece.substr(keep);
+        piece.resize(keep);
+      }
+    }
+    if (!base64 && !quoted) {
+      ok = out->append(piece);
+      continue;
+    }
+    auto decoded = decodeBodyData(piece, encoding);
+    if (base64 && decoded.empty() && !piece.empty()) ok = false;  // not Base64
+    ok = ok && out->append(std::string_view(reinterpret_cast<const char*>(decoded.data()), decoded.size()));
+  }
+  if (!ok || !out->finish()) {
+    QLOG_ERROR("Cannot decode a large part");
+    return nullptr;
+  }
+  return out;
+}
+
 void ImapMessage::checkDataForPart(const std::shared_ptr<ImapBodypart>& part, const ImapItems& items) {
   if (auto code = codeForPart(part.get())) {
     auto found = items.find("BODY[" + *code + "]");
     if (found != items.end() && found->second.isString()) {
-      part->setData(decodeBodyData(found->second.stringValue, part->encoding()));
+      if (found->second.file) {
+        if (auto file = decodeBodyFile(*found->second.file, part->encoding())) part->setDataFile(std::move(file));
+      } else {
+        part->setData(decodeBodyData(found->second.stringValue, part->encoding()));
+      }
     }
   }
   for (const auto& child : part->multipartList()) checkDataForPart(child, items);
@@ -314,13 +365,10 @@ std::vector<std::shared_ptr<ImapBodypart>> ImapMessage::findAttachments() const 
   std::vector<std::shared_ptr<ImapBodypart>> attachments;
   if (!bodyStructure_ || bodyStructure_->multipartType() != "mixed") return attachments;
   const auto& children = bodyStructure_->multipartList();
+  // Every attached part is offered, whatever its type: the document routing
+  // decides how it opens, and a part left off the list would be out of reach.
   for (size_t i = 1; i < children.size(); ++i) {
-    const auto& child = children[i];
-    auto type = child->contentType();
-    if (child->type() == "text" || child->type() == "image" ||
-        std::find(kDocumentTypes.begin(), kDocumentTypes.end(), type) != kDocumentTypes.end()) {
-      attachments.push_back(child);
-    }
+    if (!children[i]->isMultipart()) attachments.push_back(children[i]);
   }
   return attachments;
 }

@@ -48,8 +48,8 @@ class ImapMessage {
   // The part to show and print, or null.
   std::shared_ptr<ImapBodypart> findContentPart() const;
   static std::shared_ptr<ImapBodypart> findContentPartInPart(const std::shared_ptr<ImapBodypart>& part);
-  // The parts offered as attachments; only the children after the first of a
-  // multipart/mixed root, of printable types.
+  // The parts offered as attachments: the single parts after the first child
+  // of a multipart/mixed root.
   std::vector<std::shared_ptr<ImapBodypart>> findAttachments() const;
   // The IMAP section number of a part ("1", "1.2", "2"), or none.
   std::optional<std::string> codeForPart(const ImapBodypart* part) const;
@@ -59,6 +59,10 @@ class ImapMessage {
   void readHeaders(std::string_view bytes);
   static std::string processHeaderValue(std::string_view value);
   static Bytes decodeBodyData(std::string_view bytes, const std::optional<std::string>& encoding);
+  // The same for a literal that arrived in a file, into a new file; none
+  // when it cannot be written or is not in its encoding.
+  static std::shared_ptr<MailTempFile> decodeBodyFile(const MailTempFile& literal,
+                                                      const std::optional<std::string>& encoding);
   void checkDataForPart(const std::shared_ptr<ImapBodypart>& part, const ImapItems& items);
 
  private:

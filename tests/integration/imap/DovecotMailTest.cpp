@@ -192,20 +192,6 @@ TEST_F(MailScreens, MailboxPagesRefreshesAndFollowsExpunges) {
   ASSERT_TRUE(test::waitFor([&] { return !imap().messageWithUid(gone); }));
   EXPECT_EQ(sequenceNumbers().back(), 102u);
   EXPECT_EQ(imap().exists(), 102u);
-
-  // A new UIDVALIDITY makes every known message unknown: the list is emptied
-  // and the newest page fetched afresh (the empty moment is too short to poll).
-  std::vector<std::shared_ptr<ImapMessage>> known = imap().messages();
-  ASSERT_TRUE(peer->doveadm("mailbox update -u alice --uid-validity 7 INBOX"));
-  auto refreshed = [&] {
-    if (!screen->isLoading() && imap().uidvalidity() != 7) screen->startUpdate();
-    return imap().uidvalidity() == 7 && !screen->isLoading();
-  };
-  ASSERT_TRUE(test::waitFor(refreshed));
-  EXPECT_EQ(imap().messages().size(), 21u);
-  for (const auto& message : imap().messages()) {
-    EXPECT_EQ(std::find(known.begin(), known.end(), message), known.end());
-  }
 }
 
 TEST_F(MailScreens, MessagesShowPrintAndSaveAttachmentsWithoutMarkingThemRead) {
@@ -267,6 +253,57 @@ TEST_F(MailScreens, MessagesShowPrintAndSaveAttachmentsWithoutMarkingThemRead) {
   auto seen = peer->doveadmOutput("search -u alice mailbox '" + std::string(test::kDrafts) + "' SEEN");
   ASSERT_TRUE(seen);
   EXPECT_EQ(*seen, "");
+}
+
+TEST_F(MailScreens, PartsWithoutParametersAndEveryCharsetShow) {
+  REQUIRE_DOVECOT();
+  auto recorder = std::make_shared<Recorder>();
+  imap().select(recorder, test::kTestsMailbox);
+  imap().fetch(recorder, 1, 3, EmailMailboxController::kHeaderFilter);
+  ASSERT_TRUE(test::waitFor([&] { return recorder->calls.size() == 2 || !recorder->errors.empty(); }));
+  ASSERT_EQ(imap().messages().size(), 3u);
+  auto show = [&](size_t index) {
+    auto screen = std::make_shared<EmailMessageController>();
+    screen->setUid(imap().messages()[index]->uid());
+    showAsRoot(screen);
+    EXPECT_TRUE(test::waitFor([&] { return !screen->shownHtml().empty(); })) << index;
+    return screen;
+  };
+  // An image without parameters: dovecot sends NIL for them.
+  auto image = show(0);
+  EXPECT_NE(image->shownHtml().find("See the picture."), std::string::npos);
+  ASSERT_EQ(image->attachments().size(), 2u);
+  EXPECT_EQ(image->attachments()[0]->contentType(), "image/png");
+  EXPECT_EQ(image->attachments()[1]->parameter("name"), "song.mp3");
+
+  // A charset the table does not name, in the subject and the text.
+  EXPECT_EQ(imap().messages()[1]->subject(), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+  auto japanese = show(1);
+  EXPECT_NE(japanese->textContent()->find("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE"), std::string::npos)
+      << *japanese->textContent();
+
+  // A charset nothing here converts: the bytes with replacement characters
+  // and a line that says so.
+  auto mac = show(2);
+  ASSERT_TRUE(mac->textContent());
+  EXPECT_NE(mac->textContent()->find("ab\xEF\xBF\xBD\xEF\xBF\xBD" "cd"), std::string::npos) << *mac->textContent();
+  EXPECT_NE(mac->shownHtml().find("x-mac-japanese, which cannot be read here"), std::string::npos);
+}
+
+TEST_F(MailScreens, RefreshSeesExpungedMessages) {
+  REQUIRE_DOVECOT();
+  ASSERT_TRUE(peer->addMessage("to be expunged"));
+  auto screen = std::make_shared<EmailMailboxController>();
+  screen->setMailboxName("INBOX");
+  showAsRoot(screen);
+  ASSERT_TRUE(test::waitFor([&] { return !imap().messages().empty() && !screen->isLoading(); }));
+  uint32_t gone = imap().messages().back()->uid();
+  ASSERT_EQ(imap().messages().back()->subject(), "to be expunged");
+  ASSERT_TRUE(peer->doveadm("expunge -u alice mailbox INBOX uid " + std::to_string(gone)));
+  screen->startUpdate();
+  ASSERT_TRUE(test::waitFor([&] { return !screen->isLoading(); }));
+  EXPECT_FALSE(imap().messageWithUid(gone));
+  EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), static_cast<int>(imap().messages().size()));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // One dovecot for the whole program: plain IMAP (and STARTTLS) on a free
 // port, implicit TLS on 993, a certificate from a throw-away CA, the user
 // alice with a password that needs quoting, 100 messages in INBOX and the
-// fixture messages in "Entwürfe".
+// fixture messages in "Entwürfe" and "Tests".
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,6 +26,9 @@ constexpr const char* kMailPassword = "p \"a\\ss w\xC3\xB6rd";
 constexpr int kImplicitTlsPort = 993;
 constexpr const char* kDrafts = "Entw\xC3\xBCrfe";
 constexpr int kInboxMessages = 100;
+// Messages in the order they are saved, so sequence numbers 1, 2, 3.
+constexpr const char* kTestsMailbox = "Tests";
+constexpr const char* kTestsFixtures[] = {"unnamed-image.eml", "shift-jis.eml", "mac-japanese.eml"};
 
 class DovecotPeer : public ::testing::Environment {
  public:
@@ -53,6 +56,13 @@ class DovecotPeer : public ::testing::Environment {
     for (const char* fixture : {"mixed-pdf.eml", "plain.eml", "names.eml"}) {
       auto file = std::filesystem::path(QUORLANE_SOURCE_DIR) / "tests/sources/mail/fixtures" / fixture;
       if (!doveadm("save -u alice -m '" + std::string(kDrafts) + "' < " + file.string())) {
+        error_ = std::string("cannot save ") + fixture;
+      }
+    }
+    if (!doveadm("mailbox create -u alice " + std::string(kTestsMailbox))) error_ = "cannot create the mailbox";
+    for (const char* fixture : kTestsFixtures) {
+      auto file = std::filesystem::path(QUORLANE_SOURCE_DIR) / "tests/sources/mail/fixtures" / fixture;
+      if (!doveadm("save -u alice -m " + std::string(kTestsMailbox) + " < " + file.string())) {
         error_ = std::string("cannot save ") + fixture;
       }
     }

@@ -64,6 +64,18 @@ TEST_F(EmailSetupTest, AddressFillsTheServerSettings) {
   }
 }
 
+// On the phone the keyboard makes room below the rows; typing still lands.
+TEST_F(EmailSetupTest, TypingLandsInTheTappedField) {
+  ASSERT_TRUE(driver.tap(setup->cellEmail()->textField().get()));
+  driver.type("bob@web.de");
+  ASSERT_TRUE(driver.tap(setup->cellPassword()->textField().get()));
+  driver.type("pw");
+  EXPECT_EQ(text(setup->cellEmail()), "bob@web.de");
+  EXPECT_EQ(text(setup->cellPassword()), "pw");
+  EXPECT_TRUE(setup->verifyEnabled());
+  EXPECT_EQ(setup->tableView()->contentInset().bottom, 216);
+}
+
 TEST_F(EmailSetupTest, VerifyNeedsAWholeAddressOrServerSettings) {
   for (auto [email, enabled] : {std::pair<const char*, bool>{"bob@", false}, {"@x", false}, {"bob@x", true}}) {
     typeInto(setup->cellEmail(), email);
@@ -120,7 +132,8 @@ TEST(EmailMessageTextTest, AttachmentExtensions) {
   };
   std::string wordType = "vnd.openxmlformats-officedocument.wordprocessingml.document";
   EXPECT_EQ(EmailMessageController::extensionForPart(partOf("application", "pdf", "report.PDF")), "PDF");
-  EXPECT_EQ(EmailMessageController::extensionForPart(partOf("audio", "mpeg", "song.mp3")), "txt");
+  EXPECT_EQ(EmailMessageController::extensionForPart(partOf("audio", "mpeg", "song.mp3")), "mp3");
+  EXPECT_EQ(EmailMessageController::extensionForPart(partOf("text", "plain", "../x.t/xt")), "txt");
   EXPECT_EQ(EmailMessageController::extensionForPart(partOf("application", wordType, "letter.bin")), "docx");
   EXPECT_EQ(EmailMessageController::extensionForPart(partOf("image", "jpeg", std::nullopt)), "jpeg");
   EXPECT_EQ(EmailMessageController::extensionForPart(partOf("text", "plain", std::nullopt)), "txt");

@@ -10,6 +10,8 @@
 #include "core/Globals.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "sources/mail/Imap.h"
+#include "sources/mail/ImapResponseAssembler.h"
+#include "support/TempDir.h"
 
 namespace quorlane {
 namespace {
@@ -126,6 +128,62 @@ TEST_F(ImapParserTest, BadResponsesAreDroppedAndLaterLinesStillCount) {
   feed("* 2 FETCH (BODY[1] \"unterminated\r\n* 3 FETCH (UID)\r\n* 6 EXISTS\r\n\r\n+ go ahead\r\n");
   EXPECT_TRUE(imap->messages().empty());
   EXPECT_EQ(imap->exists(), 6u);
+}
+
+}  // namespace
+}  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+TEST(ImapResponseAssemblerTest, CutsWholeResponsesAndSendsLargeLiteralsToFiles) {
+  test::TempDir temp("assembler");
+  test::ScopedEnv tempFolder("QUORLANE_TEMP", temp.path().string());
+  ImapResponseAssembler assembler({.literalToFile = 8, .maxInMemory = 64, .maxOnDisk = 40});
+  std::string reply = "* 1 FETCH (UID 1 A {3}\r\nabc B {10}\r\n0123456789)\r\nA001 OK x\r\n";
+  // One byte a read: every split point.
+  for (char c : reply) ASSERT_FALSE(assembler.append(std::string_view(&c, 1)));
+  auto first = assembler.next();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->text, "* 1 FETCH (UID 1 A {3}\r\nabc B {10}\r\n)\r\n");
+  ASSERT_EQ(first->files.size(), 1u);
+  auto [offset, file] = *first->files.begin();
+  EXPECT_EQ(offset, first->text.size() - 3);
+  EXPECT_EQ(test::readFile(file->path()), "0123456789");
+  EXPECT_EQ(assembler.next()->text, "A001 OK x\r\n");
+  EXPECT_FALSE(assembler.next());
+
+  EXPECT_EQ(assembler.append("* 2 FETCH (A {50}\r\n"), "The server's reply is too large");
+  EXPECT_EQ(assembler.append(std::string(70, 'x')), "The server's reply is too large");
+}
+
+TEST(ImapResponseAssemblerTest, LargePartsDecodeFromTheirFile) {
+  test::TempDir temp("assembler");
+  test::ScopedEnv tempFolder("QUORLANE_TEMP", temp.path().string());
+  std::string error;
+  auto literal = MailTempFile::create(error);
+  ASSERT_TRUE(literal) << error;
+  literal->append("SGVsbG8s\r\nIHdvcm\r\nxkIQ==\r\n");
+  ASSERT_TRUE(literal->finish());
+  auto decoded = ImapMessage::decodeBodyFile(*literal, std::string("base64"));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(test::readFile(decoded->path()), "Hello, world!");
+  auto quoted = ImapMessage::decodeBodyFile(*literal, std::string("quoted-printable"));
+  ASSERT_TRUE(quoted);
+  EXPECT_EQ(test::readFile(quoted->path()), "SGVsbG8s\r\nIHdvcm\r\nxkIQ=");
+
+  // Through the client: a literal above the limit reaches its part as a file.
+  ScopedGlobals globals;
+  auto imap = Imap::create();
+  auto feed = [&](const std::string& text) { imap->imapConnection_GotData(Bytes(text.begin(), text.end())); };
+  feed("* 1 FETCH (UID 7 BODY ((\"text\" \"plain\" NIL NIL NIL \"7bit\" 2 1)(\"application\" \"pdf\" NIL NIL NIL "
+       "\"base64\" 9) \"mixed\"))\r\n");
+  std::string big;
+  while (big.size() < (2u << 20)) big += "QUJD\r\n";
+  feed("* 1 FETCH (UID 7 BODY[2] {" + std::to_string(big.size()) + "}\r\n" + big + ")\r\n");
+  auto part = imap->messageWithUid(7)->findAttachments().at(0);
+  ASSERT_TRUE(part->dataFile());
+  EXPECT_EQ(part->dataFile()->size(), big.size() / 6 * 3);
 }
 
 }  // namespace

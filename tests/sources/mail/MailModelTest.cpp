@@ -75,6 +75,33 @@ TEST(ImapEncodingTest, DecodesThroughIconvAndIcuAndRefusesBadBytes) {
   EXPECT_FALSE(ImapEncoding::decode(std::string_view("abc"), ImapEncoding::encodingFromName("x-mac-thai")));
 }
 
+TEST(ImapEncodingTest, NamesOutsideTheTableGoToTheSystemConverter) {
+  struct Case {
+    const char* charset;
+    std::string bytes;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"Shift_JIS", "\x93\xfa\x96\x7b", "日本"},
+      {"GB2312", "\xd6\xd0\xce\xc4", "中文"},
+      {"GBK", "\xd6\xd0", "中"},
+      {"Big5", "\xa4\xa4\xa4\xe5", "中文"},
+      {"EUC-KR", "\xc7\xd1", "한"},
+      {"KOI8-U", "\xa6", "і"},
+      {"windows-1251", "\xc4", "Д"},
+      {"Shift_JIS", "\x93", std::nullopt},  // cut off
+      // Not charset names: never handed to the converter, read as UTF-8.
+      {"UTF-8//TRANSLIT", "caf\xC3\xA9", "café"},
+      {"../../x", "caf\xE9", std::nullopt},
+      {"x-unknown", "caf\xC3\xA9", "café"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ImapEncoding::decodeNamed(std::string_view(c.bytes), c.charset), c.text) << c.charset;
+  }
+  std::string_view broken = "ab\x82\xa0" "c\xC3\xA9\xF0\x9F";
+  EXPECT_EQ(ImapEncoding::decodeLossy(Bytes(broken.begin(), broken.end())),
+            "ab\xEF\xBF\xBD\xEF\xBF\xBD" "c\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST(ImapMailboxTest, DecodesModifiedUtf7Names) {
   std::pair<std::string, std::string> cases[] = {
       {"INBOX", "INBOX"},          {"a-b,c", "a-b,c"},      {"Tom &- Jerry", "Tom & Jerry"},
@@ -90,6 +117,7 @@ TEST(ImapMessageTest, HeaderValuesDecodeEncodedWordsAndRawBytes) {
       {"=?ISO-8859-1?Q?Caf=E9_au_lait?=", "Café au lait"},
       {"=?iso-8859-1?q?Caf=E9?=", "Café"},
       {"=?x-unknown?Q?caf=C3=A9?=", "café"},
+      {"=?Shift_JIS?B?k/qWe4zq?=", "日本語"},
       {"=?UTF-8?Q?bad=E9?=", "=?UTF-8?Q?bad=E9?="},
       {"=?UTF-8?X?abc?=", "=?UTF-8?X?abc?="},
       {"=?UTF-8?Q?a?= =?UTF-8?Q?b?=", "a b"},
@@ -157,8 +185,9 @@ TEST(ImapMessageTest, StructureGivesSectionsContentPartAndAttachments) {
   EXPECT_EQ(message.codeForPart(root.multipartList()[1].get()), "2");
   EXPECT_EQ(message.findContentPart(), alt->multipartList()[1]);
   auto attachments = message.findAttachments();
-  ASSERT_EQ(attachments.size(), 1u);
+  ASSERT_EQ(attachments.size(), 2u);
   EXPECT_EQ(attachments[0]->parameter("name"), "report.PDF");
+  EXPECT_EQ(attachments[1]->parameter("name"), "x.zip");
 
   message.addImapContent({{"BODY[1.2]", str("caf=E9=\r\n!\r\n")}, {"BODY[2]", str("JVBE\r\nRi0=\r\n")}});
   EXPECT_EQ(alt->multipartList()[1]->stringWithCharset(), "café!\r\n");
@@ -176,9 +205,23 @@ TEST(ImapMessageTest, SinglePartsAndBrokenStructures) {
   calendar.addImapContent({{"BODY", part("text", "calendar", {})}});
   EXPECT_FALSE(calendar.findContentPart());
 
+  // A part without parameters: NIL in their place.
+  ImapMessage image;
+  image.addImapContent({{"BODY", list({str("image"), str("png"), nil(), nil(), nil(), str("base64"), num(3)})}});
+  ASSERT_TRUE(image.bodyStructure());
+  EXPECT_TRUE(image.bodyStructure()->parameters().empty());
+
   ImapMessage broken;
-  broken.addImapContent({{"BODY", list({str("text"), str("plain"), nil(), nil(), nil(), str("7bit"), num(3)})}});
+  broken.addImapContent({{"BODY", list({str("text"), num(1), nil(), nil(), nil(), str("7bit"), num(3)})}});
   EXPECT_FALSE(broken.bodyStructure());
+
+  // Text in a charset nothing here reads: its bytes with U+FFFD, and a note.
+  ImapBodypart mac;
+  ASSERT_TRUE(mac.read(part("text", "plain", {str("charset"), str("x-mac-japanese")})));
+  mac.setData(Bytes{'a', 0x82, 0xa0});
+  std::string note;
+  EXPECT_EQ(mac.stringWithCharset(&note), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_NE(note.find("x-mac-japanese"), std::string::npos);
 }
 
 }  // namespace

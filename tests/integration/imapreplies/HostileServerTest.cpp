@@ -1,0 +1,213 @@
+// The mail client against servers that misbehave, played by a scripted
+// stand-in on loopback: replies nested past any sane depth, replies larger
+// than a reply may be, silence after the login, a dropped connection, and
+// the commands the mailbox screen sends.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ScriptedImapServer.h"
+#include "core/util/Base64.h"
+#include "core/settings/Settings.h"
+#include "core/util/Utils.h"
+#include "integration/support/WallClockWait.h"
+#include "platform/ui/TextField.h"
+#include "screens/cells/SettingsCell.h"
+#include "screens/printers/PrinterScreensFixture.h"
+#include "sources/mail/EmailMailboxController.h"
+#include "sources/mail/EmailMessageController.h"
+#include "sources/mail/EmailSetupController.h"
+#include "sources/mail/Imap.h"
+#include "support/TempDir.h"
+
+namespace quorlane {
+namespace {
+
+struct Recorder : ImapClient {
+  void imap_UidFetchFinished() override { calls.push_back("uidfetch"); }
+  void imap_Error(const std::string& text) override { errors.push_back(text); }
+  bool answered() const { return !calls.empty() || !errors.empty(); }
+  std::vector<std::string> calls;
+  std::vector<std::string> errors;
+};
+
+class HostileImapServer : public ScreenFixture {
+ protected:
+  HostileImapServer() { Utils::setAlertDisplay(alerts); }
+  ~HostileImapServer() override { Utils::setAlertDisplay({}); }
+  std::shared_ptr<RecordingAlerts> alerts = std::make_shared<RecordingAlerts>();
+};
+
+void useServer(Globals& g, uint16_t port) {
+  g.settings = std::make_shared<Settings>();
+  g.settings->setImapHost("127.0.0.1");
+  g.settings->setImapPort(port);
+  g.settings->setImapUsername("alice");
+  g.settings->setImapPassword("secret");
+  g.imap = Imap::create();
+}
+
+std::string nested(size_t depth, const std::string& inner, const std::string& close) {
+  std::string out(depth, '(');
+  out += inner;
+  for (size_t i = 0; i < depth; ++i) out += close;
+  return out;
+}
+
+TEST_F(HostileImapServer, DeeplyNestedRepliesEndTheCommandWithAnError) {
+  const size_t depth = 100000;
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"parentheses", nested(depth, "", ")")},
+      {"body structure", nested(depth, R"(("text" "plain" NIL NIL NIL "7bit" 1))", R"( "mixed")")},
+  };
+  for (const auto& c : cases) {
+    test::ScriptedImapServer server([&](const std::string& tag, const std::string&) {
+      return "* 1 FETCH (UID 7 BODY " + c.body + ")\r\n" + tag + " OK done\r\n";
+    });
+    useServer(globals.get(), server.port());
+    auto client = std::make_shared<Recorder>();
+    globals.get().imap->uidFetch(client, 7, "BODY");
+    ASSERT_TRUE(test::waitFor([&] { return client->answered(); })) << c.name;
+    EXPECT_EQ(client->errors, std::vector<std::string>{Imap::kTooDeepText}) << c.name;
+    // The reply is dropped whole; the session goes on.
+    globals.get().imap->uidFetch(client, 7, "BODY");
+    ASSERT_TRUE(test::waitFor([&] { return client->calls.size() + client->errors.size() == 2; })) << c.name;
+  }
+}
+
+TEST_F(HostileImapServer, LargeLiteralsGoToAPrivateFileAndAReplyHasACap) {
+  test::TempDir temp("mail-temp");
+  test::ScopedEnv tempFolder("QUORLANE_TEMP", temp.path().string());
+  test::ScopedEnv documents("QUORLANE_DOCUMENTS", (temp.path() / "Documents").string());
+  // 3 MB of attachment, above what a reply keeps in memory.
+  std::string content(3u << 20, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
+  std::string encoded = *Base64::encodeBase64WithData(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+  std::string wrapped;
+  for (size_t at = 0; at < encoded.size(); at += 76) wrapped += encoded.substr(at, 76) + "\r\n";
+  bool huge = false;
+  test::ScriptedImapServer server([&](const std::string& tag, const std::string& command) -> std::string {
+    if (huge) return "* 1 FETCH (UID 7 BODY[2] {3000000000}\r\n";
+    if (command.find("[2]") != std::string::npos) {
+      return "* 1 FETCH (UID 7 BODY[2] {" + std::to_string(wrapped.size()) + "}\r\n" + wrapped + ")\r\n" + tag +
+             " OK done\r\n";
+    }
+    return "* 1 FETCH (UID 7 BODY ((\"text\" \"plain\" NIL NIL NIL \"7bit\" 2 1)(\"application\" \"pdf\" "
+           "(\"name\" \"big.pdf\") NIL NIL \"base64\" " +
+           std::to_string(wrapped.size()) + ") \"mixed\"))\r\n" + tag + " OK done\r\n";
+  });
+  useServer(globals.get(), server.port());
+  auto imap = globals.get().imap;
+  auto client = std::make_shared<Recorder>();
+  imap->uidFetch(client, 7, "BODY");
+  ASSERT_TRUE(test::waitFor([&] { return client->answered(); }));
+  imap->uidFetch(client, 7, "BODY.PEEK[2]");
+  ASSERT_TRUE(test::waitFor([&] { return client->calls.size() == 2 || !client->errors.empty(); }));
+  ASSERT_TRUE(client->errors.empty()) << client->errors[0];
+  auto part = imap->messageWithUid(7)->findAttachments().at(0);
+  ASSERT_TRUE(part->dataFile());
+  EXPECT_FALSE(part->data());
+  auto file = part->dataFile()->path();
+  EXPECT_EQ(file.parent_path(), temp.path());
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::ifstream in(file, std::ios::binary);
+  std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(saved == content);
+  // Only the decoded part remains; the reply's own file is gone.
+  size_t files = 0;
+  for (auto& entry : std::filesystem::directory_iterator(temp.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u);
+
+  huge = true;
+  imap->uidFetch(client, 7, "BODY.PEEK[2]");
+  ASSERT_TRUE(test::waitFor([&] { return !client->errors.empty(); }));
+  EXPECT_EQ(client->errors, std::vector<std::string>{"The server's reply is too large"});
+}
+
+TEST_F(HostileImapServer, VerifyEndsWhenTheServerFallsSilentAfterLogin) {
+  auto& g = globals.get();
+  ScopedVirtualClock clock;
+  test::ScriptedImapServer server([](const std::string&, const std::string&) { return std::string(); });
+  g.settings = std::make_shared<Settings>();
+  g.settings->setDisplayedEmailHint(true);
+  g.imap = Imap::create();
+  auto setup = std::make_shared<EmailSetupController>();
+  showAsRoot(setup);
+  setup->cellEmail()->textField()->setText("alice@example.org");
+  setup->cellPassword()->textField()->setText("secret");
+  setup->showAdvancedOptions();
+  setup->cellHost()->textField()->setText("127.0.0.1");
+  setup->cellPort()->textField()->setText(std::to_string(server.port()));
+  setup->verify();
+  ASSERT_TRUE(test::waitFor([&] { return server.count("LIST") == 1; }));
+  RunLoop::main().advanceClock(Imap::kCommandTimeout - std::chrono::seconds(1));
+  EXPECT_TRUE(setup->verifying());
+  RunLoop::main().advanceClock(std::chrono::seconds(2));
+  EXPECT_FALSE(setup->verifying());
+  ASSERT_EQ(alerts->messages.size(), 1u);
+  EXPECT_NE(alerts->messages[0].find(Imap::kCommandTimeoutText), std::string::npos) << alerts->messages[0];
+}
+
+// A mailbox of 50 messages whose uids equal their sequence numbers.
+std::string mailboxReply(const std::string& tag, const std::string& command) {
+  if (command.starts_with("LIST")) return "* LIST () \"/\" \"INBOX\"\r\n" + tag + " OK done\r\n";
+  if (command.starts_with("SELECT")) return "* 50 EXISTS\r\n* OK [UIDVALIDITY 3] ok\r\n" + tag + " OK done\r\n";
+  if (command.starts_with("FETCH ")) {
+    unsigned first = 0, last = 0;
+    if (std::sscanf(command.c_str(), "FETCH %u:%u", &first, &last) != 2) return tag + " BAD set\r\n";
+    std::string out;
+    for (unsigned n = first; n <= last; ++n) {
+      std::string header = "Subject: m" + std::to_string(n) + "\r\n\r\n";
+      out += "* " + std::to_string(n) + " FETCH (UID " + std::to_string(n) + " BODY[HEADER.FIELDS (DATE FROM SUBJECT)] {" +
+             std::to_string(header.size()) + "}\r\n" + header + ")\r\n";
+    }
+    return out + tag + " OK done\r\n";
+  }
+  return tag + " OK done\r\n";
+}
+
+TEST_F(HostileImapServer, MailboxScreenSendsEachCommandOnceAndRefreshesWithNoop) {
+  test::ScriptedImapServer server(mailboxReply);
+  useServer(globals.get(), server.port());
+  auto mailbox = std::make_shared<EmailMailboxController>();
+  mailbox->setMailboxName("INBOX");
+  // As the list opens a mailbox: first asked to open, then shown.
+  mailbox->openMailbox();
+  showAsRoot(mailbox);
+  auto& imap = *globals.get().imap;
+  ASSERT_TRUE(test::waitFor([&] { return imap.messages().size() == 21 && !mailbox->isLoading(); }));
+  EXPECT_EQ(server.count("SELECT"), 1u);
+  EXPECT_EQ(server.count("FETCH"), 1u);
+
+  mailbox->startLoadMore();
+  ASSERT_TRUE(test::waitFor([&] { return imap.messages().size() == 42 && !mailbox->isLoading(); }));
+  auto commands = server.commands();
+  EXPECT_EQ(commands.back(), "FETCH 9:29 (UID BODY.PEEK[HEADER.FIELDS (DATE FROM SUBJECT)])");
+
+  mailbox->startUpdate();
+  ASSERT_TRUE(test::waitFor([&] { return server.count("NOOP") == 1 && !mailbox->isLoading(); }));
+  EXPECT_EQ(server.count("EXAMINE"), 0u);
+}
+
+TEST_F(HostileImapServer, DroppedConnectionShowsOneAlert) {
+  test::ScriptedImapServer server([](const std::string&, const std::string&) {
+    return std::string(test::ScriptedImapServer::kHangUp);
+  });
+  useServer(globals.get(), server.port());
+  auto mailbox = std::make_shared<EmailMailboxController>();
+  mailbox->setMailboxName("INBOX");
+  mailbox->openMailbox();
+  showAsRoot(mailbox);
+  ASSERT_TRUE(test::waitFor([&] { return !alerts->messages.empty(); }));
+  test::waitFor([] { return false; }, std::chrono::seconds(1));
+  EXPECT_EQ(alerts->messages, std::vector<std::string>{"Connection closed"});
+}
+
+}  // namespace
+}  // namespace quorlane
