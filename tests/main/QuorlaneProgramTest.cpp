@@ -114,6 +114,9 @@ TEST_F(SecondStart, HandsDocumentsAndLinksToTheRunningWindow) {
   EXPECT_EQ(opened.status, 0) << opened.output;
   EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
   EXPECT_TRUE(fs::exists(document)) << "only the Inbox copy is the program's to delete";
+  for (const auto& folder : {documents, documents / "Inbox"}) {
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+  }
 }
 
 // A start while another holds the folder but nothing answers says so and
