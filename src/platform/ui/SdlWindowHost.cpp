@@ -179,7 +179,10 @@ void SdlWindowHost::handleEvents() {
         }
         break;
       }
-      case SDL_WINDOWEVENT: windowEvent(e.window.event); break;
+      // Only this window's own events: SDL reports every window of the process.
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID == SDL_GetWindowID(sdl_)) windowEvent(e.window.event);
+        break;
       default: break;
     }
   }
