@@ -5,11 +5,14 @@ CMAKE_FLAGS ?=
 NETNS   ?= on
 NETNS_RUN := $(if $(filter on,$(NETNS)),scripts/netns-run.sh,)
 CTEST_ARGS ?=
+# Where `make install` puts the programs; DESTDIR stages the tree for a package.
+PREFIX  ?= /usr/local
+DESTDIR ?=
 # Builds of other checkouts (CI clones, worktrees) share ccache hits.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all bootstrap configure build run test test-unit bench bench-job asan fuzz clean
+.PHONY: all bootstrap configure build install run test test-unit bench bench-job asan fuzz clean
 
 all: build
 
@@ -23,6 +26,10 @@ configure: $(BUILD)/build.ninja
 
 build: bootstrap configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The programs, their resources and the desktop entry under $(DESTDIR)$(PREFIX).
+install: build
+	BUILD=$(BUILD) PREFIX=$(PREFIX) DESTDIR=$(DESTDIR) scripts/install.sh
 
 # The application runs inside a private network namespace unless NETNS=off.
 run: build

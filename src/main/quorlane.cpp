@@ -1,7 +1,9 @@
 // Quorlane: the printing application.
 
+#include <glib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -13,7 +15,9 @@
 #include "app/AppDelegate.h"
 #include "core/Globals.h"
 #include "core/logging/LoggingSetup.h"
+#include "platform/foundation/InstanceChannel.h"
 #include "platform/foundation/InstanceLock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -22,12 +26,71 @@
 #include "platform/ui/ViewController.h"
 
 namespace {
-constexpr const char* kUsage = "usage: quorlane [--tablet] [--headless] [--script FILE] [FILE]\n";
+constexpr const char* kUsage = "usage: quorlane [--tablet] [--headless] [--script FILE] [FILE | URL]\n";
 constexpr const char* kLockFile = "quorlane.lock";
+constexpr const char* kSocketFile = "quorlane.socket";
+constexpr const char* kDocument = "document";
+constexpr const char* kURL = "url";
+// How long a later start waits for the running program to take what it hands over.
+constexpr auto kHandOverWait = std::chrono::seconds(10);
 constexpr const char* kAlreadyRunning =
-    "quorlane: Quorlane is already running with the Documents folder %s (%s); open the document in the "
-    "running window, or set QUORLANE_DOCUMENTS to another folder\n";
+    "quorlane: Quorlane is already running with the Documents folder %s (%s); quorlane FILE or quorlane URL hands "
+    "it a document or a link, or set QUORLANE_DOCUMENTS to another folder\n";
+constexpr const char* kNoAnswer =
+    "quorlane: Quorlane is running with the Documents folder %s but does not answer (%s); %s was not opened\n";
+
+using quorlane::InstanceChannel;
+
+// Whether `text` starts with a URL scheme and its colon.
+bool hasScheme(std::string_view text) {
+  auto colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !g_ascii_isalpha(text[0])) return false;
+  for (char c : text.substr(0, colon)) {
+    if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
 }
+
+// What the command line names: a document (a path, or a file URL as the
+// desktop passes one) or a link for the open-URL routing (a sign-in
+// redirect). A document is named by its absolute path, so a running program
+// in another folder finds it. None when a file URL cannot be read.
+std::optional<InstanceChannel::Message> openedItem(const std::string& argument) {
+  std::error_code ignored;
+  if (!hasScheme(argument) || std::filesystem::exists(argument, ignored)) {
+    return InstanceChannel::Message{kDocument, std::filesystem::absolute(argument, ignored).string()};
+  }
+  if (!g_str_has_prefix(argument.c_str(), "file:")) return InstanceChannel::Message{kURL, argument};
+  // Never routed as a URL: the document path deletes the files it is handed.
+  gchar* path = g_filename_from_uri(argument.c_str(), nullptr, nullptr);
+  if (!path) return std::nullopt;
+  InstanceChannel::Message document{kDocument, path};
+  g_free(path);
+  return document;
+}
+
+// Hands what this start was asked to open to the program that holds the
+// Documents folder; the exit status.
+int handOver(const std::optional<InstanceChannel::Message>& opened, const std::string& lockError) {
+  const auto& documents = quorlane::Paths::documents();
+  if (!opened) {
+    std::fprintf(stderr, kAlreadyRunning, documents.c_str(), lockError.c_str());
+    return 1;
+  }
+  std::string error;
+  switch (InstanceChannel::send(documents / kSocketFile, *opened, kHandOverWait, &error)) {
+    case InstanceChannel::Delivery::Taken:
+      return 0;
+    case InstanceChannel::Delivery::Refused:
+      std::fprintf(stderr, "quorlane: the running Quorlane cannot open %s\n", opened->text.c_str());
+      return 1;
+    case InstanceChannel::Delivery::NoAnswer:
+      break;
+  }
+  std::fprintf(stderr, kNoAnswer, documents.c_str(), error.c_str(), opened->text.c_str());
+  return 1;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace quorlane;
@@ -40,7 +103,7 @@ int main(int argc, char** argv) {
   setupLogging();
 
   ui::HostOptions host;
-  std::optional<std::filesystem::path> document;
+  std::optional<InstanceChannel::Message> opened;
   bool tablet = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -61,7 +124,13 @@ int main(int argc, char** argv) {
       host.script = argv[++i];
       continue;
     }
-    if (!arg.starts_with("--")) document = std::filesystem::path(arg);
+    if (!arg.starts_with("--")) {
+      opened = openedItem(std::string(arg));
+      if (!opened) {
+        std::fprintf(stderr, "quorlane: %s names no local file\n", argv[i]);
+        return 2;
+      }
+    }
   }
   if (auto problem = checkStartup()) {
     Logger::shared().flush();
@@ -69,21 +138,30 @@ int main(int argc, char** argv) {
     return 1;
   }
   // A second instance on the same Documents would clear the running one's
-  // Temp (its print spool) and write over its settings: it stops instead.
+  // Temp (its print spool) and write over its settings: it hands what it was
+  // asked to open to the running one instead.
   std::string lockError;
   auto instance = InstanceLock::acquire(Paths::documents() / kLockFile, &lockError);
   if (!instance) {
     Logger::shared().flush();
-    std::fprintf(stderr, kAlreadyRunning, Paths::documents().c_str(), lockError.c_str());
-    return 1;
+    return handOver(opened, lockError);
   }
+  // Bound before the launch, so a later start that comes meanwhile waits in
+  // the socket's queue rather than finding nobody.
+  std::string channelError;
+  auto channel = InstanceChannel::listen(Paths::documents() / kSocketFile, &channelError);
+  if (!channel) QLOG_WARN("later starts cannot hand documents over: {}", channelError);
   auto delegate = std::make_shared<AppDelegate>();
+  auto open = [delegate](const InstanceChannel::Message& item) {
+    return item.kind == kDocument ? delegate->openDocument(item.text) : delegate->application_openURL(item.text);
+  };
   auto launch = [&]() -> std::shared_ptr<ui::ViewController> {
     auto root = delegate->application_didFinishLaunching(tablet);
-    if (document) {
+    if (channel) channel->start(open);
+    if (opened) {
       // As if another program handed the document over once the window is up.
-      dispatch::main([delegate, file = *document] {
-        if (!delegate->openDocument(file)) std::fprintf(stderr, "quorlane: cannot open %s\n", file.c_str());
+      dispatch::main([open, item = *opened] {
+        if (!open(item)) std::fprintf(stderr, "quorlane: cannot open %s\n", item.text.c_str());
       });
     }
     return root;

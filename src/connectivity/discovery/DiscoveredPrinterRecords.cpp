@@ -145,17 +145,14 @@ std::shared_ptr<HXPrinter> DiscoveredPrinterRecords::desktopClientPrinter(const 
   if (auto capabilities = details->getChild("capabilities")) {
     printer->setHasColor(boolValue(capabilities->getAttribute("color").value_or("")));
   }
-  const std::string defaultFormat = localeIdentifier == "en_US" ? "1" : "9";
   if (auto formats = details->getChild("paper-formats")) {
     for (auto& child : formats->children()) {
-      if (child->name() != "paper-format" && child->name() != "paper") continue;
-      auto paper = HXPaper::initWithXml(*child);
-      if (intValue(paper->serverId().value_or("")) == intValue(defaultFormat)) {
-        printer->setDefaultPaperId(paper->serverId());
+      if (child->name() == "paper-format" || child->name() == "paper") {
+        printer->papers().push_back(HXPaper::initWithXml(*child));
       }
-      printer->papers().push_back(paper);
     }
   }
+  printer->chooseServiceDefaultPaper(localeIdentifier);
   if (auto bins = details->getChild("bins")) {
     for (auto& child : bins->children()) {
       if (child->name() == "bin") printer->bins().push_back(HXBin::initWithXml(*child));

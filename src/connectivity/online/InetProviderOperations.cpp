@@ -162,7 +162,9 @@ std::shared_ptr<XmlElement> InetProvider::createJobData(const std::shared_ptr<HX
   job->appendElement("document", kDocumentTitle);
   auto profile = printer->profile();
   auto paper = profile ? profile->paper() : nullptr;
-  job->appendElement("paper-format", paper ? paper->serverId().value_or("1") : std::string("1"));
+  // Without a chosen paper the pages are the locale's paper: the job says so.
+  job->appendElement("paper-format", paper ? paper->serverId().value_or("1")
+                                           : HXPrinter::servicePaperFormat(currentLocaleIdentifier(LocaleCategory::Paper)));
   if (paper && paper->custom()) {
     job->appendElement("width", std::to_string(profile->customWidth()));
     job->appendElement("height", std::to_string(profile->customHeight()));

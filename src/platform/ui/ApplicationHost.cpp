@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/SdlWindowHost.h"
@@ -28,6 +29,8 @@ int ApplicationHost::run(const HostOptions& options, const std::function<std::sh
     ScopedVirtualClock clock;
     HeadlessDriver driver(options.profile, options.scale);
     driver.setRootViewController(makeRoot());
+    // No window system tells a headless run it is in front: it always is.
+    Application::shared().becomeActive();
     ScriptRunner runner(driver, output);
     if (auto error = runner.runFile(*options.script)) {
       // Named after the program that ran it: quorlane or qfpext.
@@ -45,6 +48,7 @@ int ApplicationHost::run(const HostOptions& options, const std::function<std::sh
   }
   HeadlessDriver driver(options.profile, options.scale);
   driver.setRootViewController(makeRoot());
+  Application::shared().becomeActive();
   RunLoop::main().run();
   return 0;
 }

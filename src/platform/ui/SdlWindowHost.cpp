@@ -67,6 +67,8 @@ SdlWindowHost::~SdlWindowHost() {
   SDL_DestroyWindow(sdl_);
 }
 
+uint32_t SdlWindowHost::windowId() const { return SDL_GetWindowID(sdl_); }
+
 void SdlWindowHost::setRootViewController(std::shared_ptr<ViewController> controller) {
   window_->setRootViewController(std::move(controller));
 }
@@ -177,13 +179,39 @@ void SdlWindowHost::handleEvents() {
         }
         break;
       }
+      // Only this window's own events: SDL reports every window of the process.
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::shared().becomeActive();
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::shared().enterBackground();
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) window_->markDirty();
+        if (e.window.windowID == SDL_GetWindowID(sdl_)) windowEvent(e.window.event);
         break;
       default: break;
     }
+  }
+}
+
+void SdlWindowHost::windowEvent(uint8_t event) {
+  switch (event) {
+    // Shown, given back from the task bar or focused: the user works in the
+    // window. Each way back from losing focus counts as becoming active again.
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (state_ == State::Active) break;
+      state_ = State::Active;
+      Application::shared().becomeActive();
+      break;
+    // Another window has the keyboard; this one is still on the screen.
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (state_ == State::Active) state_ = State::Inactive;
+      break;
+    // Out of sight: the program is in the background.
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (state_ == State::Background) break;
+      state_ = State::Background;
+      Application::shared().enterBackground();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED: window_->markDirty(); break;
+    default: break;
   }
 }
 

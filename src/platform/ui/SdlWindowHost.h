@@ -2,8 +2,11 @@
 // Shows the window in an SDL2 window (X11 or Wayland): the mouse is the
 // finger, the wheel scrolls, the keyboard types into the focused field, and
 // the screen is redrawn when the tree changed or an animation runs. Ctrl+R
-// turns a tablet between portrait and landscape.
+// turns a tablet between portrait and landscape. The application is active
+// while the window is shown and focused, and in the background only while
+// the window is hidden or minimised, never merely for losing the focus.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/foundation/RunLoop.h"
@@ -28,6 +31,8 @@ class SdlWindowHost {
   SdlWindowHost& operator=(const SdlWindowHost&) = delete;
 
   Window& window() const { return *window_; }
+  // The window system's identifier of the window (SDL_GetWindowFromID).
+  uint32_t windowId() const;
   void setRootViewController(std::shared_ptr<ViewController> controller);
   // Runs the main loop until the window is closed.
   void run();
@@ -40,6 +45,7 @@ class SdlWindowHost {
   SdlWindowHost(SDL_Window* sdl, SDL_Renderer* renderer, double scale);
   void pump();
   void handleEvents();
+  void windowEvent(uint8_t event);
   void resizeToProfile();
 
   SDL_Window* sdl_;
@@ -49,6 +55,8 @@ class SdlWindowHost {
   std::shared_ptr<Window> window_;
   Timer frameTimer_;
   bool mouseDown_ = false;
+  enum class State { Inactive, Active, Background };
+  State state_ = State::Inactive;
 };
 
 }  // namespace quorlane::ui

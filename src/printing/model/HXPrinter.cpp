@@ -8,6 +8,7 @@
 #include "core/util/StringUtils.h"
 #include "core/util/Utils.h"
 #include "core/util/XmlElement.h"
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
@@ -73,7 +74,20 @@ std::shared_ptr<HXPrinter> HXPrinter::initWithXml(const XmlElement& element) {
       if (child->name() == "bin") printer->bins_.push_back(HXBin::initWithXml(*child));
     }
   }
+  printer->chooseServiceDefaultPaper(currentLocaleIdentifier(LocaleCategory::Paper));
   return printer;
+}
+
+std::string HXPrinter::servicePaperFormat(const std::string& localeIdentifier) {
+  return localeIdentifier == "en_US" ? "1" : "9";
+}
+
+void HXPrinter::chooseServiceDefaultPaper(const std::string& localeIdentifier) {
+  if (papers_.empty()) return;
+  const auto format = intValue(servicePaperFormat(localeIdentifier));
+  auto found = std::find_if(papers_.begin(), papers_.end(),
+                            [&](const auto& paper) { return intValue(paper->serverId().value_or("")) == format; });
+  defaultPaperId_ = (found != papers_.end() ? *found : papers_.front())->serverId();
 }
 
 // Papers, trays and qualities come from the driver again after a restart.
@@ -108,6 +122,9 @@ void HXPrinter::initWithCoder(KeyedUnarchiver& coder) {
   protocol_ = coder.decodeString("protocol");
   defaultPaperId_ = coder.decodeString("defaultPaperId");
   type_ = coder.decodeInt32("type").value_or(0);
+  // The cloud service answers for its printer when a job is sent; nothing on
+  // the local network would ever find it again.
+  online_ = type_ == kTypeGoogle;
   hasLandscape_ = coder.decodeBool("hasLandscape").value_or(false);
   hasColor_ = coder.decodeBool("hasColor").value_or(false);
   dpi_ = coder.decodeInt32("dpi").value_or(0);

@@ -56,6 +56,14 @@ class HXPrinter : public Coding {
   // missing children leave their fields unset.
   static std::shared_ptr<HXPrinter> initWithXml(const XmlElement& element);
 
+  // The online service's paper format code of the paper pages are laid out
+  // on while none is chosen: Letter ("1") in the United States, else A4 ("9").
+  static std::string servicePaperFormat(const std::string& localeIdentifier);
+  // Makes that paper the default when the printer offers it, else the first
+  // paper it offers, so a job's pages and the paper it announces agree. For
+  // printers whose papers carry the service's format codes.
+  void chooseServiceDefaultPaper(const std::string& localeIdentifier);
+
   // Archived as "Printer".
   void encodeWithCoder(KeyedArchiver& coder) const override;
   void initWithCoder(KeyedUnarchiver& coder) override;
@@ -66,7 +74,8 @@ class HXPrinter : public Coding {
   // the main thread when a job starts; the job's threads read only this.
   std::shared_ptr<const HXPrinter> snapshot() const;
 
-  // Not archived: a restored record is offline until discovery finds it.
+  // Not archived: a restored record is offline until discovery finds it,
+  // except a cloud printer, which no discovery finds.
   bool online() const { return online_; }
   void setOnline(bool value) { online_ = value; }
   bool hasLandscape() const { return hasLandscape_; }

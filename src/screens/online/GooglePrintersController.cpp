@@ -177,7 +177,9 @@ void GooglePrintersController::updatePrinters() {
       screen->showError(*error);
       return;
     }
-    if (printers) screen->printers_.insert(screen->printers_.end(), printers->begin(), printers->end());
+    // Each answer is the account's whole list: several searches under way
+    // (every sign-in answer starts one) must not add up.
+    screen->printers_ = printers.value_or(std::vector<std::shared_ptr<HXGooglePrinter>>{});
     screen->tableView()->reloadData();
   });
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "core/settings/Settings.h"
 #include "integration/support/AvahiPeer.h"
@@ -103,44 +102,6 @@ TEST_P(ScriptedPrint, OpenedPdfPrintsToTheAdvertisedIppPrinter) {
   auto ink = [](const test::PclPage& page) { return std::count(page.pixels.begin(), page.pixels.end(), 1); };
   EXPECT_NEAR(double(ink(pcl.pages[1])) / double(ink(pcl.pages[0])), 1.5, 0.05);
   EXPECT_TRUE(fs::exists(document));
-}
-
-// A second launch on the same Documents leaves the running instance's spool
-// and settings alone and says why it stops; the first keeps what it wrote
-// owner-only.
-TEST(SecondInstance, StopsWithAMessageAndLeavesTheRunningOnesFilesAlone) {
-  test::TempDir run("second-instance");
-  auto document = run.path() / "one page.pdf";
-  ASSERT_TRUE(test::writeBarsPdf(document, 1));
-  auto script = run.path() / "hold.quorlane";
-  test::writeFile(script, "await \"Selected: 1 / 1\" 30\nawait \"never shown\" 30\n");
-  auto documents = run.path() / "Documents";
-  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", documents.string());
-  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
-  const std::string binary = std::string(QUORLANE_BINARY_DIR) + "/bin/quorlane";
-
-  test::ChildProcess first({binary, "--headless", "--script", script.string(), document.string()},
-                           run.path() / "first.log");
-  ASSERT_TRUE(first.running());
-  // The first instance is up once its Inbox copy of the document exists.
-  auto deadline = std::chrono::steady_clock::now() + 30s;
-  auto inboxCopy = documents / "Inbox" / "one page.pdf";
-  while (!fs::exists(inboxCopy) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(fs::exists(inboxCopy)) << test::readFile(run.path() / "first.log");
-  auto spool = documents / "Temp" / "job.prn";
-  fs::create_directories(spool.parent_path());
-  test::writeFile(spool, "a running job");
-
-  test::ChildProcess second({binary, "--headless", document.string()}, run.path() / "second.log");
-  EXPECT_EQ(second.wait(30s), 1);
-  EXPECT_NE(test::readFile(run.path() / "second.log").find("already running"), std::string::npos)
-      << test::readFile(run.path() / "second.log");
-  EXPECT_EQ(test::readFile(spool), "a running job");
-
-  for (const auto& [path, mode] : {std::pair{documents, fs::perms::owner_all}, std::pair{documents / "Inbox", fs::perms::owner_all},
-                                   std::pair{inboxCopy, fs::perms::owner_read | fs::perms::owner_write}}) {
-    EXPECT_EQ(fs::status(path).permissions(), mode) << path;
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScriptedPrint, ::testing::Bool(),

@@ -2,6 +2,7 @@
 // snapshots that are not blank, and the real SDL window under Xvfb showing
 // the same pixels as the headless renderer.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -18,7 +19,9 @@
 #include <thread>
 
 #include "UiFixture.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/AlertModel.h"
 #include "DemoController.h"
@@ -239,7 +242,8 @@ TEST_F(ScreenTest, RotationSwitchesTheTabletProfile) {
   EXPECT_EQ(nav->navigationBar()->width(), 1024);
 }
 
-// An X server of our own for the window test; skipped where none is installed.
+// An X server of our own for the window tests; skipped where none is
+// installed. SDL opens its display once per process, so the tests share one.
 class Xvfb {
  public:
   Xvfb() {
@@ -268,8 +272,13 @@ class Xvfb {
   std::string display_;
 };
 
+Xvfb& xServer() {
+  static Xvfb server;
+  return server;
+}
+
 TEST(SdlWindow, ShowsTheSamePixelsAsTheHeadlessRenderer) {
-  Xvfb server;
+  Xvfb& server = xServer();
   if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
   test::ScopedEnv display("DISPLAY", server.display().c_str());
   ScopedVirtualClock clock;
@@ -289,6 +298,64 @@ TEST(SdlWindow, ShowsTheSamePixelsAsTheHeadlessRenderer) {
     }
   }
   EXPECT_EQ(differing, 0u);
+}
+
+// The window system's events decide the application's state: shown is
+// active, another window taking the focus leaves it in the foreground, and
+// only a hidden window is in the background.
+TEST(SdlWindow, IsInTheBackgroundOnlyWhileHidden) {
+  Xvfb& server = xServer();
+  if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+  test::ScopedEnv display("DISPLAY", server.display().c_str());
+  ScopedVirtualClock clock;
+  auto host = SdlWindowHost::open(DeviceProfile::phone(), 1);
+  if (!host) GTEST_SKIP() << "SDL cannot open a window on " << server.display();
+  host->setRootViewController(DemoController::makeRoot());
+  int active = 0, background = 0, foreground = 0;
+  auto& center = NotificationCenter::defaultCenter();
+  auto counting = [&](const char* name, int& count) {
+    return center.addObserver(name, nullptr, [&count](const Notification&) { ++count; });
+  };
+  auto observers = {counting(Application::DidBecomeActiveNotification, active),
+                    counting(Application::DidEnterBackgroundNotification, background),
+                    counting(Application::WillEnterForegroundNotification, foreground)};
+  // The host reads the window system's events on its frame timer.
+  auto pumpUntil = [&](const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      RunLoop::main().advanceClock(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Whatever else the events bring in a moment more.
+    for (int i = 0; i < 20; ++i) {
+      RunLoop::main().advanceClock(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  };
+  SDL_Window* window = SDL_GetWindowFromID(host->windowId());
+  ASSERT_NE(window, nullptr);
+  SDL_SetWindowInputFocus(window);
+  EXPECT_TRUE(pumpUntil([&] { return active >= 1; }));
+  EXPECT_EQ(active, 1) << "shown and focused is one activation";
+
+  // Another program's window takes the keyboard.
+  SDL_Window* other = SDL_CreateWindow("other", 0, 0, 100, 100, SDL_WINDOW_SHOWN);
+  ASSERT_NE(other, nullptr);
+  pumpUntil([] { return false; });
+  SDL_SetWindowInputFocus(other);
+  pumpUntil([] { return false; });
+  EXPECT_EQ(background, 0) << "an unfocused window is still in front of the user";
+
+  SDL_SetWindowInputFocus(window);
+  EXPECT_TRUE(pumpUntil([&] { return active == 2; })) << "focus coming back is an activation";
+  EXPECT_EQ(foreground, 0);
+
+  SDL_HideWindow(window);
+  EXPECT_TRUE(pumpUntil([&] { return background == 1; }));
+  SDL_ShowWindow(window);
+  EXPECT_TRUE(pumpUntil([&] { return foreground == 1 && active == 3; }));
+  SDL_DestroyWindow(other);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "OnlineScreensFixture.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
+#include "core/util/XmlElement.h"
+#include "platform/graphics/ImageDecoder.h"
 #include "integration/support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -66,7 +68,13 @@ expect "Log in"
 expect "Recover password"
 )";
 
-TEST(OnlineScriptedRun, LogInFindLikePrintAndLogOut) {
+// The service's printers offer A4 only: in the United States as elsewhere
+// the job is announced on a paper the printer has, and its pages are that
+// paper.
+class OnlineScriptedRun : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OnlineScriptedRun, LogInFindLikePrintAndLogOut) {
+  test::ScopedEnv paperRegion("LC_PAPER", GetParam());
   auto& service = onlineService();
   service.reset();
   test::TempDir run("online-run");
@@ -101,7 +109,17 @@ TEST(OnlineScriptedRun, LogInFindLikePrintAndLogOut) {
   auto jobs = service.jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs.begin()->second, "complete:1");
+
+  auto job = service.lastData("PrePostJob2");
+  ASSERT_TRUE(job && job->getChild("job"));
+  EXPECT_EQ(job->getChild("job")->childText("paper-format"), "9") << "the A4 the printer offers";
+  auto page = gfx::ImageDecoder::decode(pages[0].plain);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_NEAR(double(page.height()) / double(page.width()), 2970.0 / 2100.0, 0.01) << "an A4 page";
 }
+
+INSTANTIATE_TEST_SUITE_P(PaperRegions, OnlineScriptedRun, ::testing::Values("de_DE", "en_US"),
+                         [](const auto& info) { return std::string(info.param).substr(3); });
 
 }  // namespace
 }  // namespace quorlane

@@ -1,0 +1,227 @@
+#include "platform/foundation/InstanceChannel.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/Log.h"
+
+namespace quorlane {
+
+namespace {
+
+// A message is a kind, a NUL and the text; a path or a redirect fits easily.
+constexpr size_t kMaxMessage = 64 * 1024;
+// Later starts waiting for their answer at once; more are turned away.
+constexpr size_t kMaxConnections = 16;
+// A program that holds the lock binds its socket right after taking it; a
+// start in between waits this long for the socket to appear.
+constexpr auto kConnectGrace = std::chrono::seconds(2);
+constexpr const char* kTaken = "taken\n";
+constexpr const char* kRefused = "refused\n";
+
+std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// The socket address of `file`. A path too long for an address goes through
+// the folder's descriptor, which `folder` keeps open for the call.
+std::optional<sockaddr_un> addressOf(const std::filesystem::path& file, std::unique_ptr<FileDescriptor>& folder,
+                                     std::string* error) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string path = file.string();
+  if (path.size() >= sizeof(address.sun_path)) {
+    folder = std::make_unique<FileDescriptor>(::open(file.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder->get() < 0) {
+      if (error) *error = systemError("cannot open " + file.parent_path().string());
+      return std::nullopt;
+    }
+    path = "/proc/self/fd/" + std::to_string(folder->get()) + "/" + file.filename().string();
+    if (path.size() >= sizeof(address.sun_path)) {
+      if (error) *error = "the socket name is too long: " + file.filename().string();
+      return std::nullopt;
+    }
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return address;
+}
+
+// Whether the other end of a connected socket runs as this user.
+bool peerIsThisUser(int fd) {
+  ucred credentials{};
+  socklen_t length = sizeof(credentials);
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::geteuid();
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+struct InstanceChannel::Connection {
+  std::unique_ptr<RunLoop::FdWatch> watch;
+  std::string received;
+  bool done = false;
+};
+
+std::unique_ptr<InstanceChannel> InstanceChannel::listen(const std::filesystem::path& file, std::string* error) {
+  std::unique_ptr<FileDescriptor> folder;
+  auto address = addressOf(file, folder, error);
+  if (!address) return nullptr;
+  struct stat existing {};
+  if (::lstat(file.c_str(), &existing) == 0) {
+    // Left by a run that ended without removing it; anything else is not ours.
+    if (!S_ISSOCK(existing.st_mode)) {
+      if (error) *error = file.string() + " exists and is no socket";
+      return nullptr;
+    }
+    ::unlink(file.c_str());
+  }
+  FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (fd.get() < 0) {
+    if (error) *error = systemError("cannot make a socket");
+    return nullptr;
+  }
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
+    if (error) *error = systemError("cannot bind " + file.string());
+    return nullptr;
+  }
+  std::unique_ptr<InstanceChannel> channel(new InstanceChannel(fd.release(), file));
+  // Owner only, whatever the umask left.
+  if (::chmod(address->sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(channel->fd_, int(kMaxConnections)) != 0) {
+    if (error) *error = systemError("cannot listen at " + file.string());
+    return nullptr;
+  }
+  return channel;
+}
+
+InstanceChannel::InstanceChannel(int fd, std::filesystem::path file) : fd_(fd), file_(std::move(file)) {}
+
+InstanceChannel::~InstanceChannel() {
+  watch_.reset();
+  for (const auto& [fd, connection] : connections_) ::close(fd);
+  ::close(fd_);
+  std::error_code ignored;
+  std::filesystem::remove(file_, ignored);
+}
+
+void InstanceChannel::start(Handler handler) {
+  handler_ = std::move(handler);
+  watch_ = RunLoop::main().watchFd(fd_, G_IO_IN, [this](unsigned) { accept(); });
+}
+
+void InstanceChannel::accept() {
+  for (;;) {
+    int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (!peerIsThisUser(fd) || connections_.size() >= kMaxConnections) {
+      QLOG_WARN("a hand-over from another user or beyond {} at once was refused", kMaxConnections);
+      ::close(fd);
+      continue;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->watch = RunLoop::main().watchFd(fd, G_IO_IN | G_IO_HUP | G_IO_ERR, [this, fd](unsigned) { readFrom(fd); });
+    connections_[fd] = std::move(connection);
+  }
+}
+
+void InstanceChannel::readFrom(int fd) {
+  auto found = connections_.find(fd);
+  if (found == connections_.end() || found->second->done) return;
+  Connection& connection = *found->second;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // more to come
+    if (n < 0 || connection.received.size() + size_t(n) > kMaxMessage) {
+      connection.done = true;
+      close(fd);
+      return;
+    }
+    if (n == 0) break;  // the sender has said all
+    connection.received.append(buffer, size_t(n));
+  }
+  connection.done = true;
+  auto separator = connection.received.find('\0');
+  bool taken = false;
+  if (separator == std::string::npos) {
+    QLOG_WARN("a hand-over without a kind was ignored");
+  } else if (handler_) {
+    taken = handler_({connection.received.substr(0, separator), connection.received.substr(separator + 1)});
+  }
+  writeAll(fd, taken ? kTaken : kRefused);
+  close(fd);
+}
+
+void InstanceChannel::close(int fd) {
+  auto found = connections_.find(fd);
+  if (found == connections_.end()) return;
+  // The watch's handler is what runs now: the watch goes on a later turn.
+  std::shared_ptr<RunLoop::FdWatch> watch = std::move(found->second->watch);
+  connections_.erase(found);
+  RunLoop::main().post([watch, fd] { ::close(fd); });
+}
+
+InstanceChannel::Delivery InstanceChannel::send(const std::filesystem::path& file, const Message& message,
+                                                std::chrono::milliseconds timeout, std::string* error) {
+  std::unique_ptr<FileDescriptor> folder;
+  auto address = addressOf(file, folder, error);
+  if (!address) return Delivery::NoAnswer;
+  FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (fd.get() < 0) {
+    if (error) *error = systemError("cannot make a socket");
+    return Delivery::NoAnswer;
+  }
+  auto graceEnd = std::chrono::steady_clock::now() + kConnectGrace;
+  while (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
+    bool notYet = errno == ENOENT || errno == ECONNREFUSED || errno == EINTR;
+    if (!notYet || std::chrono::steady_clock::now() >= graceEnd) {
+      if (error) *error = systemError("nothing answers at " + file.string());
+      return Delivery::NoAnswer;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!peerIsThisUser(fd.get())) {
+    if (error) *error = file.string() + " belongs to another user";
+    return Delivery::NoAnswer;
+  }
+  if (!writeAll(fd.get(), message.kind + '\0' + message.text) || ::shutdown(fd.get(), SHUT_WR) != 0) {
+    if (error) *error = systemError("cannot write to " + file.string());
+    return Delivery::NoAnswer;
+  }
+  std::string answer;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (answer.find('\n') == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{fd.get(), POLLIN, 0};
+    int polled = left.count() > 0 ? ::poll(&ready, 1, int(left.count())) : 0;
+    if (polled < 0 && errno == EINTR) continue;
+    char buffer[64];
+    ssize_t n = polled > 0 ? ::recv(fd.get(), buffer, sizeof(buffer), 0) : -1;
+    if (n <= 0) {
+      if (error) *error = polled == 0 ? "no answer from " + file.string() + " in time" : "no answer from " + file.string();
+      return Delivery::NoAnswer;
+    }
+    answer.append(buffer, size_t(n));
+  }
+  return answer == kTaken ? Delivery::Taken : Delivery::Refused;
+}
+
+}  // namespace quorlane

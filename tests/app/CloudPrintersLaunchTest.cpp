@@ -1,0 +1,120 @@
+// Cloud printers right after a launch with a saved Google sign-in: the
+// launch's own sign-in and the printers screen's both answer, and a cloud
+// printer picked in an earlier run prints without being picked again.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/AppDelegate.h"
+#include "connectivity/online/GoogleCloudPrinterProvider.h"
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Paths.h"
+#include "platform/kits/signin/GoogleSignIn.h"
+#include "platform/security/PasswordStore.h"
+#include "platform/ui/AlertModel.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "printing/model/HXGooglePrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "screens/containers/ModalViewController.h"
+#include "screens/online/GooglePrintersController.h"
+#include "support/FakeCloudPrintService.h"
+#include "support/TempDir.h"
+#include "support/TestCertificates.h"
+#include "support/TestDocuments.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+test::TestCertificates& certificates() {
+  static auto* made = new test::TestCertificates();
+  return *made;
+}
+
+test::FakeCloudPrintService& cloud() {
+  static auto* service = new test::FakeCloudPrintService(certificates());
+  return *service;
+}
+
+class CloudPrintersAtLaunch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(certificates().valid()) << certificates().error();
+    // The sign-in of an earlier run, kept by the sign-in client.
+    security::PasswordStore::shared().setPassword(test::FakeCloudPrintService::kRefreshToken,
+                                                  kits::GoogleSignIn::kPasswordService,
+                                                  kits::GoogleSignIn::sharedInstance().clientId());
+  }
+  void TearDown() override { kits::GoogleSignIn::sharedInstance().signOut(); }
+
+  void launch() { driver.setRootViewController(delegate->application_didFinishLaunching(false)); }
+
+  test::TempDir dir{"cloud-launch"};
+  test::ScopedEnv documents{"QUORLANE_DOCUMENTS", (dir / "Documents").string()};
+  test::ScopedEnv tokenUrl{kits::GoogleSignIn::kTokenUrlVariable, cloud().tokenUrl()};
+  test::ScopedEnv caFile{kits::GoogleSignIn::kCaFileVariable, certificates().caFile().string()};
+  test::ScopedEnv serviceUrl{GoogleCloudPrinterProvider::kServiceUrlVariable, cloud().url()};
+  ScopedVirtualClock clock;
+  ScopedGlobals scoped;
+  ui::HeadlessDriver driver;
+  std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
+};
+
+// The main menu's silent sign-in is still under way when the user opens the
+// printers screen, which signs in too: both answers search, and the list
+// holds the account's printers once.
+TEST_F(CloudPrintersAtLaunch, ScreenOpenedRightAfterStartListsEachPrinterOnce) {
+  launch();
+  auto* modal = dynamic_cast<ModalViewController*>(delegate->topModalController());
+  ASSERT_NE(modal, nullptr);
+  auto navigation = std::dynamic_pointer_cast<CustomNavigationController>(modal->contentController());
+  ASSERT_NE(navigation, nullptr);
+  auto screen = std::make_shared<GooglePrintersController>();
+  navigation->pushViewController(screen, false);
+
+  ASSERT_TRUE(driver.waitFor([&] { return !screen->printers().empty(); }, 20));
+  // Let every answer under way arrive.
+  driver.waitFor([] { return false; }, 2);
+  EXPECT_EQ(screen->printers().size(), 2u);
+  EXPECT_EQ(driver.findShowing("Home Inkjet").size(), 1u);
+}
+
+// A cloud printer is reached through its service, which no discovery on the
+// local network asks: after a restart it prints at once.
+TEST_F(CloudPrintersAtLaunch, APrinterPickedInAnEarlierRunPrintsAfterARestart) {
+  {
+    // The earlier run: the printer picked on the printers screen, stored.
+    ScopedGlobals before;
+    globals().settings = std::make_shared<Settings>();
+    auto list = std::make_shared<HXPrinterList>();
+    HXGooglePrinter picked;
+    picked.setPrinterId(std::string("gp-1"));
+    picked.setName(std::string("Home Inkjet"));
+    auto record = GooglePrintersController::printerRecord(picked);
+    list->addPrinter(record);
+    list->setSelectedPrinter(record);
+    list->commitChanges();
+  }
+  size_t submitted = cloud().submissions().size();
+  launch();
+  auto pdf = dir / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(pdf, 1));
+  ASSERT_TRUE(delegate->openDocument(pdf));
+  ASSERT_TRUE(driver.waitFor([&] { return driver.find("Selected: 1 / 1") != nullptr; }, 20));
+  driver.advance(1);
+  ASSERT_TRUE(driver.tap("Print"));
+  driver.runUntilIdle();
+  const std::string offline = localized("options.printer-offline");
+  auto* alert = driver.currentAlert();
+  EXPECT_FALSE(alert && (alert->title == offline || alert->message == offline)) << offline;
+  EXPECT_TRUE(driver.waitFor([&] { return cloud().submissions().size() == submitted + 1; }, 30));
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,179 @@
+// quorlane as a user starts it: a later start on the same Documents folder
+// hands its document or link to the running one through the folder's
+// socket, and a headless run is an active application.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "connectivity/online/OnlineServiceEndpoints.h"
+#include "core/settings/Settings.h"
+#include "core/util/XmlElement.h"
+#include "integration/support/ChildProcess.h"
+#include "platform/foundation/InstanceLock.h"
+#include "platform/kits/signin/GoogleSignIn.h"
+#include "support/FakeCloudPrintService.h"
+#include "support/FakeOnlineService.h"
+#include "support/TempDir.h"
+#include "support/TestCertificates.h"
+#include "support/TestDocuments.h"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kBinary = std::string(QUORLANE_BINARY_DIR) + "/bin/quorlane";
+
+struct Ended {
+  int status;
+  std::string output;
+};
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+class SecondStart : public ::testing::Test {
+ protected:
+  // A start that is expected to end soon, as a desktop launcher would make it.
+  Ended start(const std::vector<std::string>& arguments) {
+    auto log = run.path() / ("start-" + std::to_string(++starts) + ".log");
+    std::vector<std::string> command{kBinary};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    test::ChildProcess program(command, log);
+    EXPECT_TRUE(program.running());
+    int status = program.wait(60s).value_or(-1);
+    return {status, test::readFile(log)};
+  }
+  // The running program: headless, driven by `script`, up once it listens.
+  std::unique_ptr<test::ChildProcess> startRunning(const std::string& script, std::vector<std::string> extra = {}) {
+    test::writeFile(run.path() / "running.quorlane", script);
+    std::vector<std::string> command{kBinary, "--headless", "--script", (run.path() / "running.quorlane").string()};
+    command.insert(command.end(), extra.begin(), extra.end());
+    auto program = std::make_unique<test::ChildProcess>(command, run.path() / "running.log");
+    EXPECT_TRUE(waitUntil([&] { return fs::is_socket(socket()); }, 30s)) << test::readFile(run.path() / "running.log");
+    return program;
+  }
+  fs::path socket() const { return documents / "quorlane.socket"; }
+
+  test::TempDir run{"second-start"};
+  fs::path documents = run.path() / "Documents";
+  test::ScopedEnv documentsFolder{"QUORLANE_DOCUMENTS", documents.string()};
+  test::ScopedEnv quiet{"QUORLANE_DISCOVERY_QUIET", "1"};
+  int starts = 0;
+};
+
+// The running window opens what later starts hand it: a sign-in redirect
+// goes to its client, a file URL as the desktop writes it opens the file in
+// the preview; what the window cannot open is said by the later start.
+TEST_F(SecondStart, HandsDocumentsAndLinksToTheRunningWindow) {
+  test::TestCertificates certificates;
+  ASSERT_TRUE(certificates.valid()) << certificates.error();
+  test::FakeCloudPrintService google(certificates);
+  test::ScopedEnv tokenUrl(kits::GoogleSignIn::kTokenUrlVariable, google.tokenUrl());
+  test::ScopedEnv caFile(kits::GoogleSignIn::kCaFileVariable, certificates.caFile().string());
+  auto document = run.path() / "two pages.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 2));
+  auto running = startRunning("await \"Selected: 2 / 2\" 90\n");
+  EXPECT_EQ(fs::status(socket()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  auto refused = start({"mailto:anna@example.test"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("cannot open mailto:anna@example.test"), std::string::npos) << refused.output;
+
+  const std::string redirect = kits::GoogleSignIn::sharedInstance().redirectURI() + "?code=" +
+                               test::FakeCloudPrintService::kAuthorizationCode;
+  auto signIn = start({redirect});
+  EXPECT_EQ(signIn.status, 0) << signIn.output;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        auto requests = google.requests();
+        return std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+          return request.path() == "/token" && request.body.find("code=code.test") != std::string::npos;
+        });
+      },
+      30s))
+      << "the redirect reached the sign-in client, which trades its code for a token";
+
+  auto opened = start({"file://" + run.path().string() + "/two%20pages.pdf"});
+  EXPECT_EQ(opened.status, 0) << opened.output;
+  EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
+  EXPECT_TRUE(fs::exists(document)) << "only the Inbox copy is the program's to delete";
+  for (const auto& folder : {documents, documents / "Inbox"}) {
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+  }
+}
+
+// A start while another holds the folder but nothing answers says so and
+// leaves; once the holder is gone, a start takes over the socket it left.
+TEST_F(SecondStart, SaysWhenNobodyAnswersAndTakesOverALeftSocket) {
+  auto document = run.path() / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 1));
+  fs::create_directories(documents);
+  {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket().c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << std::strerror(errno);
+    ::close(fd);  // the file stays, with nobody behind it
+  }
+  {
+    std::string error;
+    auto holder = InstanceLock::acquire(documents / "quorlane.lock", &error);
+    ASSERT_TRUE(holder) << error;
+    auto silent = start({document.string()});
+    EXPECT_EQ(silent.status, 1);
+    EXPECT_NE(silent.output.find("does not answer"), std::string::npos) << silent.output;
+    auto bare = start({});
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_NE(bare.output.find("already running"), std::string::npos) << bare.output;
+  }
+
+  // A relative name, as typed in a terminal, names the file of that folder.
+  auto cwd = fs::current_path();
+  fs::current_path(run.path());
+  auto running = startRunning("await \"Selected: 1 / 1\" 90\n", {"one page.pdf"});
+  fs::current_path(cwd);
+  EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
+  EXPECT_FALSE(fs::exists(socket())) << "the socket goes with the program";
+}
+
+// No window system says a headless run is in front; it is, so the saved
+// online-service session is renewed as for a window that becomes active.
+TEST(HeadlessRun, RenewsTheSavedOnlineSessionAsAnActiveWindow) {
+  test::FakeOnlineService service;
+  test::TempDir run("headless-active");
+  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+  test::ScopedEnv domain(OnlineServiceEndpoints::kPrintingDomainVariable, service.address());
+  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+  Settings().setServerToken(std::string(test::FakeOnlineService::kToken));
+  test::writeFile(run.path() / "idle.quorlane", "wait 1\n");
+
+  test::ChildProcess program({kBinary, "--headless", "--script", (run.path() / "idle.quorlane").string()},
+                             run.path() / "quorlane.log");
+  ASSERT_EQ(program.wait(60s), 0) << test::readFile(run.path() / "quorlane.log");
+  auto actions = service.actions();
+  ASSERT_NE(std::find(actions.begin(), actions.end(), "Login"), actions.end()) << test::readFile(run.path() / "quorlane.log");
+  auto login = service.lastData("Login");
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->childText("token"), test::FakeOnlineService::kToken);
+}
+
+}  // namespace
+}  // namespace quorlane
