@@ -1,14 +1,15 @@
 # Helpers shared by every folder of the build.
 find_package(PkgConfig REQUIRED)
 
-# Unity builds: the sources of a target are compiled in batches of up to
+# Unity builds: the sources of a library are compiled in batches of up to
 # QUORLANE_UNITY_BATCH files of one folder, each batch one translation unit, so
-# the heavy headers (toolkit, GLib, Cairo, fmt, JSON, googletest) are parsed
-# once per batch instead of once per file. Files of one batch share a scope:
-# two static functions or anonymous-namespace names alike in one folder clash.
-# The way out is a rename, or the file's path (from the project's root) in
-# QUORLANE_UNITY_SKIP below, which compiles it on its own; -DQUORLANE_UNITY=OFF
-# compiles every file on its own.
+# the heavy headers (toolkit, GLib, Cairo, fmt, JSON) are parsed once per batch
+# instead of once per file: half the CPU time of compiling src/. The test
+# programs are not batched: the fixtures of their files often share names.
+# Files of one batch share a scope, so two static functions or anonymous-
+# namespace names alike in one folder clash. The way out is a rename, or the
+# file's path (from the project's root) in QUORLANE_UNITY_SKIP below, which
+# compiles it on its own; -DQUORLANE_UNITY=OFF compiles every file on its own.
 option(QUORLANE_UNITY "Compile each folder's sources in batches" ON)
 set(QUORLANE_UNITY_BATCH 8 CACHE STRING "Most sources in one unity batch")
 set(QUORLANE_UNITY_SKIP
@@ -37,10 +38,6 @@ set(QUORLANE_UNITY_SKIP
   src/sources/mail/EmailMessageController.cpp
   src/sources/mail/EmailSetupController.cpp
 )
-
-# Precompiled headers for the test programs (tests/CMakeLists.txt); test
-# sources are not batched, as their fixtures often share names.
-option(QUORLANE_PCH "Precompile the headers every test program includes" ON)
 
 # quorlane_unity(TARGET): batches TARGET's sources folder by folder.
 function(quorlane_unity target)
