@@ -10,12 +10,12 @@
 #include <random>
 
 #include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/SystemError.h"
 
 namespace quorlane {
 
 namespace {
 
-std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // Creates a fresh hidden file beside `path`, ours alone (O_EXCL), and names
 // it in `temporary`. mkstemp cannot be used: it always makes the file owner

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SystemError.h"
 
 namespace quorlane {
 
@@ -29,7 +30,6 @@ constexpr auto kConnectGrace = std::chrono::seconds(2);
 constexpr const char* kTaken = "taken\n";
 constexpr const char* kRefused = "refused\n";
 
-std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // The socket address of `file`. A path too long for an address goes through
 // the folder's descriptor, which `folder` keeps open for the call.

@@ -11,14 +11,9 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/SystemError.h"
 
 namespace quorlane {
-
-namespace {
-
-std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-}  // namespace
 
 std::optional<Bytes> ArchiveFile::read(const std::filesystem::path& path, std::string* error) {
   if (error) error->clear();
