@@ -10,6 +10,7 @@
 #include "extension/ExtensionContext.h"
 #include "integration/support/ChildProcess.h"
 #include "integration/support/LoopbackServer.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "sources/photos/PhotoFixtures.h"
 #include "support/WebEngine.h"
@@ -29,7 +30,7 @@ class QfpextProgramTest : public ::testing::Test {
  protected:
   ProgramRun qfpext(const std::string& script, std::vector<std::string> arguments) {
     test::writeFile(dir / "run.script", script);
-    std::vector<std::string> command{std::string(QUORLANE_BINARY_DIR) + "/bin/qfpext", "--headless", "--script",
+    std::vector<std::string> command{test::binaryDir() + "/bin/qfpext", "--headless", "--script",
                                      (dir / "run.script").string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     fs::remove(dir / "output.log");

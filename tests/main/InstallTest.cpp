@@ -12,6 +12,7 @@
 #include "platform/kits/dropbox/DropboxClient.h"
 #include "platform/kits/facebook/FacebookClient.h"
 #include "platform/kits/signin/GoogleSignIn.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -36,10 +37,10 @@ std::vector<std::string> entryList(const std::string& entry, const std::string& 
 
 TEST(Install, StagesProgramsResourcesAndTheDesktopEntry) {
   test::TempDir stage("install");
-  test::ScopedEnv build("BUILD", QUORLANE_BINARY_DIR);
+  test::ScopedEnv build("BUILD", test::binaryDir());
   test::ScopedEnv destdir("DESTDIR", stage.path().string());
   test::ScopedEnv prefix("PREFIX", "/opt/quorlane");
-  test::ChildProcess install({std::string(QUORLANE_SOURCE_DIR) + "/scripts/install.sh"}, stage / "install.log");
+  test::ChildProcess install({test::sourceDir() + "/scripts/install.sh"}, stage / "install.log");
   ASSERT_EQ(install.wait(60s), 0) << test::readFile(stage / "install.log");
 
   const fs::path root = stage.path() / "opt/quorlane";

@@ -22,6 +22,7 @@
 #include "platform/kits/signin/GoogleSignIn.h"
 #include "support/FakeCloudPrintService.h"
 #include "support/FakeOnlineService.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
 #include "support/TestDocuments.h"
@@ -32,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string kBinary = std::string(QUORLANE_BINARY_DIR) + "/bin/quorlane";
+const std::string kBinary = test::binaryDir() + "/bin/quorlane";
 
 struct Ended {
   int status;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/foundation/RunLoop.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   setenv("QUORLANE_DOCUMENTS", (home.path() / "Documents").c_str(), 1);
   setenv("QUORLANE_GROUP", (home.path() / "group").c_str(), 1);
   setenv("QUORLANE_PICTURES", (home.path() / "Pictures").c_str(), 1);
-  setenv("QUORLANE_RESOURCES", QUORLANE_SOURCE_DIR "/resources", 0);
+  setenv("QUORLANE_RESOURCES", (quorlane::test::sourceDir() + "/resources").c_str(), 0);
   unsetenv("DISPLAY");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

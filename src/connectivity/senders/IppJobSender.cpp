@@ -47,17 +47,22 @@ void IppJobSender::openConnection(std::function<void()> opened) {
 
 std::optional<std::string> IppJobSender::formatRefusal(const HXPrinter& printer,
                                                        const std::vector<std::string>& formats) {
-  // What the driver libraries write is printer language, never one of these.
+  // What the driver libraries write is printer language, never one of these
+  // but PostScript, which the PostScript models of the Gutenprint library write.
   static const std::vector<std::pair<std::string_view, std::string_view>> kDocumentFormats = {
       {"application/pdf", "PDF"},          {"image/pwg-raster", "PWG raster"}, {"image/urf", "Apple raster"},
       {"application/postscript", "PostScript"}, {"image/jpeg", "JPEG"},       {"image/png", "PNG"},
       {"image/tiff", "TIFF"},              {"text/plain", "plain text"},     {"application/oxps", "XPS"},
   };
-  const bool pcl = HXPrinter::driverLibrary(printer.selectedDriver()) == HXPrinter::kLibraryHplip;
+  const auto driver = printer.selectedDriver();
+  const bool pcl = HXPrinter::driverLibrary(driver) == HXPrinter::kLibraryHplip;
+  const bool postScript = HXPrinter::driverLibrary(driver) == HXPrinter::kLibraryGutenprint &&
+                          HXPrinter::driverCode(driver).value_or("").starts_with("ps");
   std::vector<std::string> names;
   for (const auto& format : formats) {
     const std::string type = lowercase(format);
     if (pcl && type == "application/vnd.hp-pcl") return std::nullopt;
+    if (postScript && type == "application/postscript") return std::nullopt;
     // "Any format" means the printer guesses from the first bytes, which
     // tells documents apart but no printer language.
     if (type == "application/octet-stream") continue;

@@ -125,6 +125,10 @@ void SdlWindowHost::resizeToProfile() {
 
 void SdlWindowHost::handleEvents() {
   SDL_Event e;
+  // The window's state counts once the events at hand are read: a window
+  // system may hide and show a window while mapping it, which is no trip to
+  // the background.
+  State state = state_;
   auto at = [&](int x, int y) { return Point{x / scale_, y / scale_}; };
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -181,38 +185,38 @@ void SdlWindowHost::handleEvents() {
       }
       // Only this window's own events: SDL reports every window of the process.
       case SDL_WINDOWEVENT:
-        if (e.window.windowID == SDL_GetWindowID(sdl_)) windowEvent(e.window.event);
+        if (e.window.windowID != SDL_GetWindowID(sdl_)) break;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) window_->markDirty();
+        state = stateAfter(state, e.window.event);
         break;
       default: break;
     }
   }
+  settle(state);
 }
 
-void SdlWindowHost::windowEvent(uint8_t event) {
+SdlWindowHost::State SdlWindowHost::stateAfter(State state, uint8_t event) {
   switch (event) {
     // Shown, given back from the task bar or focused: the user works in the
-    // window. Each way back from losing focus counts as becoming active again.
+    // window.
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      if (state_ == State::Active) break;
-      state_ = State::Active;
-      Application::shared().becomeActive();
-      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: return State::Active;
     // Another window has the keyboard; this one is still on the screen.
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      if (state_ == State::Active) state_ = State::Inactive;
-      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: return state == State::Active ? State::Inactive : state;
     // Out of sight: the program is in the background.
     case SDL_WINDOWEVENT_HIDDEN:
-    case SDL_WINDOWEVENT_MINIMIZED:
-      if (state_ == State::Background) break;
-      state_ = State::Background;
-      Application::shared().enterBackground();
-      break;
-    case SDL_WINDOWEVENT_EXPOSED: window_->markDirty(); break;
-    default: break;
+    case SDL_WINDOWEVENT_MINIMIZED: return State::Background;
+    default: return state;
   }
+}
+
+void SdlWindowHost::settle(State state) {
+  if (state == state_) return;
+  state_ = state;
+  // Each way back from losing focus counts as becoming active again.
+  if (state == State::Active) Application::shared().becomeActive();
+  if (state == State::Background) Application::shared().enterBackground();
 }
 
 }  // namespace quorlane::ui

@@ -45,7 +45,10 @@ class SdlWindowHost {
   SdlWindowHost(SDL_Window* sdl, SDL_Renderer* renderer, double scale);
   void pump();
   void handleEvents();
-  void windowEvent(uint8_t event);
+  enum class State { Inactive, Active, Background };
+  static State stateAfter(State state, uint8_t event);
+  // Tells the application when the window's state changed.
+  void settle(State state);
   void resizeToProfile();
 
   SDL_Window* sdl_;
@@ -55,7 +58,6 @@ class SdlWindowHost {
   std::shared_ptr<Window> window_;
   Timer frameTimer_;
   bool mouseDown_ = false;
-  enum class State { Inactive, Active, Background };
   State state_ = State::Inactive;
 };
 

@@ -5,6 +5,7 @@
 #include "connectivity/online/AESEncryption.h"
 #include "connectivity/online/OnlineWorld.h"
 #include "platform/security/AesCipher.h"
+#include "support/TempDir.h"
 
 namespace quorlane::test {
 namespace {
@@ -32,6 +33,8 @@ class InetJobSenderTest : public OnlineWorld {
 };
 
 TEST_F(InetJobSenderTest, EncryptedJobUploadsDecryptablePagesAndCompletes) {
+  // With no paper chosen the pages are the locale's paper, and the job names it.
+  test::ScopedEnv locale("LC_ALL", "en_US.UTF-8");
   auto sender = start(2, true);
   ASSERT_TRUE(manager_->waitForEnd());
   settle();

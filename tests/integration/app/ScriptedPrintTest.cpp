@@ -14,6 +14,7 @@
 #include "integration/support/ChildProcess.h"
 #include "integration/support/PeerProcess.h"
 #include "support/PclRasterReader.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
 
@@ -80,7 +81,7 @@ TEST_P(ScriptedPrint, OpenedPdfPrintsToTheAdvertisedIppPrinter) {
   size_t jobsBefore = 0;
   for (auto& file : printer->files("jobs")) jobsBefore += file.extension() != ".prn";
 
-  std::vector<std::string> command{std::string(QUORLANE_BINARY_DIR) + "/bin/quorlane", "--headless"};
+  std::vector<std::string> command{test::binaryDir() + "/bin/quorlane", "--headless"};
   if (tablet) command.push_back("--tablet");
   command.insert(command.end(), {"--script", script.string(), document.string()});
   test::ChildProcess app(command, output);

@@ -19,6 +19,7 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "support/PclRasterReader.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
 
@@ -94,7 +95,7 @@ TEST(StoredPrinter, PrintTappedRightAfterLaunchReachesTheStoredPrinter) {
   test::writeFile(script, "await \"Selected: 1 / 1\" 30\ntap \"Print\"\nawait \"Printing complete\" 30\n");
   auto output = run.path() / "quorlane.log";
   const auto launched = std::chrono::steady_clock::now();
-  test::ChildProcess app({std::string(QUORLANE_BINARY_DIR) + "/bin/quorlane", "--headless", "--script",
+  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script",
                           script.string(), document.string()},
                          output);
   ASSERT_EQ(app.wait(120s), 0) << test::readFile(output);

@@ -22,6 +22,7 @@
 #include "printing/drivers/HplipDriverStrings.h"
 #include "printing/model/HXPrinterList.h"
 #include "support/PclRasterReader.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -33,7 +34,7 @@ using Records = DiscoveredPrinterRecords;
 // drivers write for and take what they write.
 test::PeerEnvironment* const rawListener = test::PeerEnvironment::add("raw-listener.sh");
 test::PeerEnvironment* const lpdServer =
-    test::PeerEnvironment::add("lpd.sh", {"lp", std::string(QUORLANE_BINARY_DIR) + "/peers/lprng"});
+    test::PeerEnvironment::add("lpd.sh", {"lp", test::binaryDir() + "/peers/lprng"});
 test::PeerEnvironment* const pclPrinter =
     test::PeerEnvironment::add("ippeveprinter.sh", {"application/vnd.hp-PCL", "HP", "HP LaserJet 400"});
 test::PeerEnvironment* const postScriptPrinter = test::PeerEnvironment::add(

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "integration/support/PeerProcess.h"
+#include "support/SourceTree.h"
 #include "support/TestCertificates.h"
 
 namespace quorlane::test {
@@ -54,14 +55,14 @@ class DovecotPeer : public ::testing::Environment {
     seedInbox();
     if (!doveadm("mailbox create -u alice '" + std::string(kDrafts) + "'")) error_ = "cannot create the mailbox";
     for (const char* fixture : {"mixed-pdf.eml", "plain.eml", "names.eml"}) {
-      auto file = std::filesystem::path(QUORLANE_SOURCE_DIR) / "tests/sources/mail/fixtures" / fixture;
+      auto file = std::filesystem::path(test::sourceDir()) / "tests/sources/mail/fixtures" / fixture;
       if (!doveadm("save -u alice -m '" + std::string(kDrafts) + "' < " + file.string())) {
         error_ = std::string("cannot save ") + fixture;
       }
     }
     if (!doveadm("mailbox create -u alice " + std::string(kTestsMailbox))) error_ = "cannot create the mailbox";
     for (const char* fixture : kTestsFixtures) {
-      auto file = std::filesystem::path(QUORLANE_SOURCE_DIR) / "tests/sources/mail/fixtures" / fixture;
+      auto file = std::filesystem::path(test::sourceDir()) / "tests/sources/mail/fixtures" / fixture;
       if (!doveadm("save -u alice -m " + std::string(kTestsMailbox) + " < " + file.string())) {
         error_ = std::string("cannot save ") + fixture;
       }

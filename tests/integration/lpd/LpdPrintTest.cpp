@@ -5,12 +5,13 @@
 #include "connectivity/senders/LpdJobSender.h"
 #include "integration/support/PeerProcess.h"
 #include "integration/support/SenderHarness.h"
+#include "support/SourceTree.h"
 
 namespace quorlane {
 namespace {
 
 // Started once for every test here.
-test::PeerEnvironment* const lpdServer = test::PeerEnvironment::add("lpd.sh", {"lp1", std::string(QUORLANE_BINARY_DIR) + "/peers/lprng"});
+test::PeerEnvironment* const lpdServer = test::PeerEnvironment::add("lpd.sh", {"lp1", test::binaryDir() + "/peers/lprng"});
 
 class LpdPrintTest : public ::testing::Test {
  protected:

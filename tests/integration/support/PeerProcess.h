@@ -18,6 +18,7 @@
 #include "integration/support/ChildProcess.h"
 #include "integration/support/LoopbackServer.h"
 #include "platform/net/TcpSocket.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 namespace quorlane::test {
@@ -44,7 +45,7 @@ class PeerProcess {
   // until the port takes connections. False (with error()) when it did not.
   bool start(const std::string& script, const std::vector<std::string>& args) {
     port_ = LoopbackServer::closedPort();
-    std::vector<std::string> argv{std::string(QUORLANE_SOURCE_DIR) + "/scripts/peers/" + script, dir_.path().string(),
+    std::vector<std::string> argv{test::sourceDir() + "/scripts/peers/" + script, dir_.path().string(),
                                   std::to_string(port_)};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto log = dir_.path() / "peer.log";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "integration/support/PrivateNamespace.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 namespace quorlane::test {
@@ -33,7 +34,7 @@ inline PeerScriptStart startPeerScript(const std::string& script, const std::vec
     start.error = script + " runs only inside scripts/netns-run.sh";
     return start;
   }
-  std::string command = std::string(QUORLANE_SOURCE_DIR) + "/scripts/peers/" + script;
+  std::string command = test::sourceDir() + "/scripts/peers/" + script;
   for (auto& arg : args) command += " '" + arg + "'";
   command += " 2>'" + log.string() + "'";
   FILE* out = popen(command.c_str(), "r");

@@ -30,6 +30,7 @@
 #include "screens/wizard/WizardTestPageResultController.h"
 #include "screens/wizard/WizardWinPrintersController.h"
 #include "support/PclRasterReader.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -76,7 +77,7 @@ std::optional<int> runApplication(const test::TempDir& run, const std::string& s
   // Loopback is the local network: the wizard opens on its printers page.
   test::ScopedEnv wifi("QUORLANE_WIFI_INTERFACE", "lo");
   auto output = run.path() / "quorlane.log";
-  test::ChildProcess app({std::string(QUORLANE_BINARY_DIR) + "/bin/quorlane", "--headless", "--script", path.string()},
+  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", path.string()},
                          output);
   if (!app.running()) return std::nullopt;
   auto status = app.wait(240s);

@@ -15,6 +15,7 @@
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
 #include "support/CapturingLogSink.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -22,12 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixture = fs::path(QUORLANE_SOURCE_DIR) / "tests/printing/model/fixtures/printers_v11.archive";
+const fs::path kFixture = fs::path(test::sourceDir()) / "tests/printing/model/fixtures/printers_v11.archive";
 
 // The archive's root as plistlib reads it, through the archive layer's own
 // independent checker.
 nlohmann::json readWithPlistlib(const fs::path& file) {
-  const std::string command = std::string("python3 ") + QUORLANE_SOURCE_DIR +
+  const std::string command = std::string("python3 ") + test::sourceDir() +
                               "/tests/platform/foundation/archive/keyed_archive_check.py read '" + file.string() + "'";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");

@@ -24,6 +24,7 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/PDFPageProvider.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"
 
@@ -51,7 +52,7 @@ Fixtures& fixtures() {
   static std::unique_ptr<Fixtures> made = [] {
     auto made = std::make_unique<Fixtures>();
     Fixtures& result = *made;
-    const fs::path here = fs::path(QUORLANE_SOURCE_DIR) / "tests/printing/providers/fixtures";
+    const fs::path here = fs::path(test::sourceDir()) / "tests/printing/providers/fixtures";
     int pending = 2;
     auto collect = [&](fs::path* into) {
       return [&, into](const web::OfficeConverter::Result& r) {

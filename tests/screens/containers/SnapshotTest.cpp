@@ -16,6 +16,7 @@
 #include "screens/containers/MainNavigationController.h"
 #include "screens/controllers/EmptyTableViewController.h"
 #include "screens/views/TableHeaderView.h"
+#include "support/SourceTree.h"
 
 namespace quorlane {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(SnapshotTest, NavigationStackWithPrinterRows) {
   EXPECT_NE(driver.find("Printer not available"), nullptr);
   EXPECT_NE(driver.find("Printers on this network"), nullptr);
 
-  auto png = std::filesystem::path(QUORLANE_BINARY_DIR) / "screens-printer-list.png";
+  auto png = std::filesystem::path(test::binaryDir()) / "screens-printer-list.png";
   ASSERT_TRUE(driver.snapshot(png));
   gfx::Image image = gfx::ImageDecoder::load(png);
   ASSERT_FALSE(image.isNull());

@@ -13,6 +13,7 @@
 #include "core/util/XmlElement.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "integration/support/ChildProcess.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
 
@@ -87,7 +88,7 @@ TEST_P(OnlineScriptedRun, LogInFindLikePrintAndLogOut) {
   test::ScopedEnv domain(OnlineServiceEndpoints::kPrintingDomainVariable, service.address());
   test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
 
-  test::ChildProcess app({std::string(QUORLANE_BINARY_DIR) + "/bin/quorlane", "--headless", "--script",
+  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script",
                           script.string(), document.string()},
                          output);
   ASSERT_TRUE(app.running());

@@ -18,6 +18,7 @@
 #include "platform/ui/TableView.h"
 #include "screens/controls/TopbarCheckGraphicButton.h"
 #include "sources/contacts/ContactsController.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -25,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::filesystem::path kFixtures = std::filesystem::path(QUORLANE_SOURCE_DIR) / "tests/sources/contacts/fixtures";
+const std::filesystem::path kFixtures = std::filesystem::path(test::sourceDir()) / "tests/sources/contacts/fixtures";
 
 class Recorder : public ContactsDataSourceDelegate {
  public:

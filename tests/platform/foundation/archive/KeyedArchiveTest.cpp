@@ -7,6 +7,7 @@
 #include "platform/foundation/archive/ArchiveClassRegistry.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/foundation/archive/KeyedUnarchiver.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -14,7 +15,7 @@ namespace {
 
 // Runs the independent plistlib reader and writer; answers its output.
 std::string plistlib(const std::string& mode, const std::filesystem::path& file) {
-  std::string command = std::string("python3 ") + QUORLANE_SOURCE_DIR +
+  std::string command = std::string("python3 ") + test::sourceDir() +
                         "/tests/platform/foundation/archive/keyed_archive_check.py " + mode + " '" + file.string() + "'";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
