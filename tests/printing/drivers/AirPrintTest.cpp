@@ -216,11 +216,17 @@ TEST_F(AirPrintTest, PrintSubmitsEveryItemToThePickedDestinationWithTheJobsOptio
     EXPECT_EQ(dialog->paper()->name(), c.options.at("media"));
     EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
     EXPECT_FALSE(airPrint->isPrinting());
-    ASSERT_TRUE(test::waitFor([&] { return test::TestPrintDestination::documents().size() == before + 2; }));
-    auto documents = test::TestPrintDestination::documents();
-    for (size_t n = before; n < before + 2; ++n) {
-      EXPECT_EQ(test::readFile(documents[n]), std::string(data.begin(), data.end()));
-    }
+    // The destination names a document's file before it has written it all.
+    const std::string pdf(data.begin(), data.end());
+    auto written = [&] {
+      auto documents = test::TestPrintDestination::documents();
+      if (documents.size() != before + 2) return false;
+      for (size_t n = before; n < before + 2; ++n) {
+        if (test::readFile(documents[n]) != pdf) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(test::waitFor(written)) << "both copies arrive whole";
     auto jobs = test::TestPrintDestination::jobs();
     ASSERT_GE(jobs.size(), 2u);
     for (size_t n = jobs.size() - 2; n < jobs.size(); ++n) {
