@@ -277,14 +277,24 @@ Xvfb& xServer() {
   return server;
 }
 
-TEST(SdlWindow, ShowsTheSamePixelsAsTheHeadlessRenderer) {
-  Xvfb& server = xServer();
-  if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
-  test::ScopedEnv display("DISPLAY", server.display().c_str());
-  ScopedVirtualClock clock;
-  auto host = SdlWindowHost::open(DeviceProfile::phone(), 1);
-  if (!host) GTEST_SKIP() << "SDL cannot open a window on " << server.display();
-  host->setRootViewController(DemoController::makeRoot());
+// A real window on the shared X server, showing the demo screens.
+class SdlWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Xvfb& server = xServer();
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+    display_.emplace("DISPLAY", server.display().c_str());
+    host = SdlWindowHost::open(DeviceProfile::phone(), 1);
+    if (!host) GTEST_SKIP() << "SDL cannot open a window on " << server.display();
+    host->setRootViewController(DemoController::makeRoot());
+  }
+
+  std::optional<test::ScopedEnv> display_;
+  ScopedVirtualClock clock_;
+  std::unique_ptr<SdlWindowHost> host;
+};
+
+TEST_F(SdlWindow, ShowsTheSamePixelsAsTheHeadlessRenderer) {
   host->present();
   gfx::Image shown = host->readPixels();
   gfx::Image expected = WindowSnapshot::render(host->window(), 1);
@@ -303,14 +313,7 @@ TEST(SdlWindow, ShowsTheSamePixelsAsTheHeadlessRenderer) {
 // The window system's events decide the application's state: shown is
 // active, another window taking the focus leaves it in the foreground, and
 // only a hidden window is in the background.
-TEST(SdlWindow, IsInTheBackgroundOnlyWhileHidden) {
-  Xvfb& server = xServer();
-  if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
-  test::ScopedEnv display("DISPLAY", server.display().c_str());
-  ScopedVirtualClock clock;
-  auto host = SdlWindowHost::open(DeviceProfile::phone(), 1);
-  if (!host) GTEST_SKIP() << "SDL cannot open a window on " << server.display();
-  host->setRootViewController(DemoController::makeRoot());
+TEST_F(SdlWindow, IsInTheBackgroundOnlyWhileHidden) {
   int active = 0, background = 0, foreground = 0;
   auto& center = NotificationCenter::defaultCenter();
   auto counting = [&](const char* name, int& count) {
