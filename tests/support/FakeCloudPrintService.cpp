@@ -1,11 +1,17 @@
 #include "support/FakeCloudPrintService.h"
 
+#include "platform/kits/signin/OAuth.h"
+
 namespace quorlane::test {
 
 std::string FakeCloudPrintService::tokenUrl() const { return url() + "/token"; }
 
 FakeCloudPrintService::FakeCloudPrintService(const TestCertificates& certificates)
-    : server_([this](const FakeHttpRequest& r) { return handle(r); }, certificates.serverIdentity()) {}
+    : signInPage_([](const FakeHttpRequest& authorization, bool granted) {
+        return kits::urlParameter(authorization.target, "redirect_uri").value_or("") +
+               (granted ? std::string("?code=") + kAuthorizationCode : std::string("?error=access_denied"));
+      }),
+      server_([this](const FakeHttpRequest& r) { return handle(r); }, certificates.serverIdentity()) {}
 
 void FakeCloudPrintService::setNoPrinterDetails(bool none) {
   std::lock_guard lock(mutex_);

@@ -86,6 +86,10 @@ std::string queryParameter(const FakeHttpRequest& request, const std::string& ke
 
 FakeGoogle::FakeGoogle(const TestCertificates& certificates)
     : pdf_(fakePdfBytes()),
+      signInPage_([](const FakeHttpRequest& authorization, bool granted) {
+        return queryParameter(authorization, "redirect_uri") +
+               (granted ? std::string("?code=") + kAuthorizationCode : std::string("?error=access_denied"));
+      }),
       server_([this](const FakeHttpRequest& request) { return handle(request); }, certificates.serverIdentity(), true) {}
 
 void FakeGoogle::setMessageDelay(std::chrono::milliseconds delay) { messageDelayMs_ = delay.count(); }

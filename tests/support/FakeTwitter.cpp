@@ -170,6 +170,11 @@ void FakeTwitter::setCallbackWithoutVerifier(bool without) {
   callbackWithoutVerifier_ = without;
 }
 
+void FakeTwitter::setCallbackByRedirect(bool redirect) {
+  std::lock_guard lock(mutex_);
+  callbackByRedirect_ = redirect;
+}
+
 std::vector<FakeTwitter::Status> FakeTwitter::statuses() const {
   std::lock_guard lock(mutex_);
   return statuses_;
@@ -206,6 +211,7 @@ FakeHttpResponse FakeTwitter::handle(const FakeHttpRequest& request) {
     if (denied) return html("<title>Denied</title>You did not authorize the application.");
     std::string target = callbackUrl_ + "?oauth_token=" + kRequestToken;
     if (!callbackWithoutVerifier_) target += std::string("&oauth_verifier=") + kVerifier;
+    if (callbackByRedirect_) return {302, "text/html", "", false, {{"Location", target}}};
     return html("<html><head><title>Redirecting</title></head><body onload=\"setTimeout(function() { location.href = '" +
                 target + "'; }, 100)\">Redirecting back to the application.</body></html>");
   }

@@ -30,17 +30,18 @@ void CloudFixture::SetUpTestSuite() {
   set("QUORLANE_CLOUDPRINT_CA", certificates->caFile().string());
   set("QUORLANE_GOOGLE_TOKEN_URL", google->url() + "/token");
   set("QUORLANE_GOOGLE_REVOKE_URL", google->url() + "/revoke");
-  set("QUORLANE_GOOGLE_AUTH_URL", google->url() + "/auth");
+  set("QUORLANE_GOOGLE_AUTH_URL", google->signInPage().url("/o/oauth2/v2/auth"));
   set("QUORLANE_GOOGLE_API_URL", google->url());
-  set("QUORLANE_DROPBOX_AUTH_URL", dropbox->url() + "/oauth2/authorize");
+  set("QUORLANE_DROPBOX_AUTH_URL", dropbox->signInPage().url("/oauth2/authorize"));
   set("QUORLANE_DROPBOX_API_URL", dropbox->url());
   set("QUORLANE_DROPBOX_CONTENT_URL", dropbox->url());
-  set("QUORLANE_ONEDRIVE_AUTH_URL", onedrive->url() + "/authorize");
+  set("QUORLANE_ONEDRIVE_AUTH_URL", onedrive->signInPage().url("/oauth20_authorize.srf"));
   set("QUORLANE_ONEDRIVE_TOKEN_URL", onedrive->url() + "/token");
   set("QUORLANE_ONEDRIVE_API_URL", onedrive->url());
 }
 
 void CloudFixture::TearDownTestSuite() {
+  web::Browser::shutdown();
   delete onedrive;
   delete dropbox;
   delete google;
@@ -85,17 +86,21 @@ PrintPreviewController* CloudFixture::waitForPreview(double seconds) {
   return preview;
 }
 
-bool CloudFixture::followSignInRedirect(const std::string& redirect) {
-  driver.advance(1);
+SignInWebController* CloudFixture::signInScreen() {
   auto top = Utils::topMostController();
   auto* navigation = top ? dynamic_cast<ui::NavigationController*>(top.get()) : nullptr;
-  auto* page = navigation ? dynamic_cast<SignInWebController*>(navigation->topViewController()) : nullptr;
-  if (!page || !page->webView()) return false;
-  web::WebRequest request;
-  request.url = redirect;
-  bool loads = page->webView_shouldStartLoadWithRequest(*page->webView(), request, web::NavigationType::Other);
+  return navigation ? dynamic_cast<SignInWebController*>(navigation->topViewController()) : nullptr;
+}
+
+bool CloudFixture::signInThroughPage(test::FakeSignInPage& page, test::FakeSignInPage::Way way) {
+  page.setWay(way);
   driver.advance(1);
-  return !loads;
+  auto* screen = signInScreen();
+  if (!screen || !screen->webView() || !screen->webView()->ready()) return false;
+  // The engine shows the page, posts its consent and meets the redirect.
+  const bool closed = waitFor([&] { return signInScreen() == nullptr; }, 60);
+  driver.advance(1);
+  return closed;
 }
 
 std::string CloudFixture::rowText(ui::TableView& table, int row) {

@@ -1,6 +1,7 @@
 #pragma once
 // The application launched headless, with every cloud service pointed at its
-// fake (started once for the test program), the password store in memory and
+// fake (started once for the test program), the sign-in pages at the fakes'
+// stand-ins, shown by the real web engine, the password store in memory and
 // Documents in a fresh folder per test.
 
 #include <gtest/gtest.h>
@@ -16,12 +17,13 @@
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/preview/PrintPreviewController.h"
-#include "sources/cloud/SignInWebController.h"
+#include "screens/online/SignInWebController.h"
 #include "support/FakeDropbox.h"
 #include "support/FakeGoogle.h"
 #include "support/FakeOneDrive.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
+#include "support/WebEngine.h"
 
 namespace quorlane {
 
@@ -45,8 +47,11 @@ class CloudFixture : public ::testing::Test {
   void openFromMenu(const std::shared_ptr<ui::ViewController>& screen);
   // The preview opened by the last print, once it shows.
   PrintPreviewController* waitForPreview(double seconds = 10);
-  // The shown sign-in page follows its redirect.
-  bool followSignInRedirect(const std::string& redirect);
+  // The sign-in screen on top, if one shows.
+  SignInWebController* signInScreen();
+  // Lets the sign-in screen just opened go through the stand-in's page in the
+  // web engine, `way` back into the program; answers whether it closed.
+  bool signInThroughPage(test::FakeSignInPage& page, test::FakeSignInPage::Way way);
   std::string rowText(ui::TableView& table, int row);
   bool waitFor(const std::function<bool()>& done, double seconds = 10) { return driver.waitFor(done, seconds); }
 

@@ -49,8 +49,8 @@ class GmailTest : public CloudFixture {
     if (!screen) return nullptr;
     EXPECT_TRUE(waitFor([&] { return screen->googleSignInButton()->alpha() == 1; }));
     driver.tap(screen->googleSignInButton().get());
-    EXPECT_TRUE(followSignInRedirect(kits::GoogleSignIn::sharedInstance().redirectURI() +
-                                     "?code=" + test::FakeGoogle::kAuthorizationCode));
+    // The stand-in's answer page sends the browser back by script.
+    EXPECT_TRUE(signInThroughPage(google->signInPage(), test::FakeSignInPage::Way::Script));
     EXPECT_TRUE(waitFor([&] { return screen->labelsList().size() == 4; }));
     return screen;
   }
