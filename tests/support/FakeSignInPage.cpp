@@ -23,7 +23,9 @@ std::string scriptString(const std::string& text) {
 }  // namespace
 
 FakeSignInPage::FakeSignInPage(Answer answer)
-    : answer_(std::move(answer)), server_([this](const FakeHttpRequest& request) { return handle(request); }) {}
+    : answer_(std::move(answer)),
+      // Concurrent: the engine keeps connections open that it may never use.
+      server_([this](const FakeHttpRequest& request) { return handle(request); }, std::nullopt, true) {}
 
 std::vector<FakeHttpRequest> FakeSignInPage::authorizations() const {
   std::vector<FakeHttpRequest> shown;

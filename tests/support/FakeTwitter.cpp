@@ -161,7 +161,7 @@ FakeTwitter::FakeTwitter(const TestCertificates* certificates, std::string callb
     : tls_(certificates != nullptr),
       callbackUrl_(std::move(callbackUrl)),
       server_([this](const FakeHttpRequest& r) { return handle(r); },
-              certificates ? std::optional<TlsIdentity>(certificates->serverIdentity()) : std::nullopt) {}
+              certificates ? std::optional<TlsIdentity>(certificates->serverIdentity()) : std::nullopt, true) {}
 
 std::string FakeTwitter::origin() const { return (tls_ ? "https://" : "http://") + server_.address(); }
 

@@ -353,7 +353,13 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
     if (redirected && request.isMainFrame && startReported_) navigationFailed(request.url + ": the load was stopped");
     return;
   }
+  // The delegate hears of the start once the request goes on: the engine
+  // answers no call of the page while its navigation waits for us.
+  answerPausedRequest(requestId, request, type);
   if (request.isMainFrame) reportStart();
+}
+
+void WebView::answerPausedRequest(const std::string& requestId, const WebRequest& request, NavigationType type) {
   auto document = pendingDocuments_.find(request.url);
   if (document != pendingDocuments_.end() && request.isMainFrame) {
     const std::string& html = document->second;

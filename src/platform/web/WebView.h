@@ -102,6 +102,8 @@ class WebView : public ui::View {
   void onEvent(const std::string& method, const nlohmann::json& params);
   void onRequestPaused(const nlohmann::json& params);
   void onResponsePaused(const nlohmann::json& params);
+  // Lets an allowed request go on, with the program's own body or document.
+  void answerPausedRequest(const std::string& requestId, const WebRequest& request, NavigationType type);
   void navigate(const std::string& url, NavigationType type);
   // Tells the delegate that the current load started, once per load.
   void reportStart();
