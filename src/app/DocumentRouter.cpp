@@ -48,6 +48,7 @@ bool DocumentRouter::openURL(const std::string& url) {
   if (url.find(google.redirectWord()) != std::string::npos) return google.handleURL(url);
   auto& dropbox = kits::DropboxClient::shared();
   if (url.starts_with(dropbox.redirectScheme() + "://") && dropbox.handleRedirectURL(url)) {
+    QLOG_INFO("App linked successfully!");
     NotificationCenter::defaultCenter().post(DropboxController::kSuccessNotification, this);
     return true;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/AppDelegate.h"
@@ -7,6 +8,9 @@
 #include "core/Globals.h"
 #include "core/settings/Settings.h"
 #include "core/util/Utils.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/dropbox/DropboxClient.h"
+#include "platform/security/PasswordStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
@@ -24,6 +28,8 @@
 #include "screens/containers/ModalViewController.h"
 #include "screens/settings/PrintSettingsController.h"
 #include "sources/cloud/CloudServicesHelper.h"
+#include "sources/cloud/DropboxController.h"
+#include "support/CapturingLogSink.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -70,6 +76,28 @@ TEST_F(AppDelegateTest, OpenedUrlsReachTheDocumentPathOnlyWhenPrintable) {
   Utils::setAlertDisplay({});
   ASSERT_EQ(alerts->messages.size(), 1u);
   EXPECT_NE(alerts->messages[0].find("Report.PDF"), std::string::npos) << alerts->messages[0];
+}
+
+TEST_F(AppDelegateTest, AnAcceptedDropboxRedirectIsLoggedAndAnnounced) {
+  test::ScopedEnv noKeyring{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"};
+  security::PasswordStore::shared().reset();
+  auto log = test::CapturingLogSink::install();
+  int posts = 0;
+  auto observer = NotificationCenter::defaultCenter().addObserver(DropboxController::kSuccessNotification, nullptr,
+                                                                  [&](const Notification&) { ++posts; });
+  auto& dropbox = kits::DropboxClient::shared();
+  EXPECT_FALSE(delegate->application_openURL(dropbox.redirectScheme() + "://2/token#error=access_denied"));
+  EXPECT_EQ(posts, 0);
+  EXPECT_FALSE(log->contains("App linked successfully!"));
+  EXPECT_TRUE(delegate->application_openURL(dropbox.redirectScheme() + "://2/token#access_token=t0k&uid=7"));
+  EXPECT_EQ(posts, 1);
+  auto lines = log->messages();
+  auto linked = std::find_if(lines.begin(), lines.end(),
+                             [](const LogMessage& m) { return m.text == "App linked successfully!"; });
+  ASSERT_NE(linked, lines.end());
+  EXPECT_EQ(linked->level, LogLevel::Info);
+  dropbox.unlink();
+  security::PasswordStore::shared().reset();
 }
 
 TEST_F(AppDelegateTest, OpenedDocumentsAreCopiedIntoTheInbox) {

@@ -67,7 +67,7 @@ TEST(WindowRootTest, LaunchBuildsTheRootOfTheDeviceAndOpenedDocumentsReachThePre
   const double phoneTable = 110 + 2 * (28 + 44);  // no printer: two one-row sections
   const Case cases[] = {
       {ui::DeviceProfile::phone(), false, Palette::background(), {0, 44, 375, 623}, {0, 344, 375, phoneTable}, {76.5, 10, 106, 32}, 87},
-      {ui::DeviceProfile::tabletLandscape(), true, ui::Color::rgb255(64, 64, 64), {0, 44, 220, 724}, {0, 44, 256, 724}, {39, 72, 142, 33}, 193},
+      {ui::DeviceProfile::tabletLandscape(), true, ui::Color::rgb255(64, 64, 64), {0, 44, 220, 724}, {0, 44, 256, 724}, {39, 72, 142, 33}, 213},
   };
   test::TempDir outside;
   auto document = outside.path() / "Two pages.pdf";

@@ -38,7 +38,7 @@ FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
     if (request.body.find("grant_type=authorization_code&") != std::string::npos &&
         request.body.find(std::string("code=") + kAuthorizationCode) != std::string::npos) {
       return {200, json, std::string(R"({"access_token": ")") + kAccessToken + R"(", "refresh_token": ")" +
-                             kRefreshToken + R"("})"};
+                             kRefreshToken + R"(", "id_token": ")" + FakeGoogle::identityToken() + R"("})"};
     }
     return {400, json, R"({"error": "invalid_grant", "error_description": "Token has been expired or revoked."})"};
   }

@@ -25,6 +25,8 @@ class FakeCloudPrintService {
   static constexpr const char* kAccessToken = FakeGoogle::kAccessToken;
   static constexpr const char* kRefreshToken = FakeGoogle::kRefreshToken;
   static constexpr const char* kAuthorizationCode = FakeGoogle::kAuthorizationCode;
+  // The given name in the identity token that trading the code answers.
+  static constexpr const char* kGivenName = FakeGoogle::kGivenName;
 
   struct Submission {
     std::string contentType;  // the request's header

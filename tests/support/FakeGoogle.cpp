@@ -115,6 +115,10 @@ FakeHttpResponse FakeGoogle::handle(const FakeHttpRequest& request) {
   return jsonResponse(R"({"error": {"message": "Not Found"}})", 404);
 }
 
+std::string FakeGoogle::identityToken() {
+  return base64Url(R"({"alg":"none"})") + "." + base64Url(std::string(R"({"given_name":")") + kGivenName + "\"}") + ".sig";
+}
+
 FakeHttpResponse FakeGoogle::token(const FakeHttpRequest& request) {
   std::string form = "?" + request.body;
   auto grant = kits::urlParameter(form, "grant_type");
@@ -124,7 +128,7 @@ FakeHttpResponse FakeGoogle::token(const FakeHttpRequest& request) {
   nlohmann::json reply = {{"access_token", kAccessToken}, {"expires_in", 3600}};
   if (fresh) {
     reply["refresh_token"] = kRefreshToken;
-    reply["id_token"] = base64Url(R"({"alg":"none"})") + "." + base64Url(std::string(R"({"given_name":")") + kGivenName + "\"}") + ".sig";
+    reply["id_token"] = identityToken();
   }
   return jsonResponse(reply.dump());
 }

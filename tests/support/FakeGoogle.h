@@ -35,6 +35,9 @@ class FakeGoogle {
   static constexpr const char* kEmptyLabel = "Label_empty";
   static constexpr int kInboxMessages = 25;
 
+  // The identity token that trading the code answers: unsigned, naming kGivenName.
+  static std::string identityToken();
+
   explicit FakeGoogle(const TestCertificates& certificates);
   std::string url() const { return "https://" + server_.address(); }
   // The sign-in page, whose consent sends the browser to the request's

@@ -9,7 +9,15 @@ FakePromo::FakePromo(const TestCertificates& certificates)
 }
 
 std::string FakePromo::pageUrl(const std::string& name, const std::string& query) const {
-  return siteOrigin() + "/promo/" + name + (query.empty() ? "" : "?" + query);
+  return serviceOrigin() + "/promo/" + name + (query.empty() ? "" : "?" + query);
+}
+
+std::vector<FakeHttpRequest> FakePromo::pageRequests() const {
+  std::vector<FakeHttpRequest> pages;
+  for (auto& request : service_.requests()) {
+    if (request.path().starts_with("/promo/")) pages.push_back(request);
+  }
+  return pages;
 }
 
 void FakePromo::enable(const std::string& url) {
@@ -27,7 +35,8 @@ void FakePromo::setHangUp() {
 }
 
 FakeHttpResponse FakePromo::handleService(const FakeHttpRequest& request) {
-  if (request.path() != "/api/v1/adv" || request.method != "GET") return {404, "text/plain", "no such request"};
+  if (request.path() != "/api/v1/adv") return handleSite(request);
+  if (request.method != "GET") return {404, "text/plain", "no such request"};
   std::lock_guard lock(mutex_);
   return reply_;
 }

@@ -1,12 +1,11 @@
 #pragma once
 // The promotion service and the product's web site on loopback. The service
-// answers "/api/v1/adv" over HTTPS with a certificate of the throw-away CA;
-// its reply is settable (a status and a body, or a hang-up). The site serves
-// over plain HTTP, since the web engine does not trust the throw-away CA:
-// "/promo/NAME" is a promotion page whose script posts, once it has loaded,
+// answers over HTTPS with a certificate of the throw-away CA: "/api/v1/adv"
+// with a settable reply (a status and a body, or a hang-up), and
+// "/promo/NAME" with a promotion page whose script posts, once it has loaded,
 // each "post" of its query in order ("?post=callbackHandler:Close&post=
-// iTunesHandler:https://..." posts "Close", then the address), and
-// "/help.php" is the help page.
+// iTunesHandler:https://..." posts "Close", then the address). The site
+// serves "/help.php", the help page, over plain HTTP.
 
 #include <mutex>
 #include <string>
@@ -35,6 +34,8 @@ class FakePromo {
 
   std::vector<FakeHttpRequest> serviceRequests() const { return service_.requests(); }
   std::vector<FakeHttpRequest> siteRequests() const { return site_.requests(); }
+  // The service's requests for promotion pages.
+  std::vector<FakeHttpRequest> pageRequests() const;
 
  private:
   FakeHttpResponse handleService(const FakeHttpRequest& request);

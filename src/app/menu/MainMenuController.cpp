@@ -103,21 +103,36 @@ void MainMenuController::buildFooter() {
                            &MainMenuController::btnAbout_Touched);
   btnHelp_ = footerButton(ui::make<InfoGraphicButton>(ui::Rect{0, 0, 106, 32}), localized("help.title"),
                           &MainMenuController::btnHelp_Touched);
-  btnShare_ = footerButton(ui::make<AlphaButton>(), localized("share.text"), &MainMenuController::btnShare_Touched);
+  // The caption is a label of its own, so that a narrow menu column wraps it
+  // instead of cutting it; the button keeps the text as its name.
+  btnShare_ = footerButton(ui::make<AlphaButton>(), "", &MainMenuController::btnShare_Touched);
+  btnShare_->setAccessibilityLabel(localized("share.text"));
   btnShare_->setAutoresizingMask(ui::autoresizing::FlexibleWidth);
-  if (DeviceTraits::isTablet()) btnShare_->setTitleColor(ui::Color::rgb255(204, 204, 204), ui::controlstate::Normal);
+  shareLabel_ = ui::make<ui::Label>();
+  shareLabel_->setText(localized("share.text"));
+  shareLabel_->setNumberOfLines(0);
+  shareLabel_->setLineBreakMode(ui::LineBreakMode::WordWrap);
+  shareLabel_->setTextAlignment(ui::TextAlignment::Center);
+  shareLabel_->setBackgroundColor(ui::Color::clearColor());
+  shareLabel_->setTextColor(DeviceTraits::isTablet() ? ui::Color::rgb255(204, 204, 204)
+                                                     : btnShare_->titleColorForState(ui::controlstate::Normal));
+  shareLabel_->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
+  btnShare_->addSubview(shareLabel_);
   reloadData();
 }
 
 void MainMenuController::reloadData() {
   if (!footer_) return;
-  double width = footer_->width();
+  // The footer takes the table's width when the table lays it out, which
+  // may come after this.
+  double width = tableView()->width();
+  footer_->setSize({width, footer_->height()});
   if (!DeviceTraits::isTablet()) {
     double pair = btnAbout_->width() + btnHelp_->width() + 10;
     btnAbout_->setFrame(ui::Rect(width / 2 - pair / 2, 10, 106, 32));
     btnHelp_->setFrame(ui::Rect(btnAbout_->frame().x() + btnAbout_->width() + 10, 10, 106, 32));
-    btnShare_->setFrame(ui::Rect(width / 2 - 110, 57, 220, 20));
-    footer_->setSize({width, 87});
+    layOutShare(57, 17);
+    footer_->setSize({width, btnShare_->frame().maxY() + 10});
     return;
   }
   bool portrait = DeviceTraits::isPortrait();
@@ -129,10 +144,25 @@ void MainMenuController::reloadData() {
   btnHelp_->setFrame(ui::Rect((width - buttonWidth) / 2, top + 43, buttonWidth, 33));
   btnAbout_->setAutoresizingMask(kFloating);
   btnHelp_->setAutoresizingMask(kFloating);
-  double shareTop = btnHelp_->frame().y() + 48;
-  btnShare_->setFrame(ui::Rect(0, shareTop, width, 20));
-  btnShare_->titleLabel()->setFont(ui::Font::systemFontOfSize(portrait ? 13 : 17));
-  footer_->setSize({width, shareTop + 30});
+  layOutShare(btnHelp_->frame().y() + 48, portrait ? 13 : 17);
+  footer_->setSize({width, btnShare_->frame().maxY() + 10});
+}
+
+void MainMenuController::viewDidLayoutSubviews() {
+  CustomTableViewController::viewDidLayoutSubviews();
+  // The wrapped share caption takes as many lines as the column's width
+  // needs, which is known only once the table has laid out its footer.
+  if (footer_ && tableView()->width() != sharedLaidOutWidth_) reloadData();
+}
+
+void MainMenuController::layOutShare(double top, double fontSize) {
+  sharedLaidOutWidth_ = tableView()->width();
+  constexpr double kMargin = 10;
+  double width = footer_->width() - 2 * kMargin;
+  shareLabel_->setFont(ui::Font::systemFontOfSize(fontSize));
+  double height = std::max(20.0, shareLabel_->sizeThatFits({width, 0}).height);
+  btnShare_->setFrame(ui::Rect(kMargin, top, width, height));
+  shareLabel_->setFrame(btnShare_->bounds());
 }
 
 void MainMenuController::viewDidAppear(bool animated) {

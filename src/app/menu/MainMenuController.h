@@ -15,6 +15,9 @@
 
 namespace quorlane {
 
+namespace ui {
+class Label;
+}  // namespace ui
 class AlphaButton;
 class InfoGraphicButton;
 class WizardPrompt;
@@ -23,6 +26,7 @@ class MainMenuController : public CustomTableViewController, public ui::ActionSh
  public:
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
+  void viewDidLayoutSubviews() override;
   void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
   int tableView_numberOfRowsInSection(ui::TableView& table, int section) override;
@@ -52,6 +56,8 @@ class MainMenuController : public CustomTableViewController, public ui::ActionSh
   void btnAbout_Touched();
   void btnHelp_Touched();
   void btnShare_Touched();
+  // Places the share button at `top`, as high as its wrapped caption.
+  void layOutShare(double top, double fontSize);
   // Tablet: an open share sheet follows the share button to its new place.
   void didRotate();
   void showActionSheet();
@@ -78,6 +84,10 @@ class MainMenuController : public CustomTableViewController, public ui::ActionSh
   std::shared_ptr<InfoGraphicButton> btnAbout_;
   std::shared_ptr<InfoGraphicButton> btnHelp_;
   std::shared_ptr<AlphaButton> btnShare_;
+  // The share button's caption, wrapped over as many lines as its width needs.
+  std::shared_ptr<ui::Label> shareLabel_;
+  // The footer width the share button was last laid out for.
+  double sharedLaidOutWidth_ = 0;
   std::shared_ptr<ui::ActionSheet> shareSheet_;
   // The share sheet was opened and not answered yet.
   bool actionSheetClicked_ = false;

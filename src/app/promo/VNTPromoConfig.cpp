@@ -66,6 +66,12 @@ std::string VNTPromoConfig::configUrl() {
   return origin + "/api/v1/adv?locale=" + Utils::RFC3986EncodeString(languageCode()) + "&app=all&platform=ios";
 }
 
+std::optional<std::string> VNTPromoConfig::caFile() {
+  auto ca = env::text(kCaFileVariable);
+  if (ca && ca->empty()) return std::nullopt;
+  return ca;
+}
+
 VNTPromoConfig::Reply VNTPromoConfig::parseReply(const HttpResult& result, std::optional<std::string>* error) {
   Reply reply;
   auto fail = [&](std::string why) {
@@ -94,7 +100,7 @@ VNTPromoConfig::Reply VNTPromoConfig::parseReply(const HttpResult& result, std::
 void VNTPromoConfig::fetchConfing(Completion completion) {
   HttpRequest request;
   request.url = configUrl();
-  if (auto ca = env::text(kCaFileVariable)) request.caFile = *ca;
+  if (auto ca = caFile()) request.caFile = *ca;
   request.maxResponseBytes = kMaxReplyBytes;
   std::weak_ptr<VNTPromoConfig> weak = weak_from_this();
   // The client answers on the main thread, where the counter and the

@@ -55,6 +55,9 @@ class VNTPromoConfig : public std::enable_shared_from_this<VNTPromoConfig> {
 
   // The address asked, with the language of the user's locale ("en" without one).
   static std::string configUrl();
+  // The authorities every client of the service trusts (a PEM file); none:
+  // the system's.
+  static std::optional<std::string> caFile();
   static std::string languageCode();
   // Reads a reply; the error text when it enables nothing usable.
   static Reply parseReply(const HttpResult& result, std::optional<std::string>* error);

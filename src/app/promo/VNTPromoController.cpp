@@ -3,6 +3,7 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "app/promo/VNTPromoConfig.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
 #include "core/ModalPresenter.h"
 #include "platform/foundation/Environment.h"
@@ -28,6 +29,13 @@ std::shared_ptr<ui::ViewController> makeRoot() {
   auto root = std::make_shared<ui::ViewController>();
   root->setTitle("Larkspan");
   return root;
+}
+
+// "https://host:port/path?query" -> "https://host:port".
+std::string originOf(const std::string& url) {
+  auto scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  return url.substr(0, url.find_first_of("/?#", scheme + 3));
 }
 }  // namespace
 
@@ -75,6 +83,9 @@ void VNTPromoController::prepareWebView() {
   webView_->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
   host->addSubview(webView_);
 
+  // The page is the service's own: the view trusts what the service's
+  // other clients trust.
+  if (auto ca = VNTPromoConfig::caFile()) webView_->setTrustedAuthorities(originOf(promoURL_), *ca);
   web::WebRequest request;
   request.url = promoURL_;
   // Always the page as the service has it now.

@@ -89,9 +89,12 @@ void BJNPDiscovery::udpSocketDidClose(net::UdpSocket&) {
 BJNPDiscovery::Identity BJNPDiscovery::parseIdentity(const std::vector<uint8_t>& payload) {
   Identity identity;
   if (payload.size() < 2) return identity;
-  // The length counts its own two bytes; a length past the payload is cut to it.
+  // The length counts its own two bytes. One that cannot (below 2) says
+  // nothing of the text, which then runs to the end of the payload; a length
+  // past the payload is cut to it.
   const size_t stated = size_t(payload[0] << 8 | payload[1]);
-  const size_t length = std::min(stated < 2 ? 0 : stated - 2, payload.size() - 2);
+  const size_t rest = payload.size() - 2;
+  const size_t length = stated < 2 ? rest : std::min(stated - 2, rest);
   const std::string text = lenientUtf8(payload.data() + 2, length);
   size_t begin = 0;
   while (begin <= text.size()) {

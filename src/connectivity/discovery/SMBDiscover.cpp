@@ -37,9 +37,16 @@ void SMBDiscover::fetchItemsAtPath(const std::optional<std::string>& path, const
                                    std::shared_ptr<SMBContext> context) {
   std::weak_ptr<SMBDiscover> weak = weak_from_this();
   smbOperationQueue_->addOperation([weak, path = path.value_or(SMBPath::kRoot),
-                                    workgroup = workgroup.value_or(kDefaultWorkgroup), context]() mutable {
+                                    workgroup = workgroup.value_or(kDefaultWorkgroup), context,
+                                    generation = generation_.load()]() mutable {
     // A browser released meanwhile takes its answers with it.
-    if (auto self = weak.lock()) self->list(path, workgroup, std::move(context));
+    auto self = weak.lock();
+    if (!self) return;
+    if (self->generation_ != generation) {
+      SMBManager::sharedManager().closeContext(context);
+      return;
+    }
+    self->list(path, workgroup, std::move(context), generation);
   });
 }
 
@@ -52,7 +59,8 @@ void SMBDiscover::tellDelegate(const std::function<void(SMBDiscoverDelegate&)>& 
   dispatch::main([delegate = std::move(delegate)] {});
 }
 
-void SMBDiscover::list(const std::string& path, const std::string& workgroup, std::shared_ptr<SMBContext> context) {
+void SMBDiscover::list(const std::string& path, const std::string& workgroup, std::shared_ptr<SMBContext> context,
+                       uint64_t generation) {
   auto& manager = SMBManager::sharedManager();
   if (!context) context = manager.openContext();
   SMBDirectoryReader::Listing listing;
@@ -60,6 +68,10 @@ void SMBDiscover::list(const std::string& path, const std::string& workgroup, st
     listing = reader_->list(*context, path);
   } else {
     listing.error = EIO;
+  }
+  if (generation_ != generation) {
+    manager.closeContext(context);
+    return;
   }
   {
     std::lock_guard lock(listingMutex_);
@@ -70,9 +82,9 @@ void SMBDiscover::list(const std::string& path, const std::string& workgroup, st
     // A server that refuses the stored or typed login asks for another one.
     if (listing.error == EACCES) {
       std::weak_ptr<SMBDiscover> weak = weak_from_this();
-      dispatch::main([weak, workgroup, path] {
+      dispatch::main([weak, workgroup, path, generation] {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || self->generation_ != generation) return;
         self->authenticationAttempt_ = true;
         self->authorizeUserInWorkgroup(workgroup, path);
       });

@@ -42,6 +42,10 @@ class SMBDiscover : public std::enable_shared_from_this<SMBDiscover> {
   // credentials.
   void fetchItemsAtPath(const std::optional<std::string>& path, const std::optional<std::string>& workgroup,
                         std::shared_ptr<SMBContext> context = nullptr);
+  // Drops every listing asked for so far: those still waiting never run,
+  // and the one under way tells nobody, not even with a login request (the
+  // library's own call cannot be interrupted).
+  void cancelListings() { ++generation_; }
   // Main thread: asks the delegate for a login, which is then tried on the
   // path.
   void authorizeUserInWorkgroup(const std::string& workgroup, const std::string& senderPath);
@@ -62,7 +66,8 @@ class SMBDiscover : public std::enable_shared_from_this<SMBDiscover> {
   static std::shared_ptr<HXPrinter> printerForItem(const SMBItem& item);
 
  private:
-  void list(const std::string& path, const std::string& workgroup, std::shared_ptr<SMBContext> context);
+  void list(const std::string& path, const std::string& workgroup, std::shared_ptr<SMBContext> context,
+            uint64_t generation);
   // The items of a listing at `path`: workgroups, servers and printer shares.
   static std::vector<SMBItem> itemsOf(const std::string& path, const std::vector<SMBDirectoryReader::Entry>& entries);
 
@@ -75,6 +80,8 @@ class SMBDiscover : public std::enable_shared_from_this<SMBDiscover> {
   // Set when the user was asked to log in, cleared by the next listing that
   // succeeds; that listing stores the credentials it used.
   std::atomic<bool> authenticationAttempt_{false};
+  // Counts cancellations; a listing asked for in an earlier one is dropped.
+  std::atomic<uint64_t> generation_{0};
   mutable std::mutex listingMutex_;
   std::string listingPath_;
 };

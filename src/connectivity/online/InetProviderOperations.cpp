@@ -18,6 +18,7 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
@@ -245,7 +246,10 @@ void InetProvider::getServerConfigByAccessCode(const std::string& accessCode, Ac
   HttpClient::shared().start(std::move(request), {nullptr, [endAction = std::move(endAction),
                                                              failed = std::move(failed)](HttpResult result) {
                                if (result.error) {
-                                 Utils::alert(*result.error, "Request error");
+                                 // A fixed text, its button included.
+                                 std::make_shared<ui::AlertView>("Request error", *result.error,
+                                                                 std::weak_ptr<ui::AlertViewDelegate>(), "Ok")
+                                     ->show();
                                  if (failed) failed();
                                  return;
                                }

@@ -28,6 +28,22 @@ class ReorderControl : public View {
   }
 };
 
+// The red minus at the left of a row while its table is edited; a tap on it
+// goes on to the table, which deletes the row.
+class DeleteControl : public View {
+ public:
+  DeleteControl() {
+    setBackgroundColor(Color::clearColor());
+    setAccessibilityLabel("Delete");
+  }
+  const char* className() const override { return "DeleteControl"; }
+  void draw(Painter& painter, const Rect& rect) override {
+    Rect dot{9, rect.midY() - 10, 20, 20};
+    painter.fillEllipse(dot, Color::rgb255(255, 59, 48));
+    painter.drawLine({dot.minX() + 5, dot.midY()}, {dot.maxX() - 5, dot.midY()}, Color::whiteColor(), 2);
+  }
+};
+
 // Pressed rows show their labels and images in the highlighted look.
 void propagateHighlight(View& view, bool highlighted) {
   for (auto& sub : view.subviews()) {
@@ -74,6 +90,9 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
   reorderControl_ = std::make_shared<ReorderControl>();
   reorderControl_->setHidden(true);
   addSubview(reorderControl_);
+  auto deleteControl = std::make_shared<DeleteControl>();
+  deleteControl->setHidden(true);
+  addSubview(deleteControl);
 }
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
@@ -160,7 +179,13 @@ void TableViewCell::setSeparator(bool shown, const Color& color, const EdgeInset
 
 void TableViewCell::layoutSubviews() {
   Rect b = bounds();
-  double left = editing_ && editingStyle_ == TableViewCellEditingStyle::Delete ? kEditingControlWidth : 0;
+  bool deletes = editing_ && editingStyle_ == TableViewCellEditingStyle::Delete;
+  double left = deletes ? kEditingControlWidth : 0;
+  for (auto& sub : subviews()) {
+    if (!dynamic_cast<DeleteControl*>(sub.get())) continue;
+    sub->setHidden(!deletes);
+    sub->setFrame({0, 0, kEditingControlWidth, b.height()});
+  }
   bool reorder = editing_ && showsReorderControl_;
   double accessory = reorder ? kReorderControlWidth : accessoryWidth();
   contentView_->setFrame({left, 0, std::max(0.0, b.width() - left - accessory), b.height()});
@@ -236,11 +261,6 @@ void TableViewCell::draw(Painter& painter, const Rect& rect) {
         break;
       case TableViewCellAccessoryType::None: break;
     }
-  }
-  if (editing_ && editingStyle_ == TableViewCellEditingStyle::Delete) {
-    Rect dot{9, rect.midY() - 10, 20, 20};
-    painter.fillEllipse(dot, Color::rgb255(255, 59, 48));
-    painter.drawLine({dot.minX() + 5, dot.midY()}, {dot.maxX() - 5, dot.midY()}, Color::whiteColor(), 2);
   }
   if (separatorShown_) {
     double y = rect.maxY() - 0.5;

@@ -8,6 +8,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextCase.h"
+#include "platform/foundation/http/HttpClient.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Painter.h"
@@ -151,14 +153,7 @@ void WebView::attach() {
   });
   call("Page.enable");
   call("Runtime.enable");  // binding calls arrive only with it
-  // Documents of any frame pause for the delegate's decision before they are
-  // sent, and again when their answer comes, so that a redirect to an address
-  // the engine cannot load reaches the delegate instead of the engine.
-  nlohmann::json patterns = nlohmann::json::array();
-  for (const char* stage : {"Request", "Response"}) {
-    patterns.push_back({{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", stage}});
-  }
-  call("Fetch.enable", {{"patterns", patterns}});
+  enableInterception();
   auto tree = call("Page.getFrameTree");
   mainFrameId_ = tree.result["frameTree"]["frame"].value("id", std::string());
   applyViewport();
@@ -325,6 +320,61 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
   }
 }
 
+void WebView::setTrustedAuthorities(const std::string& origin, const std::filesystem::path& caFile) {
+  trustedOrigin_ = origin;
+  trustedCaFile_ = caFile;
+  enableInterception();
+}
+
+void WebView::enableInterception() {
+  // Documents of any frame pause for the delegate's decision before they are
+  // sent, and again when their answer comes, so that a redirect to an address
+  // the engine cannot load reaches the delegate instead of the engine. Every
+  // request to a trusted origin pauses to be fetched here.
+  auto patterns = nlohmann::json::array();
+  for (const char* stage : {"Request", "Response"}) {
+    patterns.push_back({{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", stage}});
+  }
+  if (!trustedOrigin_.empty()) patterns.push_back({{"urlPattern", trustedOrigin_ + "/*"}, {"requestStage", "Request"}});
+  call("Fetch.enable", {{"patterns", patterns}});
+}
+
+bool WebView::isTrusted(const std::string& url) const {
+  return !trustedOrigin_.empty() && (url == trustedOrigin_ || url.starts_with(trustedOrigin_ + "/"));
+}
+
+void WebView::fetchForPage(const std::string& requestId, const WebRequest& request) {
+  HttpRequest http;
+  http.method = request.method;
+  http.url = request.url;
+  http.caFile = trustedCaFile_;
+  http.body = request.body;
+  for (const auto& [name, value] : request.headers) {
+    // The body goes to the page as it arrives: nothing compressed.
+    if (lowercase(name) != "accept-encoding") http.headers.emplace_back(name, value);
+  }
+  std::weak_ptr<bool> alive = alive_;
+  HttpClient::shared().start(std::move(http), {nullptr, [this, alive, requestId](HttpResult result) {
+    if (auto flag = alive.lock(); !flag || !*flag) return;
+    if (result.error) {
+      QLOG_WARN("web view: {}", *result.error);
+      send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Failed"}});
+      return;
+    }
+    auto headers = nlohmann::json::array();
+    for (const auto& [name, value] : result.response.headers) {
+      const std::string lower = lowercase(name);
+      if (lower == "content-length" || lower == "transfer-encoding") continue;
+      headers.push_back({{"name", name}, {"value", value}});
+    }
+    const auto& body = result.response.body;
+    send("Fetch.fulfillRequest", {{"requestId", requestId},
+                                  {"responseCode", result.response.statusCode},
+                                  {"responseHeaders", headers},
+                                  {"body", base64(body.data(), body.size())}});
+  }});
+}
+
 void WebView::onRequestPaused(const nlohmann::json& params) {
   if (params.contains("responseStatusCode") || params.contains("responseErrorReason")) {
     onResponsePaused(params);
@@ -332,6 +382,11 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
   }
   const std::string requestId = params.value("requestId", std::string());
   WebRequest request = requestFrom(params.value("request", nlohmann::json::object()));
+  if (params.value("resourceType", std::string()) != "Document") {
+    // Only the trusted origin's other requests pause.
+    fetchForPage(requestId, request);
+    return;
+  }
   request.isMainFrame = params.value("frameId", std::string()) == mainFrameId_;
   const bool redirected = params.contains("redirectedRequestId");
   NavigationType type = NavigationType::LinkClicked;
@@ -384,6 +439,18 @@ void WebView::answerPausedRequest(const std::string& requestId, const WebRequest
       overrides["headers"] = headers;
     }
     ownRequest_.reset();
+  }
+  if (isTrusted(request.url)) {
+    if (overrides.contains("method")) request.method = overrides["method"].get<std::string>();
+    if (overrides.contains("postData")) request.body = unbase64(overrides["postData"].get<std::string>());
+    if (overrides.contains("headers")) {
+      request.headers.clear();
+      for (const auto& header : overrides["headers"]) {
+        request.headers[header["name"].get<std::string>()] = header["value"].get<std::string>();
+      }
+    }
+    fetchForPage(requestId, request);
+    return;
   }
   send("Fetch.continueRequest", overrides);
 }

@@ -6,6 +6,7 @@
 // Main thread only.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +59,13 @@ class WebView : public ui::View {
 
   std::weak_ptr<WebViewDelegate> delegate() const { return delegate_; }
   void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  // Requests to `origin` ("https://host:port") are made by the program's own
+  // HTTP client, trusting the authorities in `caFile` (PEM) and only those,
+  // and their answers handed to the page: a service whose certificates come
+  // from a private authority shows here as it answers the rest of the
+  // program. Set before loading.
+  void setTrustedAuthorities(const std::string& origin, const std::filesystem::path& caFile);
 
   // Loading.
   void loadRequest(const WebRequest& request);
@@ -118,6 +126,10 @@ class WebView : public ui::View {
   void send(const std::string& method, nlohmann::json params = nlohmann::json::object(),
             DevToolsConnection::ReplyHandler handler = nullptr);
   void installHandlerScript(const std::string& name);
+  void enableInterception();
+  bool isTrusted(const std::string& url) const;
+  // Fetches a paused request with the trusted authorities and fulfils it.
+  void fetchForPage(const std::string& requestId, const WebRequest& request);
   void goToEntry(int step);
 
   std::shared_ptr<Browser> browser_;
@@ -142,6 +154,8 @@ class WebView : public ui::View {
   gfx::Image displayImage_;
   ui::Size viewport_;
   std::shared_ptr<bool> alive_;
+  std::string trustedOrigin_;
+  std::filesystem::path trustedCaFile_;
 };
 
 }  // namespace quorlane::web

@@ -21,13 +21,17 @@ MainMenuCell::MainMenuCell(ui::TableViewCellStyle style, std::string reuseIdenti
   setBackgroundColor(DeviceTraits::isTablet() ? ui::Color::rgb255(64, 64, 64) : Palette::background());
 }
 
-double MainMenuCell::preferredHeight() { return iconAboveTitle() ? 90 : 54; }
+// Upright on the tablet the caption wraps under the icon in three lines at most.
+double MainMenuCell::preferredHeight() { return iconAboveTitle() ? 106 : 54; }
 
 void MainMenuCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
   ui::Rect f = contentView()->frame();
   double X = std::trunc(f.x()), Y = std::trunc(f.y()), W = std::trunc(f.width()), H = std::trunc(f.height());
   textLabel()->setTextAlignment(ui::TextAlignment::Center);
+  // A caption longer than a narrow column wraps instead of being cut.
+  textLabel()->setLineBreakMode(ui::LineBreakMode::WordWrap);
+  textLabel()->setNumberOfLines(iconAboveTitle() ? 3 : 2);
   if (iconAboveTitle()) {
     imageView()->setFrame({X + std::trunc((W - kIconWidth) / 2), Y + 5, kIconWidth, kIconHeight});
     textLabel()->setFrame({X, Y + 53, W, H - 53});

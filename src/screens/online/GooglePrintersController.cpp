@@ -136,8 +136,11 @@ void GooglePrintersController::refreshButton() {
   if (kits::GoogleSignIn::sharedInstance().hasPreviousSignIn()) {
     showAt(*signInButton_, false);
     showAt(*btnLogin_, true);
+    // The account is named by the sign-in's own user, never by a reply of
+    // the printer service.
+    const auto& user = kits::GoogleSignIn::sharedInstance().currentUser();
     std::string title = "Logged in as %@";
-    title.replace(title.find("%@"), 2, user_.value_or("Google user"));
+    title.replace(title.find("%@"), 2, user ? user->givenName.value_or("") : std::string());
     btnLogin_->setTitle(title, ui::controlstate::Normal);
     updatePrinters();
     return;
@@ -158,7 +161,6 @@ void GooglePrintersController::signInButton_Touched() {
 void GooglePrintersController::btnLogin_Touched() {
   kits::GoogleSignIn::sharedInstance().signOut();
   if (auto& settings = globals().settings) settings->setGoogleAccessToken(std::nullopt);
-  user_.reset();
   refreshButton();
 }
 
@@ -169,17 +171,13 @@ void GooglePrintersController::updatePrinters() {
   std::weak_ptr<GooglePrintersController> weak = weakSelf();
   googleProvider_->getPrinters([weak](std::optional<std::string> error,
                                       std::optional<std::vector<std::shared_ptr<HXGooglePrinter>>> printers,
-                                      std::optional<std::string> user) {
+                                      std::optional<std::string>) {
     auto screen = weak.lock();
     if (!screen) return;
     screen->activityIndicator_->stopAnimating();
     if (error) {
       screen->showError(*error);
       return;
-    }
-    if (user) {
-      screen->user_ = user;
-      screen->btnLogin_->setTitle("Logged in as " + *user, ui::controlstate::Normal);
     }
     if (printers) screen->printers_.insert(screen->printers_.end(), printers->begin(), printers->end());
     screen->tableView()->reloadData();

@@ -65,7 +65,6 @@ class GooglePrintersController : public CustomTableViewController, public kits::
   std::shared_ptr<RoundRectButton> signInButton_;
   std::shared_ptr<AlphaButton> btnLogin_;
   std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;
-  std::optional<std::string> user_;
 };
 
 }  // namespace quorlane

@@ -7,7 +7,9 @@
 #include "core/Globals.h"
 #include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextRange.h"
@@ -20,6 +22,15 @@
 namespace quorlane {
 
 namespace {
+
+// The access code's alerts are fixed texts, their button included. Shown
+// once the field that ends editing has let go of the keyboard: an alert
+// shown while it still holds it would end its editing a second time.
+void fixedAlert(const std::string& title, const std::string& message) {
+  dispatch::main([title, message] {
+    std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "Ok")->show();
+  });
+}
 constexpr double kFadeDuration = 0.2;
 constexpr double kBoxSize = 100;
 
@@ -149,7 +160,7 @@ void HXServerController::textFieldDidEndEditing(ui::TextField& field) {
   btnAction_->setTitle(localized("button.ok"), ui::controlstate::Normal);
   std::string code = accesCodeField_->text();
   if (ui::utf16Length(code) < size_t(kAccessCodeLength)) {
-    Utils::alert("Access code must be 4 character", "Invalid access code");
+    fixedAlert("Invalid access code", "Access code must be 4 character");
     return;
   }
   auto provider = globals().inetProvider;
@@ -232,7 +243,7 @@ void HXServerController::accessCodeInformation(const ValueDict& information) {
     close();
     return;
   }
-  Utils::alert("Access code is not valid", "Access code error");
+  fixedAlert("Access code error", "Access code is not valid");
   accesCodeField_->setText("");
 }
 

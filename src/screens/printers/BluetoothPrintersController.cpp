@@ -114,8 +114,9 @@ void BluetoothPrintersController::viewWillLayoutSubviews() {
   auto size1 = getTextSize(localized("printers.bluetooth.empty"), w, h);
   auto size2 = getTextSize(localized("printers.bluetooth.site-text"), w, h);
   auto size3 = getTextSize(localized("printers.bluetooth.website"), w, h);
-  noPrinterLabel_->setFrame({w / 2 - size1.width / 2, 20, size1.width - 10, size1.height});
-  siteLabel_->setFrame({w / 2 - size2.width / 2, noPrinterLabel_->bottom() + 5, size2.width - 10, size2.height});
+  // Each label is as wide as its text, which it would cut otherwise.
+  noPrinterLabel_->setFrame({w / 2 - size1.width / 2, 20, size1.width, size1.height});
+  siteLabel_->setFrame({w / 2 - size2.width / 2, noPrinterLabel_->bottom() + 5, size2.width, size2.height});
   siteLink_->setFrame({w / 2 - size3.width / 2, siteLabel_->bottom(), size3.width, size3.height});
 }
 

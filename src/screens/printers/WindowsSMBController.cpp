@@ -2,12 +2,9 @@
 
 #include "connectivity/discovery/SMBDiscover.h"
 #include "connectivity/smb/SMBPath.h"
-#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -29,7 +26,6 @@ constexpr const char* kCellIdentifier = "windowsServerCell";
 }  // namespace
 
 WindowsSMBController::~WindowsSMBController() {
-  removeOverlay();
   // Back on the level below: it answers the browser again.
   if (discover_ && !discover_->delegate()) {
     if (auto parent = parentLevel_.lock()) discover_->setDelegate(std::weak_ptr<SMBDiscoverDelegate>(parent));
@@ -48,63 +44,38 @@ const std::shared_ptr<SMBDiscover>& WindowsSMBController::discover() {
 std::string WindowsSMBController::browsePath() const { return path_.value_or(SMBPath::kRoot); }
 
 void WindowsSMBController::viewDidLoad() {
+  // The base opens loading, its box shown, for the browse started here.
   ActivityTableViewController::viewDidLoad();
-  // The full-window overlay stands for the base's loading box; the containers
-  // that push a level do not all report its appearance, so it goes now.
-  finishActivityWithEmptySet(false, std::nullopt);
-  buildOverlay();
   itemArray_.clear();
+  browsing_ = true;
   discover()->setDelegate(std::weak_ptr<SMBDiscoverDelegate>(weakSelf().lock()));
   discover()->fetchItemsAtPath(path_, workgroup_);
   tableView()->setAllowsMultipleSelection(false);
   if (isPrinterController_) addLoginBar();
 }
 
-void WindowsSMBController::buildOverlay() {
-  busyIndicator_ = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
-  busyIndicator_->startAnimating();
-  busyIndicator_->sizeToFit();
-  ui::Rect screen = ui::Device::current().screenBounds();
-  busyOverlay_ = ui::make<ui::View>(ui::Rect{0, 0, screen.width(), screen.height()});
-  // It swallows every touch while the browse runs.
-  busyOverlay_->setUserInteractionEnabled(true);
-  busyOverlay_->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
-  busyOverlay_->setBackgroundColor(ui::Color::blackColor().withAlpha(0.4));
-  ui::Size spinner = busyIndicator_->bounds().size;
-  busyIndicator_->setFrame({(screen.width() - spinner.width) / 2, (screen.height() - spinner.height) / 2,
-                            spinner.width, spinner.height});
-  busyIndicator_->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin | ui::autoresizing::FlexibleRightMargin |
-                                      ui::autoresizing::FlexibleTopMargin | ui::autoresizing::FlexibleBottomMargin);
-  busyOverlay_->addSubview(busyIndicator_);
-  // Over the whole window, navigation bar included.
-  auto top = Utils::topMostController();
-  (top ? top->view() : view())->addSubview(busyOverlay_);
-}
-
-void WindowsSMBController::removeOverlay() {
-  auto overlay = std::move(busyOverlay_);
-  auto indicator = std::move(busyIndicator_);
-  if (!overlay) return;
-  // The last reference to a level may go on the browser's thread; views are
-  // the main thread's.
-  dispatch::main([overlay, indicator] {
-    indicator->stopAnimating();
-    overlay->removeFromSuperview();
-  });
+void WindowsSMBController::browseEnded(bool emptySet, const std::optional<std::string>& error) {
+  browsing_ = false;
+  finishActivityWithEmptySet(emptySet, error);
 }
 
 void WindowsSMBController::viewWillAppear(bool animated) {
   ActivityTableViewController::viewWillAppear(animated);
-  finishActivityWithEmptySet(false, std::nullopt);
+  // Coming back to a level shows its rows as they were.
+  if (!browsing_) finishActivityWithEmptySet(false, std::nullopt);
   discover()->setDelegate(std::weak_ptr<SMBDiscoverDelegate>(weakSelf().lock()));
   if (isPrinterController_ && !loginButton_) addLoginBar();
 }
 
 void WindowsSMBController::viewWillDisappear(bool animated) {
   ActivityTableViewController::viewWillDisappear(animated);
-  // Whatever the browse still does, the overlay must not stay over the next
-  // screen and swallow its touches.
-  removeOverlay();
+  // A level only leaves the screen while it browses when the user leaves it
+  // (Back): the browse ends with it, and no late answer or login request
+  // reaches the level below.
+  if (browsing_) {
+    discover()->cancelListings();
+    browseEnded(false, std::nullopt);
+  }
 }
 
 std::string WindowsSMBController::loginTitle() {
@@ -236,23 +207,21 @@ void WindowsSMBController::smbDiscover_getItems(SMBDiscover& discover, const std
     if (!self) return;
     self->itemArray_ = items;
     if (self->loginButton_) self->loginButton_->setTitle(title);
-    self->removeOverlay();
-    self->tableView()->reloadData();
+    self->browseEnded(items.empty(), std::nullopt);
   });
 }
 
 void WindowsSMBController::smbDiscover_didFailWithError(SMBDiscover& discover, const SMBDiscoverError& error) {
   if (discover.listingPath() != browsePath()) return;
   auto weak = weakSelf();
-  dispatch::main([weak] {
-    if (auto self = weak.lock()) self->removeOverlay();
+  std::string message = "SMB error: " + std::to_string(error.code);
+  dispatch::main([weak, message] {
+    if (auto self = weak.lock()) self->browseEnded(false, message);
   });
-  finishActivityWithEmptySet(false, "SMB error: " + std::to_string(error.code));
 }
 
 void WindowsSMBController::smbDiscover_askForLogin(SMBDiscover&, const std::string& title, const std::string& message,
                                                   SMBLoginAnswer answer) {
-  removeOverlay();
   SMBAlertView::initLoginAlertWithTitle(title, message, std::move(answer))
       ->showAlertInViewController(customNavigationController());
 }

@@ -7,9 +7,10 @@
 // login bar that shows the stored user and logs out.
 //
 // Every level asks for one path; an answer for another path (a level the
-// user already left) is dropped. The busy overlay goes when an answer comes
-// or the level leaves the screen. A level that goes away hands the browser
-// back to the level below it.
+// user already left) is dropped. While a level browses it shows the base's
+// activity box and leaves the title bar usable: leaving the level (Back)
+// cancels its browse. A level that goes away hands the browser back to the
+// level below it.
 
 #include <memory>
 #include <optional>
@@ -23,9 +24,6 @@
 
 namespace quorlane {
 
-namespace ui {
-class ActivityIndicatorView;
-}
 class AlphaButton;
 class HXPrinter;
 
@@ -47,8 +45,8 @@ class WindowsSMBController : public ActivityTableViewController, public SMBDisco
   const std::vector<SMBItem>& itemArray() const { return itemArray_; }
   const std::shared_ptr<AlphaButton>& loginButton() const { return loginButton_; }
   const std::optional<ui::IndexPath>& selectedPrinterIndex() const { return selectedPrinterIndex_; }
-  // The full-window busy overlay while this level's browse runs; null otherwise.
-  const std::shared_ptr<ui::View>& busyOverlay() const { return busyOverlay_; }
+  // Whether this level's browse is under way.
+  bool isBrowsing() const { return browsing_; }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -77,8 +75,7 @@ class WindowsSMBController : public ActivityTableViewController, public SMBDisco
   std::weak_ptr<WindowsSMBController> weakSelf();
   // The path this level lists.
   std::string browsePath() const;
-  void buildOverlay();
-  void removeOverlay();
+  void browseEnded(bool emptySet, const std::optional<std::string>& error);
   void addLoginBar();
   std::string loginTitle();
   void openLevel(const SMBItem& item);
@@ -90,8 +87,7 @@ class WindowsSMBController : public ActivityTableViewController, public SMBDisco
   std::vector<SMBItem> itemArray_;
   std::shared_ptr<AlphaButton> loginButton_;
   std::optional<ui::IndexPath> selectedPrinterIndex_;
-  std::shared_ptr<ui::View> busyOverlay_;
-  std::shared_ptr<ui::ActivityIndicatorView> busyIndicator_;
+  bool browsing_ = false;
   std::weak_ptr<WindowsSMBController> parentLevel_;
 };
 

@@ -54,7 +54,7 @@ void ContactsController::viewDidLoad() {
   table.setBackgroundColor(Palette::background());
 
   checkAllBtn_ = ui::make<TopbarCheckGraphicButton>(ui::Rect{5, 6, 32, 32});
-  checkAllBtn_->setAccessibilityLabel("contacts.check-all");
+  checkAllBtn_->setAccessibilityLabel(localized("contacts.check-all"));
   checkAllBtn_->addTarget(
       [weak](ui::Control&) {
         if (auto self = weak.lock()) self->checkAllBtnTouched();

@@ -61,7 +61,8 @@ void EmailListController::viewDidLoad() {
   lLogin_ = ui::make<ui::Label>(ui::Rect{5, 0, view()->width() - 10, kBarHeight});
   lLogin_->setBackgroundColor(ui::Color::clearColor());
   lLogin_->setUserInteractionEnabled(false);
-  view()->addSubview(lLogin_);
+  // Inside the button, whose name it then is for a script.
+  loginButton_->addSubview(lLogin_);
   ivLogin_ = ui::make<ui::ImageView>(ui::Rect{0, 9, 49, 42});
   ivLogin_->setImage(ui::Image::imageNamed("main_menu_emails"));
   ivLogin_->setAutoresizingMask(ui::autoresizing::FlexibleRightMargin | ui::autoresizing::FlexibleBottomMargin);

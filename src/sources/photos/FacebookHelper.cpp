@@ -132,7 +132,9 @@ void FacebookHelper::resolveThumbnail(const std::string& coverPhotoId, int index
 
 std::string FacebookHelper::shareLink() {
   const std::string pattern = env::text(kDownloadPageVariable, kDefaultDownloadPage);
-  const std::string locale = currentLocaleIdentifier(LocaleCategory::Messages);
+  // A locale without a language ("C", "POSIX", none) links to the English page.
+  std::string locale = currentLocaleIdentifier(LocaleCategory::Messages);
+  if (locale.empty()) locale = kDefaultLocale;
   auto at = pattern.find("%s");
   if (at == std::string::npos) return pattern;
   return pattern.substr(0, at) + locale + pattern.substr(at + 2);

@@ -23,6 +23,8 @@ class FacebookHelper : public std::enable_shared_from_this<FacebookHelper> {
   // The product's download page; "%s" takes the locale.
   static constexpr const char* kDownloadPageVariable = "QUORLANE_DOWNLOAD_PAGE";
   static constexpr const char* kDefaultDownloadPage = "http://www.quorlane.com/download.php?locale=%s";
+  // The download page's locale when the user's names none.
+  static constexpr const char* kDefaultLocale = "en";
   static constexpr int kProfilePictureSize = 100;
 
   using AlbumsCompletion =

@@ -148,7 +148,7 @@ class PromoScreenTest : public PromoFixture {
   // Asking the page anything while its load waits for the view's decision
   // would stall: wait on the server and the view's own flag.
   bool loaded(const std::shared_ptr<VNTPromoController>& screen) {
-    return driver.waitFor([&] { return !promo.siteRequests().empty() && !screen->webView()->isLoading(); }, 20);
+    return driver.waitFor([&] { return !promo.pageRequests().empty() && !screen->webView()->isLoading(); }, 20);
   }
   void close() {
     EXPECT_TRUE(driver.tap("Cancel"));
@@ -173,7 +173,8 @@ TEST_F(PromoScreenTest, ShownFromTheSecondOccasionOncePerRun) {
   EXPECT_EQ(screen->rootVC()->title(), "Larkspan");
   ASSERT_TRUE(loaded(screen));
   EXPECT_EQ(screen->webView()->title(), "Larkspan");
-  EXPECT_EQ(promo.siteRequests().front().header("Cache-Control"), "no-cache");
+  // The page comes from the service under its private authority.
+  EXPECT_EQ(promo.pageRequests().front().header("Cache-Control"), "no-cache");
 
   close();
   EXPECT_FALSE(shown());

@@ -248,7 +248,10 @@ TEST(BJNPDiscoveryTest, IdentityTexts) {
        std::nullopt},
       // A length past the payload is cut to it; bytes that are not UTF-8 still read.
       {{0xFF, 0xFF, 'M', 'D', 'L', ':', 'X', 0xC3, ';'}, "X\xEF\xBF\xBD"},
-      {{0, 1, 'M', 'D', 'L', ':', 'X', ';'}, std::nullopt},
+      // A length that cannot count itself leaves the whole payload as text.
+      {{0, 1, 'M', 'D', 'L', ':', 'X', ';'}, "X"},
+      {{0, 0, 'M', 'F', 'G', ':', 'C', 'a', 'n', 'o', 'n', ';', 'M', 'D', 'L', ':', 'G', '6', '0', '0', '0', ';'},
+       "Canon G6000"},
   };
   for (const auto& c : cases) {
     auto reply = BJNPCommand::newCommandWithData(c.payload, 0x81, BJNPCommand::kUdpGetId, 1);

@@ -227,23 +227,25 @@ class TabletCellTest : public CellTest {
 };
 
 TEST_F(TabletCellTest, MainMenuRowSwitchesLayoutWithTheOrientation) {
-  EXPECT_EQ(MainMenuCell::preferredHeight(), 90);
-  auto row = show(ui::make<MainMenuCell>(ui::TableViewCellStyle::Default, "menu"), 90);
+  EXPECT_EQ(MainMenuCell::preferredHeight(), 106);
+  auto row = show(ui::make<MainMenuCell>(ui::TableViewCellStyle::Default, "menu"), 106);
   row->textLabel()->setText("Photos");
   row->setNeedsLayout();
   driver.runUntilIdle();
   EXPECT_EQ(row->backgroundColor(), ui::Color::rgb255(64, 64, 64));
   EXPECT_EQ(row->imageView()->frame(), (ui::Rect{(768 - 56) / 2, 5, 56, 48}));
-  EXPECT_EQ(row->textLabel()->frame(), (ui::Rect{0, 53, 768, 37}));
+  EXPECT_EQ(row->textLabel()->frame(), (ui::Rect{0, 53, 768, 53}));
   EXPECT_EQ(row->textLabel()->font().pointSize(), 13);
+  EXPECT_EQ(row->textLabel()->numberOfLines(), 3);
 
   driver.rotate(ui::InterfaceOrientation::LandscapeLeft);
   EXPECT_EQ(MainMenuCell::preferredHeight(), 54);
   row->setNeedsLayout();
   driver.runUntilIdle();
-  EXPECT_EQ(row->imageView()->frame(), (ui::Rect{5, 21, 56, 48}));
-  EXPECT_EQ(row->textLabel()->frame(), (ui::Rect{66, 0, 1024 - 76, 90}));
+  EXPECT_EQ(row->imageView()->frame(), (ui::Rect{5, 29, 56, 48}));
+  EXPECT_EQ(row->textLabel()->frame(), (ui::Rect{66, 0, 1024 - 76, 106}));
   EXPECT_EQ(row->textLabel()->font().pointSize(), 17);
+  EXPECT_EQ(row->textLabel()->numberOfLines(), 2);
   EXPECT_EQ(row->textLabel()->textAlignment(), ui::TextAlignment::Center);
 }
 

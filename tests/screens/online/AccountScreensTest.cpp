@@ -90,15 +90,16 @@ TEST_F(AccountScreens, AccessCodeLookupStoresTheDomainOrSaysWhy) {
   ASSERT_TRUE(typeInto(server->accesCodeField(), "AB"));
   ASSERT_TRUE(driver.tap(server->btnAction().get()));
   settle();
-  EXPECT_EQ(alerts->messages, std::vector<std::string>{"Access code must be 4 character"});
+  EXPECT_EQ(closeAlert(), "Invalid access code | Access code must be 4 character | Ok");
+  while (driver.currentAlert()) closeAlert();
   EXPECT_TRUE(service().actions().empty());
 
   // An unknown code leaves the domain and empties the field.
   server->accesCodeField()->setText("");
   ASSERT_TRUE(typeInto(server->accesCodeField(), "ZZZZ"));
   ASSERT_TRUE(driver.tap(server->btnAction().get()));
-  ASSERT_TRUE(waitFor([&] { return alerts->messages.size() == 2; }));
-  EXPECT_EQ(alerts->messages.back(), "Access code is not valid");
+  ASSERT_TRUE(waitFor([&] { return driver.currentAlert() != nullptr; }));
+  EXPECT_EQ(closeAlert(), "Access code error | Access code is not valid | Ok");
   EXPECT_EQ(server->accesCodeField()->text(), "");
   EXPECT_FALSE(server->accessFiledInProgress());
   EXPECT_EQ(settings().qfbServer(), service().address());
@@ -118,7 +119,10 @@ TEST_F(AccountScreens, LookupWithoutAnAnswerLeavesCodeEntry) {
   ASSERT_TRUE(driver.tap(server->btnAction().get()));
   ASSERT_TRUE(waitFor([&] { return !server->accessFiledInProgress(); }));
   EXPECT_EQ(server->loadingView()->alpha(), 0);
-  EXPECT_EQ(alerts->messages.size(), 1u);  // the provider's own "Request error"
+  // The provider's own alert.
+  std::string shown = closeAlert();
+  EXPECT_TRUE(shown.starts_with("Request error | ")) << shown;
+  EXPECT_TRUE(shown.ends_with(" | Ok")) << shown;
   // OK is the confirmation again, not another lookup.
   ASSERT_TRUE(driver.tap(server->btnAction().get()));
   EXPECT_EQ(alertTitle(), "Changing printing domain");

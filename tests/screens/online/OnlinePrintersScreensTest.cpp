@@ -297,7 +297,8 @@ TEST_F(OnlinePrinters, CloudPrintersAfterSignInAndAPickedOneIsSelected) {
   EXPECT_EQ(navigation->presentedViewController(), nullptr) << "the sign-in page closed";
   EXPECT_TRUE(driver.find("Home Inkjet"));
   EXPECT_EQ(screen->btnLogin()->alpha(), 1);
-  EXPECT_EQ(screen->btnLogin()->title(), "Logged in as anna@example.test");
+  // The account bar names the signed-in user, not the service's account address.
+  EXPECT_EQ(screen->btnLogin()->title(), std::string("Logged in as ") + test::FakeCloudPrintService::kGivenName);
   EXPECT_EQ(settings().googleRefreshToken(), std::nullopt) << "the refresh token stays out of the settings file";
 
   ASSERT_TRUE(driver.tap(*screen->tableView(), {0, 0}));

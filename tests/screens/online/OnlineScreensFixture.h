@@ -93,6 +93,17 @@ class OnlineScreensFixture : public PrinterScreensFixture {
     return alert && alert->title ? *alert->title : std::string();
   }
 
+  // The alert shown as "title | message | button", closed by its first button.
+  std::string closeAlert() {
+    auto* alert = driver.currentAlert();
+    if (!alert) return "no alert";
+    std::string shown = alert->title.value_or("") + " | " + alert->message.value_or("") + " | " +
+                        (alert->buttons.empty() ? std::string() : alert->buttons[0].title);
+    driver.answerAlert(0);
+    settle();
+    return shown;
+  }
+
   bool networkActivity() const { return ui::Application::shared().isNetworkActivityIndicatorVisible(); }
 
   std::shared_ptr<InetProvider> provider = std::make_shared<InetProvider>();

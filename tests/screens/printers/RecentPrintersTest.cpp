@@ -38,8 +38,11 @@ class RecentPrintersTest : public PrinterScreensFixture {
     }
     return out;
   }
+  // Taps the row's delete control by the name a script uses.
   void remove(int row) {
-    screen->tableView_commitEditingStyle(table(), ui::TableViewCellEditingStyle::Delete, {0, row});
+    auto controls = driver.findShowing("Delete");
+    ASSERT_LT(size_t(row), controls.size());
+    ASSERT_TRUE(driver.tap(controls[size_t(row)]));
     driver.runUntilIdle();
   }
 

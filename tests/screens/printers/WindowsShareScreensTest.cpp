@@ -58,7 +58,7 @@ class WindowsShareScreensTest : public PrinterScreensFixture {
   // Waits until the level shown has its answer.
   bool listed() {
     auto level = top();
-    return level && driver.waitFor([&] { return !level->busyOverlay(); }, 5);
+    return level && driver.waitFor([&] { return !level->isBrowsing(); }, 5);
   }
   ui::TableViewCell& cell(int row) { return *top()->tableView()->cellForRowAtIndexPath({0, row}); }
   bool tapRow(int row) {
@@ -136,7 +136,6 @@ TEST_F(WindowsShareScreensTest, ARefusedServerAsksForALoginAndTheBarShowsWhoIsLo
   navigation->pushViewController(level, false);
   driver.runUntilIdle();
   ASSERT_TRUE(driver.waitFor([&] { return driver.currentAlert() != nullptr; }, 5));
-  EXPECT_FALSE(level->busyOverlay()) << "the login form is not covered";
   EXPECT_EQ(driver.currentAlert()->title, "Access denied");
   ASSERT_TRUE(driver.fillAlert(0, "bob"));
   ASSERT_TRUE(driver.fillAlert(1, "pw"));
@@ -168,25 +167,29 @@ TEST_F(WindowsShareScreensTest, AFailedBrowseSaysWhyAndALateAnswerStaysWithItsLe
   EXPECT_EQ(top()->emptyLabel()->text(), "SMB error: 2");
   EXPECT_FALSE(top()->emptyLabel()->isHidden());
 
-  // A level left while it browses takes its overlay with it, and its answer
-  // does not land in the level shown then.
-  network->add("smb://HOME", {{Reader::kServer, "SRV"}});
+  // While a level browses, the base's box shows and the title bar stays
+  // usable: Back leaves at once and cancels the browse, so the server's late
+  // refusal asks the level below for no login.
+  network->lock("smb://HOME", {{Reader::kServer, "SRV"}}, "bob", "pw");
   std::promise<void> gate;
   auto opened = gate.get_future().share();
   network->beforeList = [opened] { opened.wait(); };
   navigation->popViewControllerAnimated(false);
   driver.advance(1);
   ASSERT_TRUE(tapRow(0));
-  ASSERT_NE(top(), root);
-  std::weak_ptr<ui::View> overlay = top()->busyOverlay();
-  ASSERT_FALSE(overlay.expired());
-  EXPECT_TRUE(driver.isOnScreen(overlay.lock().get()));
-  navigation->popViewControllerAnimated(false);
+  auto level = top();
+  ASSERT_NE(level, root);
+  EXPECT_TRUE(driver.isOnScreen(level->activityView().get()));
+  EXPECT_EQ(driver.frameInWindow(level->activityView().get()).size,
+            (ui::Size{ActivityTableViewController::kActivityBoxSize, ActivityTableViewController::kActivityBoxSize}));
+  ASSERT_TRUE(driver.tap("titlebar_back_button"));
   driver.advance(1);
-  EXPECT_TRUE(overlay.expired() || !overlay.lock()->superview()) << "the overlay left with its level";
+  EXPECT_EQ(top(), root) << "Back left the browsing level";
   gate.set_value();
-  ASSERT_TRUE(driver.waitFor([&] { return network->visited().size() == 3; }, 5));
-  driver.advance(0.5);
+  // The cancelled listing ends (or never starts, had Back come first).
+  root->discover()->smbOperationQueue()->waitUntilAllOperationsAreFinished();
+  driver.advance(1);
+  EXPECT_EQ(driver.currentAlert(), nullptr) << "the cancelled browse asks for no login";
   ASSERT_EQ(root->itemArray().size(), 1u);
   EXPECT_EQ(root->itemArray()[0].name(), "HOME");
 }

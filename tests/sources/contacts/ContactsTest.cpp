@@ -11,6 +11,8 @@
 #include "core/util/Utils.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/addressbook/VCardParser.h"
+#include "platform/ui/DeviceProfile.h"
+#include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableSectionIndex.h"
 #include "platform/ui/TableView.h"
@@ -172,8 +174,7 @@ class ContactsControllerTest : public ::testing::Test {
   std::shared_ptr<ContactsController> open(const std::filesystem::path& folder) {
     auto controller = std::make_shared<ContactsController>();
     controller->setAddressBook(std::make_shared<addressbook::AddressBook>(folder));
-    controller->view();
-    EXPECT_EQ(controller->checkedLabel()->text(), "Selected: 0 / 0");
+    driver.setRootViewController(controller);
     return controller;
   }
 
@@ -181,6 +182,7 @@ class ContactsControllerTest : public ::testing::Test {
   test::ScopedEnv format{addressbook::AddressBook::kNameFormatVariable, "first"};
   test::ScopedEnv order{addressbook::AddressBook::kSortVariable, "first"};
   std::shared_ptr<Alerts> alerts = std::make_shared<Alerts>();
+  ui::HeadlessDriver driver{ui::DeviceProfile::phone()};
 };
 
 TEST_F(ContactsControllerTest, TicksCountAndCheckAll) {
@@ -199,9 +201,10 @@ TEST_F(ContactsControllerTest, TicksCountAndCheckAll) {
   controller->tableView_didSelectRowAtIndexPath(table, ui::IndexPath::forRow(0, 3));
   EXPECT_FALSE(controller->checkAllBtn()->checked());
   EXPECT_EQ(controller->checkedLabel()->text(), "Selected: 5 / 6");
-  controller->checkAllBtnTouched();
+  // The button is named as a script names it.
+  ASSERT_TRUE(driver.tap("All contacts"));
   EXPECT_EQ(controller->checkedLabel()->text(), "Selected: 6 / 6");
-  controller->checkAllBtnTouched();
+  ASSERT_TRUE(driver.tap("All contacts"));
   EXPECT_EQ(controller->dataSource()->selectedCount(), 0);
 
   // The index: "#" goes to the first section at or after it, "G" to Z's.

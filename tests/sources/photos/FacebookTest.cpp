@@ -182,13 +182,17 @@ TEST_F(FacebookTest, LogOutEmptiesTheListAndForgetsTheAccount) {
 
 TEST_F(FacebookTest, TheShareDialogOpensTheFeedDialogInTheBrowser) {
   test::ScopedEnv page{FacebookHelper::kDownloadPageVariable, "http://example.test/download.php?locale=%s"};
-  test::ScopedEnv locale{"LC_ALL", "de_DE.UTF-8"};
   ui::Application::shared().setRecordsURLsOnly(true);
-  FacebookHelper::instance()->startShare();
-  const auto& opened = ui::Application::shared().openedURLs();
-  ASSERT_FALSE(opened.empty());
-  EXPECT_TRUE(opened.back().starts_with(fake->dialogUrl() + "feed?")) << opened.back();
-  EXPECT_NE(opened.back().find("download.php%3Flocale%3Dde_DE"), std::string::npos) << opened.back();
+  // The link names the user's locale; one without a language names the default.
+  for (auto [lang, link] : {std::pair{"de_DE.UTF-8", "download.php%3Flocale%3Dde_DE&"},
+                            std::pair{"C.UTF-8", "download.php%3Flocale%3Den&"}}) {
+    test::ScopedEnv locale{"LC_ALL", lang};
+    FacebookHelper::instance()->startShare();
+    const auto& opened = ui::Application::shared().openedURLs();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_TRUE(opened.back().starts_with(fake->dialogUrl() + "feed?")) << opened.back();
+    EXPECT_NE((opened.back() + "&").find(link), std::string::npos) << lang << ": " << opened.back();
+  }
 }
 
 }  // namespace

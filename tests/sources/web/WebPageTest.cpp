@@ -323,12 +323,15 @@ TEST_F(WebPageTest, FavouritesAreAddedDeletedAndMovedAndSurviveARestart) {
       Value(ValueArray{Value("http://three.test/"), Value("Three")}), Value("broken")});
   auto list = std::make_shared<WebFavoritesController>();
   list->setDelegate(browser);
-  list->view();
+  driver.setRootViewController(std::make_shared<CustomNavigationController>(list));
   auto& table = *list->tableView();
-  list->tableView_moveRowAtIndexPath(table, ui::IndexPath::forRow(0, 0), ui::IndexPath::forRow(2, 0));
-  list->tableView_commitEditingStyle(table, ui::TableViewCellEditingStyle::Delete, ui::IndexPath::forRow(0, 0));
-  list->btnEdit_Touched();
+  ASSERT_TRUE(driver.tap(list->btnEdit().get()));
   EXPECT_EQ(list->btnEdit()->title(), "Done");
+  // Moved and deleted by the names a script uses: the grip and the delete control.
+  ASSERT_EQ(driver.findShowing("Reorder").size(), 4u);
+  ASSERT_TRUE(driver.drag(driver.findShowing("Reorder")[0], 0, 88));
+  ASSERT_EQ(driver.findShowing("Delete").size(), 4u);
+  ASSERT_TRUE(driver.tap(driver.findShowing("Delete")[0]));
 
   scope.get().settings = std::make_shared<Settings>();  // a restart reads the file again
   EXPECT_EQ(*scope.get().settings->webFavorites(),
