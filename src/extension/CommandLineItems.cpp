@@ -39,6 +39,24 @@ bool hasScheme(const std::string& text) {
 
 std::string fileURLString(const fs::path& path) { return "file://" + path.string(); }
 
+// Text that names a file rather than being one to print.
+bool looksLikePath(const std::string& text) {
+  return text.starts_with("/") || text.starts_with("./") || text.starts_with("../") || text.starts_with("~/");
+}
+
+// The image type of a file by its extension, else by its first bytes (a
+// photo saved without extension is still a photo).
+std::optional<std::string> imageTypeOfFile(const fs::path& path) {
+  std::string extension = path.extension().string();
+  if (!extension.empty()) {
+    if (auto type = uttype::imageTypeForExtension(extension.substr(1))) return type;
+  }
+  std::ifstream in(path, std::ios::binary);
+  uint8_t head[16] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  return gfx::ImageDecoder::typeIdentifier(head, size_t(in.gcount()));
+}
+
 }  // namespace
 
 std::shared_ptr<ItemProvider> CommandLineItems::itemForArgument(const std::string& argument) {
@@ -48,11 +66,15 @@ std::shared_ptr<ItemProvider> CommandLineItems::itemForArgument(const std::strin
     fs::path path = fs::absolute(argument, code);
     ItemURL url{fileURLString(path), path};
     auto deliver = [url](std::string&) -> SharedItem { return url; };
-    std::string extension = path.extension().string();
-    if (auto imageType = uttype::imageTypeForExtension(extension.empty() ? extension : extension.substr(1))) {
-      provider->registerItem(*imageType, deliver);
-    }
+    if (auto imageType = imageTypeOfFile(path)) provider->registerItem(*imageType, deliver);
     provider->registerItem(uttype::kFileURL, deliver);
+  } else if (looksLikePath(argument) || fs::exists(argument, code)) {
+    // A file that is not there is an error to show, never text to print.
+    bool exists = fs::exists(argument, code);
+    provider->registerItem(uttype::kFileURL, [argument, exists](std::string& error) -> SharedItem {
+      error = exists ? "The item " + argument + " is not a file." : "The file " + argument + " does not exist.";
+      return std::monostate{};
+    });
   } else if (hasScheme(argument)) {
     provider->registerItem(uttype::kURL, [argument](std::string&) -> SharedItem { return ItemURL{argument, {}}; });
   } else {

@@ -30,6 +30,7 @@ std::optional<std::filesystem::path> ImageOperation::albumPath() {
   if (!share.empty() && std::filesystem::is_directory(album, code)) return album;
   // The user may have deleted the album; it comes back with the next image.
   if (!share.empty() && !std::filesystem::exists(album, code) && std::filesystem::create_directory(album, code)) {
+    std::filesystem::permissions(album, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, code);
     return album;
   }
   delegateError(ExtensionError::couldNotSaveFile());

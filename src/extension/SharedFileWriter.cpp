@@ -22,8 +22,8 @@ std::optional<std::filesystem::path> SharedFileWriter::write(const std::filesyst
     return std::nullopt;
   }
   auto target = folder / *claimed;
-  // A shared item gets the permissions of any new file: the umask decides.
-  auto problem = AtomicFile::write(target, bytes, AtomicFile::Access::umask);
+  // A shared item is the user's document: only its owner reads it.
+  auto problem = AtomicFile::write(target, bytes);
   if (!problem) return target;
   error = *problem;
   std::error_code ignored;

@@ -18,6 +18,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
@@ -139,11 +140,16 @@ TEST(WindowRootTest, ADocumentWithoutPagesIsRefusedByNameAndItsCopyRemoved) {
   struct Case {
     std::string name, content, reason;
   };
+  auto picture = gfx::BitmapContext::create({64, 48});
+  picture->fillRect({0, 0, 32, 48}, {1, 0, 0});
+  auto jpeg = test::jpegWithOrientation(picture->image(), 1);
+  std::string jpegBytes(jpeg.begin(), jpeg.end());
   std::vector<Case> cases = {
       {"notes.pdf", "just some text, not a PDF", "document.not-pdf"},
       {"cut off.pdf", bytes.substr(0, bytes.size() / 3), "document.not-pdf"},
       {"empty.pdf", "", "document.not-pdf"},
       {"photo.png", "\x89PNG\r\n\x1a\n broken", "document.bad-image"},
+      {"cut off.jpg", jpegBytes.substr(0, jpegBytes.size() - 10), "document.bad-image"},
   };
   // A password-protected PDF, made by Ghostscript where it is installed.
   auto locked = outside / "locked.pdf";

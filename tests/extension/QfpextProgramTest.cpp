@@ -11,6 +11,7 @@
 #include "integration/support/ChildProcess.h"
 #include "integration/support/LoopbackServer.h"
 #include "support/TempDir.h"
+#include "sources/photos/PhotoFixtures.h"
 #include "support/WebEngine.h"
 
 namespace quorlane {
@@ -68,6 +69,36 @@ TEST_F(QfpextProgramTest, AFailureShowsTheErrorKeepsEarlierFilesAndStopsTheRest)
   EXPECT_TRUE(fs::exists(shared() / "first.pdf"));
   EXPECT_FALSE(fs::exists(shared() / "127.0.0.1.pdf"));
   EXPECT_FALSE(fs::exists(shared() / "Never stored.pdf"));
+}
+
+TEST_F(QfpextProgramTest, FilesAreStoredOwnerOnlyAndImagesGoToTheAlbumByTheirContent) {
+  test::writePng(dir / "pic", 8);  // a photo saved without extension
+  test::writeFile(dir / "notes.pdf", "%PDF-1.4 notes");
+  auto run = qfpext("await \"Done\" 30\ntap \"Done\"\n", {(dir / "pic").string(), (dir / "notes.pdf").string()});
+  EXPECT_EQ(run.status, ExtensionContext::kExitCompleted) << run.output;
+  EXPECT_FALSE(fs::exists(shared() / "pic.")) << "an image is no document";
+  auto album = shared() / "Album.imgprint";
+  EXPECT_EQ(test::readFile(album / "image."), test::readFile(dir / "pic"));
+  const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  for (const auto& folder : {dir / "group", shared(), album}) {
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+  }
+  for (const auto& file : {shared() / "notes.pdf", album / "image."}) {
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, ownerOnly) << file;
+  }
+}
+
+TEST_F(QfpextProgramTest, AFileThatIsNotThereIsAnErrorNotText) {
+  auto missing = (dir / "no such report.pdf").string();
+  auto run = qfpext("await \"Error\" 30\nexpect \"The file " + missing + " does not exist.\"\nanswer \"Close\"\n",
+                    {missing});
+  EXPECT_EQ(run.status, ExtensionContext::kExitCancelled) << run.output;
+  EXPECT_TRUE(!fs::exists(shared()) || fs::is_empty(shared())) << "nothing is stored";
+
+  // A script that fails names this program.
+  run = qfpext("expect \"Nothing like this\"\n", {"Some text"});
+  EXPECT_NE(run.status, ExtensionContext::kExitCompleted);
+  EXPECT_NE(run.output.find("qfpext: script failed"), std::string::npos) << run.output;
 }
 
 TEST_F(QfpextProgramTest, CancelEndsTheRequestWithTheCancelledStatus) {

@@ -5,6 +5,7 @@
 // may also answer by hanging up.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,9 @@ struct FakeHttpResponse {
   bool hangUp = false;  // close the connection without an answer
   // Further header lines (a redirect's "Location").
   std::vector<std::pair<std::string, std::string>> headers = {};
+  // When set, the first half of the body is sent, then the rest after this
+  // pause: a download caught half-way.
+  std::chrono::milliseconds halfwayPause{0};
 
   static FakeHttpResponse hangingUp() {
     FakeHttpResponse response;

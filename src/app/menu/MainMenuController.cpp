@@ -237,7 +237,8 @@ void MainMenuController::selectWebPage() { pushDetailController(std::make_shared
 
 void MainMenuController::selectGmail() { pushSplitControllerWithMenu(std::make_shared<GMailController>()); }
 
-void MainMenuController::selectShared() { pushDetailController(std::make_shared<SharedItemController>()); }
+// On the tablet the list is the menu column and the album's grid opens beside it.
+void MainMenuController::selectShared() { pushSplitControllerWithMenu(std::make_shared<SharedItemController>()); }
 
 void MainMenuController::selectEmail() { pushSplitControllerWithMenu(std::make_shared<EmailListController>()); }
 

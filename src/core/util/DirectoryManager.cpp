@@ -22,6 +22,19 @@ std::filesystem::path ensured(const std::filesystem::path& folder) {
   return folder;
 }
 
+// The longest file name the file systems take, in bytes.
+constexpr size_t kNameMax = 255;
+// An extension longer than this is no extension a program reads; it is cut
+// too when the name must be shortened.
+constexpr size_t kLongestExtension = 32;
+
+// `text` cut to at most `bytes` bytes, never inside a UTF-8 character.
+std::string cutUtf8(const std::string& text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
 }  // namespace
 
 std::string DirectoryManager::securityApplicationGroupIdentifier() { return kGroupIdentifier; }
@@ -54,7 +67,13 @@ std::optional<std::string> DirectoryManager::checkAvailableName(const std::strin
   std::string extension = suffix.empty() ? suffix : safeFileName(suffix);
 
   for (int32_t number = 0;; ++number) {
-    std::string candidate = (number == 0 ? base : base + "-" + std::to_string(number)) + "." + extension;
+    // A name too long for the file system is shortened, the extension kept.
+    std::string counter = number == 0 ? std::string() : "-" + std::to_string(number);
+    if (base.size() + counter.size() + 1 + extension.size() > kNameMax) {
+      extension = cutUtf8(extension, kLongestExtension);
+      base = cutUtf8(base, kNameMax - counter.size() - 1 - extension.size());
+    }
+    std::string candidate = base + counter + "." + extension;
     int fd = ::open((folder / candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);

@@ -23,7 +23,8 @@ class DirectoryManager {
   // another program and is first reduced to one safe file name: "report.pdf",
   // else "report-1.pdf", "report-2.pdf", ... (a name without an extension
   // ends with a dot). The file is created empty and exclusively, so two
-  // writers never get the same name; the caller writes into it. None when no
+  // writers never get the same name; the caller writes into it. A name too
+  // long for the file system is shortened, its extension kept. None when no
   // file can be created.
   static std::optional<std::string> checkAvailableName(const std::string& name, const std::filesystem::path& folder);
 

@@ -80,7 +80,7 @@ bool Paths::isPrivate(const fs::path& dir) {
     auto [end, _] = std::mismatch(folder.begin(), folder.end(), dir.begin(), dir.end());
     return end == folder.end();
   };
-  return inside(documents()) || inside(temp()) || inside(inbox());
+  return inside(documents()) || inside(temp()) || inside(inbox()) || inside(sharedContainer());
 }
 
 std::optional<std::string> Paths::ensureDirectory(const fs::path& dir) {

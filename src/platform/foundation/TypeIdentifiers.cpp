@@ -96,7 +96,9 @@ std::set<std::string> printableExtensions(std::initializer_list<const char*> typ
   std::set<std::string> printable;
   for (const auto& [extension, known] : extensions()) {
     if (known.kind == DocumentKind::None) continue;
-    if (std::any_of(types.begin(), types.end(), [&](const char* type) { return conformsTo(known.type, type); })) {
+    // clang 14 cannot capture a structured binding: the lambda takes a copy's reference.
+    const auto& knownType = known.type;
+    if (std::any_of(types.begin(), types.end(), [&](const char* type) { return conformsTo(knownType, type); })) {
       printable.insert(extension);
     }
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <iterator>
 
+#include "platform/foundation/TypeIdentifiers.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/GifCodec.h"
 #include "platform/graphics/JpegCodec.h"
@@ -27,6 +28,16 @@ Image ImageDecoder::decode(const uint8_t* data, size_t size, std::string* error)
   else message = "Unknown image format";
   if (error) *error = image ? std::string() : message;
   return image;
+}
+
+std::optional<std::string> ImageDecoder::typeIdentifier(const uint8_t* data, size_t size) {
+  if (!data || size == 0) return std::nullopt;
+  if (JpegCodec::matches(data, size)) return uttype::kJPEG;
+  if (PngCodec::matches(data, size)) return uttype::kPNG;
+  if (TiffCodec::matches(data, size)) return uttype::kTIFF;
+  if (GifCodec::matches(data, size)) return uttype::kGIF;
+  if (BmpCodec::matches(data, size)) return uttype::kBMP;
+  return std::nullopt;
 }
 
 Image ImageDecoder::decode(const std::vector<uint8_t>& bytes, std::string* error) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ class ImageDecoder {
   static Image decode(const uint8_t* data, size_t size, std::string* error = nullptr);
   static Image decode(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
   static Image load(const std::filesystem::path& path, std::string* error = nullptr);
+  // The type identifier (public.jpeg, public.png, ...) of the image format
+  // the bytes start with; none when they start no format decoded here.
+  static std::optional<std::string> typeIdentifier(const uint8_t* data, size_t size);
 
   // An upright image whose longer edge is at most `maxPixelSize` (smaller
   // images stay as they are). JPEGs are decoded at a reduced scale, so a

@@ -1,6 +1,7 @@
 #include "platform/graphics/JpegCodec.h"
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -26,6 +27,12 @@ void onFatalError(j_common_ptr info) {
 }
 
 void onMessage(j_common_ptr) {}  // warnings of damaged but readable files stay quiet
+
+// A file that ends before its image does would be shown with its lower part
+// grey: that is no image of the file, so it fails as a fatal error does.
+void onEmit(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) onFatalError(info);
+}
 
 uint16_t read16(const uint8_t* p, bool little) { return little ? p[0] | p[1] << 8 : p[0] << 8 | p[1]; }
 uint32_t read32(const uint8_t* p, bool little) {
@@ -77,6 +84,7 @@ Image JpegCodec::decode(const uint8_t* data, size_t size, std::string& error, in
   info.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = onFatalError;
   errors.base.output_message = onMessage;
+  errors.base.emit_message = onEmit;
   // Everything that must survive a jump lives outside the jumped-over frame.
   Image image;
   if (setjmp(errors.jump)) {

@@ -50,6 +50,15 @@ bool AlertPresenter::isPresented(uint64_t id) const {
   return std::any_of(shown_.begin(), shown_.end(), [&](auto& e) { return e.id == id; });
 }
 
+void AlertPresenter::setMessage(uint64_t id, std::optional<std::string> message) {
+  auto it = std::find_if(shown_.begin(), shown_.end(), [&](auto& e) { return e.id == id; });
+  if (it == shown_.end() || it->model.message == message) return;
+  it->model.message = std::move(message);
+  if (it != shown_.begin() || !overlay_) return;
+  hideOverlay();
+  showFront();
+}
+
 const AlertModel* AlertPresenter::current() const { return shown_.empty() ? nullptr : &shown_.front().model; }
 
 bool AlertPresenter::dismiss(uint64_t id, int buttonIndex) {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ class AlertPresenter {
   // Answers false (and logs) when that alert is not shown or queued.
   bool dismiss(uint64_t id, int buttonIndex);
   bool isPresented(uint64_t id) const;
+  // Replaces the message of a shown or queued alert (a progress line).
+  void setMessage(uint64_t id, std::optional<std::string> message);
 
   // The alert on screen, if any.
   const AlertModel* current() const;

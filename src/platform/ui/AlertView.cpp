@@ -16,6 +16,11 @@ AlertView::AlertView(std::optional<std::string> title, std::optional<std::string
   for (auto& b : otherButtonTitles) buttons_.push_back(std::move(b));
 }
 
+void AlertView::setMessage(std::optional<std::string> message) {
+  message_ = std::move(message);
+  if (alertId_) AlertPresenter::shared().setMessage(alertId_, message_);
+}
+
 int AlertView::addButtonWithTitle(std::string title) {
   buttons_.push_back(std::move(title));
   return int(buttons_.size()) - 1;

@@ -26,6 +26,8 @@ class AlertView : public std::enable_shared_from_this<AlertView> {
 
   const std::optional<std::string>& title() const { return title_; }
   const std::optional<std::string>& message() const { return message_; }
+  // Also changes the alert while it is shown.
+  void setMessage(std::optional<std::string> message);
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
   void setDelegate(std::weak_ptr<AlertViewDelegate> delegate) { delegate_ = std::move(delegate); }

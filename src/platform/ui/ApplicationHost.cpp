@@ -1,5 +1,6 @@
 #include "platform/ui/ApplicationHost.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ostream>
 
@@ -29,7 +30,8 @@ int ApplicationHost::run(const HostOptions& options, const std::function<std::sh
     driver.setRootViewController(makeRoot());
     ScriptRunner runner(driver, output);
     if (auto error = runner.runFile(*options.script)) {
-      errors << "quorlane: script failed at " << *error << "\n";
+      // Named after the program that ran it: quorlane or qfpext.
+      errors << program_invocation_short_name << ": script failed at " << *error << "\n";
       return 1;
     }
     return 0;

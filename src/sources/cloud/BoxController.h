@@ -38,6 +38,7 @@ class BoxController : public CloudBrowserController {
   void loadFolder(const std::string& folderId) override { getFolderItemsWithID(folderId); }
   void downloadEntry(size_t) override {}
   void cancelDownload() override {}
+  void clearEntries() override {}
 
  private:
   bool isAuthorized_ = false;

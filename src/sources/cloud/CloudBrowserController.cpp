@@ -1,5 +1,9 @@
 #include "sources/cloud/CloudBrowserController.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
 #include "core/analytics/VNTAnalytics.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
@@ -91,6 +95,8 @@ void CloudBrowserController::tableView_didSelectRowAtIndexPath(ui::TableView& ta
     std::string folder = backWay_[size_t(screenCounter_ - 1)];
     backWay_.pop_back();
     --screenCounter_;
+    isRoot_ = screenCounter_ == 0;
+    showEmptyFolder();
     setNetworkActivity(true);
     loadFolder(folder);
     return;
@@ -101,8 +107,11 @@ void CloudBrowserController::tableView_didSelectRowAtIndexPath(ui::TableView& ta
     std::string folder = entryFolderId(index);
     backWay_.push_back(folder);
     ++screenCounter_;
-    // The back row shows at once, before the folder's reply.
+    // The back row shows at once, before the folder's reply, and the rows
+    // of the folder being left go: a tap meant for them must not reach an
+    // entry that moved under it.
     isRoot_ = false;
+    showEmptyFolder();
     setNetworkActivity(true);
     loadFolder(folder);
     return;
@@ -110,23 +119,60 @@ void CloudBrowserController::tableView_didSelectRowAtIndexPath(ui::TableView& ta
   downloadEntry(index);
 }
 
-void CloudBrowserController::alertView_clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
-  if (&alert == downloadAlert_.get() && buttonIndex == 0) cancelDownload();
+void CloudBrowserController::showEmptyFolder() {
+  beginListing();
+  clearEntries();
+  tableView()->reloadData();
 }
 
-void CloudBrowserController::showDownloadAlert() { downloadAlert_->show(); }
+void CloudBrowserController::alertView_clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+  if (&alert != downloadAlert_.get() || buttonIndex != 0) return;
+  cancelDownload();
+  discardDownload();
+}
 
-void CloudBrowserController::downloadFinished(const std::string& name, const std::vector<uint8_t>& bytes,
-                                              bool replacing) {
-  auto path = CloudServicesHelper::saveToTemp(name, bytes, replacing);
-  downloadAlert_->dismissWithClickedButtonIndex(1, true);
+std::optional<std::filesystem::path> CloudBrowserController::startDownload() {
+  discardDownload();
+  downloadFile_ = CloudServicesHelper::createDownloadFile();
+  if (!downloadFile_) {
+    showError(localized("cloud.save-failed.title"), localized("cloud.save-failed.message"));
+    return std::nullopt;
+  }
+  downloadAlert_->setMessage("");
+  downloadAlert_->show();
+  return downloadFile_;
+}
+
+void CloudBrowserController::downloadProgressed(uint64_t received, uint64_t expected) {
+  if (!downloadFile_) return;
+  constexpr double kMegabyte = 1024.0 * 1024.0;
+  char text[64];
+  if (expected > 0) {
+    std::snprintf(text, sizeof text, "%d %%", int(std::min<uint64_t>(received, expected) * 100 / expected));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MB", double(received) / kMegabyte);
+  }
+  downloadAlert_->setMessage(std::string(text));
+}
+
+void CloudBrowserController::downloadFinished(const std::string& name, bool replacing) {
+  auto file = std::exchange(downloadFile_, std::nullopt);
+  if (downloadAlert_->isVisible()) downloadAlert_->dismissWithClickedButtonIndex(1, true);
+  auto path = file ? CloudServicesHelper::moveIntoTemp(name, *file, replacing) : std::nullopt;
   if (!path) return showError(localized("cloud.save-failed.title"), localized("cloud.save-failed.message"));
   CloudServicesHelper::shared().openDocumentAtPath(*path);
 }
 
 void CloudBrowserController::downloadFailed(const std::string& title, const std::string& message) {
-  downloadAlert_->dismissWithClickedButtonIndex(1, true);
+  discardDownload();
+  if (downloadAlert_->isVisible()) downloadAlert_->dismissWithClickedButtonIndex(1, true);
   showError(title, message);
+}
+
+void CloudBrowserController::discardDownload() {
+  auto file = std::exchange(downloadFile_, std::nullopt);
+  std::error_code ignored;
+  if (file) std::filesystem::remove(*file, ignored);
 }
 
 void CloudBrowserController::showUnsupportedFileAlert() {

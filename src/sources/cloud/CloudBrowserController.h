@@ -5,6 +5,8 @@
 // files the program cannot print, and the hand-over of a fetched file to the
 // printing path. Each service's screen fills in its listing and download.
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,14 @@ class CloudBrowserController : public CustomTableViewController, public ui::Aler
   virtual void loadFolder(const std::string& folderId) = 0;
   virtual void downloadEntry(size_t index) = 0;
   virtual void cancelDownload() = 0;
+  // Forgets the listed entries: a folder being entered or left shows none
+  // until its own reply.
+  virtual void clearEntries() = 0;
+
+  // Each listing asked for gets a number; a reply whose number is no longer
+  // current belongs to a folder the user has left, and is dropped.
+  uint64_t beginListing() { return ++listing_; }
+  bool isCurrentListing(uint64_t listing) const { return listing == listing_; }
 
   // The walk starts over at `rootId`.
   void resetWalk(const std::string& rootId);
@@ -58,12 +68,19 @@ class CloudBrowserController : public CustomTableViewController, public ui::Aler
   void setAccountTitle(const std::string& title);
   void setNetworkActivity(bool on);
 
-  void showDownloadAlert();
-  // Writes the fetched bytes into Temp (see CloudServicesHelper::saveToTemp),
-  // closes the download alert and prints the file.
-  void downloadFinished(const std::string& name, const std::vector<uint8_t>& bytes, bool replacing);
-  // Closes the download alert and says what went wrong.
+  // Shows the download alert and makes the private file in Temp that the
+  // download streams into; none, after saying so, when it cannot be made.
+  std::optional<std::filesystem::path> startDownload();
+  // Shows in the download alert how much has arrived.
+  void downloadProgressed(uint64_t received, uint64_t expected);
+  // Gives the finished download its name in Temp (see
+  // CloudServicesHelper::moveIntoTemp), closes the download alert and prints
+  // the file.
+  void downloadFinished(const std::string& name, bool replacing);
+  // Closes the download alert, drops what arrived and says what went wrong.
   void downloadFailed(const std::string& title, const std::string& message);
+  // Removes the file of a download that will not finish.
+  void discardDownload();
   void showUnsupportedFileAlert();
   // An alert with one button; "button.ok" unless `button` is given.
   void showError(const std::string& title, const std::string& message,
@@ -75,7 +92,12 @@ class CloudBrowserController : public CustomTableViewController, public ui::Aler
   }
 
  private:
+  // Starts a new listing with no rows but the back row.
+  void showEmptyFolder();
+
   std::string serviceWord_;
+  std::optional<std::filesystem::path> downloadFile_;
+  uint64_t listing_ = 0;
   std::shared_ptr<AlphaButton> accountButton_;
   std::shared_ptr<ui::AlertView> downloadAlert_;
   std::shared_ptr<ui::AlertView> messageAlert_;

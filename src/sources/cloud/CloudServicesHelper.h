@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace quorlane {
 
 class CloudServicesHelper {
@@ -28,6 +30,10 @@ class CloudServicesHelper {
   // The row icon of a file name or path.
   std::string nameForImage(const std::string& path) const;
 
+  // The objects of the array `key` of a service's reply; none when there is
+  // no such array. Other values in it are passed over.
+  static std::vector<nlohmann::json> objectsIn(const nlohmann::json& reply, const char* key);
+
   // Hands a fetched file to the application's document opener, which prints
   // it by its extension. Answers whether a print preview (or the converter)
   // took it.
@@ -40,8 +46,20 @@ class CloudServicesHelper {
   static std::optional<std::filesystem::path> saveToTemp(const std::string& name, const std::vector<uint8_t>& bytes,
                                                          bool replacing = false);
 
+  // A new, empty, owner-only hidden file in Temp that a download streams
+  // into. None, logged, when it cannot be made.
+  static std::optional<std::filesystem::path> createDownloadFile();
+  // Gives a finished download its name in Temp, named as saveToTemp names;
+  // the download file is gone either way.
+  static std::optional<std::filesystem::path> moveIntoTemp(const std::string& name,
+                                                           const std::filesystem::path& download,
+                                                           bool replacing = false);
+
  private:
   CloudServicesHelper();
+  // Where `name` goes in Temp (claimed when it is the service's name).
+  static std::optional<std::filesystem::path> tempTarget(const std::string& name, bool replacing);
+
   std::vector<std::string> imageNames_;
 };
 

@@ -60,10 +60,11 @@ void DropboxController::loginSuccess() {
 void DropboxController::loadMetadata(const std::string& path) {
   setIsRoot(path.empty());
   auto weak = weakSelf<DropboxController>();
+  uint64_t listing = beginListing();
   kits::DropboxClient::shared().listFolder(
-      path, [weak](const std::vector<nlohmann::json>& entries, const std::optional<kits::DropboxError>& error) {
+      path, [weak, listing](const std::vector<nlohmann::json>& entries, const std::optional<kits::DropboxError>& error) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !self->isCurrentListing(listing)) return;
         if (error) return self->showReplyError(*error);
         self->boxFiles_ = entries;
         self->setNetworkActivity(false);
@@ -73,15 +74,23 @@ void DropboxController::loadMetadata(const std::string& path) {
 
 void DropboxController::startDownloadFileAtPath(const std::string& path, const std::string& fileName) {
   if (!CloudServicesHelper::shared().canStartDownloadFileWithType(path)) return showUnsupportedFileAlert();
-  showDownloadAlert();
+  auto destination = startDownload();
+  if (!destination) return;
   auto weak = weakSelf<DropboxController>();
   currentDownloadTask_ = kits::DropboxClient::shared().download(
-      path, [weak, fileName](std::vector<uint8_t> data, const std::optional<kits::DropboxError>& error) {
+      path, *destination,
+      [weak](uint64_t received, uint64_t expected) {
+        if (auto self = weak.lock()) self->downloadProgressed(received, expected);
+      },
+      [weak, fileName](const std::optional<kits::DropboxError>& error) {
         auto self = weak.lock();
         if (!self) return;
         self->currentDownloadTask_.reset();
-        if (error) return self->showReplyError(*error);
-        self->downloadFinished(fileName, data, false);
+        if (error) {
+          self->discardDownload();
+          return self->showReplyError(*error);
+        }
+        self->downloadFinished(fileName, false);
       });
 }
 

@@ -43,6 +43,7 @@ class DropboxController : public CloudBrowserController {
   void loadFolder(const std::string& path) override { loadMetadata(path); }
   void downloadEntry(size_t index) override;
   void cancelDownload() override;
+  void clearEntries() override { boxFiles_.clear(); }
 
  private:
   void showReplyError(const kits::DropboxError& error);

@@ -49,6 +49,10 @@ std::string GoogleDriveController::displayName(const nlohmann::json& file) {
   return kits::stringField(file, "name");
 }
 
+std::vector<nlohmann::json> GoogleDriveController::filesOf(const nlohmann::json& reply) {
+  return CloudServicesHelper::objectsIn(reply, "files");
+}
+
 void GoogleDriveController::viewDidLoad() {
   CloudBrowserController::viewDidLoad();
   setTitle("Google Drive");
@@ -101,21 +105,21 @@ void GoogleDriveController::loadDriveFilesWithParentID(const std::string& folder
   std::string query = "'" + quoted(folderId) + "' in parents and trashed=false";
   setNetworkActivity(true);
   auto weak = weakSelf<GoogleDriveController>();
+  uint64_t listing = beginListing();
   driveService().executeQuery(
       "/drive/v3/files?q=" + kits::formEncode(query),
-      [weak, folderId](const nlohmann::json& reply, const std::optional<std::string>& error) {
+      [weak, folderId, listing](const nlohmann::json& reply, const std::optional<std::string>& error) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !self->isCurrentListing(listing)) return;
         self->setNetworkActivity(false);
         if (error) return self->showDriveError("loadDriveFilesWithParentID", *error);
-        self->driveFiles_.clear();
-        if (reply.contains("files") && reply["files"].is_array()) {
-          for (const auto& file : reply["files"]) {
-            if (file.is_object()) self->driveFiles_.push_back(file);
-          }
-        }
+        self->driveFiles_ = filesOf(reply);
         self->setIsRoot(folderId == kRootId);
         self->tableView()->reloadData();
+        // The service stopped being followed with pages still to come.
+        if (reply.contains("nextPageToken")) {
+          self->showError(localized("cloud.listing-cut.title"), localized("cloud.listing-cut.message"));
+        }
       },
       "files");
 }
@@ -129,17 +133,25 @@ void GoogleDriveController::downloadFile(const nlohmann::json& file) {
   std::string url = kits::GoogleService::apiURL() + "/drive/v3/files/" + id +
                     (exported ? "/export?alt=media&mimeType=application/pdf" : "?alt=media");
   std::string name = exported ? std::string(kExportName) : kits::stringField(file, "name");
-  showDownloadAlert();
+  auto destination = startDownload();
+  if (!destination) return;
   auto weak = weakSelf<GoogleDriveController>();
-  downloadFetcher_ = driveService().fetch(url, [weak, name, exported](std::vector<uint8_t> data,
-                                                                      const std::optional<std::string>& error) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->downloadFetcher_.reset();
-    if (error) return self->showDriveError("downloadFile", *error);
-    // Every export is "converted.pdf", the newest replacing the last.
-    self->downloadFinished(name, data, exported);
-  });
+  downloadFetcher_ = driveService().download(
+      url, *destination,
+      [weak](uint64_t received, uint64_t expected) {
+        if (auto self = weak.lock()) self->downloadProgressed(received, expected);
+      },
+      [weak, name, exported](const std::optional<std::string>& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->downloadFetcher_.reset();
+        if (error) {
+          self->discardDownload();
+          return self->showDriveError("downloadFile", *error);
+        }
+        // Every export is "converted.pdf", the newest replacing the last.
+        self->downloadFinished(name, exported);
+      });
 }
 
 void GoogleDriveController::cancelDownload() {

@@ -34,6 +34,8 @@ class GoogleDriveController : public CloudBrowserController, public kits::Google
   static bool isGoogleInternalType(const std::string& mimeType);
   // The name that decides a file's icon and whether it may be fetched.
   static std::string displayName(const nlohmann::json& file);
+  // The file resources of a listing's reply.
+  static std::vector<nlohmann::json> filesOf(const nlohmann::json& reply);
 
   const std::vector<nlohmann::json>& driveFiles() const { return driveFiles_; }
   const std::shared_ptr<GoogleSignInButton>& googleSignInButton() const { return googleSignInButton_; }
@@ -53,6 +55,7 @@ class GoogleDriveController : public CloudBrowserController, public kits::Google
   void loadFolder(const std::string& folderId) override { loadDriveFilesWithParentID(folderId); }
   void downloadEntry(size_t index) override { downloadFile(driveFiles_[index]); }
   void cancelDownload() override;
+  void clearEntries() override { driveFiles_.clear(); }
 
  private:
   void showDriveError(const std::string& function, const std::string& error);

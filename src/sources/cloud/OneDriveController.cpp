@@ -18,6 +18,10 @@ const std::vector<std::string>& OneDriveController::scopes() {
   return list;
 }
 
+std::vector<nlohmann::json> OneDriveController::itemsOf(const nlohmann::json& result) {
+  return CloudServicesHelper::objectsIn(result, "data");
+}
+
 void OneDriveController::viewDidLoad() {
   CloudBrowserController::viewDidLoad();
   setTitle("OneDrive");
@@ -54,6 +58,7 @@ void OneDriveController::updateUI() {
     setAccountTitle(localized("logout.button.text"));
     setNetworkActivity(true);
     operations_.push_back(liveClient_->getWithPath(kRootPath, std::string("root")));
+    currentListing_ = operations_.back().get();
   } else {
     setNetworkActivity(false);
     setAccountTitle(localized("login.button.text"));
@@ -72,20 +77,18 @@ void OneDriveController::authFailed_userState(const std::string& error, const st
 }
 
 void OneDriveController::liveOperationSucceeded(kits::LiveOperation& operation) {
-  std::erase_if(operations_, [&](const auto& held) { return held.get() == &operation; });
-  if (operation.userState() == std::string(kRootPath)) setIsRoot(true);
+  std::erase_if(operations_, [&](const auto& op) { return op.get() == &operation; });
   if (operation.userState() == std::string(kDownloadState)) {
-    if (currentOperation_ == &operation) currentOperation_ = nullptr;
-    downloadFinished(currentFileName_, operation.data(), false);
+    if (currentOperation_ != &operation) return;  // cancelled
+    currentOperation_ = nullptr;
+    downloadFinished(currentFileName_, false);
     return;
   }
+  if (currentListing_ != &operation) return;  // a folder the user has left
+  currentListing_ = nullptr;
+  if (operation.userState() == std::string(kRootPath)) setIsRoot(true);
   resultDictionary_ = operation.result();
-  fileList_.clear();
-  if (resultDictionary_.contains("data") && resultDictionary_["data"].is_array()) {
-    for (const auto& item : resultDictionary_["data"]) {
-      if (item.is_object()) fileList_.push_back(item);
-    }
-  }
+  fileList_ = itemsOf(resultDictionary_);
   tableView()->reloadData();
   setNetworkActivity(false);
 }
@@ -93,22 +96,29 @@ void OneDriveController::liveOperationSucceeded(kits::LiveOperation& operation) 
 void OneDriveController::liveOperationFailed_operation(const std::string& error, kits::LiveOperation& operation) {
   QLOG_ERROR("error: {}", error);
   bool download = operation.userState() == std::string(kDownloadState);
-  std::erase_if(operations_, [&](const auto& held) { return held.get() == &operation; });
-  if (!download) return;
-  if (currentOperation_ == &operation) currentOperation_ = nullptr;
+  std::erase_if(operations_, [&](const auto& op) { return op.get() == &operation; });
+  if (currentListing_ == &operation) currentListing_ = nullptr;
+  if (!download || currentOperation_ != &operation) return;
+  currentOperation_ = nullptr;
   // The user hears that the download failed, instead of a spinning alert.
   downloadFailed("Error", error);
 }
 
-void OneDriveController::liveDownloadOperationProgressed(uint64_t, kits::LiveOperation& operation) {
-  currentOperation_ = &operation;
+void OneDriveController::liveDownloadOperationProgressed(uint64_t bytes, kits::LiveOperation& operation) {
+  // The operation of a new download replaces that of an earlier one.
+  if (currentOperation_ != &operation) {
+    currentOperation_ = &operation;
+    return;
+  }
+  downloadProgressed(bytes, 0);
 }
 
 void OneDriveController::stratDownloadFileAtPath(const std::string& path, const std::string& fileName) {
   currentFileName_ = fileName;
   if (!CloudServicesHelper::shared().canStartDownloadFileWithType(fileName)) return showUnsupportedFileAlert();
-  showDownloadAlert();
-  operations_.push_back(liveClient_->downloadFromPath(path, std::string(kDownloadState)));
+  auto destination = startDownload();
+  if (!destination) return;
+  operations_.push_back(liveClient_->downloadFromPath(path, *destination, std::string(kDownloadState)));
 }
 
 void OneDriveController::cancelDownload() {
@@ -122,6 +132,12 @@ void OneDriveController::cancelDownload() {
 void OneDriveController::loadFolder(const std::string& path) {
   // A listing carries its path as user state: the root's reply marks the root.
   operations_.push_back(liveClient_->getWithPath(path, path));
+  currentListing_ = operations_.back().get();
+}
+
+void OneDriveController::clearEntries() {
+  resultDictionary_ = nlohmann::json::object();
+  fileList_.clear();
 }
 
 void OneDriveController::downloadEntry(size_t index) {

@@ -26,6 +26,8 @@ class OneDriveController : public CloudBrowserController, public kits::LiveConne
   const std::shared_ptr<kits::LiveConnectClient>& liveClient() const { return liveClient_; }
   const std::vector<nlohmann::json>& fileList() const { return fileList_; }
   static const std::vector<std::string>& scopes();
+  // The item dictionaries of a listing's reply ("data").
+  static std::vector<nlohmann::json> itemsOf(const nlohmann::json& result);
   void btnLogin_Touched();
   void updateUI();
   void stratDownloadFileAtPath(const std::string& path, const std::string& fileName);
@@ -48,6 +50,7 @@ class OneDriveController : public CloudBrowserController, public kits::LiveConne
   void loadFolder(const std::string& path) override;
   void downloadEntry(size_t index) override;
   void cancelDownload() override;
+  void clearEntries() override;
 
  private:
   std::shared_ptr<kits::LiveConnectClient> liveClient_;
@@ -55,6 +58,8 @@ class OneDriveController : public CloudBrowserController, public kits::LiveConne
   std::vector<nlohmann::json> fileList_;
   std::string currentFileName_;
   kits::LiveOperation* currentOperation_ = nullptr;
+  // The listing whose reply fills the rows; replies of others are dropped.
+  kits::LiveOperation* currentListing_ = nullptr;
   std::vector<std::shared_ptr<kits::LiveOperation>> operations_;
 };
 

@@ -74,6 +74,11 @@ void iCloudController::documentPicker_didPickDocumentAtURL(const std::filesystem
   std::error_code error;
   if (name) {
     std::filesystem::copy_file(picked, inbox / *name, std::filesystem::copy_options::overwrite_existing, error);
+    // The copy takes the picked file's permissions; it is the user's own.
+    if (!error) {
+      std::filesystem::permissions(inbox / *name, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::replace, error);
+    }
   }
   if (!name || error) {
     QLOG_ERROR("cannot copy {}: {}", picked.string(), error ? error.message() : "no free name");

@@ -12,6 +12,7 @@
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TypeIdentifiers.h"
+#include "platform/graphics/PdfDocument.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -85,6 +86,9 @@ void SharedItemController::viewDidLoad() {
       ui::Application::DidBecomeActiveNotification, nullptr, [weak](const Notification&) {
         if (auto self = weak.lock()) self->updateFiles();
       });
+  // Listed at once too: a screen shown in the tablet's column is not told
+  // that it appears.
+  updateFiles();
 }
 
 void SharedItemController::editButton_Touched() {
@@ -170,7 +174,8 @@ void SharedItemController::tableView_didSelectRowAtIndexPath(ui::TableView& tabl
     auto grid = GalleryImagesController::initWithCache(std::make_shared<SharedImageThumbnailCache>());
     grid->setTitle("Shared images");
     grid->setContentSubType(std::string("images"));
-    if (auto navigation = customNavigationController()) navigation->pushViewController(grid, true);
+    // The phone's navigation, or the tablet's detail column.
+    pushDetailController(grid);
     return;
   }
   const auto kind = uttype::documentKind(extension);
@@ -186,6 +191,18 @@ void SharedItemController::tableView_didSelectRowAtIndexPath(ui::TableView& tabl
   }
   auto provider = std::make_shared<PDFPageProvider>(file);
   provider->setDeleteFileOnClose(false);
+  // A file that is no readable PDF is refused by name, not shown as an
+  // empty preview.
+  if (auto problem = provider->open()) {
+    QLOG_ERROR("cannot open {}: {}", file.string(), *problem);
+    std::string title = localized("document.cannot-open");
+    if (size_t at = title.find("%@"); at != std::string::npos) title.replace(at, 2, file.filename().string());
+    Utils::alertError(title + "\n" +
+                      localized(*problem == gfx::PdfDocument::kPasswordError ? "document.password"
+                                : *problem == PDFPageProvider::kNoPagesError  ? "document.no-pages"
+                                                                              : "document.not-pdf"));
+    return;
+  }
   provider->setContentSubType(std::string(MSFilesToPDF::kSubType));
   printProvider(provider);
 }

@@ -249,6 +249,7 @@ void WebPageController::openUrl(const std::string& text) {
   txtUrl_->setText(urlWithoutProtocol(text));
   btnFavorite_->setEnabled(true);
   txtUrl_->resignFirstResponder();
+  failureAlerted_ = false;
   if (auto webView = sharedWebView()) webView->loadURL(sharedAddress());
 }
 
@@ -315,12 +316,15 @@ void WebPageController::btnStop_Touched() {
   if (auto webView = sharedWebView()) webView->stopLoading();
 }
 void WebPageController::btnReload_Touched() {
+  failureAlerted_ = false;
   if (auto webView = sharedWebView()) webView->reload();
 }
 void WebPageController::btnBack_Touched() {
+  failureAlerted_ = false;
   if (auto webView = sharedWebView()) webView->goBack();
 }
 void WebPageController::btnForward_Touched() {
+  failureAlerted_ = false;
   if (auto webView = sharedWebView()) webView->goForward();
 }
 
@@ -377,6 +381,7 @@ bool WebPageController::webView_shouldStartLoadWithRequest(web::WebView&, const 
     sharedAddress() = request.url;
     txtUrl_->setText(urlWithoutProtocol(request.url));
     btnFavorite_->setEnabled(true);
+    failureAlerted_ = false;
   }
   return true;
 }
@@ -390,11 +395,20 @@ void WebPageController::loadEnded(web::WebView& webView) {
   decRequestCount();
 }
 
-void WebPageController::webViewDidFinishLoad(web::WebView& webView) { loadEnded(webView); }
+void WebPageController::webViewDidFinishLoad(web::WebView& webView) {
+  failureAlerted_ = false;
+  loadEnded(webView);
+}
 
 void WebPageController::webView_didFailLoadWithError(web::WebView& webView, const std::string& error) {
   loadEnded(webView);
-  if (!isCancellation(error)) Utils::alertError(error);
+  if (isCancellation(error)) return;
+  // The engine may tell of one failed page twice (the navigation's answer
+  // and the error page it shows): the user hears of it once, and a second
+  // alert must not wait behind the first to cover what is typed next.
+  if (failureAlerted_) return;
+  failureAlerted_ = true;
+  Utils::alertError(error);
 }
 
 bool WebPageController::isCancellation(const std::string& error) {

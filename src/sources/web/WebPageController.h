@@ -120,6 +120,8 @@ class WebPageController : public CustomViewController,
   std::shared_ptr<ui::PanGestureRecognizer> panGesture_;
   std::shared_ptr<ui::PopoverController> popover_;
   int requestCount_ = 0;
+  // A failure of the load the user last started has been shown.
+  bool failureAlerted_ = false;
   std::optional<std::string> initialUrl_;
   bool deleteUrl_ = false;
   // The view this screen made; the process-wide one is cleared only when it

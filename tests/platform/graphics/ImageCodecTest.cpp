@@ -212,6 +212,7 @@ TEST(ImageCodecTest, DamagedOrUnknownInputIsAnErrorNotACrash) {
       {},
       {'h', 'e', 'l', 'l', 'o'},
       std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20),
+      std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 10),  // cut off inside the image data
       std::vector<uint8_t>(png.begin(), png.begin() + 40),
       {'G', 'I', 'F', '8', '9', 'a', 1},
       {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F},

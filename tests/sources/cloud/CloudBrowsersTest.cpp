@@ -43,35 +43,6 @@ std::string providerFile(PrintPreviewController* preview) {
 
 class CloudBrowsersTest : public CloudFixture {
  protected:
-  std::string alertTitle() {
-    auto* alert = driver.currentAlert();
-    return alert && alert->title ? *alert->title : std::string();
-  }
-  std::string alertMessage() {
-    auto* alert = driver.currentAlert();
-    return alert && alert->message ? *alert->message : std::string();
-  }
-  void closePreview() {
-    driver.advance(1);  // the preview's own opening animation ends first
-    delegate->dismissModalControllerAnimated(false, {});
-    driver.advance(1);
-  }
-  bool tapRow(CustomTableViewController& screen, int row) {
-    bool tapped = driver.tap(*screen.tableView(), {0, row});
-    driver.runUntilIdle();
-    return tapped;
-  }
-  // Signs in to Google through the page the sign-in button opens, which
-  // answers with a 302 to the program's address.
-  std::shared_ptr<GoogleDriveController> openDriveSignedIn() {
-    auto drive = std::make_shared<GoogleDriveController>();
-    openFromMenu(drive);
-    EXPECT_TRUE(waitFor([&] { return drive->googleSignInButton()->alpha() == 1; }));
-    driver.tap(drive->googleSignInButton().get());
-    EXPECT_TRUE(signInThroughPage(google->signInPage(), test::FakeSignInPage::Way::Http302));
-    EXPECT_TRUE(waitFor([&] { return drive->driveFiles().size() == 7; }));
-    return drive;
-  }
 };
 
 TEST_F(CloudBrowsersTest, TheCloudMenuListsItsFourServicesAndOpensThem) {

@@ -4,6 +4,7 @@
 
 #include "core/util/Utils.h"
 #include "platform/security/PasswordStore.h"
+#include "platform/ui/AlertModel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/web/WebView.h"
 #include "screens/controllers/CustomViewController.h"
+#include "sources/cloud/GoogleSignInButton.h"
 
 namespace quorlane {
 
@@ -106,6 +108,42 @@ bool CloudFixture::signInThroughPage(test::FakeSignInPage& page, test::FakeSignI
 std::string CloudFixture::rowText(ui::TableView& table, int row) {
   auto cell = table.cellForRowAtIndexPath({0, row});
   return cell ? cell->textLabel()->text() : std::string();
+}
+
+std::string CloudFixture::alertTitle() {
+  auto* alert = driver.currentAlert();
+  return alert && alert->title ? *alert->title : std::string();
+}
+
+std::string CloudFixture::alertMessage() {
+  auto* alert = driver.currentAlert();
+  return alert && alert->message ? *alert->message : std::string();
+}
+
+void CloudFixture::closePreview() {
+  driver.advance(1);  // the preview's own opening animation ends first
+  delegate->dismissModalControllerAnimated(false, {});
+  driver.advance(1);
+}
+
+bool CloudFixture::tapRow(CustomTableViewController& screen, int row) {
+  bool tapped = driver.tap(*screen.tableView(), {0, row});
+  driver.runUntilIdle();
+  return tapped;
+}
+
+void CloudFixture::signInWithGoogle(ui::View& button, test::FakeSignInPage::Way way) {
+  EXPECT_TRUE(waitFor([&] { return button.alpha() == 1; }));
+  driver.tap(&button);
+  EXPECT_TRUE(signInThroughPage(google->signInPage(), way));
+}
+
+std::shared_ptr<GoogleDriveController> CloudFixture::openDriveSignedIn() {
+  auto drive = std::make_shared<GoogleDriveController>();
+  openFromMenu(drive);
+  signInWithGoogle(*drive->googleSignInButton());
+  EXPECT_TRUE(waitFor([&] { return drive->driveFiles().size() == 7; }));
+  return drive;
 }
 
 }  // namespace quorlane

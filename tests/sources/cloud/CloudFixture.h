@@ -14,10 +14,13 @@
 #include "core/Globals.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/View.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/ModalViewController.h"
-#include "screens/preview/PrintPreviewController.h"
+#include "screens/controllers/CustomTableViewController.h"
 #include "screens/online/SignInWebController.h"
+#include "screens/preview/PrintPreviewController.h"
+#include "sources/cloud/GoogleDriveController.h"
 #include "support/FakeDropbox.h"
 #include "support/FakeGoogle.h"
 #include "support/FakeOneDrive.h"
@@ -53,6 +56,16 @@ class CloudFixture : public ::testing::Test {
   // web engine, `way` back into the program; answers whether it closed.
   bool signInThroughPage(test::FakeSignInPage& page, test::FakeSignInPage::Way way);
   std::string rowText(ui::TableView& table, int row);
+  std::string alertTitle();
+  std::string alertMessage();
+  void closePreview();
+  bool tapRow(CustomTableViewController& screen, int row);
+  // Touches the Google sign-in button once it shows and goes through the page
+  // it opens, which answers `way` back into the program.
+  void signInWithGoogle(ui::View& button, test::FakeSignInPage::Way way = test::FakeSignInPage::Way::Http302);
+  // Opens Google Drive and signs in through the page its button opens; the
+  // root's seven files are listed.
+  std::shared_ptr<GoogleDriveController> openDriveSignedIn();
   bool waitFor(const std::function<bool()>& done, double seconds = 10) { return driver.waitFor(done, seconds); }
 
   static test::TestCertificates* certificates;

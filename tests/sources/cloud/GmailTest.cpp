@@ -47,10 +47,8 @@ class GmailTest : public CloudFixture {
     auto screen = top<GMailController>();
     EXPECT_NE(screen, nullptr);
     if (!screen) return nullptr;
-    EXPECT_TRUE(waitFor([&] { return screen->googleSignInButton()->alpha() == 1; }));
-    driver.tap(screen->googleSignInButton().get());
     // The stand-in's answer page sends the browser back by script.
-    EXPECT_TRUE(signInThroughPage(google->signInPage(), test::FakeSignInPage::Way::Script));
+    signInWithGoogle(*screen->googleSignInButton(), test::FakeSignInPage::Way::Script);
     EXPECT_TRUE(waitFor([&] { return screen->labelsList().size() == 4; }));
     return screen;
   }

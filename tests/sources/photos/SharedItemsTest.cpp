@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "app/AppDelegate.h"
+#include "core/Globals.h"
+#include "platform/foundation/Clock.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/Label.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "printing/providers/TextPageProvider.h"
 #include "screens/containers/CustomNavigationController.h"
+#include "screens/containers/HXCustomSplitViewController.h"
+#include "screens/containers/ModalViewController.h"
 #include "sources/photos/GalleryImagesController.h"
 #include "sources/photos/PhotoFixtures.h"
 #include "sources/photos/PhotoScreenFixture.h"
@@ -76,6 +83,18 @@ TEST_F(SharedItemsTest, PdfsAndFilesWithoutExtensionPrintAsPdfAndStay) {
   }
 }
 
+TEST_F(SharedItemsTest, AFileThatIsNoPdfIsRefusedByNameNotShownEmpty) {
+  test::writeFile(items / "pic.", "neither a PDF nor anything else");
+  auto screen = open();
+  ASSERT_TRUE(tapRow(*screen, "pic."));
+  driver.advance(1);
+  EXPECT_EQ(manager->pageProvider(), nullptr) << "no empty preview";
+  ASSERT_EQ(alerts->messages.size(), 1u);
+  EXPECT_NE(alerts->messages[0].find("pic."), std::string::npos) << alerts->messages[0];
+  EXPECT_NE(alerts->messages[0].find(localized("document.not-pdf")), std::string::npos) << alerts->messages[0];
+  EXPECT_TRUE(fs::exists(items / "pic."));
+}
+
 TEST_F(SharedItemsTest, TextIsPrintedAsUtf8OrLatin1AndUnreadableTextIsRefused) {
   auto screen = open();
   ASSERT_TRUE(tapRow(*screen, "Note.txt"));
@@ -128,6 +147,42 @@ TEST_F(SharedItemsTest, DeletingRemovesAFileOrTheWholeAlbumAndNewFilesShowOnRetu
   driver.runUntilIdle();
   EXPECT_EQ(screen->sharedItems(), (std::vector<std::string>{"Letter.DOCX", "Note.txt", "new.pdf", "scan"}));
   EXPECT_NE(driver.find("new.pdf"), nullptr);
+}
+
+// On the tablet the main menu's row shows the list, and the album's grid
+// opens in the column beside it.
+TEST(SharedItemsTabletTest, TheMenuRowListsTheItemsAndTheAlbumOpensItsGrid) {
+  test::TempDir outside("shared-tablet");
+  test::ScopedEnv documents("QUORLANE_DOCUMENTS", (outside / "Documents").string());
+  test::ScopedEnv groupEnv("QUORLANE_GROUP", (outside / "group").string());
+  auto items = outside / "group" / "SharedItems";
+  fs::create_directories(items / SharedItemController::kImageAlbum);
+  ASSERT_TRUE(test::writeBarsPdf(items / "Report.pdf", 1));
+  test::writePng(items / SharedItemController::kImageAlbum / "1.png", 12);
+  ScopedVirtualClock clock;
+  ScopedGlobals scoped;
+  ui::HeadlessDriver driver(ui::DeviceProfile::tabletLandscape());
+  auto delegate = std::make_shared<AppDelegate>();
+  driver.setRootViewController(delegate->application_didFinishLaunching(true));
+  driver.advance(1);
+
+  ASSERT_TRUE(driver.tap("Shared"));
+  driver.advance(1);
+  ASSERT_NE(driver.find("Report.pdf"), nullptr);
+  ASSERT_TRUE(driver.tap(localized("gallery.title")));
+  driver.advance(1);
+  auto* modal = dynamic_cast<ModalViewController*>(driver.window().rootViewController().get());
+  ASSERT_NE(modal, nullptr);
+  auto* navigation = dynamic_cast<CustomNavigationController*>(modal->contentController().get());
+  ASSERT_NE(navigation, nullptr);
+  auto root = std::dynamic_pointer_cast<HXCustomSplitViewController>(navigation->rootViewController());
+  ASSERT_NE(root, nullptr);
+  auto sources = std::dynamic_pointer_cast<HXCustomSplitViewController>(root->detailController());
+  ASSERT_NE(sources, nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<SharedItemController>(sources->menuController()), nullptr);
+  auto grid = std::dynamic_pointer_cast<GalleryImagesController>(sources->detailController());
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->cache()->count(), 1u);
 }
 
 }  // namespace

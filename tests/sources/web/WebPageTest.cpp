@@ -258,6 +258,15 @@ TEST_F(WebPageTest, ReplacedLoadsAreQuietAndRefusedPortsAlert) {
   browser->textFieldShouldReturn(*browser->txtUrl());
   ASSERT_TRUE(test::spinUntil([&] { return !alerts->shown.empty(); }));
   EXPECT_NE(alerts->shown.front().find("ERR_CONNECTION_REFUSED"), std::string::npos) << alerts->shown.front();
+  // One failed page is one alert, however the engine tells of it.
+  test::spinUntil([&] { return alerts->shown.size() > 1; }, 2);
+  EXPECT_EQ(alerts->shown.size(), 1u);
+
+  // The next failure, of a page the user asked for anew, is told again.
+  browser->btnReload_Touched();
+  ASSERT_TRUE(test::spinUntil([&] { return alerts->shown.size() > 1; }));
+  test::spinUntil([&] { return alerts->shown.size() > 2; }, 2);
+  EXPECT_EQ(alerts->shown.size(), 2u);
 }
 
 TEST_F(WebPageTest, PrintOpensThePreviewOfThePage) {

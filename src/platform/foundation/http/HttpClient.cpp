@@ -3,6 +3,12 @@
 #include <glib.h>
 #include <strings.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +28,9 @@ struct HttpClient::Transfer {
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
   FILE* bodyFile = nullptr;
+  std::filesystem::path responsePath;
+  int responseFile = -1;
+  std::optional<std::string> responseFileError;
   HttpCallbacks callbacks;
   std::shared_ptr<HttpTask> task;
   HttpResponse response;
@@ -40,6 +49,7 @@ struct HttpClient::Transfer {
     if (easy) curl_easy_cleanup(easy);
     if (headerList) curl_slist_free_all(headerList);
     if (bodyFile) std::fclose(bodyFile);
+    if (responseFile >= 0) ::close(responseFile);
   }
 };
 
@@ -71,6 +81,7 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
   transfer->idleLimit = request.idleLimit;
   transfer->responseLimit = request.responseLimit;
   transfer->maxResponseBytes = request.maxResponseBytes;
+  transfer->responsePath = request.responseFile;
   transfer->lastActivity = Clock::current().now();
   auto task = transfer->task;
   uint64_t id = transfer->id;
@@ -197,7 +208,13 @@ void HttpClient::collectFinished() {
     Transfer* transfer = nullptr;
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
     HttpResult result;
-    if (transfer->responseTooLarge) {
+    if (transfer->responseFile >= 0 && ::close(transfer->responseFile) != 0 && !transfer->responseFileError) {
+      transfer->responseFileError = "cannot write " + transfer->responsePath.string() + ": " + std::strerror(errno);
+    }
+    transfer->responseFile = -1;
+    if (transfer->responseFileError) {
+      result.error = *transfer->responseFileError;
+    } else if (transfer->responseTooLarge) {
       result.error = "The response is too large.";
     } else if (message->data.result == CURLE_OK) {
       curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &transfer->response.statusCode);
@@ -266,6 +283,31 @@ size_t HttpClient::onBodyRead(char* buffer, size_t size, size_t count, void* dat
 
 size_t HttpClient::onBodyWrite(char* data, size_t size, size_t count, void* transfer) {
   auto& t = *static_cast<Transfer*>(transfer);
+  if (!t.responsePath.empty()) {
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && status < 300) {
+      if (t.responseFile < 0) {
+        // Owner-only from the start: a download may be anyone's document.
+        t.responseFile = ::open(t.responsePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (t.responseFile < 0 || ::fchmod(t.responseFile, 0600) != 0) {
+          t.responseFileError = "cannot write " + t.responsePath.string() + ": " + std::strerror(errno);
+          return 0;
+        }
+      }
+      // Written through at once: what has arrived is on disk, not in memory.
+      for (size_t done = 0; done < size * count;) {
+        ssize_t n = ::write(t.responseFile, data + done, size * count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          t.responseFileError = "cannot write " + t.responsePath.string() + ": " + std::strerror(errno);
+          return 0;
+        }
+        done += size_t(n);
+      }
+      return size * count;
+    }
+  }
   auto& body = t.response.body;
   if (t.maxResponseBytes && size * count > *t.maxResponseBytes - body.size()) {
     t.responseTooLarge = true;
@@ -296,15 +338,19 @@ size_t HttpClient::onHeader(char* data, size_t size, size_t count, void* transfe
   return size * count;
 }
 
-int HttpClient::onProgress(void* data, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+int HttpClient::onProgress(void* data, curl_off_t downTotal, curl_off_t down, curl_off_t, curl_off_t up) {
   auto* transfer = static_cast<Transfer*>(data);
   if (transfer->task->finished()) return 1;  // cancelled: abort at once
   if (up == transfer->lastUp && down == transfer->lastDown) return 0;
   transfer->lastActivity = Clock::current().now();
   bool sentMore = up != transfer->lastUp;
+  bool receivedMore = down != transfer->lastDown;
   transfer->lastUp = up;
   transfer->lastDown = down;
   if (sentMore && transfer->callbacks.uploadProgress) transfer->callbacks.uploadProgress(static_cast<uint64_t>(up));
+  if (receivedMore && transfer->callbacks.downloadProgress) {
+    transfer->callbacks.downloadProgress(static_cast<uint64_t>(down), static_cast<uint64_t>(std::max<curl_off_t>(downTotal, 0)));
+  }
   return 0;
 }
 

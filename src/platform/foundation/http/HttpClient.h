@@ -36,6 +36,9 @@ struct HttpCallbacks {
   // Bytes of the body sent so far.
   std::function<void(uint64_t sent)> uploadProgress;
   std::function<void(HttpResult result)> completion;
+  // Bytes of the response received so far, and how many are announced (0
+  // when the length is not known).
+  std::function<void(uint64_t received, uint64_t expected)> downloadProgress = {};
 };
 
 class HttpClient {

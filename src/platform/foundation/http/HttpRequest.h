@@ -32,6 +32,10 @@ struct HttpRequest {
   std::optional<Clock::Duration> responseLimit = std::nullopt;
   // A response body larger than this fails the request.
   std::optional<size_t> maxResponseBytes = std::nullopt;
+  // When set, a 2xx response's body is written to this file (created or
+  // emptied, owner-only) instead of being held in `body`; other answers are
+  // still held in memory, within `maxResponseBytes`.
+  std::filesystem::path responseFile{};
 };
 
 struct HttpResponse {

@@ -69,30 +69,38 @@ DropboxError DropboxClient::errorOf(const ServiceReply& reply) {
   return error;
 }
 
+std::optional<std::vector<nlohmann::json>> DropboxClient::entriesOf(const nlohmann::json& reply) {
+  if (!reply.is_object() || !reply.contains("entries") || !reply["entries"].is_array()) return std::nullopt;
+  std::vector<nlohmann::json> entries;
+  for (const auto& entry : reply["entries"]) {
+    if (entry.is_object()) entries.push_back(entry);
+  }
+  return entries;
+}
+
 std::shared_ptr<ServiceCall> DropboxClient::listFolder(const std::string& path, ListCompletion completion) {
   auto request = apiRequest(serviceSetting(kApiUrlVariable, kDefaultApiUrl) + "/2/files/list_folder",
                             {{"path", path}}, false);
   return ServiceCall::start(std::move(request), 0, [completion = std::move(completion)](ServiceReply reply) {
     if (reply.error) return completion({}, errorOf(reply));
-    auto json = reply.json();
-    if (!json.is_object() || !json.contains("entries") || !json["entries"].is_array()) {
-      return completion({}, DropboxError{DropboxError::Kind::Network, "The service's reply is not readable."});
-    }
-    std::vector<nlohmann::json> entries;
-    for (const auto& entry : json["entries"]) {
-      if (entry.is_object()) entries.push_back(entry);
-    }
-    completion(entries, std::nullopt);
+    auto entries = entriesOf(reply.json());
+    if (!entries) return completion({}, DropboxError{DropboxError::Kind::Network, "The service's reply is not readable."});
+    completion(*entries, std::nullopt);
   });
 }
 
-std::shared_ptr<ServiceCall> DropboxClient::download(const std::string& path, DownloadCompletion completion) {
+std::shared_ptr<ServiceCall> DropboxClient::download(const std::string& path, const std::filesystem::path& destination,
+                                                     ServiceCall::Progress progress, DownloadCompletion completion) {
   auto request = apiRequest(serviceSetting(kContentUrlVariable, kDefaultContentUrl) + "/2/files/download",
                             {{"path", path}}, true);
-  return ServiceCall::start(std::move(request), 0, [completion = std::move(completion)](ServiceReply reply) {
-    if (reply.error) return completion({}, errorOf(reply));
-    completion(std::move(reply.body), std::nullopt);
-  });
+  request.responseFile = destination;
+  return ServiceCall::start(
+      std::move(request), 0,
+      [completion = std::move(completion)](ServiceReply reply) {
+        if (reply.error) return completion(errorOf(reply));
+        completion(std::nullopt);
+      },
+      std::move(progress));
 }
 
 }  // namespace quorlane::kits

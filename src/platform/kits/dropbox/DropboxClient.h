@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,7 +39,7 @@ class DropboxClient {
 
   using ListCompletion = std::function<void(const std::vector<nlohmann::json>& entries,
                                             const std::optional<DropboxError>& error)>;
-  using DownloadCompletion = std::function<void(std::vector<uint8_t> data, const std::optional<DropboxError>& error)>;
+  using DownloadCompletion = std::function<void(const std::optional<DropboxError>& error)>;
 
   static DropboxClient& shared();
 
@@ -54,12 +55,17 @@ class DropboxClient {
   void unlink();
 
   std::shared_ptr<ServiceCall> listFolder(const std::string& path, ListCompletion completion);
-  std::shared_ptr<ServiceCall> download(const std::string& path, DownloadCompletion completion);
+  // The entries of a listing's reply; none when it is no listing.
+  static std::optional<std::vector<nlohmann::json>> entriesOf(const nlohmann::json& reply);
+  // How a failed request failed.
+  static DropboxError errorOf(const ServiceReply& reply);
+  // Fetches the file at `path` into the local file `destination`.
+  std::shared_ptr<ServiceCall> download(const std::string& path, const std::filesystem::path& destination,
+                                        ServiceCall::Progress progress, DownloadCompletion completion);
 
  private:
   DropboxClient() = default;
   HttpRequest apiRequest(const std::string& url, const nlohmann::json& argument, bool inHeader) const;
-  static DropboxError errorOf(const ServiceReply& reply);
 };
 
 }  // namespace quorlane::kits

@@ -33,12 +33,13 @@ std::shared_ptr<GoogleTicket> GoogleService::executeQuery(const std::string& pat
                                                           const std::string& itemsKey) {
   auto ticket = std::make_shared<GoogleTicket>();
   track(ticket);
-  queryPage(ticket, pathAndQuery, itemsKey, nlohmann::json(), std::move(completion));
+  queryPage(ticket, pathAndQuery, itemsKey, nlohmann::json(), 1, std::move(completion));
   return ticket;
 }
 
 void GoogleService::queryPage(const std::shared_ptr<GoogleTicket>& ticket, const std::string& pathAndQuery,
-                              const std::string& itemsKey, nlohmann::json joined, JsonCompletion completion) {
+                              const std::string& itemsKey, nlohmann::json joined, int pages,
+                              JsonCompletion completion) {
   std::string url = apiURL() + pathAndQuery;
   if (joined.is_object() && joined.contains("nextPageToken") && joined["nextPageToken"].is_string()) {
     url += std::string(url.find('?') == std::string::npos ? "?" : "&") + "pageToken=" +
@@ -47,37 +48,51 @@ void GoogleService::queryPage(const std::shared_ptr<GoogleTicket>& ticket, const
   // The call holds its ticket until it answers or is cancelled.
   ticket->call_ = ServiceCall::start(
       request(url), retryEnabled_ ? ServiceCall::kRetries : 0,
-      [this, ticket, pathAndQuery, itemsKey, joined = std::move(joined),
+      [this, ticket, pathAndQuery, itemsKey, pages, joined = std::move(joined),
        completion = std::move(completion)](ServiceReply reply) mutable {
         if (ticket->cancelled()) return;
         if (reply.error) return completion(nlohmann::json(), reply.error);
         auto page = reply.json();
         if (!page.is_object()) return completion(nlohmann::json(), std::string("The service's reply is not readable."));
-        if (joined.is_object() && !itemsKey.empty() && page.contains(itemsKey) && page[itemsKey].is_array()) {
-          auto& items = joined[itemsKey];
-          if (!items.is_array()) items = nlohmann::json::array();
-          for (auto& item : page[itemsKey]) items.push_back(std::move(item));
-          page[itemsKey] = std::move(items);
-        }
         bool following = fetchNextPages_ && !itemsKey.empty();
-        bool more = following && page.contains("nextPageToken") && page["nextPageToken"].is_string();
-        if (!more) {
-          // Joined pages are one reply; a single page keeps its token.
-          if (following) page.erase("nextPageToken");
-          return completion(page, std::nullopt);
-        }
-        queryPage(ticket, pathAndQuery, itemsKey, std::move(page), std::move(completion));
+        if (!joinPage(page, std::move(joined), itemsKey, following, pages)) return completion(page, std::nullopt);
+        queryPage(ticket, pathAndQuery, itemsKey, std::move(page), pages + 1, std::move(completion));
       });
 }
 
-std::shared_ptr<GoogleTicket> GoogleService::fetch(const std::string& url, DataCompletion completion) {
+bool GoogleService::joinPage(nlohmann::json& page, nlohmann::json joined, const std::string& itemsKey, bool following,
+                             int pages) {
+  if (joined.is_object() && !itemsKey.empty() && page.contains(itemsKey) && page[itemsKey].is_array()) {
+    auto& items = joined[itemsKey];
+    if (!items.is_array()) items = nlohmann::json::array();
+    for (auto& item : page[itemsKey]) items.push_back(std::move(item));
+    page[itemsKey] = std::move(items);
+  }
+  bool more = following && page.contains("nextPageToken") && page["nextPageToken"].is_string();
+  if (!more) {
+    // Joined pages are one reply; a single page keeps its token.
+    if (following) page.erase("nextPageToken");
+    return false;
+  }
+  // A service that always has another page is not followed for ever: the
+  // reply keeps its token, so the caller can say the list is cut.
+  size_t items = page.contains(itemsKey) && page[itemsKey].is_array() ? page[itemsKey].size() : 0;
+  return pages < kMaxPages && items < kMaxItems;
+}
+
+std::shared_ptr<GoogleTicket> GoogleService::download(const std::string& url, const std::filesystem::path& destination,
+                                                     ServiceCall::Progress progress, DownloadCompletion completion) {
   auto ticket = std::make_shared<GoogleTicket>();
   track(ticket);
-  ticket->call_ = ServiceCall::start(request(url), retryEnabled_ ? ServiceCall::kRetries : 0,
-                                     [ticket, completion = std::move(completion)](ServiceReply reply) {
-                                       if (ticket->cancelled()) return;
-                                       completion(std::move(reply.body), reply.error);
-                                     });
+  auto fetch = request(url);
+  fetch.responseFile = destination;
+  ticket->call_ = ServiceCall::start(
+      std::move(fetch), retryEnabled_ ? ServiceCall::kRetries : 0,
+      [ticket, completion = std::move(completion)](ServiceReply reply) {
+        if (ticket->cancelled()) return;
+        completion(reply.error);
+      },
+      std::move(progress));
   return ticket;
 }
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,7 +36,11 @@ class GoogleService {
   static constexpr const char* kDefaultApiUrl = "https://www.googleapis.com";
 
   using JsonCompletion = std::function<void(const nlohmann::json& reply, const std::optional<std::string>& error)>;
-  using DataCompletion = std::function<void(std::vector<uint8_t> data, const std::optional<std::string>& error)>;
+  using DownloadCompletion = std::function<void(const std::optional<std::string>& error)>;
+  // A listing followed over its pages stops after this many pages or items;
+  // its reply then keeps "nextPageToken" to say that more were left.
+  static constexpr int kMaxPages = 100;
+  static constexpr size_t kMaxItems = 10000;
 
   // The address every path is relative to.
   static std::string apiURL();
@@ -45,22 +50,31 @@ class GoogleService {
   bool hasAuthorizer() const { return accessToken_.has_value(); }
   void setRetryEnabled(bool enabled) { retryEnabled_ = enabled; }
   // A listing whose reply carries "nextPageToken" is asked again for the
-  // next page, and the pages' `itemsKey` arrays are joined into one reply.
+  // next page, and the pages' `itemsKey` arrays are joined into one reply,
+  // up to kMaxPages and kMaxItems.
   void setShouldFetchNextPages(bool enabled) { fetchNextPages_ = enabled; }
 
   // GET `pathAndQuery` (after apiURL()) answered as JSON. `itemsKey` names the
   // array that further pages add to.
   std::shared_ptr<GoogleTicket> executeQuery(const std::string& pathAndQuery, JsonCompletion completion,
                                              const std::string& itemsKey = {});
-  // GET `url` answered as bytes (a media download or an export).
-  std::shared_ptr<GoogleTicket> fetch(const std::string& url, DataCompletion completion);
+  // GET `url` (a media download or an export) into the file `destination`,
+  // reporting the bytes as they arrive.
+  std::shared_ptr<GoogleTicket> download(const std::string& url, const std::filesystem::path& destination,
+                                         ServiceCall::Progress progress, DownloadCompletion completion);
   // Cancels every query and fetch still running.
   void cancelAll();
+
+  // Joins `page` (an object), the `pages`-th of a listing, to the pages
+  // before it: `joined`'s `itemsKey` array comes first in `page`. Answers
+  // whether the next page is to be asked for; `page` is then the reply so far.
+  static bool joinPage(nlohmann::json& page, nlohmann::json joined, const std::string& itemsKey, bool following,
+                       int pages);
 
  private:
   HttpRequest request(const std::string& url) const;
   void queryPage(const std::shared_ptr<GoogleTicket>& ticket, const std::string& pathAndQuery,
-                 const std::string& itemsKey, nlohmann::json joined, JsonCompletion completion);
+                 const std::string& itemsKey, nlohmann::json joined, int pages, JsonCompletion completion);
   void track(const std::shared_ptr<GoogleTicket>& ticket);
 
   std::optional<std::string> accessToken_;

@@ -89,20 +89,24 @@ void LiveConnectClient::requestToken(const std::string& form) {
 
 std::shared_ptr<LiveOperation> LiveConnectClient::getWithPath(const std::string& path,
                                                               std::optional<std::string> userState) {
-  return run(path, std::move(userState), false);
+  return run(path, std::move(userState), {});
 }
 
 std::shared_ptr<LiveOperation> LiveConnectClient::downloadFromPath(const std::string& path,
+                                                                   const std::filesystem::path& destination,
                                                                    std::optional<std::string> userState) {
-  return run(path, std::move(userState), true);
+  return run(path, std::move(userState), destination);
 }
 
 std::shared_ptr<LiveOperation> LiveConnectClient::run(const std::string& path, std::optional<std::string> userState,
-                                                      bool download) {
+                                                      const std::filesystem::path& destination) {
+  bool download = !destination.empty();
   auto operation = std::make_shared<LiveOperation>();
   operation->path_ = path;
   operation->userState_ = std::move(userState);
+  operation->file_ = destination;
   HttpRequest request;
+  request.responseFile = destination;
   request.url = serviceSetting(kApiUrlVariable, kDefaultApiUrl) + path;
   request.caFile = cloudCaFile();
   if (accessToken_) request.headers.emplace_back("Authorization", "Bearer " + *accessToken_);
@@ -112,10 +116,7 @@ std::shared_ptr<LiveOperation> LiveConnectClient::run(const std::string& path, s
     auto delegate = self ? self->delegate_.lock() : nullptr;
     if (!delegate) return;
     if (reply.error) return delegate->liveOperationFailed_operation(*reply.error, *operation);
-    if (download) {
-      operation->data_ = std::move(reply.body);
-      delegate->liveDownloadOperationProgressed(operation->data_.size(), *operation);
-    } else {
+    if (!download) {
       operation->result_ = reply.json();
       if (!operation->result_.is_object()) {
         return delegate->liveOperationFailed_operation("The service's reply is not readable.", *operation);
@@ -123,7 +124,18 @@ std::shared_ptr<LiveOperation> LiveConnectClient::run(const std::string& path, s
     }
     delegate->liveOperationSucceeded(*operation);
   };
-  operation->call_ = ServiceCall::start(std::move(request), download ? 0 : ServiceCall::kRetries, std::move(report));
+  ServiceCall::Progress progress;
+  if (download) {
+    std::weak_ptr<LiveOperation> weakOperation = operation;
+    progress = [weak, weakOperation](uint64_t received, uint64_t) {
+      auto self = weak.lock();
+      auto delegate = self ? self->delegate_.lock() : nullptr;
+      auto running = weakOperation.lock();
+      if (delegate && running) delegate->liveDownloadOperationProgressed(received, *running);
+    };
+  }
+  operation->call_ =
+      ServiceCall::start(std::move(request), download ? 0 : ServiceCall::kRetries, std::move(report), std::move(progress));
   if (download) {
     // The download is known to the delegate from its start, so that a cancel
     // reaches it before any byte arrives.

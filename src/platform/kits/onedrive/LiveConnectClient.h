@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,8 +24,8 @@ class LiveOperation {
   const std::optional<std::string>& userState() const { return userState_; }
   // A get's reply.
   const nlohmann::json& result() const { return result_; }
-  // A download's bytes.
-  const std::vector<uint8_t>& data() const { return data_; }
+  // Where a download's bytes are written.
+  const std::filesystem::path& file() const { return file_; }
   void cancel();
 
  private:
@@ -32,7 +33,7 @@ class LiveOperation {
   std::string path_;
   std::optional<std::string> userState_;
   nlohmann::json result_;
-  std::vector<uint8_t> data_;
+  std::filesystem::path file_;
   std::shared_ptr<ServiceCall> call_;
 };
 
@@ -75,12 +76,16 @@ class LiveConnectClient : public std::enable_shared_from_this<LiveConnectClient>
   void logout();
 
   std::shared_ptr<LiveOperation> getWithPath(const std::string& path, std::optional<std::string> userState);
-  std::shared_ptr<LiveOperation> downloadFromPath(const std::string& path, std::optional<std::string> userState);
+  // Fetches the content at `path` into the local file `destination`; the
+  // delegate hears the bytes as they arrive.
+  std::shared_ptr<LiveOperation> downloadFromPath(const std::string& path, const std::filesystem::path& destination,
+                                                  std::optional<std::string> userState);
 
  private:
   explicit LiveConnectClient(std::weak_ptr<LiveConnectDelegate> delegate) : delegate_(std::move(delegate)) {}
   void requestToken(const std::string& form);
-  std::shared_ptr<LiveOperation> run(const std::string& path, std::optional<std::string> userState, bool download);
+  std::shared_ptr<LiveOperation> run(const std::string& path, std::optional<std::string> userState,
+                                     const std::filesystem::path& destination);
 
   std::weak_ptr<LiveConnectDelegate> delegate_;
   std::optional<std::string> accessToken_;

@@ -29,8 +29,11 @@ std::string serviceErrorText(long status, const std::vector<uint8_t>& body) {
   return "The service answered with status " + std::to_string(status) + ".";
 }
 
-std::shared_ptr<ServiceCall> ServiceCall::start(HttpRequest request, int retries, Completion completion) {
-  std::shared_ptr<ServiceCall> call(new ServiceCall(std::move(request), retries, std::move(completion)));
+std::shared_ptr<ServiceCall> ServiceCall::start(HttpRequest request, int retries, Completion completion,
+                                               Progress progress) {
+  if (!request.maxResponseBytes) request.maxResponseBytes = kMaxReplyBytes;
+  std::shared_ptr<ServiceCall> call(
+      new ServiceCall(std::move(request), retries, std::move(completion), std::move(progress)));
   call->send();
   return call;
 }
@@ -40,13 +43,21 @@ void ServiceCall::cancel() {
   retryTimer_.cancel();
   if (task_) task_->cancel();
   completion_ = nullptr;
+  progress_ = nullptr;
 }
 
 void ServiceCall::send() {
   ++attempt_;
   // The call keeps itself alive while its request runs.
   auto self = shared_from_this();
-  task_ = HttpClient::shared().start(request_, {nullptr, [self](HttpResult result) { self->received(std::move(result)); }});
+  HttpCallbacks callbacks;
+  callbacks.completion = [self](HttpResult result) { self->received(std::move(result)); };
+  if (progress_) {
+    callbacks.downloadProgress = [self](uint64_t received, uint64_t expected) {
+      if (!self->cancelled_ && self->progress_) self->progress_(received, expected);
+    };
+  }
+  task_ = HttpClient::shared().start(request_, std::move(callbacks));
 }
 
 void ServiceCall::received(HttpResult result) {

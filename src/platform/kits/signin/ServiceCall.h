@@ -30,16 +30,25 @@ struct ServiceReply {
 class ServiceCall : public std::enable_shared_from_this<ServiceCall> {
  public:
   using Completion = std::function<void(ServiceReply)>;
+  // Bytes received so far and bytes announced (0: not known).
+  using Progress = std::function<void(uint64_t received, uint64_t expected)>;
   // How often a busy service or a broken connection is tried again.
   static constexpr int kRetries = 2;
+  // The most a reply held in memory may hold, unless the request sets its
+  // own bound; a download goes to the request's response file instead.
+  static constexpr size_t kMaxReplyBytes = size_t(64) << 20;
 
-  static std::shared_ptr<ServiceCall> start(HttpRequest request, int retries, Completion completion);
+  static std::shared_ptr<ServiceCall> start(HttpRequest request, int retries, Completion completion,
+                                            Progress progress = {});
   void cancel();
   bool cancelled() const { return cancelled_; }
 
  private:
-  ServiceCall(HttpRequest request, int retries, Completion completion)
-      : request_(std::move(request)), retriesLeft_(retries), completion_(std::move(completion)) {}
+  ServiceCall(HttpRequest request, int retries, Completion completion, Progress progress)
+      : request_(std::move(request)),
+        retriesLeft_(retries),
+        completion_(std::move(completion)),
+        progress_(std::move(progress)) {}
   void send();
   void received(HttpResult result);
 
@@ -48,6 +57,7 @@ class ServiceCall : public std::enable_shared_from_this<ServiceCall> {
   int attempt_ = 0;
   int redirectsLeft_ = 5;
   Completion completion_;
+  Progress progress_;
   std::shared_ptr<HttpTask> task_;
   Timer retryTimer_;
   bool cancelled_ = false;
