@@ -441,15 +441,16 @@ void WebView::answerPausedRequest(const std::string& requestId, const WebRequest
     ownRequest_.reset();
   }
   if (isTrusted(request.url)) {
-    if (overrides.contains("method")) request.method = overrides["method"].get<std::string>();
-    if (overrides.contains("postData")) request.body = unbase64(overrides["postData"].get<std::string>());
+    WebRequest fetched = request;
+    if (overrides.contains("method")) fetched.method = overrides["method"].get<std::string>();
+    if (overrides.contains("postData")) fetched.body = unbase64(overrides["postData"].get<std::string>());
     if (overrides.contains("headers")) {
-      request.headers.clear();
+      fetched.headers.clear();
       for (const auto& header : overrides["headers"]) {
-        request.headers[header["name"].get<std::string>()] = header["value"].get<std::string>();
+        fetched.headers[header["name"].get<std::string>()] = header["value"].get<std::string>();
       }
     }
-    fetchForPage(requestId, request);
+    fetchForPage(requestId, fetched);
     return;
   }
   send("Fetch.continueRequest", overrides);
