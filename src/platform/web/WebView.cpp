@@ -302,7 +302,17 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
     reportStart();
     loading_ = false;
     startReported_ = false;
-    title_ = evaluateScript("document.title").text();
+    // Asked without waiting: a page that moves on as it loads holds its
+    // answers back until we let its next request go.
+    std::weak_ptr<bool> alive = alive_;
+    send("Runtime.evaluate", {{"expression", "document.title"}, {"returnByValue", true}},
+         [this, alive](const DevToolsReply& reply) {
+           auto flag = alive.lock();
+           if (!flag || !*flag || !reply.ok()) return;
+           title_ = reply.result["result"].value("value", nlohmann::json()).is_string()
+                        ? reply.result["result"]["value"].get<std::string>()
+                        : std::string();
+         });
     refreshDisplay();
     if (auto delegate = liveDelegate()) delegate->webViewDidFinishLoad(*this);
   } else if (method == "Runtime.bindingCalled") {
@@ -595,8 +605,14 @@ std::vector<uint8_t> WebView::printToPDF(const PdfPrintOptions& options, std::st
 
 void WebView::refreshDisplay() {
   if (viewport_.width <= 0) return;
-  displayImage_ = snapshot();
-  setNeedsDisplay();
+  // Not waited for, as the page may be on its way to another address.
+  std::weak_ptr<bool> alive = alive_;
+  send("Page.captureScreenshot", {{"format", "png"}}, [this, alive](const DevToolsReply& reply) {
+    auto flag = alive.lock();
+    if (!flag || !*flag || !reply.ok()) return;
+    displayImage_ = gfx::ImageDecoder::decode(unbase64(reply.result.value("data", std::string())));
+    setNeedsDisplay();
+  });
 }
 
 void WebView::draw(ui::Painter& painter, const ui::Rect& rect) {
