@@ -20,6 +20,22 @@ std::string scriptString(const std::string& text) {
   return literal;
 }
 
+// `text` as an HTML attribute's value: the form posts it back as it stands.
+std::string attribute(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
 }  // namespace
 
 FakeSignInPage::FakeSignInPage(Answer answer)
@@ -42,7 +58,7 @@ FakeHttpResponse FakeSignInPage::handle(const FakeHttpRequest& request) {
         way_ == Way::Held ? "" : "<script>addEventListener('load', function() { document.forms[0].submit(); });</script>";
     return html("<html><head><title>Sign in</title></head><body>"
                 "<form method=post action='" + std::string(kConsentPath) + "'>"
-                "<input type=hidden name=authorization value='" + kits::formEncode(request.target) + "'>"
+                "<input type=hidden name=authorization value='" + attribute(request.target) + "'>"
                 "<input type=submit id=allow value=Allow></form>" + submit + "</body></html>");
   }
   if (request.method == "POST" && request.path() == kConsentPath) {

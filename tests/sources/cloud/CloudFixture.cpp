@@ -96,13 +96,13 @@ SignInWebController* CloudFixture::signInScreen() {
 
 bool CloudFixture::signInThroughPage(test::FakeSignInPage& page, test::FakeSignInPage::Way way) {
   page.setWay(way);
-  driver.advance(1);
+  // The sign-in screen shows as soon as it is asked for; the engine then
+  // shows the page, posts its consent and meets the redirect.
   auto* screen = signInScreen();
   if (!screen || !screen->webView() || !screen->webView()->ready()) return false;
-  // The engine shows the page, posts its consent and meets the redirect.
   const bool closed = waitFor([&] { return signInScreen() == nullptr; }, 60);
   driver.advance(1);
-  return closed;
+  return closed && !page.authorizations().empty();
 }
 
 std::string CloudFixture::rowText(ui::TableView& table, int row) {
