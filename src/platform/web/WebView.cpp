@@ -108,6 +108,10 @@ WebRequest requestFrom(const nlohmann::json& request) {
   return result;
 }
 
+// An address without its query and fragment, for messages: a refused
+// address is often a sign-in's answer, whose codes and tokens stay unsaid.
+std::string withoutParameters(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
+
 }  // namespace
 
 std::string ScriptResult::text() const {
@@ -261,10 +265,10 @@ void WebView::offerForeignAddress(const std::string& url, NavigationType type, b
   bool allowed = true;
   if (auto delegate = liveDelegate()) allowed = delegate->webView_shouldStartLoadWithRequest(*this, request, type);
   if (allowed) {
-    navigationFailed(url + ": the address cannot be opened here");
+    navigationFailed(withoutParameters(url) + ": the address cannot be opened here");
   } else if (redirect && startReported_ && isMainFrame) {
     // A redirect refused in the middle of a load ends that load.
-    navigationFailed(url + ": the load was stopped");
+    navigationFailed(withoutParameters(url) + ": the load was stopped");
   }
 }
 
@@ -415,7 +419,9 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
   if (auto delegate = liveDelegate()) allowed = delegate->webView_shouldStartLoadWithRequest(*this, request, type);
   if (!allowed) {
     send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
-    if (redirected && request.isMainFrame && startReported_) navigationFailed(request.url + ": the load was stopped");
+    if (redirected && request.isMainFrame && startReported_) {
+      navigationFailed(withoutParameters(request.url) + ": the load was stopped");
+    }
     return;
   }
   // The delegate hears of the start once the request goes on: the engine

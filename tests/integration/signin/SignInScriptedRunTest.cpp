@@ -60,7 +60,7 @@ tap "Google Cloud Print"
 wait 1
 tap "Sign in with Google"
 await "Home Inkjet" 90
-expect "Logged in as anna@example.test"
+expect "Logged in as Ada"
 )";
 
 size_t countTokenGrants(const std::vector<test::FakeHttpRequest>& requests) {

@@ -114,7 +114,7 @@ TEST_F(FacebookTest, SignInListsAlbumsWithPhotosAndKeepsTheTokenSecret) {
   for (const auto& line : log->texts()) EXPECT_EQ(line.find(token), std::string::npos) << line;
   // The dialog carried the permissions and came from the configured address.
   bool askedPermissions = false;
-  for (const auto& request : fake->requests()) {
+  for (const auto& request : fake->signInPage().authorizations()) {
     if (request.path() == "/dialog/oauth") askedPermissions = request.target.find("public_profile%2Cuser_photos") != std::string::npos;
   }
   EXPECT_TRUE(askedPermissions);
