@@ -158,7 +158,9 @@ TEST_F(WebViewTest, AddressesOfOtherSchemesReachTheDelegateWhicheverWayThePageGo
   ASSERT_TRUE(test::spinUntil([&] { return !recorder->errors.empty(); }));
   EXPECT_EQ(recorder->requests.back().url, target);
   EXPECT_EQ(recorder->types.back(), NavigationType::Other);
-  EXPECT_NE(recorder->errors.front().find(target), std::string::npos);
+  // Named without the query and fragment a sign-in's answer carries.
+  EXPECT_NE(recorder->errors.front().find("com.example.app:/oauth2redirect"), std::string::npos);
+  EXPECT_EQ(recorder->errors.front().find("code="), std::string::npos);
   EXPECT_EQ(recorder->started, recorder->finished + failures + 1);
 }
 
