@@ -1,11 +1,17 @@
 #include "support/FakeCloudPrintService.h"
 
+#include "platform/kits/signin/OAuth.h"
+
 namespace quorlane::test {
 
 std::string FakeCloudPrintService::tokenUrl() const { return url() + "/token"; }
 
 FakeCloudPrintService::FakeCloudPrintService(const TestCertificates& certificates)
-    : server_([this](const FakeHttpRequest& r) { return handle(r); }, certificates.serverIdentity()) {}
+    : signInPage_([](const FakeHttpRequest& authorization, bool granted) {
+        return kits::urlParameter(authorization.target, "redirect_uri").value_or("") +
+               (granted ? std::string("?code=") + kAuthorizationCode : std::string("?error=access_denied"));
+      }),
+      server_([this](const FakeHttpRequest& r) { return handle(r); }, certificates.serverIdentity()) {}
 
 void FakeCloudPrintService::setNoPrinterDetails(bool none) {
   std::lock_guard lock(mutex_);
@@ -32,7 +38,7 @@ FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
     if (request.body.find("grant_type=authorization_code&") != std::string::npos &&
         request.body.find(std::string("code=") + kAuthorizationCode) != std::string::npos) {
       return {200, json, std::string(R"({"access_token": ")") + kAccessToken + R"(", "refresh_token": ")" +
-                             kRefreshToken + R"(", "id_token": ")" + kIdToken + R"("})"};
+                             kRefreshToken + R"(", "id_token": ")" + FakeGoogle::identityToken() + R"("})"};
     }
     return {400, json, R"({"error": "invalid_grant", "error_description": "Token has been expired or revoked."})"};
   }

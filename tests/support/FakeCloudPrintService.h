@@ -10,22 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "support/FakeGoogle.h"
 #include "support/FakeHttpServer.h"
+#include "support/FakeSignInPage.h"
 #include "support/TestCertificates.h"
 
 namespace quorlane::test {
 
 class FakeCloudPrintService {
  public:
-  static constexpr const char* kAccessToken = "ya29.test-token";
-  // The sign-in's token endpoint at "/token" renews this refresh token and
-  // trades this code of an interactive sign-in for it.
-  static constexpr const char* kRefreshToken = "rt.refresh-test";
-  static constexpr const char* kAuthorizationCode = "code.test";
+  // The Google account of the Drive and Gmail fake, so that one sign-in
+  // serves all three. The sign-in's token endpoint at "/token" renews this
+  // refresh token and trades this code of an interactive sign-in for it.
+  static constexpr const char* kAccessToken = FakeGoogle::kAccessToken;
+  static constexpr const char* kRefreshToken = FakeGoogle::kRefreshToken;
+  static constexpr const char* kAuthorizationCode = FakeGoogle::kAuthorizationCode;
   // The given name in the identity token that trading the code answers.
-  static constexpr const char* kGivenName = "Jo";
-  // {"alg":"none"}.{"given_name":"Jo"}.sig, each part Base64url.
-  static constexpr const char* kIdToken = "eyJhbGciOiJub25lIn0.eyJnaXZlbl9uYW1lIjoiSm8ifQ.sig";
+  static constexpr const char* kGivenName = FakeGoogle::kGivenName;
 
   struct Submission {
     std::string contentType;  // the request's header
@@ -35,6 +36,9 @@ class FakeCloudPrintService {
   explicit FakeCloudPrintService(const TestCertificates& certificates);
   std::string url() const { return "https://" + server_.address(); }
   std::string tokenUrl() const;
+  // The sign-in page, whose consent sends the browser to the request's
+  // redirect address with the authorization code (or the refusal).
+  FakeSignInPage& signInPage() { return signInPage_; }
 
   // The next single-printer reply has no printers.
   void setNoPrinterDetails(bool none);
@@ -51,6 +55,7 @@ class FakeCloudPrintService {
   bool noPrinterDetails_ = false;
   bool refuseSubmissions_ = false;
   std::vector<Submission> submissions_;
+  FakeSignInPage signInPage_;
   FakeHttpServer server_;  // last: it serves on a thread that uses the rest
 };
 

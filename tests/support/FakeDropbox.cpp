@@ -10,6 +10,11 @@ namespace quorlane::test {
 
 FakeDropbox::FakeDropbox(const TestCertificates& certificates)
     : pdf_(fakePdfBytes()),
+      signInPage_([](const FakeHttpRequest& authorization, bool granted) {
+        return queryParameter(authorization, "redirect_uri") +
+               (granted ? std::string("#access_token=") + kAccessToken + "&token_type=bearer&uid=7"
+                        : std::string("#error=access_denied&error_description=The+user+chose+not+to+give+access"));
+      }),
       server_([this](const FakeHttpRequest& request) { return handle(request); }, certificates.serverIdentity(), true) {}
 
 void FakeDropbox::setSlowBody(std::chrono::milliseconds delay) { slowBodyMs_ = delay.count(); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/FakeHttpServer.h"
+#include "support/FakeSignInPage.h"
 #include "support/TestCertificates.h"
 
 namespace quorlane::test {
@@ -23,6 +24,9 @@ class FakeDropbox {
 
   explicit FakeDropbox(const TestCertificates& certificates);
   std::string url() const { return "https://" + server_.address(); }
+  // The sign-in page, whose consent sends the browser to the request's
+  // redirect address with the access token in its fragment (or the refusal).
+  FakeSignInPage& signInPage() { return signInPage_; }
   const std::vector<uint8_t>& pdfBytes() const { return pdf_; }
   void setSlowBody(std::chrono::milliseconds delay);
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
@@ -32,6 +36,7 @@ class FakeDropbox {
 
   std::vector<uint8_t> pdf_;
   std::atomic<int64_t> slowBodyMs_{0};
+  FakeSignInPage signInPage_;
   FakeHttpServer server_;  // last
 };
 

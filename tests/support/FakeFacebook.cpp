@@ -64,44 +64,20 @@ constexpr Album kAlbums[] = {{"a-holidays", "Holidays", 3}, {"a-empty", "Empty",
 }  // namespace
 
 FakeFacebook::FakeFacebook(const TestCertificates& certificates)
-    : server_([this](const FakeHttpRequest& request) { return handle(request); }, certificates.serverIdentity()) {}
+    : signInPage_([](const FakeHttpRequest& dialog, bool granted) {
+        auto query = queryOf(dialog.target);
+        return granted ? query["redirect_uri"] + "#access_token=" + kAccessToken + "&expires_in=5183999&state=" +
+                             query["state"]
+                       : query["redirect_uri"] + "?error=access_denied&error_reason=user_denied&state=" + query["state"];
+      }),
+      server_([this](const FakeHttpRequest& request) { return handle(request); }, certificates.serverIdentity()) {}
 
 std::string FakeFacebook::imageUrl(int width, int height) const {
   return url() + "/images/" + std::to_string(width) + "x" + std::to_string(height) + ".png";
 }
 
-void FakeFacebook::setCancelLogin(bool cancel) {
-  std::lock_guard lock(mutex_);
-  cancelLogin_ = cancel;
-}
-
-std::string FakeFacebook::redirectOfPage(const std::string& page) {
-  const std::string marker = "id=\"answer\" href=\"";
-  auto start = page.find(marker);
-  if (start == std::string::npos) return {};
-  start += marker.size();
-  return page.substr(start, page.find('"', start) - start);
-}
-
 FakeHttpResponse FakeFacebook::handle(const FakeHttpRequest& request) {
   const std::string path = request.path();
-  if (path == "/dialog/oauth") {
-    auto query = queryOf(request.target);
-    bool cancel = false;
-    {
-      std::lock_guard lock(mutex_);
-      cancel = cancelLogin_;
-    }
-    const std::string redirect =
-        cancel ? query["redirect_uri"] + "?error=access_denied&error_reason=user_denied&state=" + query["state"]
-               : query["redirect_uri"] + "#access_token=" + kAccessToken + "&expires_in=5183999&state=" + query["state"];
-    FakeHttpResponse response;
-    response.contentType = "text/html; charset=utf-8";
-    response.body = "<html><body><a id=\"answer\" href=\"" + redirect +
-                    "\">Continue</a><script>location.href = document.getElementById('answer').href;</script>"
-                    "</body></html>";
-    return response;
-  }
   if (path.starts_with("/images/")) {
     int width = 0, height = 0;
     if (std::sscanf(path.c_str(), "/images/%dx%d.png", &width, &height) != 2) return notFound();

@@ -2,20 +2,20 @@
 // The social network's login dialog, Graph requests and picture files over
 // HTTPS on loopback, with a certificate from a throw-away CA.
 //
-// "/dialog/oauth" answers with a page whose link (and script) sends the view
-// to the redirect address: the token in the fragment when granting, the
-// "access_denied" error when the user cancels. "/graph/..." answers "me",
+// The dialogs are a stand-in sign-in page in plain HTTP: its consent sends the
+// view to the redirect address with the token in the fragment when granting,
+// the "access_denied" error when the user cancels. "/graph/..." answers "me",
 // "me/albums", cover pictures and album photos for the granted token only.
 // "/images/<width>x<height>.png" is a PNG of that size.
 //
 // Albums: "Holidays" (3 photos), "Empty" (0), "Big" (501, with a "next" page
 // that nobody should ask for) and "Broken" (whose photos answer a Graph error).
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "support/FakeHttpServer.h"
+#include "support/FakeSignInPage.h"
 #include "support/TestCertificates.h"
 
 namespace quorlane::test {
@@ -29,14 +29,13 @@ class FakeFacebook {
   explicit FakeFacebook(const TestCertificates& certificates);
   std::string url() const { return "https://" + server_.address(); }
   std::string graphUrl() const { return url() + "/graph/"; }
-  std::string dialogUrl() const { return url() + "/dialog/"; }
+  std::string dialogUrl() const { return signInPage_.url("/dialog/"); }
+  FakeSignInPage& signInPage() { return signInPage_; }
   // The address of a PNG of that size.
   std::string imageUrl(int width, int height) const;
 
   // The next logins are cancelled by the user instead of granted.
-  void setCancelLogin(bool cancel);
-  // The redirect address the dialog page leads to, read from its link.
-  static std::string redirectOfPage(const std::string& page);
+  void setCancelLogin(bool cancel) { signInPage_.setGranting(!cancel); }
 
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
 
@@ -44,8 +43,7 @@ class FakeFacebook {
   FakeHttpResponse handle(const FakeHttpRequest& request);
   FakeHttpResponse graph(const std::string& path, const FakeHttpRequest& request);
 
-  mutable std::mutex mutex_;
-  bool cancelLogin_ = false;
+  FakeSignInPage signInPage_;
   FakeHttpServer server_;  // last: it serves on a thread that uses the rest
 };
 

@@ -86,6 +86,10 @@ std::string queryParameter(const FakeHttpRequest& request, const std::string& ke
 
 FakeGoogle::FakeGoogle(const TestCertificates& certificates)
     : pdf_(fakePdfBytes()),
+      signInPage_([](const FakeHttpRequest& authorization, bool granted) {
+        return queryParameter(authorization, "redirect_uri") +
+               (granted ? std::string("?code=") + kAuthorizationCode : std::string("?error=access_denied"));
+      }),
       server_([this](const FakeHttpRequest& request) { return handle(request); }, certificates.serverIdentity(), true) {}
 
 void FakeGoogle::setMessageDelay(std::chrono::milliseconds delay) { messageDelayMs_ = delay.count(); }
@@ -111,6 +115,10 @@ FakeHttpResponse FakeGoogle::handle(const FakeHttpRequest& request) {
   return jsonResponse(R"({"error": {"message": "Not Found"}})", 404);
 }
 
+std::string FakeGoogle::identityToken() {
+  return base64Url(R"({"alg":"none"})") + "." + base64Url(std::string(R"({"given_name":")") + kGivenName + "\"}") + ".sig";
+}
+
 FakeHttpResponse FakeGoogle::token(const FakeHttpRequest& request) {
   std::string form = "?" + request.body;
   auto grant = kits::urlParameter(form, "grant_type");
@@ -120,7 +128,7 @@ FakeHttpResponse FakeGoogle::token(const FakeHttpRequest& request) {
   nlohmann::json reply = {{"access_token", kAccessToken}, {"expires_in", 3600}};
   if (fresh) {
     reply["refresh_token"] = kRefreshToken;
-    reply["id_token"] = base64Url(R"({"alg":"none"})") + "." + base64Url(std::string(R"({"given_name":")") + kGivenName + "\"}") + ".sig";
+    reply["id_token"] = identityToken();
   }
   return jsonResponse(reply.dump());
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/FakeHttpServer.h"
+#include "support/FakeSignInPage.h"
 #include "support/TestCertificates.h"
 
 namespace quorlane::test {
@@ -34,8 +35,14 @@ class FakeGoogle {
   static constexpr const char* kEmptyLabel = "Label_empty";
   static constexpr int kInboxMessages = 25;
 
+  // The identity token that trading the code answers: unsigned, naming kGivenName.
+  static std::string identityToken();
+
   explicit FakeGoogle(const TestCertificates& certificates);
   std::string url() const { return "https://" + server_.address(); }
+  // The sign-in page, whose consent sends the browser to the request's
+  // redirect address with the authorization code (or the refusal).
+  FakeSignInPage& signInPage() { return signInPage_; }
 
   // The PDF every download and export answers with.
   const std::vector<uint8_t>& pdfBytes() const { return pdf_; }
@@ -60,6 +67,7 @@ class FakeGoogle {
   std::atomic<int64_t> messageDelayMs_{0};
   std::atomic<int64_t> slowBodyMs_{0};
   std::atomic<int> secondPageRequests_{0};
+  FakeSignInPage signInPage_;
   FakeHttpServer server_;  // last: it serves on threads that use the rest
 };
 

@@ -9,6 +9,11 @@ namespace quorlane::test {
 
 FakeOneDrive::FakeOneDrive(const TestCertificates& certificates)
     : pdf_(fakePdfBytes()),
+      signInPage_([](const FakeHttpRequest& authorization, bool granted) {
+        return queryParameter(authorization, "redirect_uri") +
+               (granted ? std::string("?code=") + kAuthorizationCode
+                        : std::string("?error=access_denied&error_description=The+user+has+denied+access"));
+      }),
       server_([this](const FakeHttpRequest& request) { return handle(request); }, certificates.serverIdentity(), true) {}
 
 FakeHttpResponse FakeOneDrive::handle(const FakeHttpRequest& request) {

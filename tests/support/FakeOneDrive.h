@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/FakeHttpServer.h"
+#include "support/FakeSignInPage.h"
 #include "support/TestCertificates.h"
 
 namespace quorlane::test {
@@ -21,6 +22,9 @@ class FakeOneDrive {
 
   explicit FakeOneDrive(const TestCertificates& certificates);
   std::string url() const { return "https://" + server_.address(); }
+  // The sign-in page, whose consent sends the browser to the request's
+  // redirect address with the authorization code (or the refusal).
+  FakeSignInPage& signInPage() { return signInPage_; }
   const std::vector<uint8_t>& pdfBytes() const { return pdf_; }
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
 
@@ -28,6 +32,7 @@ class FakeOneDrive {
   FakeHttpResponse handle(const FakeHttpRequest& request);
 
   std::vector<uint8_t> pdf_;
+  FakeSignInPage signInPage_;
   FakeHttpServer server_;  // last
 };
 

@@ -161,13 +161,18 @@ FakeTwitter::FakeTwitter(const TestCertificates* certificates, std::string callb
     : tls_(certificates != nullptr),
       callbackUrl_(std::move(callbackUrl)),
       server_([this](const FakeHttpRequest& r) { return handle(r); },
-              certificates ? std::optional<TlsIdentity>(certificates->serverIdentity()) : std::nullopt) {}
+              certificates ? std::optional<TlsIdentity>(certificates->serverIdentity()) : std::nullopt, true) {}
 
 std::string FakeTwitter::origin() const { return (tls_ ? "https://" : "http://") + server_.address(); }
 
 void FakeTwitter::setCallbackWithoutVerifier(bool without) {
   std::lock_guard lock(mutex_);
   callbackWithoutVerifier_ = without;
+}
+
+void FakeTwitter::setCallbackByRedirect(bool redirect) {
+  std::lock_guard lock(mutex_);
+  callbackByRedirect_ = redirect;
 }
 
 std::vector<FakeTwitter::Status> FakeTwitter::statuses() const {
@@ -206,6 +211,7 @@ FakeHttpResponse FakeTwitter::handle(const FakeHttpRequest& request) {
     if (denied) return html("<title>Denied</title>You did not authorize the application.");
     std::string target = callbackUrl_ + "?oauth_token=" + kRequestToken;
     if (!callbackWithoutVerifier_) target += std::string("&oauth_verifier=") + kVerifier;
+    if (callbackByRedirect_) return {302, "text/html", "", false, {{"Location", target}}};
     return html("<html><head><title>Redirecting</title></head><body onload=\"setTimeout(function() { location.href = '" +
                 target + "'; }, 100)\">Redirecting back to the application.</body></html>");
   }

@@ -41,6 +41,9 @@ class FakeTwitter {
 
   // The callback the Authorize form leads to carries the token only.
   void setCallbackWithoutVerifier(bool without);
+  // The authorization's answer sends the browser to the callback with a 302
+  // instead of from a script of its page.
+  void setCallbackByRedirect(bool redirect);
 
   struct Status {
     std::string text;
@@ -57,6 +60,7 @@ class FakeTwitter {
   std::string callbackUrl_;
   mutable std::mutex mutex_;
   bool callbackWithoutVerifier_ = false;
+  bool callbackByRedirect_ = false;
   std::vector<Status> statuses_;
   FakeHttpServer server_;  // last: it serves on a thread that uses the rest
 };

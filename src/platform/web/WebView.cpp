@@ -3,8 +3,11 @@
 #include <glib.h>
 
 #include <cmath>
+#include <set>
+#include <string_view>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "platform/graphics/ImageDecoder.h"
@@ -42,9 +45,50 @@ bool isValidHandlerName(const std::string& name) {
   return !std::isdigit(static_cast<unsigned char>(name[0]));
 }
 
+// Whether the engine loads addresses of this scheme itself. Any other
+// (a sign-in's redirect into the program, a mail or telephone link) is the
+// program's own to act on: the engine never loads it.
+bool engineLoads(const std::string& url) {
+  static const std::set<std::string_view> kSchemes = {"http", "https", "data", "about", "blob", "file", "filesystem", "javascript"};
+  const char* scheme = g_uri_peek_scheme(url.c_str());
+  return !scheme || kSchemes.count(scheme) > 0;
+}
+
+// `reference` (a redirect's Location) read against the address it came from.
+std::string resolveAddress(const std::string& base, const std::string& reference) {
+  GError* error = nullptr;
+  gchar* resolved = g_uri_resolve_relative(base.c_str(), reference.c_str(), G_URI_FLAGS_NONE, &error);
+  if (!resolved) {
+    g_clear_error(&error);
+    return reference;
+  }
+  std::string result(resolved);
+  g_free(resolved);
+  return result;
+}
+
+std::optional<std::string> headerValue(const nlohmann::json& headers, std::string_view name) {
+  if (!headers.is_array()) return std::nullopt;
+  for (const auto& header : headers) {
+    const std::string key = header.value("name", std::string());
+    if (g_ascii_strcasecmp(key.c_str(), std::string(name).c_str()) == 0) return header.value("value", std::string());
+  }
+  return std::nullopt;
+}
+
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+NavigationType navigationTypeOf(const std::string& reason) {
+  if (reason == "anchorClick") return NavigationType::LinkClicked;
+  if (reason == "formSubmissionGet" || reason == "formSubmissionPost") return NavigationType::FormSubmitted;
+  if (reason == "reload") return NavigationType::Reload;
+  return NavigationType::Other;
+}
+
 WebRequest requestFrom(const nlohmann::json& request) {
   WebRequest result;
-  result.url = request.value("url", std::string());
+  // The engine keeps the fragment apart; a redirect's token may travel in it.
+  result.url = request.value("url", std::string()) + request.value("urlFragment", std::string());
   result.method = request.value("method", std::string("GET"));
   if (auto headers = request.find("headers"); headers != request.end() && headers->is_object()) {
     for (auto header = headers->begin(); header != headers->end(); ++header) {
@@ -63,6 +107,10 @@ WebRequest requestFrom(const nlohmann::json& request) {
   }
   return result;
 }
+
+// An address without its query and fragment, for messages: a refused
+// address is often a sign-in's answer, whose codes and tokens stay unsaid.
+std::string withoutParameters(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
 
 }  // namespace
 
@@ -170,6 +218,14 @@ void WebView::navigate(const std::string& url, NavigationType) {
     navigationFailed(engineError_.empty() ? "The web engine is not available" : engineError_);
     return;
   }
+  if (!engineLoads(url)) {
+    // Asked from the run loop, as for every other navigation.
+    std::weak_ptr<bool> alive = alive_;
+    RunLoop::main().post([this, alive, url] {
+      if (auto flag = alive.lock(); flag && *flag) offerForeignAddress(url, NavigationType::Other, true);
+    });
+    return;
+  }
   ownNavigation_ = url;
   ownRequest_.reset();
   ++navigationsInFlight_;
@@ -185,24 +241,61 @@ void WebView::navigate(const std::string& url, NavigationType) {
   });
 }
 
+void WebView::reportStart() {
+  loading_ = true;
+  if (startReported_) return;
+  startReported_ = true;
+  if (auto delegate = liveDelegate()) delegate->webViewDidStartLoad(*this);
+}
+
 void WebView::navigationFailed(const std::string& error) {
+  reportStart();  // every failure ends a load the delegate saw start
   loading_ = false;
+  startReported_ = false;
   QLOG_WARN("web page failed: {}", error);
   if (auto delegate = liveDelegate()) delegate->webView_didFailLoadWithError(*this, error);
+}
+
+void WebView::offerForeignAddress(const std::string& url, NavigationType type, bool isMainFrame,
+                                  const std::string& method, bool redirect) {
+  WebRequest request;
+  request.url = url;
+  request.method = method;
+  request.isMainFrame = isMainFrame;
+  bool allowed = true;
+  if (auto delegate = liveDelegate()) allowed = delegate->webView_shouldStartLoadWithRequest(*this, request, type);
+  if (allowed) {
+    navigationFailed(withoutParameters(url) + ": the address cannot be opened here");
+  } else if (redirect && startReported_ && isMainFrame) {
+    // A redirect refused in the middle of a load ends that load.
+    navigationFailed(withoutParameters(url) + ": the load was stopped");
+  }
 }
 
 void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
   if (method == "Fetch.requestPaused") {
     onRequestPaused(params);
+  } else if (method == "Page.frameRequestedNavigation") {
+    // The page asked for an address (a script, a link, a form): one the
+    // engine loads pauses in the fetch stage; any other ends here.
+    const std::string url = params.value("url", std::string());
+    if (engineLoads(url)) return;
+    const std::string reason = params.value("reason", std::string());
+    offerForeignAddress(url, navigationTypeOf(reason), params.value("frameId", std::string()) == mainFrameId_,
+                        reason == "formSubmissionPost" ? "POST" : "GET");
   } else if (method == "Page.frameStartedLoading") {
+    // The delegate hears of the load once a request of it was allowed or a
+    // document of it shows: a refused navigation never started.
     if (params.value("frameId", std::string()) != mainFrameId_) return;
     loading_ = true;
-    if (auto delegate = liveDelegate()) delegate->webViewDidStartLoad(*this);
+  } else if (method == "Page.frameStoppedLoading") {
+    if (params.value("frameId", std::string()) == mainFrameId_ && !startReported_) loading_ = false;
   } else if (method == "Page.frameNavigated") {
     const auto& frame = params["frame"];
     if (frame.value("id", std::string()) != mainFrameId_) return;
     showingErrorPage_ = frame.contains("unreachableUrl");
     ownReload_.clear();
+    if (!showingErrorPage_) reportStart();
     // A page that failed on its own (a followed link); our loads report
     // their failure with the navigation's answer.
     if (showingErrorPage_ && navigationsInFlight_ == 0) {
@@ -210,8 +303,20 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
     }
   } else if (method == "Page.loadEventFired") {
     if (showingErrorPage_) return;
+    reportStart();
     loading_ = false;
-    title_ = evaluateScript("document.title").text();
+    startReported_ = false;
+    // Asked without waiting: a page that moves on as it loads holds its
+    // answers back until we let its next request go.
+    std::weak_ptr<bool> alive = alive_;
+    send("Runtime.evaluate", {{"expression", "document.title"}, {"returnByValue", true}},
+         [this, alive](const DevToolsReply& reply) {
+           auto flag = alive.lock();
+           if (!flag || !*flag || !reply.ok()) return;
+           title_ = reply.result["result"].value("value", nlohmann::json()).is_string()
+                        ? reply.result["result"]["value"].get<std::string>()
+                        : std::string();
+         });
     refreshDisplay();
     if (auto delegate = liveDelegate()) delegate->webViewDidFinishLoad(*this);
   } else if (method == "Runtime.bindingCalled") {
@@ -236,9 +341,14 @@ void WebView::setTrustedAuthorities(const std::string& origin, const std::filesy
 }
 
 void WebView::enableInterception() {
-  // Top-level documents of any frame pause for the delegate's decision;
-  // every request to a trusted origin pauses to be fetched here.
-  auto patterns = nlohmann::json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}});
+  // Documents of any frame pause for the delegate's decision before they are
+  // sent, and again when their answer comes, so that a redirect to an address
+  // the engine cannot load reaches the delegate instead of the engine. Every
+  // request to a trusted origin pauses to be fetched here.
+  auto patterns = nlohmann::json::array();
+  for (const char* stage : {"Request", "Response"}) {
+    patterns.push_back({{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", stage}});
+  }
   if (!trustedOrigin_.empty()) patterns.push_back({{"urlPattern", trustedOrigin_ + "/*"}, {"requestStage", "Request"}});
   call("Fetch.enable", {{"patterns", patterns}});
 }
@@ -280,6 +390,10 @@ void WebView::fetchForPage(const std::string& requestId, const WebRequest& reque
 }
 
 void WebView::onRequestPaused(const nlohmann::json& params) {
+  if (params.contains("responseStatusCode") || params.contains("responseErrorReason")) {
+    onResponsePaused(params);
+    return;
+  }
   const std::string requestId = params.value("requestId", std::string());
   WebRequest request = requestFrom(params.value("request", nlohmann::json::object()));
   if (params.value("resourceType", std::string()) != "Document") {
@@ -288,6 +402,7 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
     return;
   }
   request.isMainFrame = params.value("frameId", std::string()) == mainFrameId_;
+  const bool redirected = params.contains("redirectedRequestId");
   NavigationType type = NavigationType::LinkClicked;
   if (request.isMainFrame && request.url == ownNavigation_) {
     type = NavigationType::Other;
@@ -304,8 +419,18 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
   if (auto delegate = liveDelegate()) allowed = delegate->webView_shouldStartLoadWithRequest(*this, request, type);
   if (!allowed) {
     send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
+    if (redirected && request.isMainFrame && startReported_) {
+      navigationFailed(withoutParameters(request.url) + ": the load was stopped");
+    }
     return;
   }
+  // The delegate hears of the start once the request goes on: the engine
+  // answers no call of the page while its navigation waits for us.
+  answerPausedRequest(requestId, request, type);
+  if (request.isMainFrame) reportStart();
+}
+
+void WebView::answerPausedRequest(const std::string& requestId, const WebRequest& request, NavigationType type) {
   auto document = pendingDocuments_.find(request.url);
   if (document != pendingDocuments_.end() && request.isMainFrame) {
     const std::string& html = document->second;
@@ -332,23 +457,44 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
     ownRequest_.reset();
   }
   if (isTrusted(request.url)) {
-    if (overrides.contains("method")) request.method = overrides["method"].get<std::string>();
-    if (overrides.contains("postData")) request.body = unbase64(overrides["postData"].get<std::string>());
+    WebRequest fetched = request;
+    if (overrides.contains("method")) fetched.method = overrides["method"].get<std::string>();
+    if (overrides.contains("postData")) fetched.body = unbase64(overrides["postData"].get<std::string>());
     if (overrides.contains("headers")) {
-      request.headers.clear();
+      fetched.headers.clear();
       for (const auto& header : overrides["headers"]) {
-        request.headers[header["name"].get<std::string>()] = header["value"].get<std::string>();
+        fetched.headers[header["name"].get<std::string>()] = header["value"].get<std::string>();
       }
     }
-    fetchForPage(requestId, request);
+    fetchForPage(requestId, fetched);
     return;
   }
   send("Fetch.continueRequest", overrides);
 }
 
+void WebView::onResponsePaused(const nlohmann::json& params) {
+  const std::string requestId = params.value("requestId", std::string());
+  const int status = params.value("responseStatusCode", 0);
+  const auto location = headerValue(params.value("responseHeaders", nlohmann::json::array()), "Location");
+  if (isRedirect(status) && location) {
+    const WebRequest from = requestFrom(params.value("request", nlohmann::json::object()));
+    const std::string target = resolveAddress(from.url, *location);
+    // A redirect the engine would follow pauses again as a request of its own.
+    if (!engineLoads(target)) {
+      send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
+      const bool keepsMethod = status == 307 || status == 308;
+      offerForeignAddress(target, NavigationType::Other, params.value("frameId", std::string()) == mainFrameId_,
+                          keepsMethod ? from.method : "GET", true);
+      return;
+    }
+  }
+  send("Fetch.continueResponse", {{"requestId", requestId}});
+}
+
 void WebView::stopLoading() {
   call("Page.stopLoading");
   loading_ = false;
+  startReported_ = false;
 }
 
 namespace {
@@ -465,8 +611,14 @@ std::vector<uint8_t> WebView::printToPDF(const PdfPrintOptions& options, std::st
 
 void WebView::refreshDisplay() {
   if (viewport_.width <= 0) return;
-  displayImage_ = snapshot();
-  setNeedsDisplay();
+  // Not waited for, as the page may be on its way to another address.
+  std::weak_ptr<bool> alive = alive_;
+  send("Page.captureScreenshot", {{"format", "png"}}, [this, alive](const DevToolsReply& reply) {
+    auto flag = alive.lock();
+    if (!flag || !*flag || !reply.ok()) return;
+    displayImage_ = gfx::ImageDecoder::decode(unbase64(reply.result.value("data", std::string())));
+    setNeedsDisplay();
+  });
 }
 
 void WebView::draw(ui::Painter& painter, const ui::Rect& rect) {

@@ -109,8 +109,18 @@ class WebView : public ui::View {
   void applyViewport();
   void onEvent(const std::string& method, const nlohmann::json& params);
   void onRequestPaused(const nlohmann::json& params);
+  void onResponsePaused(const nlohmann::json& params);
+  // Lets an allowed request go on, with the program's own body or document.
+  void answerPausedRequest(const std::string& requestId, const WebRequest& request, NavigationType type);
   void navigate(const std::string& url, NavigationType type);
+  // Tells the delegate that the current load started, once per load.
+  void reportStart();
   void navigationFailed(const std::string& error);
+  // Asks the delegate about an address the engine cannot load; it is never
+  // loaded, and allowing it fails the load. A refused `redirect` ends the
+  // load it came from.
+  void offerForeignAddress(const std::string& url, NavigationType type, bool isMainFrame,
+                           const std::string& method = "GET", bool redirect = false);
   std::shared_ptr<WebViewDelegate> liveDelegate() const { return delegate_.lock(); }
   DevToolsReply call(const std::string& method, nlohmann::json params = nlohmann::json::object());
   void send(const std::string& method, nlohmann::json params = nlohmann::json::object(),
@@ -138,6 +148,7 @@ class WebView : public ui::View {
   std::string ownReload_;
   int navigationsInFlight_ = 0;
   bool loading_ = false;
+  bool startReported_ = false;  // the delegate heard webViewDidStartLoad for the current load
   bool showingErrorPage_ = false;
   std::string title_;
   gfx::Image displayImage_;

@@ -6,7 +6,6 @@
 #include "platform/foundation/Localization.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
 #include "printing/model/HXGooglePrinter.h"
 #include "printing/model/HXPaper.h"
@@ -17,6 +16,7 @@
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/AccountBar.h"
 #include "screens/online/OnlineForm.h"
+#include "screens/online/SignInWebController.h"
 
 namespace quorlane {
 
@@ -153,7 +153,9 @@ void GooglePrintersController::refreshButton() {
 }
 
 void GooglePrintersController::signInButton_Touched() {
-  ui::Application::shared().openURL(kits::GoogleSignIn::sharedInstance().authorizationURL());
+  // The sign-in page shows in the program's own web view, so that its
+  // redirect comes back here whichever browser the desktop prefers.
+  SignInWebController::presentGoogleSignIn();
 }
 
 void GooglePrintersController::btnLogin_Touched() {

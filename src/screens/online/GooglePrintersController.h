@@ -1,8 +1,8 @@
 #pragma once
 // The cloud print service's printers of the signed-in account. The user
-// signs in (in the browser; the redirect comes back through the open-URL
-// routing), sees the account's printers and picks one, which becomes a
-// selected printer record with the printer's paper sizes.
+// signs in (on the sign-in page in the program's web view), sees the
+// account's printers and picks one, which becomes a selected printer record
+// with the printer's paper sizes.
 
 #include <memory>
 #include <optional>

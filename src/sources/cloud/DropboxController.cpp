@@ -5,7 +5,7 @@
 #include "platform/kits/signin/ServiceCall.h"
 #include "platform/ui/TableView.h"
 #include "sources/cloud/CloudServicesHelper.h"
-#include "sources/cloud/SignInWebController.h"
+#include "screens/online/SignInWebController.h"
 
 namespace quorlane {
 

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Localization.h"
 #include "platform/kits/signin/GoogleSignIn.h"
-#include "sources/cloud/SignInWebController.h"
+#include "screens/online/SignInWebController.h"
 
 namespace quorlane {
 
@@ -11,13 +11,7 @@ GoogleSignInButton::GoogleSignInButton(const ui::Rect& frame) : AlphaButton(fram
   addTarget([](ui::Control&) { startInteractiveSignIn(); }, ui::controlevent::TouchUpInside);
 }
 
-void GoogleSignInButton::startInteractiveSignIn() {
-  auto& client = kits::GoogleSignIn::sharedInstance();
-  SignInWebController::present(client.authorizationURL(), client.redirectURI(),
-                               [](const std::optional<std::string>& redirect) {
-                                 if (redirect) kits::GoogleSignIn::sharedInstance().handleURL(*redirect);
-                               });
-}
+void GoogleSignInButton::startInteractiveSignIn() { SignInWebController::presentGoogleSignIn(); }
 
 bool GoogleSignInButton::showAccountState(AlphaButton& account, GoogleSignInButton& signIn) {
   auto& client = kits::GoogleSignIn::sharedInstance();

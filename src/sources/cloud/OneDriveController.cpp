@@ -9,7 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/TableView.h"
 #include "sources/cloud/CloudServicesHelper.h"
-#include "sources/cloud/SignInWebController.h"
+#include "screens/online/SignInWebController.h"
 
 namespace quorlane {
 

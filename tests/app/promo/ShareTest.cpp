@@ -10,6 +10,7 @@
 #include "app/promo/TwitterPromoController.h"
 #include "platform/kits/facebook/FacebookClient.h"
 #include "platform/ui/Application.h"
+#include "platform/web/WebView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
@@ -38,6 +39,7 @@ class ShareTest : public PhotoScreenFixture {
     TwitterAccount::shared().setOauthToken(std::nullopt);
     TwitterAccount::shared().setOauthTokenSecret(std::nullopt);
     facebook->setCancelLogin(false);
+    facebook->signInPage().setWay(test::FakeSignInPage::Way::Http302);
     ui::Application::shared().setRecordsURLsOnly(true);
   }
   ~ShareTest() override {
@@ -87,10 +89,8 @@ TEST_F(ShareTest, TwitterSignsInOncePostsTextAndLinkAndClosesTheComposer) {
   auto* auth = waitForScreen<TwitterAuthController>();
   ASSERT_NE(auth, nullptr) << "the first activation signs in";
   ASSERT_TRUE(driver.waitFor([&] { return auth->title() == "Authorize Quorlane" && auth->requestCount() == 0; }, 60));
-  web::WebRequest callback;
-  callback.url = std::string(test::kTwitterCallback) + "?oauth_token=" + test::FakeTwitter::kRequestToken +
-                 "&oauth_verifier=" + test::FakeTwitter::kVerifier;
-  EXPECT_FALSE(auth->webView_shouldStartLoadWithRequest(*auth->webView(), callback, web::NavigationType::LinkClicked));
+  // The user authorizes; the page leads the engine to the callback address.
+  auth->webView()->evaluateScript("document.getElementById('allow').click()");
 
   auto* composer = waitForScreen<TwitterPromoController>();
   ASSERT_NE(composer, nullptr);
@@ -122,7 +122,7 @@ TEST_F(ShareTest, TwitterSignsInOncePostsTextAndLinkAndClosesTheComposer) {
 TEST_F(ShareTest, FacebookIgnoresASecondStartWhileSigningInAndShowsNothingAfterACancel) {
   QUORLANE_REQUIRE_WEB_ENGINE();
   showAsRoot(screen("Menu"));
-  facebook->setCancelLogin(true);
+  facebook->signInPage().setWay(test::FakeSignInPage::Way::Held);  // the user decides nothing
 
   FacebookPromoController::activate();
   auto first = FacebookPromoController::current();

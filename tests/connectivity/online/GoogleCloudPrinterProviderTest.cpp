@@ -184,22 +184,13 @@ class GoogleJobSenderTest : public GoogleCloudPrinterProviderTest {
     return sender;
   }
 
-  // Ends an interactive sign-in the way the browser comes back to the program.
+  // The authorization an earlier sign-in on the Google printers screen kept,
+  // which the sender renews without the user.
   bool signIn() {
     auto& google = kits::GoogleSignIn::sharedInstance();
-    struct Waiter : kits::GoogleSignInDelegate {
-      bool done = false;
-      void signIn_didSignInForUser(const std::optional<kits::GoogleUser>&, const std::optional<std::string>&) override {
-        done = true;
-      }
-    };
-    auto waiter = std::make_shared<Waiter>();
-    google.setDelegate(waiter);
-    if (!google.handleURL(google.redirectWord() + ":/oauth2redirect?state=x&code=" +
-                          FakeCloudPrintService::kAuthorizationCode)) {
-      return false;
-    }
-    return RunLoop::main().runUntil([&] { return waiter->done; }, 10s) && google.hasPreviousSignIn();
+    return security::PasswordStore::shared().setPassword(FakeCloudPrintService::kRefreshToken,
+                                                         kits::GoogleSignIn::kPasswordService, google.clientId()) &&
+           google.hasPreviousSignIn();
   }
 
   ScopedEnv tokenUrl_{kits::GoogleSignIn::kTokenUrlVariable, cloud().tokenUrl()};

@@ -13,6 +13,7 @@
 #include "platform/web/WebCookieStore.h"
 #include "platform/web/WebView.h"
 #include "platform/ui/Touch.h"
+#include "support/FakeHttpServer.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"
 
@@ -28,12 +29,14 @@ class Recorder : public WebViewDelegate {
     types.push_back(type);
     return !refuse || request.url.find(*refuse) == std::string::npos;
   }
+  void webViewDidStartLoad(WebView&) override { ++started; }
   void webViewDidFinishLoad(WebView&) override { ++finished; }
   void webView_didFailLoadWithError(WebView&, const std::string& error) override { errors.push_back(error); }
 
   std::optional<std::string> refuse;
   std::vector<WebRequest> requests;
   std::vector<NavigationType> types;
+  int started = 0;
   int finished = 0;
   std::vector<std::string> errors;
 };
@@ -87,6 +90,78 @@ TEST_F(WebViewTest, DelegateSeesPostBodiesAndRefusedNavigationsStayPut) {
   test::spinUntil([] { return false; }, 0.3);
   EXPECT_EQ(view->url(), "http://pages.test/");
   EXPECT_TRUE(recorder->errors.empty());
+}
+
+TEST_F(WebViewTest, AddressesOfOtherSchemesReachTheDelegateWhicheverWayThePageGoesThere) {
+  const std::string target = "com.example.app:/oauth2redirect?code=4%2F0A&state=s#token=t1";
+  test::FakeHttpServer server([&](const test::FakeHttpRequest& request) -> test::FakeHttpResponse {
+    auto page = [](const std::string& body) {
+      return test::FakeHttpResponse{200, "text/html", "<title>Start</title>" + body + "<script>addEventListener('load',"
+                                                     "()=>setTimeout(go,0))</script>"};
+    };
+    const std::string path = request.path();
+    if (path == "/moved") return {302, "text/html", "", false, {{"Location", target}}};
+    if (path == "/answer") return {303, "text/html", "", false, {{"Location", target}}};
+    if (path == "/script") return page("<script>function go(){location.href='" + target + "'}</script>");
+    if (path == "/link") return page("<a id=a href='" + target + "'>on</a><script>function go(){a.click()}</script>");
+    if (path == "/form") {
+      return page("<form method=post action='/answer'><input name=q value=1></form>"
+                  "<script>function go(){document.forms[0].submit()}</script>");
+    }
+    if (path == "/direct") {
+      return page("<form method=post action='" + target + "'><input name=q value=1></form>"
+                  "<script>function go(){document.forms[0].submit()}</script>");
+    }
+    return page("<script>function go(){}</script>");
+  });
+  const std::string origin = "http://" + server.address();
+  // A refused redirect ends its load; the view keeps the page it showed.
+  struct Case {
+    std::string path;
+    NavigationType type;
+    std::string method;
+    bool redirect;
+    std::string stays;
+  };
+  const Case cases[] = {{"/moved", NavigationType::Other, "GET", true, "/start"},
+                        {"/script", NavigationType::Other, "GET", false, "/script"},
+                        {"/link", NavigationType::LinkClicked, "GET", false, "/link"},
+                        {"/form", NavigationType::Other, "GET", true, "/form"},  // the form's answer redirects
+                        {"/direct", NavigationType::FormSubmitted, "POST", false, "/direct"}};
+  recorder->refuse = "com.example.app:";
+  int failures = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const int finished = recorder->finished;
+    view->loadURL(origin + "/start");
+    ASSERT_TRUE(test::spinUntil([&] { return recorder->finished > finished; }));
+    recorder->requests.clear();
+    recorder->types.clear();
+    recorder->errors.clear();
+    view->loadURL(origin + c.path);
+    ASSERT_TRUE(test::spinUntil([&] { return !recorder->requests.empty() && recorder->requests.back().url == target; }));
+    EXPECT_EQ(recorder->types.back(), c.type);
+    EXPECT_EQ(recorder->requests.back().method, c.method);
+    EXPECT_TRUE(recorder->requests.back().isMainFrame);
+    // Refused, it is never loaded: no error page, and the view takes the
+    // next page as before.
+    test::spinUntil([] { return false; }, 0.3);
+    EXPECT_EQ(recorder->errors.size(), c.redirect ? 1u : 0u);
+    EXPECT_EQ(view->url(), origin + c.stays);
+    failures += int(recorder->errors.size());
+  }
+  EXPECT_EQ(recorder->started, recorder->finished + failures) << "every load that started ended once";
+
+  // Allowed, it fails the load, also when the program itself asked for it.
+  recorder->refuse.reset();
+  view->loadURL(target);
+  ASSERT_TRUE(test::spinUntil([&] { return !recorder->errors.empty(); }));
+  EXPECT_EQ(recorder->requests.back().url, target);
+  EXPECT_EQ(recorder->types.back(), NavigationType::Other);
+  // Named without the query and fragment a sign-in's answer carries.
+  EXPECT_NE(recorder->errors.front().find("com.example.app:/oauth2redirect"), std::string::npos);
+  EXPECT_EQ(recorder->errors.front().find("code="), std::string::npos);
+  EXPECT_EQ(recorder->started, recorder->finished + failures + 1);
 }
 
 TEST_F(WebViewTest, UnreachableAddressReportsAFailure) {

@@ -11,6 +11,7 @@
 #include "core/util/XmlElement.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/signin/GoogleSignIn.h"
+#include "platform/kits/signin/OAuth.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
@@ -32,9 +33,12 @@
 #include "support/FakeCloudPrintService.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
+#include "support/WebEngine.h"
 
 namespace quorlane {
 namespace {
+
+const auto* const engine = ::testing::AddGlobalTestEnvironment(new test::WebEngineEnvironment);
 
 using test::FakeOnlineService;
 using OnlinePrinters = OnlineScreensFixture;
@@ -266,9 +270,11 @@ test::FakeCloudPrintService& cloud() {
 }
 
 TEST_F(OnlinePrinters, CloudPrintersAfterSignInAndAPickedOneIsSelected) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
   ASSERT_TRUE(certificates().valid()) << certificates().error();
   test::ScopedEnv tokenUrl(kits::GoogleSignIn::kTokenUrlVariable, cloud().tokenUrl());
   test::ScopedEnv caFile(kits::GoogleSignIn::kCaFileVariable, certificates().caFile().string());
+  test::ScopedEnv authUrl(kits::GoogleSignIn::kAuthUrlVariable, cloud().signInPage().url("/o/oauth2/v2/auth"));
   auto& signIn = kits::GoogleSignIn::sharedInstance();
   signIn.signOut();
   ui::Application::shared().setRecordsURLsOnly(true);
@@ -277,13 +283,18 @@ TEST_F(OnlinePrinters, CloudPrintersAfterSignInAndAPickedOneIsSelected) {
   ASSERT_TRUE(waitFor([&] { return screen->signInButton()->alpha() == 1; }));
   EXPECT_EQ(screen->btnLogin()->alpha(), 0);
 
-  // The button opens the browser; its redirect comes back through the open-URL routing.
+  // The button shows the sign-in page in the program's own web view, never
+  // the desktop's browser; the page's 302 to the program's address signs in.
+  cloud().signInPage().setWay(test::FakeSignInPage::Way::Http302);
+  const size_t opened = ui::Application::shared().openedURLs().size();
   ASSERT_TRUE(driver.tap(screen->signInButton().get()));
-  ASSERT_FALSE(ui::Application::shared().openedURLs().empty());
-  EXPECT_NE(ui::Application::shared().openedURLs().back().find("auth%2Fcloudprint"), std::string::npos);
-  ASSERT_TRUE(signIn.handleURL(signIn.redirectWord() + ":/oauth2redirect?code=" +
-                               test::FakeCloudPrintService::kAuthorizationCode));
-  ASSERT_TRUE(waitFor([&] { return screen->printers().size() == 2; }));
+  EXPECT_EQ(ui::Application::shared().openedURLs().size(), opened);
+  ASSERT_TRUE(driver.waitFor([&] { return screen->printers().size() == 2; }, 60));
+  settle();
+  ASSERT_FALSE(cloud().signInPage().authorizations().empty());
+  EXPECT_EQ(kits::urlParameter(cloud().signInPage().authorizations().back().target, "scope"),
+            GooglePrintersController::kScope);
+  EXPECT_EQ(navigation->presentedViewController(), nullptr) << "the sign-in page closed";
   EXPECT_TRUE(driver.find("Home Inkjet"));
   EXPECT_EQ(screen->btnLogin()->alpha(), 1);
   // The account bar names the signed-in user, not the service's account address.

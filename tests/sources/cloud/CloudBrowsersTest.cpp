@@ -151,9 +151,16 @@ TEST_F(CloudBrowsersTest, DropboxLinksThroughTheOpenUrlPathAndWalksItsFolders) {
   openFromMenu(screen);
   EXPECT_EQ(screen->accountButton()->title(), localized("login.button.text"));
   auto& client = kits::DropboxClient::shared();
-  EXPECT_FALSE(delegate->application_openURL(client.redirectScheme() + "://2/token#error=access_denied"));
-  ASSERT_TRUE(delegate->application_openURL(client.redirectScheme() + "://2/token#access_token=" +
-                                            test::FakeDropbox::kAccessToken + "&token_type=bearer&uid=7"));
+  // Refused on the page: the redirect carries no token and nothing is linked.
+  dropbox->signInPage().setGranting(false);
+  driver.tap(screen->accountButton().get());
+  EXPECT_TRUE(signInThroughPage(dropbox->signInPage(), test::FakeSignInPage::Way::Http302));
+  dropbox->signInPage().setGranting(true);
+  EXPECT_FALSE(client.isLinked());
+  EXPECT_EQ(screen->accountButton()->title(), localized("login.button.text"));
+  // Granted: the token comes in the fragment of an address the page's script goes to.
+  driver.tap(screen->accountButton().get());
+  ASSERT_TRUE(signInThroughPage(dropbox->signInPage(), test::FakeSignInPage::Way::Script));
   ASSERT_TRUE(waitFor([&] { return screen->boxFiles().size() == 6; }));
   EXPECT_EQ(screen->accountButton()->title(), localized("logout.button.text"));
 
@@ -211,8 +218,9 @@ TEST_F(CloudBrowsersTest, OneDriveSignsInAndFetchesContentBehindARedirect) {
   openFromMenu(screen);
   ASSERT_TRUE(waitFor([&] { return screen->accountButton()->title() == localized("login.button.text"); }));
   driver.tap(screen->accountButton().get());
-  ASSERT_TRUE(followSignInRedirect(std::string(kits::LiveConnectClient::kRedirectURI) + "?code=" +
-                                   test::FakeOneDrive::kAuthorizationCode));
+  // The page's 302 goes to the service's own https address for desktop
+  // programs, which the screen takes without loading it.
+  ASSERT_TRUE(signInThroughPage(onedrive->signInPage(), test::FakeSignInPage::Way::Http302));
   ASSERT_TRUE(waitFor([&] { return screen->fileList().size() == 3; }));
   EXPECT_EQ(screen->accountButton()->title(), localized("logout.button.text"));
   EXPECT_TRUE(screen->isRoot());

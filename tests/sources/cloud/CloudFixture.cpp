@@ -32,17 +32,18 @@ void CloudFixture::SetUpTestSuite() {
   set("QUORLANE_CLOUDPRINT_CA", certificates->caFile().string());
   set("QUORLANE_GOOGLE_TOKEN_URL", google->url() + "/token");
   set("QUORLANE_GOOGLE_REVOKE_URL", google->url() + "/revoke");
-  set("QUORLANE_GOOGLE_AUTH_URL", google->url() + "/auth");
+  set("QUORLANE_GOOGLE_AUTH_URL", google->signInPage().url("/o/oauth2/v2/auth"));
   set("QUORLANE_GOOGLE_API_URL", google->url());
-  set("QUORLANE_DROPBOX_AUTH_URL", dropbox->url() + "/oauth2/authorize");
+  set("QUORLANE_DROPBOX_AUTH_URL", dropbox->signInPage().url("/oauth2/authorize"));
   set("QUORLANE_DROPBOX_API_URL", dropbox->url());
   set("QUORLANE_DROPBOX_CONTENT_URL", dropbox->url());
-  set("QUORLANE_ONEDRIVE_AUTH_URL", onedrive->url() + "/authorize");
+  set("QUORLANE_ONEDRIVE_AUTH_URL", onedrive->signInPage().url("/oauth20_authorize.srf"));
   set("QUORLANE_ONEDRIVE_TOKEN_URL", onedrive->url() + "/token");
   set("QUORLANE_ONEDRIVE_API_URL", onedrive->url());
 }
 
 void CloudFixture::TearDownTestSuite() {
+  web::Browser::shutdown();
   delete onedrive;
   delete dropbox;
   delete google;
@@ -87,17 +88,21 @@ PrintPreviewController* CloudFixture::waitForPreview(double seconds) {
   return preview;
 }
 
-bool CloudFixture::followSignInRedirect(const std::string& redirect) {
-  driver.advance(1);
+SignInWebController* CloudFixture::signInScreen() {
   auto top = Utils::topMostController();
   auto* navigation = top ? dynamic_cast<ui::NavigationController*>(top.get()) : nullptr;
-  auto* page = navigation ? dynamic_cast<SignInWebController*>(navigation->topViewController()) : nullptr;
-  if (!page || !page->webView()) return false;
-  web::WebRequest request;
-  request.url = redirect;
-  bool loads = page->webView_shouldStartLoadWithRequest(*page->webView(), request, web::NavigationType::Other);
+  return navigation ? dynamic_cast<SignInWebController*>(navigation->topViewController()) : nullptr;
+}
+
+bool CloudFixture::signInThroughPage(test::FakeSignInPage& page, test::FakeSignInPage::Way way) {
+  page.setWay(way);
+  // The sign-in screen shows as soon as it is asked for; the engine then
+  // shows the page, posts its consent and meets the redirect.
+  auto* screen = signInScreen();
+  if (!screen || !screen->webView() || !screen->webView()->ready()) return false;
+  const bool closed = waitFor([&] { return signInScreen() == nullptr; }, 60);
   driver.advance(1);
-  return !loads;
+  return closed && !page.authorizations().empty();
 }
 
 std::string CloudFixture::rowText(ui::TableView& table, int row) {
@@ -127,11 +132,10 @@ bool CloudFixture::tapRow(CustomTableViewController& screen, int row) {
   return tapped;
 }
 
-void CloudFixture::signInWithGoogle(ui::View& button) {
+void CloudFixture::signInWithGoogle(ui::View& button, test::FakeSignInPage::Way way) {
   EXPECT_TRUE(waitFor([&] { return button.alpha() == 1; }));
   driver.tap(&button);
-  EXPECT_TRUE(followSignInRedirect(kits::GoogleSignIn::sharedInstance().redirectURI() +
-                                   "?code=" + test::FakeGoogle::kAuthorizationCode));
+  EXPECT_TRUE(signInThroughPage(google->signInPage(), way));
 }
 
 std::shared_ptr<GoogleDriveController> CloudFixture::openDriveSignedIn() {

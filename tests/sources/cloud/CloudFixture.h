@@ -1,6 +1,7 @@
 #pragma once
 // The application launched headless, with every cloud service pointed at its
-// fake (started once for the test program), the password store in memory and
+// fake (started once for the test program), the sign-in pages at the fakes'
+// stand-ins, shown by the real web engine, the password store in memory and
 // Documents in a fresh folder per test.
 
 #include <gtest/gtest.h>
@@ -16,15 +17,16 @@
 #include "platform/ui/View.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/ModalViewController.h"
-#include "screens/preview/PrintPreviewController.h"
 #include "screens/controllers/CustomTableViewController.h"
+#include "screens/online/SignInWebController.h"
+#include "screens/preview/PrintPreviewController.h"
 #include "sources/cloud/GoogleDriveController.h"
-#include "sources/cloud/SignInWebController.h"
 #include "support/FakeDropbox.h"
 #include "support/FakeGoogle.h"
 #include "support/FakeOneDrive.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
+#include "support/WebEngine.h"
 
 namespace quorlane {
 
@@ -48,16 +50,19 @@ class CloudFixture : public ::testing::Test {
   void openFromMenu(const std::shared_ptr<ui::ViewController>& screen);
   // The preview opened by the last print, once it shows.
   PrintPreviewController* waitForPreview(double seconds = 10);
-  // The shown sign-in page follows its redirect.
-  bool followSignInRedirect(const std::string& redirect);
+  // The sign-in screen on top, if one shows.
+  SignInWebController* signInScreen();
+  // Lets the sign-in screen just opened go through the stand-in's page in the
+  // web engine, `way` back into the program; answers whether it closed.
+  bool signInThroughPage(test::FakeSignInPage& page, test::FakeSignInPage::Way way);
   std::string rowText(ui::TableView& table, int row);
   std::string alertTitle();
   std::string alertMessage();
   void closePreview();
   bool tapRow(CustomTableViewController& screen, int row);
-  // Touches the Google sign-in button once it shows and follows the page it
-  // opens to its redirect.
-  void signInWithGoogle(ui::View& button);
+  // Touches the Google sign-in button once it shows and goes through the page
+  // it opens, which answers `way` back into the program.
+  void signInWithGoogle(ui::View& button, test::FakeSignInPage::Way way = test::FakeSignInPage::Way::Http302);
   // Opens Google Drive and signs in through the page its button opens; the
   // root's seven files are listed.
   std::shared_ptr<GoogleDriveController> openDriveSignedIn();

@@ -47,7 +47,8 @@ class GmailTest : public CloudFixture {
     auto screen = top<GMailController>();
     EXPECT_NE(screen, nullptr);
     if (!screen) return nullptr;
-    signInWithGoogle(*screen->googleSignInButton());
+    // The stand-in's answer page sends the browser back by script.
+    signInWithGoogle(*screen->googleSignInButton(), test::FakeSignInPage::Way::Script);
     EXPECT_TRUE(waitFor([&] { return screen->labelsList().size() == 4; }));
     return screen;
   }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/Settings.h"
-#include "platform/foundation/http/HttpClient.h"
 #include "platform/kits/facebook/FacebookClient.h"
 #include "platform/kits/facebook/FacebookLoginDialog.h"
 #include "platform/security/PasswordStore.h"
@@ -10,7 +9,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/web/WebView.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "sources/photos/FacebookController.h"
 #include "sources/photos/FacebookHelper.h"
@@ -53,35 +51,20 @@ class FacebookTest : public PhotoScreenFixture {
     return screen;
   }
 
-  // Plays the user's part in the login dialog: the page is fetched over
-  // HTTPS and the address it leads to goes through the dialog's navigation
-  // decision, as the web view hands it over.
-  void answerLoginDialog() {
+  // The login dialog the tap opens shows the stand-in page in the web
+  // engine, whose consent leads the engine to the redirect address `way`.
+  void answerLoginDialog(test::FakeSignInPage::Way way) {
+    fake->signInPage().setWay(way);
     driver.runUntilIdle();
-    auto* top = presenter->topModalController();
-    auto* navigation = dynamic_cast<ui::NavigationController*>(top);
+    auto* navigation = dynamic_cast<ui::NavigationController*>(presenter->topModalController());
     ASSERT_NE(navigation, nullptr) << "no login dialog";
-    auto dialog = std::dynamic_pointer_cast<kits::FacebookLoginDialog>(navigation->viewControllers().back());
-    ASSERT_TRUE(dialog);
-    std::optional<HttpResult> page;
-    HttpRequest request;
-    request.url = dialog->loginURL();
-    request.caFile = certificates->caFile();
-    HttpClient::shared().start(request, {.uploadProgress = nullptr, .completion = [&](HttpResult r) { page = r; }});
-    ASSERT_TRUE(driver.waitFor([&] { return page.has_value(); }, 10));
-    ASSERT_FALSE(page->error) << *page->error;
-    const std::string body(page->response.body.begin(), page->response.body.end());
-    const std::string redirect = test::FakeFacebook::redirectOfPage(body);
-    ASSERT_TRUE(redirect.starts_with(kits::FacebookClient::shared().redirectURI())) << body;
-    web::WebRequest navigationRequest;
-    navigationRequest.url = redirect;
-    EXPECT_FALSE(dialog->webView_shouldStartLoadWithRequest(*dialog->webView(), navigationRequest,
-                                                            web::NavigationType::Other));
+    ASSERT_TRUE(std::dynamic_pointer_cast<kits::FacebookLoginDialog>(navigation->viewControllers().back()));
+    ASSERT_TRUE(driver.waitFor([&] { return presenter->topModalController() != navigation; }, 60)) << "the dialog stays";
   }
 
-  bool signIn(FacebookController& screen) {
+  bool signIn(FacebookController& screen, test::FakeSignInPage::Way way = test::FakeSignInPage::Way::Http302) {
     if (!driver.tap(screen.loginButton().get())) return false;
-    answerLoginDialog();
+    answerLoginDialog(way);
     const bool listed = driver.waitFor([&] { return !screen.authorizing() && screen.albums().size() == 3; }, 10);
     driver.advance(1);  // the dialog's dismissal
     return listed;
@@ -131,7 +114,7 @@ TEST_F(FacebookTest, SignInListsAlbumsWithPhotosAndKeepsTheTokenSecret) {
   for (const auto& line : log->texts()) EXPECT_EQ(line.find(token), std::string::npos) << line;
   // The dialog carried the permissions and came from the configured address.
   bool askedPermissions = false;
-  for (const auto& request : fake->requests()) {
+  for (const auto& request : fake->signInPage().authorizations()) {
     if (request.path() == "/dialog/oauth") askedPermissions = request.target.find("public_profile%2Cuser_photos") != std::string::npos;
   }
   EXPECT_TRUE(askedPermissions);
@@ -167,7 +150,7 @@ TEST_F(FacebookTest, CancelledLoginAndGraphErrorsAreShownByTheirText) {
   auto screen = open();
   fake->setCancelLogin(true);
   ASSERT_TRUE(driver.tap(screen->loginButton().get()));
-  answerLoginDialog();
+  answerLoginDialog(test::FakeSignInPage::Way::Script);
   ASSERT_TRUE(driver.waitFor([&] { return !alerts->messages.empty(); }, 10));
   EXPECT_EQ(alerts->messages, (std::vector<std::string>{"Access to accounts denied by user"}));
   driver.advance(1);

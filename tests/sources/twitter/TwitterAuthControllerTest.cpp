@@ -1,12 +1,13 @@
 // The sign-in screen on the real web engine against the Twitter fake over
-// plain HTTP on loopback (the engine trusts only the system's authorities).
-// The callback navigation is handed to the screen's navigation filter the
-// way the web view does; that the view asks about every navigation is the
-// web layer's own test.
+// plain HTTP on loopback (the engine trusts only the system's authorities):
+// the page's Authorize answer sends the engine to the callback address, by a
+// script or a 302, and the screen's navigation filter meets it there.
 
 #include "sources/twitter/TwitterAuthController.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "core/ModalPresenter.h"
 #include "platform/ui/Application.h"
@@ -48,13 +49,6 @@ class TwitterAuthControllerTest : public ::testing::Test {
   void click(const std::string& id) {
     controller->webView()->evaluateScript("document.getElementById('" + id + "').click()");
   }
-  // The navigation to the callback address that Twitter's Authorize answer starts.
-  static web::WebRequest callback(bool withVerifier) {
-    web::WebRequest request;
-    request.url = std::string(kTwitterCallback) + "?oauth_token=" + FakeTwitter::kRequestToken;
-    if (withVerifier) request.url += std::string("&oauth_verifier=") + FakeTwitter::kVerifier;
-    return request;
-  }
   bool askedFor(const std::string& path) {
     for (const auto& request : plainTwitter().requests()) {
       if (request.path() == path) return true;
@@ -69,25 +63,33 @@ class TwitterAuthControllerTest : public ::testing::Test {
 };
 
 TEST_F(TwitterAuthControllerTest, AuthorizeStoresTheTokensAndTellsTheOwnerOnce) {
-  controller->setUsername(std::string("anna"));
-  open();
+  for (bool byRedirect : {false, true}) {
+    SCOPED_TRACE(byRedirect ? "302" : "script");
+    plainTwitter().setCallbackByRedirect(byRedirect);
+    TwitterAccount::shared().setOauthToken(std::nullopt);
+    owner->done = 0;
+    controller = std::make_shared<TwitterAuthController>();
+    controller->setDelegate(owner);
+    controller->setUsername(std::string("anna"));
+    open();
   EXPECT_EQ(controller->url(), plainTwitter().origin() + "/oauth/authorize?oauth_token=req-token-1");
   EXPECT_EQ(controller->webView()->stringByEvaluatingJavaScript("document.getElementById('username_or_email').value"),
             "anna");
   EXPECT_EQ(controller->webView()->stringByEvaluatingJavaScript("document.getElementsByTagName('label')[0].innerHTML"),
             "");
 
-  // Twitter sends the browser to the callback address; the screen takes the
-  // verifier from it and never lets the view load it.
-  EXPECT_FALSE(controller->webView_shouldStartLoadWithRequest(*controller->webView(), callback(true),
-                                                               web::NavigationType::LinkClicked));
-  ASSERT_TRUE(spinUntil([&] { return owner->done > 0; }, 60));
-  EXPECT_FALSE(spinUntil([&] { return owner->done > 1; }, 0.5));
-  EXPECT_EQ(owner->done, 1);
-  EXPECT_EQ(TwitterAccount::shared().oauthToken(), FakeTwitter::kAccessToken);
-  EXPECT_EQ(TwitterAccount::shared().oauthTokenSecret(), FakeTwitter::kAccessTokenSecret);
-  EXPECT_FALSE(controller->webView()->url().starts_with(kTwitterCallback)) << "the callback is never loaded";
-  EXPECT_EQ(presenter->dismissed, 0) << "the owner closes the screen";
+    // Twitter sends the browser to the callback address; the screen takes the
+    // verifier from it and never lets the view load it.
+    click("allow");
+    ASSERT_TRUE(spinUntil([&] { return owner->done > 0; }, 60));
+    EXPECT_FALSE(spinUntil([&] { return owner->done > 1; }, 0.5));
+    EXPECT_EQ(owner->done, 1);
+    EXPECT_EQ(TwitterAccount::shared().oauthToken(), FakeTwitter::kAccessToken);
+    EXPECT_EQ(TwitterAccount::shared().oauthTokenSecret(), FakeTwitter::kAccessTokenSecret);
+    EXPECT_FALSE(controller->webView()->url().starts_with(kTwitterCallback)) << "the callback is never loaded";
+    EXPECT_EQ(controller->requestCount(), 0) << "every load the screen saw start ended";
+    EXPECT_EQ(presenter->dismissed, 0) << "the owner closes the screen";
+  }
 }
 
 TEST_F(TwitterAuthControllerTest, DenyClosesTheScreen) {
@@ -99,9 +101,18 @@ TEST_F(TwitterAuthControllerTest, DenyClosesTheScreen) {
 }
 
 TEST_F(TwitterAuthControllerTest, CallbackWithoutVerifierStartsNothing) {
+  plainTwitter().setCallbackWithoutVerifier(true);
+  plainTwitter().setCallbackByRedirect(true);
   open();
-  EXPECT_FALSE(controller->webView_shouldStartLoadWithRequest(*controller->webView(), callback(false),
-                                                               web::NavigationType::LinkClicked));
+  click("allow");
+  // The screen counted the Authorize post's load before the engine sent it;
+  // the refused redirect of its answer ends that load.
+  ASSERT_TRUE(spinUntil([&] {
+    auto requests = plainTwitter().requests();
+    return std::any_of(requests.begin(), requests.end(),
+                       [](const auto& r) { return r.method == "POST" && r.path() == "/oauth/authorize"; });
+  }));
+  ASSERT_TRUE(spinUntil([&] { return controller->requestCount() == 0; }));
   EXPECT_FALSE(spinUntil([&] { return askedFor("/oauth/access_token"); }, 1.0));
   EXPECT_EQ(owner->done, 0);
   EXPECT_FALSE(controller->webView()->url().starts_with(kTwitterCallback));

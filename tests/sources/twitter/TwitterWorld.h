@@ -70,6 +70,7 @@ class TwitterWorld {
     scope_.get().inetProvider = std::make_shared<InetProvider>();
     fake.clearRequests();
     fake.setCallbackWithoutVerifier(false);
+    fake.setCallbackByRedirect(false);
   }
   ~TwitterWorld() {
     for (const char* variable :

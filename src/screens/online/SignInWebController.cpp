@@ -1,8 +1,9 @@
-#include "sources/cloud/SignInWebController.h"
+#include "screens/online/SignInWebController.h"
 
 #include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
+#include "platform/kits/signin/GoogleSignIn.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -24,6 +25,13 @@ std::shared_ptr<SignInWebController> SignInWebController::present(std::string au
   auto container = std::make_shared<ui::NavigationController>(controller);
   if (auto top = Utils::topMostController()) top->presentViewController(container, true);
   return controller;
+}
+
+std::shared_ptr<SignInWebController> SignInWebController::presentGoogleSignIn() {
+  auto& client = kits::GoogleSignIn::sharedInstance();
+  return present(client.authorizationURL(), client.redirectURI(), [](const std::optional<std::string>& redirect) {
+    if (redirect) kits::GoogleSignIn::sharedInstance().handleURL(*redirect);
+  });
 }
 
 void SignInWebController::viewDidLoad() {

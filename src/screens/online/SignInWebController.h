@@ -1,8 +1,10 @@
 #pragma once
-// The interactive sign-in of a cloud account: the service's authorization page
-// in a web view. The page ends by sending the browser to the account's
-// redirect address; that navigation is caught here, never loaded, and handed
-// to the service's client. Closing the screen first counts as a cancel.
+// The interactive sign-in of an online account: the service's authorization
+// page in the program's own web view. The page ends by sending the browser to
+// the account's redirect address (often of the program's own scheme, by a
+// redirect or a script); the web view reports that navigation here, where it
+// is caught, never loaded, and handed to the service's client. Closing the
+// screen first counts as a cancel.
 
 #include <functional>
 #include <memory>
@@ -27,6 +29,9 @@ class SignInWebController : public CustomViewController, public web::WebViewDele
   // Shows the page over the top-most screen.
   static std::shared_ptr<SignInWebController> present(std::string authorizationURL, std::string redirectPrefix,
                                                       Completion completion);
+  // The Google account's sign-in, for the scopes set in the shared sign-in
+  // client, whose redirect goes to that client.
+  static std::shared_ptr<SignInWebController> presentGoogleSignIn();
 
   void viewDidLoad() override;
   const std::shared_ptr<web::WebView>& webView() const { return webView_; }
