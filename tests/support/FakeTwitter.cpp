@@ -153,7 +153,7 @@ FakeHttpResponse jsonError(int status, int code, const std::string& message) {
           R"({"errors":[{"code":)" + std::to_string(code) + R"(,"message":")" + message + R"("}]})"};
 }
 
-FakeHttpResponse html(const std::string& body) { return {200, "text/html; charset=utf-8", body}; }
+FakeHttpResponse twitterPage(const std::string& body) { return {200, "text/html; charset=utf-8", body}; }
 
 }  // namespace
 
@@ -194,8 +194,8 @@ FakeHttpResponse FakeTwitter::handle(const FakeHttpRequest& request) {
   }
   if (path == "/oauth/authorize" && request.method == "GET") {
     const std::string token = std::string(kRequestToken);
-    if (request.target.find("oauth_token=" + token) == std::string::npos) return html("<title>Error</title>No token");
-    return html("<html><head><title>Authorize Quorlane</title></head><body>"
+    if (request.target.find("oauth_token=" + token) == std::string::npos) return twitterPage("<title>Error</title>No token");
+    return twitterPage("<html><head><title>Authorize Quorlane</title></head><body>"
                 "<form id=signin method=post action='/oauth/authorize'>"
                 "<label for='username_or_email'>Username or email</label>"
                 "<input id='username_or_email' name='session[username_or_email]'>"
@@ -208,11 +208,11 @@ FakeHttpResponse FakeTwitter::handle(const FakeHttpRequest& request) {
   if (path == "/oauth/authorize" && request.method == "POST") {
     auto fields = formFields(request.body);
     bool denied = std::any_of(fields.begin(), fields.end(), [](const auto& f) { return f.first == "deny"; });
-    if (denied) return html("<title>Denied</title>You did not authorize the application.");
+    if (denied) return twitterPage("<title>Denied</title>You did not authorize the application.");
     std::string target = callbackUrl_ + "?oauth_token=" + kRequestToken;
     if (!callbackWithoutVerifier_) target += std::string("&oauth_verifier=") + kVerifier;
     if (callbackByRedirect_) return {302, "text/html", "", false, {{"Location", target}}};
-    return html("<html><head><title>Redirecting</title></head><body onload=\"setTimeout(function() { location.href = '" +
+    return twitterPage("<html><head><title>Redirecting</title></head><body onload=\"setTimeout(function() { location.href = '" +
                 target + "'; }, 100)\">Redirecting back to the application.</body></html>");
   }
   if (path == "/oauth/access_token" && request.method == "POST") {
