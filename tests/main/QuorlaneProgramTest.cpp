@@ -105,7 +105,8 @@ TEST_F(SecondStart, HandsDocumentsAndLinksToTheRunningWindow) {
       [&] {
         auto requests = google.requests();
         return std::any_of(requests.begin(), requests.end(), [](const auto& request) {
-          return request.path() == "/token" && request.body.find("code=code.test") != std::string::npos;
+          const std::string code = std::string("code=") + test::FakeCloudPrintService::kAuthorizationCode;
+          return request.path() == "/token" && request.body.find(code) != std::string::npos;
         });
       },
       30s))
