@@ -136,8 +136,10 @@ std::string ippReply(int32_t requestId, size_t padding = 0) {
   for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<char>(requestId >> shift));
   body.push_back(0x03);
   body.append(padding, '\0');  // what follows the end tag is not read
-  return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\n\r\n" + body;
+  // The stand-in closes after each answer, and says so: a client may keep an
+  // open connection for its next request.
+  return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/ipp\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 TEST(IppJobSenderTest, OnlyAModestAnswerToThisRequestCounts) {
