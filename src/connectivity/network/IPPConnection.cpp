@@ -20,15 +20,32 @@ constexpr auto kReplyLimit = std::chrono::seconds(120);
 // How long a printer has to say which formats it takes.
 constexpr auto kFormatsLimit = std::chrono::seconds(10);
 constexpr uint8_t kGetPrinterAttributes = 0x0B;
-}  // namespace
 
-std::vector<uint8_t> IPPConnection::spoolHead() {
-  IppMessage request(IppMessage::kPrintJob);
+// A request to the printer at `address`, with the attributes every operation
+// opens with.
+IppMessage operationFor(uint8_t operation, const std::string& address) {
+  IppMessage request(operation);
   auto& attributes = request.operationAttributes();
   attributes.push_back(IppAttribute::attributeWithTag(0x47, "attributes-charset", "utf-8"));
   attributes.push_back(IppAttribute::attributeWithTag(0x48, "attributes-natural-language", "en-us"));
-  attributes.push_back(IppAttribute::attributeWithTag(0x45, "printer-uri", "ipp://" + currentPrinterAddress()));
-  attributes.push_back(IppAttribute::attributeWithTag(0x42, "job-name", "Printed from iOS"));
+  attributes.push_back(IppAttribute::attributeWithTag(0x45, "printer-uri", "ipp://" + address));
+  return request;
+}
+
+// The HTTP POST that carries an IPP request to the printer.
+HttpRequest postTo(const std::string& address) {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = "http://" + address;
+  request.headers = {{"Content-Type", "application/ipp"}, {"User-Agent", fmt::format("Quillfern/iOS {}", kShortVersion)}};
+  request.maxResponseBytes = kMaxReplyBytes;
+  return request;
+}
+}  // namespace
+
+std::vector<uint8_t> IPPConnection::spoolHead() {
+  IppMessage request = operationFor(IppMessage::kPrintJob, currentPrinterAddress());
+  request.operationAttributes().push_back(IppAttribute::attributeWithTag(0x42, "job-name", "Printed from iOS"));
   auto head = request.getData();
   if (!head) {
     recordFailure("the printer's address does not fit in an IPP request");
@@ -39,13 +56,8 @@ std::vector<uint8_t> IPPConnection::spoolHead() {
 }
 
 void IPPConnection::connectToAddress(const std::string& address) {
-  HttpRequest request;
-  request.method = "POST";
-  request.url = "http://" + address;
-  request.headers = {{"Content-Type", "application/ipp"},
-                     {"Transfer-Encoding", "chunked"},
-                     {"User-Agent", fmt::format("Quillfern/iOS {}", kShortVersion)}};
-  request.maxResponseBytes = kMaxReplyBytes;
+  HttpRequest request = postTo(address);
+  request.headers.insert(request.headers.begin() + 1, {"Transfer-Encoding", "chunked"});
   request.responseLimit = kReplyLimit;
   uploadSpool(std::move(request), [this](const HttpResponse& response) {
     return refusalOf(response.statusCode, response.body, requestId_);
@@ -53,23 +65,16 @@ void IPPConnection::connectToAddress(const std::string& address) {
 }
 
 void IPPConnection::askDocumentFormats(const std::string& address, std::function<void(Formats)> done) {
-  IppMessage request(kGetPrinterAttributes);
-  auto& attributes = request.operationAttributes();
-  attributes.push_back(IppAttribute::attributeWithTag(0x47, "attributes-charset", "utf-8"));
-  attributes.push_back(IppAttribute::attributeWithTag(0x48, "attributes-natural-language", "en-us"));
-  attributes.push_back(IppAttribute::attributeWithTag(0x45, "printer-uri", "ipp://" + address));
-  attributes.push_back(IppAttribute::attributeWithTag(0x44, "requested-attributes", "document-format-supported"));
+  IppMessage request = operationFor(kGetPrinterAttributes, address);
+  request.operationAttributes().push_back(
+      IppAttribute::attributeWithTag(0x44, "requested-attributes", "document-format-supported"));
   auto body = request.getData();
   if (!body) {
     dispatch::main([done = std::move(done)] { done(std::nullopt); });
     return;
   }
-  HttpRequest http;
-  http.method = "POST";
-  http.url = "http://" + address;
-  http.headers = {{"Content-Type", "application/ipp"}, {"User-Agent", fmt::format("Quillfern/iOS {}", kShortVersion)}};
+  HttpRequest http = postTo(address);
   http.body = std::move(*body);
-  http.maxResponseBytes = kMaxReplyBytes;
   http.idleLimit = kFormatsLimit;
   http.responseLimit = kFormatsLimit;
   HttpCallbacks callbacks;

@@ -6,9 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/foundation/TextCase.h"
-
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextCase.h"
 #include "printing/model/HXPrinter.h"
 
 namespace quorlane {
