@@ -201,6 +201,23 @@ void HeadlessDriver::touchCancel() {
   window_->sendTouch(TouchPhase::Cancelled, p);
 }
 
+void HeadlessDriver::settle(double limitSeconds) {
+  auto moving = [this] {
+    const auto& root = window_->rootViewController();
+    return root && root->isTransitioning();
+  };
+  runUntilIdle();
+  if (!moving()) return;
+  if (Clock::current().isVirtual()) {
+    for (int frame = 0; moving() && frame < limitSeconds * 60; ++frame) {
+      RunLoop::main().advanceClock(toDuration(1.0 / 60));
+      runUntilIdle();
+    }
+  } else {
+    waitFor([&] { return !moving(); }, limitSeconds);
+  }
+}
+
 bool HeadlessDriver::tap(const View* view) {
   if (!isOnScreen(view)) {
     QLOG_WARN("cannot tap a view that is not on screen");

@@ -64,6 +64,10 @@ class HeadlessDriver {
   void touchMove(Point p);
   void touchUp(Point p);
   void touchCancel();
+  // Lets a screen being presented or dismissed come to rest, for up to
+  // `limitSeconds`: until then it covers part of the screen below it, which
+  // already shows, so a finger aimed at that screen would land on it.
+  void settle(double limitSeconds = 5);
   // A tap in the middle of the view's visible part; false when it is not on screen.
   bool tap(const View* view);
   bool tap(const std::string& text);

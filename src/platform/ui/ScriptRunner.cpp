@@ -111,6 +111,8 @@ std::optional<std::string> ScriptRunner::runLine(const std::string& line) {
     }
     return all[size_t(*n) - 1];
   };
+  // A finger touches the screen once it stands still, as a user's would.
+  if (command == "tap" || command == "accessory" || command == "row" || command == "drag") driver_.settle();
   if (command == "tap" && (arity(1) || arity(2))) {
     auto view = named(1);
     if (auto* error = std::get_if<std::string>(&view)) return *error;
