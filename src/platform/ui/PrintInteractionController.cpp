@@ -155,7 +155,7 @@ void PrintInteractionController::optionsClosed(bool print) {
   printingItems_.clear();
   if (auto delegate = delegate_.lock()) delegate->printInteractionControllerWillDismissPrinterOptions(*this);
   if (!print) {
-    if (completion) completion(*this, false, std::nullopt);
+    if (completion) completion(*this, false, false, std::nullopt);
     return;
   }
   PrintService::Job job{printInfo_->jobName(), paper_ ? paper_->name() : std::string(),
@@ -163,15 +163,15 @@ void PrintInteractionController::optionsClosed(bool print) {
                         printInfo_->outputType() == PrintInfoOutputType::General};
   std::weak_ptr<PrintInteractionController> weakSelf = weak_from_this();
   PrintService::submit(*destination_, std::move(job), std::move(items),
-                       [weakSelf, completion = std::move(completion)](std::optional<std::string> error) {
-                         if (error) {
-                           QLOG_ERROR("printing failed: {}", *error);
-                           auto alert = std::make_shared<AlertView>(std::string("Printing failed"), *error,
+                       [weakSelf, completion = std::move(completion)](const PrintService::Outcome& outcome) {
+                         if (outcome.error) {
+                           QLOG_ERROR("printing failed: {}", *outcome.error);
+                           auto alert = std::make_shared<AlertView>(std::string("Printing failed"), *outcome.error,
                                                                     std::weak_ptr<AlertViewDelegate>(), "OK");
                            alert->show();
                          }
                          auto self = weakSelf.lock();
-                         if (self && completion) completion(*self, !error, error);
+                         if (self && completion) completion(*self, !outcome.error, outcome.printed, outcome.error);
                        });
 }
 

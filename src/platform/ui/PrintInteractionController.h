@@ -36,10 +36,11 @@ class PrintInteractionControllerDelegate {
 
 class PrintInteractionController : public std::enable_shared_from_this<PrintInteractionController> {
  public:
-  // After the options closed: whether the items went to the print service,
-  // and why not when it refused them (none after Cancel).
-  using CompletionHandler =
-      std::function<void(PrintInteractionController&, bool completed, const std::optional<std::string>& error)>;
+  // After the options closed and the print service is done with the items:
+  // whether they went to it, whether the printer also said they printed,
+  // and why not when it refused or stopped them (none after Cancel).
+  using CompletionHandler = std::function<void(PrintInteractionController&, bool completed, bool printed,
+                                               const std::optional<std::string>& error)>;
 
   static constexpr const char* kPrintTitle = "Print";
   static constexpr const char* kCancelTitle = "Cancel";

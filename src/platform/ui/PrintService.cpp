@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
@@ -18,6 +18,9 @@ constexpr int kConnectMillis = 5000;
 constexpr auto kBusyRetry = std::chrono::milliseconds(250);
 constexpr auto kBusyLimit = std::chrono::minutes(2);
 constexpr double kPointsPerHundredthMillimetre = 72.0 / 2540.0;
+// How often an accepted job is asked after, at first and at most.
+constexpr auto kFollowFirst = std::chrono::milliseconds(250);
+constexpr auto kFollowLongest = std::chrono::seconds(2);
 
 std::shared_ptr<cups_dest_s> adopt(cups_dest_t* dest) {
   return std::shared_ptr<cups_dest_s>(dest, [](cups_dest_t* d) { cupsFreeDests(1, d); });
@@ -39,8 +42,7 @@ std::string lastError(const std::string& doing) {
 class DeviceSession {
  public:
   explicit DeviceSession(cups_dest_t* dest) : dest_(dest) {
-    char resource[1024];
-    http_ = cupsConnectDest(dest, CUPS_DEST_FLAGS_DEVICE, kConnectMillis, nullptr, resource, sizeof resource,
+    http_ = cupsConnectDest(dest, CUPS_DEST_FLAGS_DEVICE, kConnectMillis, nullptr, resource_, sizeof resource_,
                             nullptr, nullptr);
     if (http_) info_ = cupsCopyDestInfo(http_, dest);
   }
@@ -54,9 +56,17 @@ class DeviceSession {
   bool ready() const { return http_ && info_; }
   http_t* http() const { return http_; }
   cups_dinfo_t* info() const { return info_; }
+  // The printer's own address, as it lists it first; empty when it does not.
+  std::string printerUri() const {
+    ipp_attribute_t* uris = cupsFindDestSupported(http_, dest_, info_, "printer-uri");
+    const char* uri = uris ? ippGetString(uris, 0, nullptr) : nullptr;
+    return uri ? uri : "";
+  }
+  const char* resource() const { return resource_; }
 
  private:
   cups_dest_t* dest_;
+  char resource_[1024] = "/";
   http_t* http_ = nullptr;
   cups_dinfo_t* info_ = nullptr;
 };
@@ -68,6 +78,54 @@ int collect(void* data, unsigned flags, cups_dest_t* dest) {
   if (dest->instance) name += std::string("/") + dest->instance;
   if (auto copy = copyOf(dest)) found->push_back({name, dest->is_default != 0, copy});
   return 1;
+}
+
+struct JobState {
+  ipp_jstate_t state;
+  std::string message;
+};
+
+// How the job stands, as the printer says; none when it does not say.
+std::optional<JobState> jobState(const DeviceSession& session, const std::string& printerUri, int jobId) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  const char* wanted[] = {"job-state", "job-state-message"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+  ipp_t* response = cupsDoRequest(session.http(), request, session.resource());
+  std::optional<JobState> found;
+  ipp_attribute_t* state = response ? ippFindAttribute(response, "job-state", IPP_TAG_ENUM) : nullptr;
+  if (state && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+    ipp_attribute_t* message = ippFindAttribute(response, "job-state-message", IPP_TAG_TEXT);
+    const char* text = message ? ippGetString(message, 0, nullptr) : nullptr;
+    found = JobState{static_cast<ipp_jstate_t>(ippGetInteger(state, 0)), text ? text : ""};
+  }
+  ippDelete(response);
+  return found;
+}
+
+// Asks after an accepted job until the printer says it is over, for up to
+// PrintService::kFollowSeconds. A job the printer stopped is an error.
+PrintService::Outcome followJob(const DeviceSession& session, const std::string& printerName, int jobId) {
+  const std::string uri = session.printerUri();
+  if (uri.empty()) return {};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(PrintService::kFollowSeconds);
+  for (auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kFollowFirst);;
+       wait = std::min(wait * 2, std::chrono::duration_cast<std::chrono::milliseconds>(kFollowLongest))) {
+    auto job = jobState(session, uri, jobId);
+    if (!job) return {};
+    if (job->state == IPP_JSTATE_COMPLETED) return {std::nullopt, true};
+    if (job->state == IPP_JSTATE_CANCELED || job->state == IPP_JSTATE_ABORTED) {
+      std::string said = job->message.empty() ? "" : ": " + job->message;
+      return {printerName + " stopped the job" + said, false};
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      QLOG_WARN("job {} on {} is still not done", jobId, printerName);
+      return {};
+    }
+    std::this_thread::sleep_for(wait);
+  }
 }
 }  // namespace
 
@@ -118,21 +176,24 @@ void PrintService::submit(Destination destination, Job job, std::vector<std::vec
                           Completion completion) {
   dispatch::global([destination = std::move(destination), job = std::move(job), documents = std::move(documents),
                     completion = std::move(completion)] {
-    std::optional<std::string> error;
+    Outcome outcome{std::nullopt, true};
     for (const auto& document : documents) {
-      if ((error = submitOne(destination, job, document))) break;
+      Outcome one = submitOne(destination, job, document);
+      outcome.printed = outcome.printed && one.printed;
+      if ((outcome.error = one.error)) break;
     }
-    dispatch::main([completion, error] {
-      if (completion) completion(error);
+    if (outcome.error) outcome.printed = false;
+    dispatch::main([completion, outcome] {
+      if (completion) completion(outcome);
     });
   });
 }
 
-std::optional<std::string> PrintService::submitOne(const Destination& destination, const Job& job,
-                                                   const std::vector<uint8_t>& document) {
+PrintService::Outcome PrintService::submitOne(const Destination& destination, const Job& job,
+                                              const std::vector<uint8_t>& document) {
   cups_dest_t* dest = destination.dest.get();
   DeviceSession session(dest);
-  if (!session.ready()) return lastError("cannot reach " + destination.name);
+  if (!session.ready()) return {lastError("cannot reach " + destination.name)};
 
   cups_option_t* options = nullptr;
   int count = 0;
@@ -163,8 +224,9 @@ std::optional<std::string> PrintService::submitOne(const Destination& destinatio
     if (!written || !finished) error = lastError(destination.name + " did not take the document");
   }
   cupsFreeOptions(count, options);
-  if (!error) QLOG_INFO("{} accepted \"{}\" as job {}", destination.name, job.name, jobId);
-  return error;
+  if (error) return {error};
+  QLOG_INFO("{} accepted \"{}\" as job {}", destination.name, job.name, jobId);
+  return followJob(session, destination.name, jobId);
 }
 
 }  // namespace quorlane::ui

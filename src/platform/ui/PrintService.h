@@ -38,13 +38,21 @@ class PrintService {
     bool landscape = false;
     bool color = true;
   };
-  // Runs on the main thread with none when every document was accepted,
-  // else with what went wrong.
-  using Completion = std::function<void(std::optional<std::string> error)>;
+  // How a submission ended: with what went wrong, or, once every document
+  // was accepted, whether the printer also said each job has printed (a
+  // printer that does not say leaves it false).
+  struct Outcome {
+    std::optional<std::string> error;
+    bool printed = false;
+  };
+  // Runs on the main thread.
+  using Completion = std::function<void(const Outcome& outcome)>;
 
   static constexpr const char* kPrinterUriVariable = "QUORLANE_PRINTER_URI";
   // How long the local network is browsed for printers.
   static constexpr int kBrowseMillis = 1500;
+  // How long an accepted job is followed on the printer until it is done.
+  static constexpr int kFollowSeconds = 120;
 
   // The URI printer, then the default destination, then the others by name.
   static std::vector<Destination> destinations();
@@ -52,13 +60,13 @@ class PrintService {
   // reports; empty, with `error` set, when it cannot be asked.
   static std::vector<std::shared_ptr<PrintPaper>> media(const Destination& destination, std::string* error);
   // Submits the documents one after another on a worker thread, each as a
-  // job of its own; stops at the first one the destination refuses.
+  // job of its own, and follows each job on the printer until it is done;
+  // stops at the first one the destination refuses or stops.
   static void submit(Destination destination, Job job, std::vector<std::vector<uint8_t>> documents,
                      Completion completion);
 
  private:
-  static std::optional<std::string> submitOne(const Destination& destination, const Job& job,
-                                              const std::vector<uint8_t>& document);
+  static Outcome submitOne(const Destination& destination, const Job& job, const std::vector<uint8_t>& document);
 };
 
 }  // namespace quorlane::ui

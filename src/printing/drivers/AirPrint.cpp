@@ -96,7 +96,8 @@ void AirPrint::setPaperDetails() {
   if (auto profile = airPrintPrinter_->profile(); profile && found != list.end()) profile->setPaper(*found);
 }
 
-bool AirPrint::printFile(const std::vector<uint8_t>& data, ui::Rect buttonRect, const std::shared_ptr<ui::View>& view) {
+bool AirPrint::printFile(const std::vector<uint8_t>& data, ui::Rect buttonRect, const std::shared_ptr<ui::View>& view,
+                         ui::PrintInteractionController::CompletionHandler finished) {
   if (!ui::PrintInteractionController::canPrintData(data)) {
     QLOG_WARN("the print dialog cannot print this document");
     return false;
@@ -127,8 +128,8 @@ bool AirPrint::printFile(const std::vector<uint8_t>& data, ui::Rect buttonRect, 
   controller->setPrintingItems(std::vector<std::vector<uint8_t>>(static_cast<size_t>(copies), data));
 
   bool shown = ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad && view
-                   ? controller->presentFromRect(buttonRect, view.get(), true, nullptr)
-                   : controller->presentAnimated(true, nullptr);
+                   ? controller->presentFromRect(buttonRect, view.get(), true, std::move(finished))
+                   : controller->presentAnimated(true, std::move(finished));
   if (!shown) isPrinting_ = false;
   return shown;
 }
@@ -147,7 +148,7 @@ std::shared_ptr<ui::PrintPaper> AirPrint::printInteractionController_choosePaper
 
 void AirPrint::printInteractionControllerWillDismissPrinterOptions(ui::PrintInteractionController&) {
   isPrinting_ = false;
-  if (auto manager = globals().printManager) manager->airPrint_Finished();
+  if (auto manager = globals().printManager) manager->airPrint_OptionsClosed();
 }
 
 }  // namespace quorlane

@@ -37,13 +37,15 @@ class AirPrint : public ui::PrintInteractionControllerDelegate, public std::enab
 
   // Shows the dialog for a PDF document, anchored at `buttonRect` in `view`
   // on a tablet. False, showing nothing, when the dialog cannot print it.
-  bool printFile(const std::vector<uint8_t>& data, ui::Rect buttonRect, const std::shared_ptr<ui::View>& view);
+  // `finished` hears how the dialog's job ended.
+  bool printFile(const std::vector<uint8_t>& data, ui::Rect buttonRect, const std::shared_ptr<ui::View>& view,
+                 ui::PrintInteractionController::CompletionHandler finished = nullptr);
 
   // The offered paper named like the selected profile's paper; none lets
   // the dialog choose.
   std::shared_ptr<ui::PrintPaper> printInteractionController_choosePaper(
       ui::PrintInteractionController& controller, const std::vector<std::shared_ptr<ui::PrintPaper>>& papers) override;
-  // Ends the print manager's job.
+  // Tells the print manager that its job is now the print service's.
   void printInteractionControllerWillDismissPrinterOptions(ui::PrintInteractionController& controller) override;
 
   // From handing a job to the dialog until its options close.

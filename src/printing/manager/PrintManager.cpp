@@ -366,6 +366,8 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
   ui::Application::shared().setIdleTimerDisabled(true);
 
   if (airPrint) {
+    ++airPrintJobNumber_;
+    airPrintSent_ = false;
     airPrintStart_ = Timer(seconds(kAirPrintDelay), [this] { printAirPrintWithSender(); });
     return;
   }
@@ -498,8 +500,9 @@ void PrintManager::printStatusView_Cancel() {
   if (!jobActive_ || jobEnding_) return;
   if (airPrintJob_) {
     // Before its start and while its pages are rendered the job just ends;
-    // once the dialog shows them, the dialog's own Cancel ends it.
-    if (airPrintStart_.scheduled() || pdfContext_) airPrint_Finished();
+    // once the dialog shows them, the dialog's own Cancel ends it. Once the
+    // print service has them the printer keeps them: the wait ends.
+    if (airPrintStart_.scheduled() || pdfContext_ || airPrintSent_) airPrint_Finished();
     return;
   }
   if (jobSender_) {
@@ -633,7 +636,33 @@ void PrintManager::finishRendering() {
 
 void PrintManager::handToAirPrint(const std::vector<uint8_t>& data) {
   const ui::Rect anchor = printSender_ ? printSender_->bounds() : ui::Rect();
-  if (!AirPrint::sharedAirPrint()->printFile(data, anchor, printSender_)) failAirPrint();
+  std::weak_ptr<PrintManager> weakSelf = weak_from_this();
+  auto ended = [weakSelf, job = airPrintJobNumber_](ui::PrintInteractionController&, bool completed, bool printed,
+                                                     const std::optional<std::string>& error) {
+    if (auto self = weakSelf.lock()) self->airPrintJobEnded(job, completed, printed, error);
+  };
+  if (!AirPrint::sharedAirPrint()->printFile(data, anchor, printSender_, std::move(ended))) failAirPrint();
+}
+
+void PrintManager::airPrint_OptionsClosed() {
+  if (!jobActive_ || !airPrintJob_ || jobEnding_) return;
+  // The status comes back while the print service sends the document and
+  // the printer prints it; after Cancel the job ends at once.
+  airPrintSent_ = true;
+  showStatus(jobType_, 0);
+  status()->setText(localized("status.printing"));
+}
+
+void PrintManager::airPrintJobEnded(uint64_t job, bool completed, bool printed,
+                                    const std::optional<std::string>& error) {
+  if (job != airPrintJobNumber_ || !jobActive_ || !airPrintJob_ || jobEnding_) return;
+  airPrintSent_ = false;
+  if (error) return jobSender_FailedWithError(*error);
+  if (!completed) return airPrint_Finished();
+  // "Printing complete" only once the printer said so; a printer that does
+  // not say was sent the job.
+  status()->setFinished(printed ? HXPrinter::kTypeWiFi : jobType_);
+  scheduleEnd(kSuccessDelay, std::nullopt);
 }
 
 void PrintManager::failAirPrint() {
@@ -658,6 +687,7 @@ void PrintManager::airPrint_Finished() {
   sortedArray_.clear();
   counterPage_ = 0;
   isAirPrint_ = false;
+  airPrintSent_ = false;
   endJob();
 }
 

@@ -110,7 +110,10 @@ class PrintManager : public ui::AlertViewDelegate,
 
   // The status's Cancel button.
   void printStatusView_Cancel();
-  // The print dialog's options closed: the AirPrint job ends.
+  // The print dialog's options closed: after Print the print service has
+  // the job, and the status shows until the dialog says how it ended.
+  void airPrint_OptionsClosed();
+  // Ends the AirPrint job at once.
   void airPrint_Finished();
   // Whether the running job has reached its AirPrint path.
   bool isAirPrint() const { return isAirPrint_; }
@@ -167,6 +170,8 @@ class PrintManager : public ui::AlertViewDelegate,
   void renderPage(int64_t page);
   void finishRendering();
   void handToAirPrint(const std::vector<uint8_t>& data);
+  // The dialog's job `job` ended: cancelled, refused, accepted or printed.
+  void airPrintJobEnded(uint64_t job, bool completed, bool printed, const std::optional<std::string>& error);
   // The document could not be made or shown: say so and end the job.
   void failAirPrint();
   // Closes and deletes a half-written "pdfForPrint.pdf".
@@ -199,6 +204,11 @@ class PrintManager : public ui::AlertViewDelegate,
   bool airPrintJob_ = false;
   Timer airPrintStart_;
   bool isAirPrint_ = false;
+  // Counts AirPrint jobs, so that the dialog's word on an earlier job, ended
+  // by Cancel while the printer had it, does not end a later one.
+  uint64_t airPrintJobNumber_ = 0;
+  // Set while the print service has the job.
+  bool airPrintSent_ = false;
   // Set when the job's rendering is cancelled or the job ends; each job has
   // its own, so pages still being rendered for an earlier job are dropped.
   std::shared_ptr<bool> cancelRendering_ = std::make_shared<bool>(false);

@@ -28,6 +28,7 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
+#include "platform/ui/Label.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "screens/views/PrintStatusView.h"
 
@@ -104,6 +105,7 @@ class AirPrintJobTest : public ::testing::Test {
   }
 
   bool statusShown() const { return dynamic_cast<PrintStatusView&>(*manager->status()).superview() != nullptr; }
+  std::string statusText() const { return dynamic_cast<PrintStatusView&>(*manager->status()).textLabel()->text(); }
   bool optionsShown() const { return ui::PrintInteractionController::sharedPrintController()->isPresented(); }
   // The job is over and everything it held is let go.
   void expectJobEnded() {
@@ -156,9 +158,17 @@ TEST_F(AirPrintJobTest, RenderedPagesReachThePrintServiceOnPaperSizedPages) {
 
   EXPECT_TRUE(driver.answerAlert(test::TestPrintDestination::name()));
   EXPECT_TRUE(driver.answerAlert(kOptionsPrint));
-  expectJobEnded();
+  // The print service has the job: its status shows until the printer says
+  // the job printed, and goes 2 s after.
   EXPECT_FALSE(airPrint->isPrinting());
-  EXPECT_FALSE(finishedPosted);
+  EXPECT_TRUE(manager->isPrinting());
+  EXPECT_TRUE(statusShown());
+  EXPECT_EQ(statusText(), localized("status.printing"));
+  ASSERT_TRUE(test::waitFor([&] { return statusText() == localized("status.complete"); })) << statusText();
+  EXPECT_TRUE(manager->isPrinting());
+  advance(PrintManager::kSuccessDelay);
+  expectJobEnded();
+  EXPECT_TRUE(finishedPosted);
   manager->airPrint_Finished();  // a second end changes nothing
   EXPECT_EQ(fake().finishes, 1);
 

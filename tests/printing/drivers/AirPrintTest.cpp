@@ -245,8 +245,10 @@ TEST_F(AirPrintTest, ADestinationThatCannotBeReachedIsReportedAsAFailure) {
   dialog->setPrintingItems({pdfOfPages({{595, 842}}), pdfOfPages({{595, 842}})});
   std::optional<std::optional<std::string>> reported;
   ASSERT_TRUE(dialog->presentAnimated(
-      true, [&](ui::PrintInteractionController&, bool completed, const std::optional<std::string>& error) {
+      true,
+      [&](ui::PrintInteractionController&, bool completed, bool printed, const std::optional<std::string>& error) {
         EXPECT_EQ(completed, !error);
+        EXPECT_FALSE(printed);
         reported = error;
       }));
   EXPECT_TRUE(driver.answerAlert("127.0.0.1:1/ipp/print"));
@@ -267,7 +269,7 @@ TEST_F(AirPrintTest, ADestinationThatCannotBeReachedIsReportedAsAFailure) {
   reported.reset();
   dialog->setPrintingItems({pdfOfPages({{595, 842}})});
   ASSERT_TRUE(dialog->presentAnimated(
-      true, [&](ui::PrintInteractionController&, bool completed, const std::optional<std::string>& error) {
+      true, [&](ui::PrintInteractionController&, bool completed, bool, const std::optional<std::string>& error) {
         EXPECT_FALSE(completed);
         reported = error;
       }));
