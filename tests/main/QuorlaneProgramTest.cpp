@@ -90,7 +90,10 @@ TEST_F(SecondStart, HandsDocumentsAndLinksToTheRunningWindow) {
   test::ScopedEnv caFile(kits::GoogleSignIn::kCaFileVariable, certificates.caFile().string());
   auto document = run.path() / "two pages.pdf";
   ASSERT_TRUE(test::writeBarsPdf(document, 2));
-  auto running = startRunning("await \"Selected: 2 / 2\" 90\n");
+  auto typed = run.path() / "three pages.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(typed, 3));
+  // The running window writes out its screen once the typed document shows.
+  auto running = startRunning("await \"Selected: 3 / 3\" 90\ndump\nawait \"Selected: 2 / 2\" 90\n");
   EXPECT_EQ(fs::status(socket()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
   auto refused = start({"mailto:anna@example.test"});
@@ -112,10 +115,17 @@ TEST_F(SecondStart, HandsDocumentsAndLinksToTheRunningWindow) {
       30s))
       << "the redirect reached the sign-in client, which trades its code for a token";
 
+  // A path, as typed in a terminal, then a file URL, as the desktop hands it.
+  auto typedStart = start({typed.string()});
+  EXPECT_EQ(typedStart.status, 0) << typedStart.output;
+  EXPECT_TRUE(waitUntil(
+      [&] { return test::readFile(run.path() / "running.log").find("\"Selected: 3 / 3\"") != std::string::npos; },
+      60s))
+      << test::readFile(run.path() / "running.log");
   auto opened = start({"file://" + run.path().string() + "/two%20pages.pdf"});
   EXPECT_EQ(opened.status, 0) << opened.output;
   EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
-  EXPECT_TRUE(fs::exists(document)) << "only the Inbox copy is the program's to delete";
+  EXPECT_TRUE(fs::exists(document) && fs::exists(typed)) << "only the Inbox copy is the program's to delete";
   for (const auto& folder : {documents, documents / "Inbox"}) {
     EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
   }
