@@ -189,6 +189,26 @@ TEST_F(AirPrintJobTest, RenderedPagesReachThePrintServiceOnPaperSizedPages) {
   }
 }
 
+TEST_F(AirPrintJobTest, CancelWhileThePrinterHasTheJobEndsTheWaitAndTheLateWordChangesNothing) {
+  if (!test::TestPrintDestination::available()) GTEST_SKIP() << test::TestPrintDestination::error();
+  test::TestPrintDestination destination;
+  const auto before = test::TestPrintDestination::documents().size();
+  usePaper("iso_a4_210x297mm");
+  manager->setIncludedPages({1});
+  startJob();
+  EXPECT_TRUE(driver.answerAlert(test::TestPrintDestination::name()));
+  EXPECT_TRUE(driver.answerAlert(kOptionsPrint));
+  ASSERT_TRUE(statusShown());
+  // The status's Cancel, before the print service has said anything.
+  manager->printStatusView_Cancel();
+  expectJobEnded();
+
+  // The printer still prints it; its word afterwards starts nothing.
+  ASSERT_TRUE(test::waitFor([&] { return test::TestPrintDestination::documents().size() == before + 1; }));
+  advance(PrintManager::kSuccessDelay);
+  expectJobEnded();
+}
+
 TEST_F(AirPrintJobTest, CancelBeforeTheStartEndsTheJob) {
   manager->setIncludedPages({1, 2, 3});
   manager->printWithoutPreview(button);
