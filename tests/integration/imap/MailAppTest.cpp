@@ -1,7 +1,7 @@
 // The mail source as a user meets it: `quorlane --headless --script S` on
 // the phone, from the main menu, against the real server. The account is
 // set up by tapping each field and typing into it, then a message with an
-// image and a song is opened and the image attachment is tapped.
+// image and a song is opened and the image attachment is tapped, twice.
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,15 @@ TEST_P(MailApp, AnAccountSetUpByTypingOpensAnImageAttachmentInThePreview) {
                               "expect \"song.mp3\"\n"
                               "tap \"image/png\"\n"
                               // The saved image opens in the print preview.
-                              "await \"Selected: 1 / 1\" 30\n",
+                              "await \"Selected: 1 / 1\" 30\n"
+                              // Opened again at once from the closing preview:
+                              // it comes up once that one is gone.
+                              "tap \"titlebar_back_button\"\n"
+                              "tap \"Attachments\"\n"
+                              "tap \"image/png\"\n"
+                              "await \"Selected: 1 / 1\" 30\n"
+                              "wait 1\n"
+                              "expect \"Selected: 1 / 1\"\n",
                               tablet);
   EXPECT_EQ(status, 0) << output;
   EXPECT_EQ(output.find("refusing to present"), std::string::npos) << output;
