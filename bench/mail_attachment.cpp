@@ -71,12 +71,11 @@ class AttachmentServer {
           std::string tag = line.substr(0, line.find(' '));
           if (line.find("BODY.PEEK[2]") != std::string::npos) {
             send(peer, "* 1 FETCH (UID 7 BODY[2] {" + std::to_string(encodedSize()) + "}\r\n");
-            std::string block;
-            for (size_t i = 0; i < kAttachmentBytes / kLineBytes; ++i) {
-              block += base64Line(i);
-              if (block.size() > (64u << 10)) send(peer, std::exchange(block, {}));
-            }
-            send(peer, block + ")\r\n" + tag + " OK done\r\n");
+            // Sent from a block made once, as a server sends from its store:
+            // the figures are the client's.
+            size_t lines = kAttachmentBytes / kLineBytes;
+            for (size_t sent = 0; sent + kBlockLines <= lines; sent += kBlockLines) send(peer, block_);
+            send(peer, block_.substr(0, (lines % kBlockLines) * 78) + ")\r\n" + tag + " OK done\r\n");
           } else if (line.find(" BODY") != std::string::npos) {
             send(peer, "* 1 FETCH (UID 7 BODY ((\"text\" \"plain\" NIL NIL NIL \"7bit\" 2 1)(\"application\" \"pdf\" "
                        "(\"name\" \"big.pdf\") NIL NIL \"base64\" " +
@@ -97,6 +96,13 @@ class AttachmentServer {
     }
   }
 
+  // The lines repeat every 64: a block of whole periods is every block.
+  static constexpr size_t kBlockLines = 64 * 13;
+  const std::string block_ = [] {
+    std::string block;
+    for (size_t i = 0; i < kBlockLines; ++i) block += base64Line(i);
+    return block;
+  }();
   test::LoopbackServer server_;
   std::atomic<bool> stop_{false};
   std::thread thread_;

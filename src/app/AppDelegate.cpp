@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include <chrono>
 #include <system_error>
 
 #include "app/AppNavigation.h"
@@ -22,6 +23,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/kits/analytics/AnalyticsClient.h"
 #include "platform/kits/crashreport/CrashReportClient.h"
 #include "platform/kits/dropbox/DropboxClient.h"
@@ -55,6 +57,9 @@
 namespace quorlane {
 
 namespace {
+// How often a modal screen asked for while the top one closes looks again.
+constexpr auto kModalRetryDelay = std::chrono::milliseconds(50);
+
 // Shows the alerts of Utils in the view toolkit.
 class ToolkitAlertDisplay : public AlertDisplay {
  public:
@@ -226,12 +231,23 @@ ui::ViewController* AppDelegate::topModalController() {
 }
 
 void AppDelegate::presentModalController(const std::shared_ptr<ui::ViewController>& controller) {
+  auto* top = topModalController();
+  if (!top) return;
+  if (top->isBeingDismissed()) {
+    // The top screen is closing: what arrives meanwhile (an attachment
+    // fetched while the preview slides away) is presented once it is gone,
+    // not lost.
+    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+    RunLoop::main().schedule(kModalRetryDelay, [weakSelf, controller] {
+      if (auto self = weakSelf.lock()) self->presentModalController(controller);
+    });
+    return;
+  }
+  // A second screen asked for while one slides in (a double tap) is dropped.
   if (modalTransition_) {
     QLOG_INFO("Modal transition in progress");
     return;
   }
-  auto* top = topModalController();
-  if (!top) return;
   modalTransition_ = true;
   std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
   top->presentViewController(AppNavigation::makeModal(controller), true, [weakSelf] {

@@ -12,6 +12,7 @@
 #include "platform/foundation/TextCase.h"
 #include "sources/mail/ImapEncoding.h"
 #include "sources/mail/ImapReader.h"
+#include "sources/mail/MailTempFile.h"
 #include "sources/mail/MailText.h"
 
 namespace quorlane {
@@ -22,6 +23,73 @@ constexpr std::string_view kHeaderFieldsItem = "BODY[HEADER.FIELDS";
 // A large part is decoded from its file in pieces of this size.
 constexpr size_t kDecodeChunk = size_t{4} << 20;
 constexpr std::string_view kHeaderItem = "RFC822.HEADER";
+
+bool appendToFile(MailTempFile& out, const Bytes& bytes) {
+  return out.append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool isBase64Space(char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
+
+// The decoder skips line ends itself, so a piece is decoded where it lies in
+// the buffer; only a group of four that the piece's end cuts is carried over,
+// at most three characters, to the front of the next piece.
+bool decodeBase64File(std::istream& in, MailTempFile& out) {
+  constexpr size_t kMaxCarry = 3;
+  std::vector<char> buffer(kMaxCarry + kDecodeChunk);
+  size_t carried = 0;
+  while (in) {
+    in.read(buffer.data() + carried, static_cast<std::streamsize>(kDecodeChunk));
+    size_t cut = carried + static_cast<size_t>(in.gcount());
+    std::array<char, kMaxCarry> carry{};
+    size_t extra = 0;
+    if (in) {
+      auto letters = std::count_if(buffer.data(), buffer.data() + cut, [](char c) { return !isBase64Space(c); });
+      extra = static_cast<size_t>(letters) % 4;
+      for (size_t left = extra; left > 0;) {
+        char c = buffer[--cut];
+        if (!isBase64Space(c)) carry[--left] = c;
+      }
+    }
+    if (cut > 0) {
+      auto decoded = Base64::decodeBase64WithString(std::string_view(buffer.data(), cut));
+      if (!decoded || !appendToFile(out, *decoded)) return false;
+    }
+    std::copy_n(carry.begin(), extra, buffer.begin());
+    carried = extra;
+  }
+  return true;
+}
+
+// Pieces of whole lines, so that no soft line break is cut between two
+// decodings.
+bool decodeQuotedPrintableFile(std::istream& in, MailTempFile& out) {
+  std::vector<char> chunk(kDecodeChunk);
+  std::string piece;
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    piece.append(chunk.data(), static_cast<size_t>(in.gcount()));
+    size_t keep = piece.size();
+    if (in) {
+      size_t lineEnd = piece.rfind('\n');
+      keep = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    }
+    if (!appendToFile(out, ImapMessage::decodeBodyData(std::string_view(piece).substr(0, keep),
+                                                      std::string("quoted-printable")))) {
+      return false;
+    }
+    piece.erase(0, keep);
+  }
+  return true;
+}
+
+bool copyPlainFile(std::istream& in, MailTempFile& out) {
+  std::vector<char> chunk(kDecodeChunk);
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    if (!out.append(std::string_view(chunk.data(), static_cast<size_t>(in.gcount())))) return false;
+  }
+  return true;
+}
 
 // One encoded word: "=?charset?encoding?text?=" at [start, end). Its parts
 // are copies: replacing words one by one reallocates the value.
@@ -263,45 +331,9 @@ std::shared_ptr<MailTempFile> ImapMessage::decodeBodyFile(const MailTempFile& li
     QLOG_ERROR("Cannot decode a large part: {}", out ? "the reply's file is gone" : error);
     return nullptr;
   }
-  // Pieces of whole lines, so that no line is cut between two decodings;
-  // Base64 also keeps whole groups of four together.
-  const bool base64 = encoding == "base64";
-  const bool quoted = encoding == "quoted-printable";
-  std::string carry;
-  std::vector<char> chunk(kDecodeChunk);
-  bool ok = true;
-  while (ok && in) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    std::string_view read(chunk.data(), static_cast<size_t>(in.gcount()));
-    bool last = !in;
-    std::string piece = std::move(carry);
-    carry.clear();
-    if (base64) {
-      for (char c : read) {
-        if (c != '\r' && c != '\n' && c != ' ' && c != '\t') piece.push_back(c);
-      }
-      if (!last) {
-        size_t whole = piece.size() / 4 * 4;
-        carry = piece.substr(whole);
-        piece.resize(whole);
-      }
-    } else {
-      piece.append(read);
-      if (quoted && !last) {
-        size_t lineEnd = piece.rfind('\n');
-        size_t keep = lineEnd == std::string::npos ? 0 : lineEnd + 1;
-        carry = piece.substr(keep);
-        piece.resize(keep);
-      }
-    }
-    if (!base64 && !quoted) {
-      ok = out->append(piece);
-      continue;
-    }
-    auto decoded = decodeBodyData(piece, encoding);
-    if (base64 && decoded.empty() && !piece.empty()) ok = false;  // not Base64
-    ok = ok && out->append(std::string_view(reinterpret_cast<const char*>(decoded.data()), decoded.size()));
-  }
+  bool ok = encoding == "base64"             ? decodeBase64File(in, *out)
+            : encoding == "quoted-printable" ? decodeQuotedPrintableFile(in, *out)
+                                             : copyPlainFile(in, *out);
   if (!ok || !out->finish()) {
     QLOG_ERROR("Cannot decode a large part");
     return nullptr;

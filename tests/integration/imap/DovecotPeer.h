@@ -33,8 +33,10 @@ constexpr const char* kTestsFixtures[] = {"unnamed-image.eml", "shift-jis.eml", 
 
 class DovecotPeer : public ::testing::Environment {
  public:
+  // The one server of the program: every file that asks shares it.
   static DovecotPeer* add() {
-    return static_cast<DovecotPeer*>(::testing::AddGlobalTestEnvironment(new DovecotPeer()));
+    static auto* const peer = static_cast<DovecotPeer*>(::testing::AddGlobalTestEnvironment(new DovecotPeer()));
+    return peer;
   }
 
   void SetUp() override {

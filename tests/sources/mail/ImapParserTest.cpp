@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/util/Base64.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "sources/mail/Imap.h"
 #include "sources/mail/ImapResponseAssembler.h"
@@ -168,6 +169,25 @@ TEST(ImapResponseAssemblerTest, LargePartsDecodeFromTheirFile) {
   auto decoded = ImapMessage::decodeBodyFile(*literal, std::string("base64"));
   ASSERT_TRUE(decoded);
   EXPECT_EQ(test::readFile(decoded->path()), "Hello, world!");
+  // Several pieces long, in lines of 5 to 79 characters: groups of four
+  // are cut at every piece's end and still decode whole.
+  std::string original;
+  for (size_t i = 0; original.size() < (9u << 20) + 1; ++i) original.push_back(static_cast<char>(i * 131 % 251));
+  std::string encoded = *Base64::encodeBase64WithString(original);
+  auto wrapped = MailTempFile::create(error);
+  ASSERT_TRUE(wrapped) << error;
+  for (size_t at = 0, width = 5; at < encoded.size(); at += width, width = width % 75 + 5) {
+    wrapped->append(encoded.substr(at, width) + "\r\n");
+  }
+  ASSERT_TRUE(wrapped->finish());
+  auto whole = ImapMessage::decodeBodyFile(*wrapped, std::string("base64"));
+  ASSERT_TRUE(whole);
+  EXPECT_TRUE(test::readFile(whole->path()) == original);
+  auto broken = MailTempFile::create(error);
+  broken->append(encoded.substr(0, 5u << 20) + "!" + encoded.substr(5u << 20));
+  ASSERT_TRUE(broken->finish());
+  EXPECT_FALSE(ImapMessage::decodeBodyFile(*broken, std::string("base64")));
+
   auto quoted = ImapMessage::decodeBodyFile(*literal, std::string("quoted-printable"));
   ASSERT_TRUE(quoted);
   EXPECT_EQ(test::readFile(quoted->path()), "SGVsbG8s\r\nIHdvcm\r\nxkIQ=");

@@ -1,0 +1,111 @@
+// The mail source as a user meets it: `quorlane --headless --script S` on
+// the phone, from the main menu, against the real server. The account is
+// set up by tapping each field and typing into it, then a message with an
+// image and a song is opened and the image attachment is tapped, twice.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DovecotPeer.h"
+#include "core/settings/Settings.h"
+#include "integration/support/ChildProcess.h"
+#include "sources/mail/ImapConnection.h"
+#include "support/SourceTree.h"
+#include "support/TempDir.h"
+
+namespace quorlane {
+namespace {
+
+using namespace std::chrono_literals;
+
+test::DovecotPeer* const peer = test::DovecotPeer::add();
+
+// `text` as one quoted word of a script line.
+std::string quoted(const std::string& text) {
+  std::string word = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') word += '\\';
+    word += c;
+  }
+  return word + "\"";
+}
+
+// Taps the field that shows `placeholder` and types `text` into it, as a
+// finger and the keyboard do; a field that shows what it holds must show it.
+std::string typeInto(const std::string& placeholder, const std::string& text, bool shown = true) {
+  return "tap " + quoted(placeholder) + "\ntype " + quoted(text) + "\n" + (shown ? "expect " + quoted(text) + "\n" : "");
+}
+
+// On the phone the set-up form opens from the prompt; on the tablet it
+// opens beside the list at once. A hint comes up the first time.
+std::string setupScript(bool tablet) {
+  return std::string("tap \"E-mail\"\nwait 1\n") +
+         (tablet ? "" : "tap \"Tap here to set up your e-mail account\"\nwait 1\n") +
+         "answer \"OK\"\n"
+         "tap \"Show advanced settings\"\nwait 1\n" +
+         typeInto("user", test::kMailUser) + typeInto("password", test::kMailPassword, false) +
+         typeInto("imap.example.com", "localhost") + typeInto("143", std::to_string(test::kImplicitTlsPort)) +
+         "tap \"Security\"\nwait 1\ntap \"SSL\"\nwait 1\nexpect \"SSL\"\n"
+         "tap \"Verify\"\n"
+         // The list of mailboxes comes back once the server has them.
+         "await \"Tests\" 30\n";
+}
+
+class MailApp : public ::testing::TestWithParam<bool> {
+ protected:
+  // Runs the script in a fresh Documents folder; its exit status and output.
+  std::pair<int, std::string> run(const std::string& script, bool tablet) {
+    test::TempDir dir("mail-app");
+    test::ScopedEnv documents("QUORLANE_DOCUMENTS", (dir.path() / "Documents").string());
+    test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+    test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
+    test::ScopedEnv ca(ImapConnection::kCaFileVariable, peer->caFile().string());
+    // The one-time printer wizard offer is the wizard's own tests' business.
+    Settings().setDisplayedWizardPrompt(true);
+    auto file = dir.path() / "mail.quorlane";
+    test::writeFile(file, script);
+    auto output = dir.path() / "quorlane.log";
+    std::vector<std::string> command{test::binaryDir() + "/bin/quorlane", "--headless", "--script", file.string()};
+    if (tablet) command.push_back("--tablet");
+    test::ChildProcess app(command, output);
+    auto status = app.wait(180s);
+    return {status.value_or(-1), test::readFile(output)};
+  }
+};
+
+TEST_P(MailApp, AnAccountSetUpByTypingOpensAnImageAttachmentInThePreview) {
+  if (peer->notInstalled()) GTEST_SKIP() << peer->error();
+  ASSERT_TRUE(peer->ready()) << peer->error();
+  const bool tablet = GetParam();
+  auto [status, output] = run(setupScript(tablet) +
+                              "tap \"Tests\"\n"
+                              "await \"unnamed image\" 30\n"
+                              "tap \"unnamed image\"\n"
+                              "await \"Attachments\" 30\n"
+                              "tap \"Attachments\"\n"
+                              "expect \"song.mp3\"\n"
+                              "tap \"image/png\"\n"
+                              // The saved image opens in the print preview.
+                              "await \"Selected: 1 / 1\" 30\n"
+                              // Opened again at once from the closing preview:
+                              // it comes up once that one is gone.
+                              "tap \"titlebar_back_button\"\n"
+                              "tap \"Attachments\"\n"
+                              "tap \"image/png\"\n"
+                              "await \"Selected: 1 / 1\" 30\n"
+                              "wait 1\n"
+                              "expect \"Selected: 1 / 1\"\n",
+                              tablet);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output.find("refusing to present"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MailApp, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
+
+}  // namespace
+}  // namespace quorlane
