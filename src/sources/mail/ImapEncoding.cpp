@@ -269,7 +269,10 @@ std::optional<std::string> decodeWithIconv(std::string_view bytes, const char* n
     flushing = true;
   }
   iconv_close(cd);
-  return ok ? std::optional<std::string>(std::move(out)) : std::nullopt;
+  // The C library's UTF-8 reader lets code points past U+10FFFF through, so
+  // what it hands back is checked like any other text from outside.
+  if (!ok || !MailText::isValidUtf8(out)) return std::nullopt;
+  return out;
 }
 
 // A name as mail writes one: letters, digits and - _ . : only. Anything else

@@ -119,6 +119,8 @@ TEST(ImapMessageTest, HeaderValuesDecodeEncodedWordsAndRawBytes) {
       {"=?x-unknown?Q?caf=C3=A9?=", "café"},
       {"=?Shift_JIS?B?k/qWe4zq?=", "日本語"},
       {"=?UTF-8?Q?bad=E9?=", "=?UTF-8?Q?bad=E9?="},
+      {"=?UTF-8?Q?=F7=BA=B6=AB?=", "=?UTF-8?Q?=F7=BA=B6=AB?="},
+      {"=?x?B?I/e6tqs=?=", "=?x?B?I/e6tqs=?="},
       {"=?UTF-8?X?abc?=", "=?UTF-8?X?abc?="},
       {"=?UTF-8?Q?a?= =?UTF-8?Q?b?=", "a b"},
       {"Gr\xC3\xBC\xC3\x9F" "e", "Grüße"},
