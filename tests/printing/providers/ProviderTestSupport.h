@@ -82,7 +82,7 @@ inline void expectSameDrawingsOnThreads(const PageDrawer::Factory& drawers, cons
                                         gfx::Size pageSize, gfx::Rect rect, int threads = 4) {
   ASSERT_TRUE(drawers);
   const int pages = int(expected.size());
-  std::vector<std::vector<gfx::Image>> drawn(size_t(threads));
+  std::vector<std::vector<gfx::Image>> drawn(static_cast<size_t>(threads));
   std::vector<std::thread> running;
   for (int t = 0; t < threads; ++t) {
     running.emplace_back([&, t] {
