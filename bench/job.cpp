@@ -230,15 +230,25 @@ const fs::path& photoJpeg() {
   return path;
 }
 
-// The resident high-water mark of a process (of its memory since it last
-// started a program, or since the last reset), in KiB; 0 once it is gone.
-long residentPeakKiB(const std::string& pid = "self") {
+// A field of /proc/PID/status in KiB; 0 once the process is gone.
+long statusKiB(const std::string& pid, const std::string& field) {
   std::ifstream status("/proc/" + pid + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
   }
   return 0;
+}
+// The resident high-water mark of a process (of its memory since it last
+// started a program, or since the last reset), in KiB.
+long residentPeakKiB(const std::string& pid = "self") { return statusKiB(pid, "VmHWM:"); }
+// What a process and all its descendants hold resident now, in KiB: a
+// pipeline's programs together.
+long treeResidentKiB(const std::string& pid) {
+  long total = statusKiB(pid, "VmRSS:");
+  std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+  for (std::string child; children >> child;) total += treeResidentKiB(child);
+  return total;
 }
 void resetResidentPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -358,8 +368,10 @@ std::function<std::shared_ptr<PageProvider>()> pdfProvider(const fs::path& pdf) 
   };
 }
 
-// A whole program: its time, its peak read while it runs (what wait4
-// reports would include this process, which the program started from) and
+// A whole program: its time, its peak read while it runs (its own
+// high-water mark, or what it and the programs it started hold together,
+// whichever is more; what wait4 reports would include this process, which
+// the program started from) and
 // its CPU time over its time. Its standard output goes to `output`, its log
 // nowhere; `until`,
 // when given, says when the work is done (polled), else the exit does.
@@ -390,7 +402,7 @@ Run runProcess(const std::vector<std::string>& argv, const fs::path& output = "/
     const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
     if (ended == pid) break;
     if (ended < 0) return {};
-    run.peakKiB = std::max(run.peakKiB, residentPeakKiB(std::to_string(pid)));
+    run.peakKiB = std::max({run.peakKiB, residentPeakKiB(std::to_string(pid)), treeResidentKiB(std::to_string(pid))});
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   const auto end = until ? until() : std::optional(std::chrono::steady_clock::now());
@@ -654,9 +666,16 @@ void BM_WholeProcess(benchmark::State& state) {
     ours = runProcess({quorlane, "--headless", "--script", script.string(), pdf.string()}, "/dev/null",
                       {"QUORLANE_DOCUMENTS=" + documents.string(), "QUORLANE_DISCOVERY_QUIET=1"},
                       [&]() -> std::optional<std::chrono::steady_clock::time_point> {
+                        // The program may end before the listener's thread has
+                        // read the last bytes it sent.
+                        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                        while (!listener.done() && std::chrono::steady_clock::now() < limit) {
+                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        }
                         if (!listener.done() || listener.count() == 0) return std::nullopt;
                         return listener.closed();
                       });
+    ours.bytes = listener.count();
     others = ghostscriptRuns(c, pdf);
   }
   std::error_code ignored;
