@@ -17,7 +17,9 @@ PhotoCache::Loader PhonePhotoCache::threadLoader() const {
   // The chosen photos' files as they are now: the loader outlives changes to
   // the cache.
   std::vector<std::filesystem::path> chosen;
-  for (int64_t asset : indexes_) chosen.push_back(asset >= 0 && size_t(asset) < assets_.size() ? assets_[size_t(asset)] : "");
+  for (int64_t asset : indexes_) {
+    chosen.push_back(asset >= 0 && size_t(asset) < assets_.size() ? assets_[size_t(asset)] : "");
+  }
   return [chosen = std::move(chosen)](int32_t index) {
     if (index < 0 || size_t(index) >= chosen.size() || chosen[size_t(index)].empty()) {
       QLOG_INFO("Index outside group, maybe group has changed during processing");
