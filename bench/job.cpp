@@ -106,7 +106,8 @@ const JobCase kCases[] = {
 // An Epson model whose kit raster is 300 dpi, and the PPD of its nearest
 // sibling the CUPS ESC/P-R driver knows.
 constexpr const char* kEpsonModel = "WorkForce Pro WF-4740";
-constexpr const char* kEscprPpd = "escpr:0/cups/model/epson-inkjet-printer-escpr/Epson-WF-4640_Series-epson-escpr-en.ppd";
+constexpr const char* kEscprPpd =
+    "escpr:0/cups/model/epson-inkjet-printer-escpr/Epson-WF-4640_Series-epson-escpr-en.ppd";
 
 // The table printed at the end: one row per case, our figure beside theirs.
 struct TableRow {
