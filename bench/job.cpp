@@ -15,8 +15,10 @@
 // Ghostscript's figures are those of its whole process; its bare start-up is
 // measured once per case and named on the line. "whole" runs a whole
 // `quorlane --headless --script` process with a stored raw printer, from its
-// launch to the last byte at the listener. Beside them: an Epson page
-// (ESC/P-R) against the CUPS chain when its filters are installed, a 24 MP
+// launch to the last byte at the listener. The Gutenprint case also runs
+// the CUPS chain (pdftopdf | gstoraster | rastertogutenprint) of a queue of
+// the same model. Beside them: an Epson page (ESC/P-R) against its CUPS chain,
+// whose filter asks a cupsd of our own on loopback for its PPD, a 24 MP
 // photo to an A4 page against vipsthumbnail, our rendering against pdftoppm
 // and our dithering against netpbm; a tool that is not installed is reported
 // as skipped. At the end the cases stand side by side in one table, and the
@@ -26,9 +28,13 @@
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,8 +103,11 @@ const JobCase kCases[] = {
     {"light-mono-300", Fixture::Light, Driver::PclMono, 300, {"ljet4"}},
 };
 
-// An Epson model whose kit raster is 300 dpi.
+// An Epson model whose kit raster is 300 dpi, and the PPD of its nearest
+// sibling the CUPS ESC/P-R driver knows.
 constexpr const char* kEpsonModel = "WorkForce Pro WF-4740";
+constexpr const char* kEscprPpd =
+    "escpr:0/cups/model/epson-inkjet-printer-escpr/Epson-WF-4640_Series-epson-escpr-en.ppd";
 
 // The table printed at the end: one row per case, our figure beside theirs.
 struct TableRow {
@@ -222,15 +231,25 @@ const fs::path& photoJpeg() {
   return path;
 }
 
-// The resident high-water mark of a process (of its memory since it last
-// started a program, or since the last reset), in KiB; 0 once it is gone.
-long residentPeakKiB(const std::string& pid = "self") {
+// A field of /proc/PID/status in KiB; 0 once the process is gone.
+long statusKiB(const std::string& pid, const std::string& field) {
   std::ifstream status("/proc/" + pid + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
   }
   return 0;
+}
+// The resident high-water mark of a process (of its memory since it last
+// started a program, or since the last reset), in KiB.
+long residentPeakKiB(const std::string& pid = "self") { return statusKiB(pid, "VmHWM:"); }
+// What a process and all its descendants hold resident now, in KiB: a
+// pipeline's programs together.
+long treeResidentKiB(const std::string& pid) {
+  long total = statusKiB(pid, "VmRSS:");
+  std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+  for (std::string child; children >> child;) total += treeResidentKiB(child);
+  return total;
 }
 void resetResidentPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -350,8 +369,10 @@ std::function<std::shared_ptr<PageProvider>()> pdfProvider(const fs::path& pdf) 
   };
 }
 
-// A whole program: its time, its peak read while it runs (what wait4
-// reports would include this process, which the program started from) and
+// A whole program: its time, its peak read while it runs (its own
+// high-water mark, or what it and the programs it started hold together,
+// whichever is more; what wait4 reports would include this process, which
+// the program started from) and
 // its CPU time over its time. Its standard output goes to `output`, its log
 // nowhere; `until`,
 // when given, says when the work is done (polled), else the exit does.
@@ -382,7 +403,7 @@ Run runProcess(const std::vector<std::string>& argv, const fs::path& output = "/
     const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
     if (ended == pid) break;
     if (ended < 0) return {};
-    run.peakKiB = std::max(run.peakKiB, residentPeakKiB(std::to_string(pid)));
+    run.peakKiB = std::max({run.peakKiB, residentPeakKiB(std::to_string(pid)), treeResidentKiB(std::to_string(pid))});
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   const auto end = until ? until() : std::optional(std::chrono::steady_clock::now());
@@ -467,6 +488,116 @@ void report(const std::string& title, int pages, const Run& ours, const std::vec
                      versus.empty() ? "not run" : versus});
 }
 
+// The CUPS filter chain a Linux print queue runs for `pdf`: pdftopdf, then
+// gstoraster, then the printer's raster filter, each reading the PPD that
+// `driver` (a CUPS driver program) makes for `ppdUri`, and each called by the
+// queue's name "bench" as cupsd calls them. `environment` adds what a filter
+// needs besides (the server that holds the queue).
+constexpr const char* kCupsFilters = "/usr/lib/cups/filter/";
+constexpr const char* kCupsDrivers = "/usr/lib/cups/driver/";
+fs::path cupsPpd(const std::string& driver, const std::string& ppdUri) {
+  const fs::path ppd = runFolder() / (driver + ".ppd");
+  if (!fs::exists(ppd)) runProcess({kCupsDrivers + driver, "cat", ppdUri}, ppd);
+  return ppd;
+}
+Other runCupsChain(const std::string& driver, const std::string& ppdUri, const std::string& rasterFilter,
+                   const std::string& options, const fs::path& pdf, std::vector<std::string> environment = {}) {
+  const std::string filters = kCupsFilters;
+  for (const std::string& program : {kCupsDrivers + driver, filters + "pdftopdf", filters + "gstoraster",
+                                     filters + rasterFilter}) {
+    if (!installed(program)) return {"chain", {}, "skipped (" + program + " not installed)"};
+  }
+  environment.push_back("PPD=" + cupsPpd(driver, ppdUri).string());
+  // What the filters leave behind goes with the run folder.
+  environment.push_back("TMPDIR=" + runFolder().string());
+  const fs::path out = runFolder() / "chain.prn";
+  Run run = runProcess({"bash", "-c",
+                        "exec -a bench \"$0\"pdftopdf 1 bench bench 1 \"$1\" \"$2\" | "
+                        "exec -a bench \"$0\"gstoraster 1 bench bench 1 \"$1\" | "
+                        "exec -a bench \"$0$3\" 1 bench bench 1 \"$1\"",
+                        filters, options, pdf.string(), rasterFilter},
+                       out, environment);
+  std::error_code error;
+  run.bytes = fs::file_size(out, error);
+  if (error || run.bytes == 0) run.ok = false;
+  fs::remove(out, error);
+  return {"chain", run, "failed"};
+}
+
+// A cupsd of our own on a free loopback port with the queue "bench" for a
+// PPD: the ESC/P-R filter asks the server for its queue's PPD and reads no
+// other. Its files live in the run folder; it ends with the object.
+class PrivateCupsd {
+ public:
+  explicit PrivateCupsd(const fs::path& ppd) {
+    if (!installed("/usr/sbin/cupsd") || !installed("lpadmin")) return;
+    const fs::path root = runFolder() / "cupsd";
+    for (const char* folder : {"spool", "cache", "state", "tmp"}) fs::create_directories(root / folder);
+    server_ = format("127.0.0.1:%d", freeLoopbackPort());
+    std::ofstream(root / "cupsd.conf") << "Listen " << server_ << "\nLogLevel warn\nDefaultAuthType None\n"
+                                       << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n";
+    std::ofstream(root / "cups-files.conf")
+        << "ServerRoot " << root.string() << "\nRequestRoot " << (root / "spool").string() << "\nCacheDir "
+        << (root / "cache").string() << "\nStateDir " << (root / "state").string() << "\nTempDir "
+        << (root / "tmp").string() << "\nErrorLog " << (root / "error_log").string()
+        << "\nAccessLog /dev/null\nPageLog /dev/null\nFileDevice Yes\n";
+    std::vector<std::string> argv = {"/usr/sbin/cupsd", "-f", "-c", (root / "cupsd.conf").string(),
+                                     "-s", (root / "cups-files.conf").string()};
+    std::vector<char*> args;
+    for (auto& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+      pid_ = 0;
+      return;
+    }
+    for (int tries = 0; tries < 100 && !ready_; ++tries) {
+      ready_ = runProcess({"lpadmin", "-h", server_, "-p", "bench", "-v", "file:///dev/null", "-P", ppd.string()}).ok;
+      if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~PrivateCupsd() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  PrivateCupsd(const PrivateCupsd&) = delete;
+  PrivateCupsd& operator=(const PrivateCupsd&) = delete;
+
+  bool ready() const { return ready_; }
+  const std::string& server() const { return server_; }
+
+ private:
+  static int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+  }
+
+  pid_t pid_ = 0;
+  std::string server_;
+  bool ready_ = false;
+};
+
+// The Gutenprint raster filter, whichever version is installed.
+std::string gutenprintFilter() {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(kCupsFilters, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("rastertogutenprint", 0) == 0) return name;
+  }
+  return "rastertogutenprint";
+}
+
 std::vector<Other> ghostscriptRuns(const JobCase& c, const fs::path& pdf) {
   std::vector<Other> others;
   const bool haveGs = installed("gs");
@@ -474,6 +605,13 @@ std::vector<Other> ghostscriptRuns(const JobCase& c, const fs::path& pdf) {
     Other other{std::string("gs-") + device, {}, haveGs ? "failed" : "skipped (not installed)"};
     if (haveGs) other.run = runGhostscript(device, c.dpi, pdf);
     others.push_back(other);
+  }
+  if (c.driver == Driver::GutenprintPcl) {
+    // The same Gutenprint model behind a CUPS queue.
+    const std::string filter = gutenprintFilter();
+    const std::string version = filter.substr(std::string("rastertogutenprint").size());
+    others.push_back(runCupsChain("gutenprint" + version, "gutenprint" + version + "://pcl-g_5e/expert", filter,
+                                  format("PageSize=A4 Resolution=%ddpi", c.dpi), pdf));
   }
   return others;
 }
@@ -529,9 +667,16 @@ void BM_WholeProcess(benchmark::State& state) {
     ours = runProcess({quorlane, "--headless", "--script", script.string(), pdf.string()}, "/dev/null",
                       {"QUORLANE_DOCUMENTS=" + documents.string(), "QUORLANE_DISCOVERY_QUIET=1"},
                       [&]() -> std::optional<std::chrono::steady_clock::time_point> {
+                        // The program may end before the listener's thread has
+                        // read the last bytes it sent.
+                        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                        while (!listener.done() && std::chrono::steady_clock::now() < limit) {
+                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        }
                         if (!listener.done() || listener.count() == 0) return std::nullopt;
                         return listener.closed();
                       });
+    ours.bytes = listener.count();
     others = ghostscriptRuns(c, pdf);
   }
   std::error_code ignored;
@@ -551,24 +696,21 @@ void BM_WholeProcess(benchmark::State& state) {
 void BM_Escpr(benchmark::State& state) {
   const int pages = 1;
   const fs::path pdf = documentPdf(Fixture::Dense, pages);
-  const std::string filters = "/usr/lib/cups/filter/";
-  const bool haveChain = installed(filters + "gstoraster") && installed(filters + "epson-escpr");
   Run ours;
-  Other chain{"chain", {}, "skipped (CUPS filters gstoraster and epson-escpr not installed)"};
+  Other chain;
   for (auto _ : state) {
     ours = runInProcess(Driver::Epson, 300, pdfProvider(pdf));
-    if (haveChain) {
-      chain.why = "failed";
-      chain.run = runProcess({"sh", "-c",
-                              "\"$0\"gstoraster 1 bench bench 1 '' \"$1\" | \"$0\"epson-escpr 1 bench bench 1 ''",
-                              filters, pdf.string()});
-    }
+    PrivateCupsd cupsd(cupsPpd("escpr", kEscprPpd));
+    chain = cupsd.ready() ? runCupsChain("escpr", kEscprPpd, "epson-escpr-wrapper", "PageSize=A4", pdf,
+                                         {"CUPS_SERVER=" + cupsd.server()})
+                          : Other{"chain", {}, "skipped (no cupsd of our own for the ESC/P-R filter's queue)"};
   }
   if (!ours.ok) {
     state.SkipWithError("the job did not reach the listener");
     return;
   }
-  report("tap escpr-300", pages, ours, {chain});
+  report("tap escpr-300", pages, ours, {chain},
+         installed("gs") ? format("gs start-up %.3f s", ghostscriptStartup()) : std::string());
 }
 
 // A 24 MP camera JPEG printed on A4 in colour at 300 dpi (decoding, scaling,

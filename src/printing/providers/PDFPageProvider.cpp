@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -13,6 +15,25 @@
 
 namespace quorlane {
 namespace {
+
+// Files up to this size are read whole for each drawer: Poppler reads a file
+// a few hundred bytes per system call, which took a tenth of a dense job.
+constexpr uintmax_t kMostBytesReadWhole = uintmax_t(64) << 20;
+
+// The document at `url` for drawing pages on a worker: from memory when the
+// file is small enough, else from the file.
+std::shared_ptr<gfx::PdfDocument> openForDrawing(const std::filesystem::path& url, std::string* error) {
+  std::error_code sizeError;
+  const uintmax_t size = std::filesystem::file_size(url, sizeError);
+  if (!sizeError && size <= kMostBytesReadWhole) {
+    std::vector<uint8_t> bytes(size);
+    std::ifstream in(url, std::ios::binary);
+    if (in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
+      return gfx::PdfDocument::openData(std::move(bytes), error);
+    }
+  }
+  return gfx::PdfDocument::open(url, error);
+}
 
 bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
   std::error_code error;
@@ -88,7 +109,7 @@ PageDrawer::Factory PDFPageProvider::threadDrawers() const {
   // own copy of the file.
   return [url = url_]() -> std::unique_ptr<PageDrawer> {
     std::string error;
-    std::shared_ptr<gfx::PdfDocument> document = gfx::PdfDocument::open(url, &error);
+    std::shared_ptr<gfx::PdfDocument> document = openForDrawing(url, &error);
     if (!document) {
       QLOG_ERROR("cannot open {} again to draw its pages: {}", url.string(), error);
       return nullptr;

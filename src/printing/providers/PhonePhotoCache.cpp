@@ -13,20 +13,31 @@ PhonePhotoCache::PhonePhotoCache(std::vector<std::filesystem::path> assets, std:
 
 uint64_t PhonePhotoCache::count() { return uint32_t(std::min(indexes_.size(), assets_.size())); }
 
-void PhonePhotoCache::resolveImage(int32_t index, Completion completion) {
-  const bool chosen = index >= 0 && size_t(index) < indexes_.size();
-  const int64_t asset = chosen ? indexes_[size_t(index)] : -1;
-  if (asset < 0 || size_t(asset) >= assets_.size()) {
-    QLOG_INFO("Index outside group, maybe group has changed during processing");
-    dispatch::main([completion = std::move(completion)] { completion(gfx::Image()); });
-    return;
+PhotoCache::Loader PhonePhotoCache::threadLoader() const {
+  // The chosen photos' files as they are now: the loader outlives changes to
+  // the cache.
+  std::vector<std::filesystem::path> chosen;
+  for (int64_t asset : indexes_) {
+    chosen.push_back(asset >= 0 && size_t(asset) < assets_.size() ? assets_[size_t(asset)] : "");
   }
-  // Decoding a large photo takes a while; it runs off the main thread and the
-  // answer comes back to it.
-  dispatch::global([path = assets_[size_t(asset)], completion = std::move(completion)]() mutable {
+  return [chosen = std::move(chosen)](int32_t index) {
+    if (index < 0 || size_t(index) >= chosen.size() || chosen[size_t(index)].empty()) {
+      QLOG_INFO("Index outside group, maybe group has changed during processing");
+      return gfx::Image();
+    }
+    const std::filesystem::path& path = chosen[size_t(index)];
     std::string error;
     gfx::Image image = gfx::ImageDecoder::load(path, &error);
     if (!image) QLOG_WARN("Cannot load photo {}: {}", path.string(), error);
+    return image;
+  };
+}
+
+void PhonePhotoCache::resolveImage(int32_t index, Completion completion) {
+  // Decoding a large photo takes a while; it runs off the main thread and the
+  // answer comes back to it.
+  dispatch::global([load = threadLoader(), index, completion = std::move(completion)]() mutable {
+    gfx::Image image = load(index);
     dispatch::main([image = std::move(image), completion = std::move(completion)] { completion(image); });
   });
 }

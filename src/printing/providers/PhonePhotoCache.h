@@ -20,6 +20,7 @@ class PhonePhotoCache : public PhotoCache {
 
   uint64_t count() override;
   void resolveImage(int32_t index, Completion completion) override;
+  Loader threadLoader() const override;
 
  private:
   std::vector<std::filesystem::path> assets_;

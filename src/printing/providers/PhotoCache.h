@@ -16,6 +16,13 @@ class PhotoCache {
   // Loads photo `index` (0-based) and calls `completion` once on the main
   // queue, with a null image when it cannot be loaded.
   virtual void resolveImage(int32_t index, Completion completion) = 0;
+
+  // Loads photo `index` on the calling thread, whichever it is; a null image
+  // when it cannot be loaded.
+  using Loader = std::function<gfx::Image(int32_t index)>;
+  // A loader that works on any thread, for drawing pages of a job on worker
+  // threads; empty when the photos can only be had on the main queue.
+  virtual Loader threadLoader() const { return {}; }
 };
 
 }  // namespace quorlane

@@ -25,6 +25,13 @@ void PhotoPageProvider::preparePage(int64_t page, std::function<void()> completi
   });
 }
 
+PhotoPageProvider::Layout PhotoPageProvider::currentLayout() {
+  Layout layout;
+  if (auto profile = selectedProfile()) layout.photoSize = profile->photoSize();
+  layout.dpi = float(layoutResolution());
+  return layout;
+}
+
 void PhotoPageProvider::drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) {
   // The photo is drawn once; letting go of it keeps one photo in memory at a time.
   gfx::Image photo = std::exchange(*preparedPage_, gfx::Image());
@@ -32,18 +39,21 @@ void PhotoPageProvider::drawPreparedPageInRect(gfx::GraphicsContext& context, gf
     QLOG_INFO("PhotoPageProvider: no page prepared");
     return;
   }
+  drawPhoto(context, std::move(photo), rect, currentLayout());
+}
+
+void PhotoPageProvider::drawPhoto(gfx::GraphicsContext& context, gfx::Image photo, gfx::Rect rect,
+                                  const Layout& layout) {
   // Stand the photo upright first (turns and mirrors alike); the layout below
   // then works on the picture as it is seen.
   photo = photo.upright();
   const float iw = float(photo.width()), ih = float(photo.height());
   if (!(iw > 0) || !(ih > 0)) return;
 
-  HXProfile::Size photoSize;
-  if (auto profile = selectedProfile()) photoSize = profile->photoSize();
-  float pw = float(photoSize.width), ph = float(photoSize.height);
+  float pw = float(layout.photoSize.width), ph = float(layout.photoSize.height);
   // The profile's photo size follows the photo's orientation; squares never turn.
   if ((iw < ih && pw > ph) || (iw > ih && pw < ph)) std::swap(pw, ph);
-  const float d = float(layoutResolution());
+  const float d = layout.dpi;
   const float tw = pw == 0 ? iw : pw / 254 * d;
   const float th = ph == 0 ? ih : ph / 254 * d;
   const float w = std::min(float(rect.width()), tw);
@@ -51,6 +61,43 @@ void PhotoPageProvider::drawPreparedPageInRect(gfx::GraphicsContext& context, gf
   if (!(w > 0) || !(h > 0)) return;
   const float s = w / h < iw / ih ? w / iw : h / ih;
   context.drawImage(photo, {rect.x(), rect.y(), double(iw * s), double(ih * s)}, gfx::ImageFilter::Good);
+}
+
+namespace {
+
+// Draws each page's photo as loaded on the drawing thread; pages outside the
+// album stay blank.
+class PhotoPageDrawer : public PageDrawer {
+ public:
+  using Draw = std::function<void(gfx::GraphicsContext&, gfx::Image, gfx::Rect)>;
+  PhotoPageDrawer(PhotoCache::Loader load, uint64_t count, Draw draw)
+      : load_(std::move(load)), count_(count), draw_(std::move(draw)) {}
+
+  void drawPageInRect(int64_t page, gfx::GraphicsContext& context, gfx::Rect rect) override {
+    if (page < 1 || uint64_t(page) > count_) return;
+    gfx::Image photo = load_(int32_t(page - 1));
+    if (photo) draw_(context, std::move(photo), rect);
+  }
+
+ private:
+  PhotoCache::Loader load_;
+  uint64_t count_;
+  Draw draw_;
+};
+
+}  // namespace
+
+PageDrawer::Factory PhotoPageProvider::threadDrawers() const {
+  PhotoCache::Loader load = photoCache_ ? photoCache_->threadLoader() : PhotoCache::Loader();
+  if (!load) return {};
+  // The layout is read here, on the main thread, where the profile lives.
+  PhotoPageDrawer::Draw draw = [layout = currentLayout()](gfx::GraphicsContext& context, gfx::Image photo,
+                                                          gfx::Rect rect) {
+    drawPhoto(context, std::move(photo), rect, layout);
+  };
+  return [load = std::move(load), count = photoCache_->count(), draw = std::move(draw)] {
+    return std::make_unique<PhotoPageDrawer>(load, count, draw);
+  };
 }
 
 }  // namespace quorlane

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/graphics/Image.h"
+#include "printing/model/HXProfile.h"
 #include "printing/providers/PageProvider.h"
 #include "printing/providers/PhotoCache.h"
 
@@ -25,12 +26,23 @@ class PhotoPageProvider : public PageProvider {
   void preparePage(int64_t page, std::function<void()> completion) override;
   void drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) override;
   void finish() override {}
+  // Drawers that load their photo themselves, when the cache can load on any
+  // thread.
+  PageDrawer::Factory threadDrawers() const override;
 
   std::string icon() const override { return "print_source_icon_gallery"; }
   std::string contentType() const override { return contentTypeWithSubType("images"); }
   int32_t extraSection() const override { return kPhotoSection; }
 
  private:
+  // How photos are laid out: the profile's photo size at the layout resolution.
+  struct Layout {
+    HXProfile::Size photoSize;
+    float dpi = 0;
+  };
+  static Layout currentLayout();
+  static void drawPhoto(gfx::GraphicsContext& context, gfx::Image photo, gfx::Rect rect, const Layout& layout);
+
   std::shared_ptr<PhotoCache> photoCache_;
   // Shared with a cache answer still on its way, which may outlive the provider.
   std::shared_ptr<gfx::Image> preparedPage_ = std::make_shared<gfx::Image>();

@@ -10,6 +10,10 @@ class SinglePhotoCache : public PhotoCache {
   explicit SinglePhotoCache(gfx::Image image) : image_(std::move(image)) {}
   uint64_t count() override { return 1; }
   void resolveImage(int32_t index, Completion completion) override;
+  // Every thread reads the same pixels; nobody writes them.
+  Loader threadLoader() const override {
+    return [image = image_](int32_t) { return image; };
+  }
   const gfx::Image& image() const { return image_; }
 
  private:

@@ -147,4 +147,35 @@ void TextPageProvider::drawPreparedPageInRect(gfx::GraphicsContext& context, gfx
   }
 }
 
+// A copy of the started text for one drawing thread. Layouts belong to the
+// thread that made them, and a drawer moves between worker threads: it lets go
+// of its layout after every page.
+class TextPageProvider::Drawer : public PageDrawer {
+ public:
+  explicit Drawer(const TextPageProvider& started) { text_.copyStarted(started); }
+
+  void drawPageInRect(int64_t page, gfx::GraphicsContext& context, gfx::Rect rect) override {
+    text_.preparedPageNumber_ = page;
+    text_.drawPreparedPageInRect(context, rect);
+    text_.lastLayout_.reset();
+  }
+
+ private:
+  TextPageProvider text_;
+};
+
+PageDrawer::Factory TextPageProvider::threadDrawers() const {
+  // One copy made here, on the main thread; each drawer copies it in turn.
+  auto started = std::make_shared<TextPageProvider>();
+  started->copyStarted(*this);
+  return [started]() -> std::unique_ptr<PageDrawer> { return std::make_unique<Drawer>(*started); };
+}
+
+void TextPageProvider::copyStarted(const TextPageProvider& other) {
+  setStrings(other.strings());
+  regularFont_ = other.regularFont_;
+  headerFont_ = other.headerFont_;
+  pagination_ = other.pagination_;
+}
+
 }  // namespace quorlane

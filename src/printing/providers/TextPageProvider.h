@@ -32,6 +32,8 @@ class TextPageProvider : public PageProvider {
   void preparePage(int64_t page, std::function<void()> completion) override;
   void drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) override;
   void finish() override {}
+  // Drawers that lay the text out again on their own thread, as started.
+  PageDrawer::Factory threadDrawers() const override;
 
   std::string icon() const override { return "print_source_icon_txt"; }
   std::string contentType() const override { return contentTypeWithSubType("text"); }
@@ -41,6 +43,10 @@ class TextPageProvider : public PageProvider {
   int32_t getStringForPage(int32_t page, gfx::Rect rect);
 
  private:
+  class Drawer;
+  // The text, fonts and pages of `other` as started; no layouts.
+  void copyStarted(const TextPageProvider& other);
+
   // A run of a paragraph's lines placed on a page.
   struct Piece {
     size_t paragraph;

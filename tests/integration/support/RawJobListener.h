@@ -1,6 +1,7 @@
 #pragma once
-// The far end of one raw print job on a loopback port: takes one connection
-// and reads until the sender hangs up, noting when that was. It keeps the
+// The far end of one raw print job on a loopback port: takes the first
+// connection that brings data and reads until the sender hangs up, noting
+// when that was. It keeps the
 // bytes or, for long jobs whose memory should not count, only their number.
 
 #include <atomic>
@@ -18,8 +19,12 @@ class RawJobListener {
  public:
   explicit RawJobListener(bool keepBytes = true)
       : keepBytes_(keepBytes), thread_([this] {
-          auto peer = server_.accept(std::chrono::seconds(120));
-          if (peer.valid()) {
+          // As a printer does, it also takes connections that only look
+          // whether it is there (a stored printer checked at launch): the
+          // job is the first connection that brings data.
+          while (count_ == 0) {
+            auto peer = server_.accept(std::chrono::seconds(120));
+            if (!peer.valid()) break;
             for (;;) {
               auto part = peer.receive(std::chrono::seconds(60), size_t(1) << 20);
               if (part.empty()) break;

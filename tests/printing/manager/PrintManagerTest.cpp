@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -18,6 +19,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WorkerPool.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/PhotoLibrary.h"
+#include "platform/graphics/PngCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
@@ -30,6 +34,9 @@
 #include "printing/model/PrinterCheck.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PDFPageProvider.h"
+#include "printing/providers/PhonePhotoCache.h"
+#include "printing/providers/PhotoPageProvider.h"
+#include "printing/providers/TextPageProvider.h"
 #include "screens/views/PrintStatusView.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -414,25 +421,56 @@ TEST_F(PrintManagerTest, TheNextPageRendersAheadWhileTheSenderConvertsAndRasters
   EXPECT_EQ(inked->prepared.size(), 4u);
 }
 
-// The PDF content as content that draws on the main thread only.
-class MainThreadPdf : public PDFPageProvider {
+// A content as content that draws on the main thread only.
+class MainThreadOnly : public PageProvider {
  public:
-  using PDFPageProvider::PDFPageProvider;
-  PageDrawer::Factory threadDrawers() const override { return {}; }
+  explicit MainThreadOnly(std::shared_ptr<PageProvider> content) : content_(std::move(content)) {}
+  int32_t marginForPageSize(gfx::Size size) override { return content_->marginForPageSize(size); }
+  void start() override { content_->start(); }
+  int64_t pageCountInRect(gfx::Rect rect) override { return content_->pageCountInRect(rect); }
+  void preparePage(int64_t page, std::function<void()> completion) override {
+    content_->preparePage(page, std::move(completion));
+  }
+  void drawPreparedPageInRect(gfx::GraphicsContext& context, gfx::Rect rect) override {
+    content_->drawPreparedPageInRect(context, rect);
+  }
+  void finish() override { content_->finish(); }
+  std::string icon() const override { return content_->icon(); }
+  std::string contentType() const override { return content_->contentType(); }
+  int32_t extraSection() const override { return content_->extraSection(); }
+
+ private:
+  std::shared_ptr<PageProvider> content_;
 };
 
-TEST_F(PrintManagerTest, PdfPagesDrawnOnWorkersAreThoseDrawnOnTheMainThread) {
+bool samePixels(const gfx::Image& a, const gfx::Image& b) {
+  return a.width() == b.width() && a.height() == b.height() &&
+         std::equal(a.data(), a.data() + size_t(a.stride()) * a.height(), b.data());
+}
+
+TEST_F(PrintManagerTest, PagesDrawnOnWorkersAreThoseDrawnOnTheMainThread) {
   test::TempDir folder;
-  const auto file = folder.path() / "bars.pdf";
-  ASSERT_TRUE(test::writeBarsPdf(file, 5));
+  const auto pdf = folder.path() / "bars.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(pdf, 5));
+  const auto photos = folder.path() / "photos";
+  std::filesystem::create_directories(photos);
+  for (int i = 0; i < 5; ++i) {
+    auto context = gfx::BitmapContext::create({double(40 + 10 * i), 30});
+    context->fillRect({0, 0, double(5 + 7 * i), 30}, {0.2 * i, 0, 1});
+    std::vector<uint8_t> png = gfx::PngCodec::encode(context->image());
+    std::ofstream(photos / fmt::format("{}.png", i), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  }
+  std::vector<std::string> paragraphs;
+  for (int i = 0; i < 60; ++i) paragraphs.push_back(fmt::format("Paragraph {} of the text", i));
+
   auto printer = makePrinter(210, 297, 254, false);
   printer->profile()->setCopies(2);
   globals().currentPrinter = printer;
 
   // Two copies of the pages kept, asked for as a sender does: the next page
   // once the previous one has come.
-  const auto printJob = [&](std::shared_ptr<PDFPageProvider> content) {
-    content->setDeleteFileOnClose(false);
+  const auto printJob = [&](std::shared_ptr<PageProvider> content) {
     manager->setPageProvider(content);
     manager->recalcPage();
     manager->excludedPages() = {2, 4};
@@ -456,21 +494,37 @@ TEST_F(PrintManagerTest, PdfPagesDrawnOnWorkersAreThoseDrawnOnTheMainThread) {
     return pages;
   };
 
-  const std::vector<gfx::Image> onWorkers = printJob(std::make_shared<PDFPageProvider>(file));
-  const std::vector<gfx::Image> onMain = printJob(std::make_shared<MainThreadPdf>(file));
-  ASSERT_EQ(onWorkers.size(), 6u);
-  ASSERT_EQ(onMain.size(), 6u);
-  for (size_t i = 0; i < onMain.size(); ++i) {
-    ASSERT_FALSE(onMain[i].isNull());
-    EXPECT_TRUE(onWorkers[i].width() == onMain[i].width() && onWorkers[i].height() == onMain[i].height() &&
-                std::equal(onMain[i].data(), onMain[i].data() + size_t(onMain[i].stride()) * onMain[i].height(),
-                           onWorkers[i].data()))
-        << "page " << i;
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<PageProvider>()> make;
+  };
+  const Case cases[] = {
+      {"pdf",
+       [&] {
+         auto content = std::make_shared<PDFPageProvider>(pdf);
+         content->setDeleteFileOnClose(false);
+         return content;
+       }},
+      {"photos",
+       [&] {
+         return std::make_shared<PhotoPageProvider>(std::make_shared<PhonePhotoCache>(
+             gfx::PhotoLibrary(photos).fetchAssets(), std::vector<int64_t>{4, 3, 2, 1, 0}));
+       }},
+      {"text", [&] { return std::make_shared<TextPageProvider>(paragraphs); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<gfx::Image> onWorkers = printJob(c.make());
+    const std::vector<gfx::Image> onMain = printJob(std::make_shared<MainThreadOnly>(c.make()));
+    ASSERT_EQ(onWorkers.size(), 6u);
+    ASSERT_EQ(onMain.size(), 6u);
+    for (size_t i = 0; i < onMain.size(); ++i) {
+      ASSERT_FALSE(onMain[i].isNull());
+      EXPECT_TRUE(samePixels(onWorkers[i], onMain[i])) << "page " << i;
+    }
+    EXPECT_FALSE(allWhite(onMain[0]));
+    EXPECT_FALSE(samePixels(onMain[0], onMain[1])) << "the pages differ, so an order mix-up shows";
   }
-  EXPECT_FALSE(allWhite(onMain[0]));
-  EXPECT_FALSE(std::equal(onMain[0].data(), onMain[0].data() + size_t(onMain[0].stride()) * onMain[0].height(),
-                          onMain[1].data()))
-      << "the pages differ, so an order mix-up shows";
 }
 
 TEST_F(PrintManagerTest, ACancelWithPagesDrawingOnWorkersDeliversNothingMore) {

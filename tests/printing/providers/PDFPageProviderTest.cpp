@@ -144,32 +144,7 @@ TEST(PDFPageProviderTest, DrawersOnSeveralThreadsAtOnceDrawWhatTheProviderDraws)
   const gfx::Rect rect{10, 5, 310, 410};
   std::vector<gfx::Image> alone = test::renderAll(provider, size, rect);
   ASSERT_EQ(alone.size(), 4u);
-  PageDrawer::Factory drawers = provider.threadDrawers();
-  ASSERT_TRUE(drawers);
-
-  // Every thread draws every page twice, each starting at another page.
-  constexpr int kThreads = 4;
-  std::vector<std::vector<gfx::Image>> drawn(kThreads);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      std::unique_ptr<PageDrawer> drawer = drawers();
-      if (!drawer) return;
-      for (int i = 0; i < 8; ++i) {
-        auto context = gfx::BitmapContext::create(size);
-        context->fillRect({0, 0, size.width, size.height}, gfx::Color::white());
-        drawer->drawPageInRect((t + i) % 4 + 1, *context, rect);
-        drawn[t].push_back(context->image());
-      }
-    });
-  }
-  for (auto& thread : threads) thread.join();
-  for (int t = 0; t < kThreads; ++t) {
-    ASSERT_EQ(drawn[t].size(), 8u) << "thread " << t << " got no drawer";
-    for (int i = 0; i < 8; ++i) {
-      EXPECT_TRUE(test::samePixels(drawn[t][i], alone[size_t((t + i) % 4)])) << "thread " << t << ", draw " << i;
-    }
-  }
+  test::expectSameDrawingsOnThreads(provider.threadDrawers(), alone, size, rect);
 }
 
 TEST(PDFPageProviderTest, OnlyAnOpenDocumentHasDrawersAndAVanishedFileGivesNone) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PhotoLibrary.h"
 #include "platform/graphics/PngCodec.h"
@@ -146,6 +148,48 @@ TEST(PhotoPageProviderTest, TwoPassesGiveTheSamePages) {
     EXPECT_TRUE(test::samePixels(preview[i], print[i]));
     EXPECT_FALSE(test::inkBounds(print[i]).isEmpty());
   }
+}
+
+// Photos a source hands out on the main queue only.
+class MainQueueCache : public PhotoCache {
+ public:
+  uint64_t count() override { return 1; }
+  void resolveImage(int32_t, Completion completion) override { completion(photo(10, 10)); }
+};
+
+TEST(PhotoPageProviderTest, DrawersOnSeveralThreadsAtOnceDrawWhatTheProviderDraws) {
+  test::SelectedPrinter selected(30);
+  selected.profile->setPhotoSize({1016, 1524});
+  test::TempDir pictures;
+  for (auto [name, width, height] : {std::tuple{"1.png", 60, 40}, {"2.png", 30, 50}, {"3.png", 80, 80}}) {
+    std::vector<uint8_t> png = gfx::PngCodec::encode(photo(width, height));
+    test::writeFile(pictures / name, std::string(png.begin(), png.end()));
+  }
+  const gfx::Size size{200, 200};
+  const gfx::Rect rect{5, 5, 190, 190};
+  auto cache = std::make_shared<PhonePhotoCache>(gfx::PhotoLibrary(pictures.path()).fetchAssets(),
+                                                 std::vector<int64_t>{2, 0, 1});
+  PhotoPageProvider provider(cache);
+  std::vector<gfx::Image> alone = test::renderAll(provider, size, rect);
+  ASSERT_EQ(alone.size(), 3u);
+  provider.start();
+  test::expectSameDrawingsOnThreads(provider.threadDrawers(), alone, size, rect);
+
+  PhotoPageProvider single(std::make_shared<SinglePhotoCache>(photo(60, 40)));
+  test::expectSameDrawingsOnThreads(single.threadDrawers(), test::renderAll(single, size, rect), size, rect);
+
+  // A photo gone since it was chosen leaves its page blank on a worker too.
+  auto log = test::CapturingLogSink::install();
+  std::filesystem::remove(pictures / "3.png");
+  std::unique_ptr<PageDrawer> drawer = provider.threadDrawers()();
+  auto context = gfx::BitmapContext::create(size);
+  context->fillRect({0, 0, size.width, size.height}, gfx::Color::white());
+  drawer->drawPageInRect(1, *context, rect);
+  EXPECT_EQ(test::inkBounds(context->image()), gfx::Rect());
+  EXPECT_TRUE(log->contains("Cannot load photo"));
+
+  EXPECT_FALSE(PhotoPageProvider(std::make_shared<MainQueueCache>()).threadDrawers());
+  EXPECT_FALSE(PhotoPageProvider().threadDrawers());
 }
 
 }  // namespace

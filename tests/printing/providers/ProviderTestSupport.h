@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/Globals.h"
@@ -72,6 +73,37 @@ inline bool samePixels(const gfx::Image& a, const gfx::Image& b) {
     if (std::memcmp(a.data() + size_t(y) * a.stride(), b.data() + size_t(y) * b.stride(), size_t(a.width()) * 4))
       return false;
   return true;
+}
+
+// Has `threads` threads, each with a drawer of its own, draw every page of
+// `expected` twice onto white pages of `pageSize`, each thread starting at
+// another page, and checks every drawing against the page drawn alone.
+inline void expectSameDrawingsOnThreads(const PageDrawer::Factory& drawers, const std::vector<gfx::Image>& expected,
+                                        gfx::Size pageSize, gfx::Rect rect, int threads = 4) {
+  ASSERT_TRUE(drawers);
+  const int pages = int(expected.size());
+  std::vector<std::vector<gfx::Image>> drawn(static_cast<size_t>(threads));
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([&, t] {
+      std::unique_ptr<PageDrawer> drawer = drawers();
+      if (!drawer) return;
+      for (int i = 0; i < 2 * pages; ++i) {
+        auto context = gfx::BitmapContext::create(pageSize);
+        context->fillRect({0, 0, pageSize.width, pageSize.height}, gfx::Color::white());
+        drawer->drawPageInRect((t + i) % pages + 1, *context, rect);
+        drawn[size_t(t)].push_back(context->image());
+      }
+    });
+  }
+  for (auto& thread : running) thread.join();
+  for (int t = 0; t < threads; ++t) {
+    ASSERT_EQ(drawn[size_t(t)].size(), size_t(2 * pages)) << "thread " << t << " got no drawer";
+    for (int i = 0; i < 2 * pages; ++i) {
+      EXPECT_TRUE(samePixels(drawn[size_t(t)][size_t(i)], expected[size_t((t + i) % pages)]))
+          << "thread " << t << ", draw " << i;
+    }
+  }
 }
 
 }  // namespace quorlane::test

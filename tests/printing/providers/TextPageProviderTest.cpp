@@ -124,5 +124,20 @@ TEST(TextPageProviderTest, TwoPassesGiveTheSamePages) {
   for (size_t i = 0; i < print.size(); ++i) EXPECT_TRUE(test::samePixels(preview[i], print[i])) << i;
 }
 
+TEST(TextPageProviderTest, DrawersOnSeveralThreadsAtOnceDrawWhatTheProviderDraws) {
+  test::SelectedPrinter selected(300);
+  std::string tall;
+  for (int i = 0; i < 25; ++i) tall += "word" + std::to_string(i) + " ";
+  TextPageProvider provider({"\x01Header", "Body text that wraps over more than one line", tall, "End"});
+  const gfx::Size size{220, 10 * kLine + 20};
+  const gfx::Rect rect{10, 10, 200, 10 * kLine};
+  std::vector<gfx::Image> alone = test::renderAll(provider, size, rect);
+  ASSERT_GE(alone.size(), 3u) << "a paragraph split over pages is among them";
+  // As a job starts: started and counted, then drawn on workers.
+  provider.start();
+  provider.pageCountInRect(rect);
+  test::expectSameDrawingsOnThreads(provider.threadDrawers(), alone, size, rect);
+}
+
 }  // namespace
 }  // namespace quorlane
