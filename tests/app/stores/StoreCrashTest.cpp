@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -153,7 +155,9 @@ void downloadIntoTemp(const test::FakeHttpServer& server, int n, const std::stri
   request.url = "http://" + server.address() + "/" + std::to_string(n);
   request.responseFile = *file;
   std::optional<HttpResult> result;
-  HttpClient::shared().start(std::move(request), {.completion = [&result](HttpResult done) { result = std::move(done); }});
+  HttpCallbacks callbacks;
+  callbacks.completion = [&result](HttpResult done) { result = std::move(done); };
+  HttpClient::shared().start(std::move(request), std::move(callbacks));
   RunLoop::main().runUntil([&result] { return result.has_value(); }, std::chrono::seconds(10));
   if (result && !result->error && result->response.statusCode == 200) {
     CloudServicesHelper::moveIntoTemp(name, *file, replacing);
@@ -186,7 +190,8 @@ long writeInChild(const Store& store, long at) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && reported ? made : -2;
 }
 
-class StoreCrashTest : public ::testing::Test {
+// One store a test, so that the runs of the stores can be spread over shards.
+class StoreCrashTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     globals_.get().settings = std::make_shared<Settings>();
@@ -287,35 +292,47 @@ std::vector<Store> stores(Globals& globals, const test::FakeHttpServer& service)
   };
 }
 
-TEST_F(StoreCrashTest, EveryStoreLoadsTheOldOrTheNewGenerationAfterACrashInsideItsWrite) {
+TEST_P(StoreCrashTest, LoadsTheOldOrTheNewGenerationAfterACrashInsideItsWrite) {
   constexpr int kRuns = 100;
   std::mt19937 random(20261214);
-  for (const auto& store : stores(globals_.get(), service_)) {
-    SCOPED_TRACE(store.name);
-    store.write(1);
-    ASSERT_EQ(store.load(), 1);
-    const long made = writeInChild(store, 0);
-    ASSERT_GT(made, 0) << "the write makes file operations";
-    ASSERT_EQ(store.load(), 2);
+  const auto all = stores(globals_.get(), service_);
+  const auto found = std::find_if(all.begin(), all.end(), [](const Store& store) { return store.name == GetParam(); });
+  ASSERT_NE(found, all.end());
+  const Store& store = *found;
+  store.write(1);
+  ASSERT_EQ(store.load(), 1);
+  const long made = writeInChild(store, 0);
+  ASSERT_GT(made, 0) << "the write makes file operations";
+  ASSERT_EQ(store.load(), 2);
 
-    int sawOld = 0, sawNew = 0;
-    for (int run = 0; run < kRuns; ++run) {
-      store.write(1);
-      // Every operation once, then random ones.
-      const long at = run < made ? run + 1 : 1 + long(random() % made);
-      const long outcome = writeInChild(store, at);
-      // A write of fewer operations than counted before may end untouched.
-      if (store.sameOperations || outcome < 0 || outcome >= at) {
-        ASSERT_EQ(outcome, -1) << "killed at operation " << at << " of " << made;
-      }
-      const auto found = store.load();
-      ASSERT_TRUE(found == 1 || found == 2) << "after a kill at operation " << at << " of " << made
-                                            << " the store holds " << (found ? std::to_string(*found) : "nothing");
-      ++(found == 1 ? sawOld : sawNew);
+  int sawOld = 0, sawNew = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    store.write(1);
+    // Every operation once, then random ones.
+    const long at = run < made ? run + 1 : 1 + long(random() % made);
+    const long outcome = writeInChild(store, at);
+    // A write of fewer operations than counted before may end untouched.
+    if (store.sameOperations || outcome < 0 || outcome >= at) {
+      ASSERT_EQ(outcome, -1) << "killed at operation " << at << " of " << made;
     }
-    EXPECT_GT(sawOld, 0) << "some crash falls before the new generation is in place";
+    const auto loaded = store.load();
+    ASSERT_TRUE(loaded == 1 || loaded == 2) << "after a kill at operation " << at << " of " << made
+                                            << " the store holds " << (loaded ? std::to_string(*loaded) : "nothing");
+    ++(loaded == 1 ? sawOld : sawNew);
   }
+  EXPECT_GT(sawOld, 0) << "some crash falls before the new generation is in place";
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreCrashTest,
+                         ::testing::Values("cloud download replacing the last", "cloud download under the service's name",
+                                           "converted document", "attachment under its own name", "shared items",
+                                           "favourites", "history", "mail account", "online account", "printers",
+                                           "user defaults"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name;
+                           for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace quorlane

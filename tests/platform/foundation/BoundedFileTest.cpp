@@ -36,7 +36,9 @@ TEST(BoundedFileTest, ReadsUpToTheLimitAndNotOneByteMore) {
     std::string error = "stale";
     const auto bytes = BoundedFile::read(file, 1000, &error);
     EXPECT_EQ(bytes.has_value(), c.read);
-    if (bytes) EXPECT_EQ(bytes->size(), *c.size);
+    if (bytes) {
+      EXPECT_EQ(bytes->size(), *c.size);
+    }
     EXPECT_EQ(error, c.error);
   }
   // What is no regular file is bounded by what it delivers.
@@ -48,13 +50,14 @@ TEST(BoundedFileTest, ReadsUpToTheLimitAndNotOneByteMore) {
 TEST(BoundedFileTest, UserDefaultsOneByteOverTheArchiveLimitAreSetAsideWhole) {
   auto& defaults = UserDefaults::standardUserDefaults();
   const auto file = Paths::documents() / UserDefaults::kFileName;
-  for (size_t size : {ArchiveFile::kMaxBytes, ArchiveFile::kMaxBytes + 1}) {
+  // A JSON object, and the same padded with spaces to one byte over the limit
+  // (the limit itself is read as BoundedFile reads any file).
+  const std::string json = R"({"promo":"kept"})";
+  for (size_t size : {json.size(), ArchiveFile::kMaxBytes + 1}) {
     SCOPED_TRACE(size);
     std::filesystem::remove_all(Paths::documents());
     std::filesystem::create_directories(Paths::documents());
-    // A JSON object padded with spaces to `size` bytes.
-    const std::string head = R"({"promo":"kept"})";
-    test::writeFile(file, head + std::string(size - head.size(), ' '));
+    test::writeFile(file, json + std::string(size - json.size(), ' '));
     defaults.reset();
     const bool fits = size <= ArchiveFile::kMaxBytes;
     EXPECT_EQ(defaults.stringForKey("promo"), fits ? std::optional<std::string>("kept") : std::nullopt);
