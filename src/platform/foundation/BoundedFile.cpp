@@ -11,7 +11,11 @@
 
 namespace quorlane {
 
-std::string BoundedFile::tooLarge(size_t maxBytes) { return "larger than " + std::to_string(maxBytes) + " bytes"; }
+namespace {
+
+std::string tooLarge(size_t maxBytes) { return "larger than " + std::to_string(maxBytes) + " bytes"; }
+
+}  // namespace
 
 std::optional<std::vector<uint8_t>> BoundedFile::read(const std::filesystem::path& path, size_t maxBytes,
                                                       std::string* error) {

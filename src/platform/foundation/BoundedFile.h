@@ -19,8 +19,6 @@ class BoundedFile {
   // `maxBytes` ("larger than 1024 bytes").
   static std::optional<std::vector<uint8_t>> read(const std::filesystem::path& path, size_t maxBytes,
                                                   std::string* error = nullptr);
-  // The reason read() gives for a file over `maxBytes`.
-  static std::string tooLarge(size_t maxBytes);
 };
 
 }  // namespace quorlane
