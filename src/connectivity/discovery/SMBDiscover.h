@@ -64,12 +64,12 @@ class SMBDiscover : public std::enable_shared_from_this<SMBDiscover> {
 
   // The printer record of a printer share (type 4, reached at its path).
   static std::shared_ptr<HXPrinter> printerForItem(const SMBItem& item);
+  // The items of a listing at `path`: workgroups, servers and printer shares.
+  static std::vector<SMBItem> itemsOf(const std::string& path, const std::vector<SMBDirectoryReader::Entry>& entries);
 
  private:
   void list(const std::string& path, const std::string& workgroup, std::shared_ptr<SMBContext> context,
             uint64_t generation);
-  // The items of a listing at `path`: workgroups, servers and printer shares.
-  static std::vector<SMBItem> itemsOf(const std::string& path, const std::vector<SMBDirectoryReader::Entry>& entries);
 
   // Listing thread: calls the delegate, and lets it go on the main thread.
   void tellDelegate(const std::function<void(SMBDiscoverDelegate&)>& call);

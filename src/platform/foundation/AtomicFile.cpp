@@ -95,18 +95,28 @@ std::optional<std::string> AtomicFile::writeUnderFreeName(const std::filesystem:
     error = *problem;
     return std::nullopt;
   }
+  return moveUnderFreeName(temporary, folder, nameFor, error);
+}
+
+std::optional<std::string> AtomicFile::moveUnderFreeName(const std::filesystem::path& file,
+                                                         const std::filesystem::path& folder,
+                                                         const std::function<std::string(int32_t)>& nameFor,
+                                                         std::string& error) {
   std::optional<std::string> taken;
+  std::string failure;
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0 || ::fsync(fd.get()) != 0) failure = systemError("fsync " + file.filename().string());
   // A hard link claims a name only when no file has it, in one step.
-  for (int32_t number = 0; !taken; ++number) {
+  for (int32_t number = 0; !taken && failure.empty(); ++number) {
     const std::string name = nameFor(number);
-    if (::link(temporary.c_str(), (folder / name).c_str()) == 0) {
+    if (::link(file.c_str(), (folder / name).c_str()) == 0) {
       taken = name;
     } else if (errno != EEXIST || number == INT32_MAX) {
-      error = systemError("link " + name);
-      break;
+      failure = systemError("link " + name);
     }
   }
-  ::unlink(temporary.c_str());
+  if (!taken) error = failure;
+  ::unlink(file.c_str());
   if (taken) syncFolder(folder);
   return taken;
 }

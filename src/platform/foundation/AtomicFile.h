@@ -35,6 +35,14 @@ class AtomicFile {
                                                        const std::function<std::string(int32_t)>& nameFor,
                                                        std::span<const uint8_t> bytes, std::string& error,
                                                        Access access = Access::ownerOnly);
+
+  // Gives the finished `file`, which lies in `folder`, the first free name of
+  // `nameFor(0)`, `nameFor(1)`, ... once its bytes are on disk, as
+  // writeUnderFreeName does; `file` itself is gone afterwards either way.
+  static std::optional<std::string> moveUnderFreeName(const std::filesystem::path& file,
+                                                      const std::filesystem::path& folder,
+                                                      const std::function<std::string(int32_t)>& nameFor,
+                                                      std::string& error);
 };
 
 }  // namespace quorlane

@@ -41,7 +41,11 @@ void UserDefaults::loadLocked() {
   std::string error;
   auto bytes = ArchiveFile::read(file(), &error);
   if (!bytes) {
-    if (!error.empty()) QLOG_ERROR("user defaults: {}", error);
+    if (error.empty()) return;  // none yet
+    // Kept whole for the user: the next synchronize would replace it.
+    auto aside = ArchiveFile::moveAside(file());
+    QLOG_ERROR("user defaults: {} could not be read ({}); moved to {}", file().string(), error,
+               aside ? aside->string() : std::string("nowhere"));
     return;
   }
   auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);

@@ -3,10 +3,9 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
-#include <iterator>
 
+#include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/TypeIdentifiers.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/GifCodec.h"
@@ -46,12 +45,10 @@ Image ImageDecoder::decode(const std::vector<uint8_t>& bytes, std::string* error
 
 namespace {
 std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    if (error) *error = "Cannot read " + path.string();
-    return std::nullopt;
-  }
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string problem;
+  auto bytes = BoundedFile::read(path, ImageDecoder::kMaxFileBytes, &problem);
+  if (!bytes && error) *error = "Cannot read " + path.string() + (problem.empty() ? "" : ": " + problem);
+  return bytes;
 }
 }  // namespace
 

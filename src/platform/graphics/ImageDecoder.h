@@ -15,6 +15,10 @@ namespace quorlane::gfx {
 
 class ImageDecoder {
  public:
+  // The largest image file read: a photo of the largest image taken
+  // (Image::kMaxPixels) is far smaller.
+  static constexpr size_t kMaxFileBytes = size_t(256) << 20;
+
   // A null image when the bytes are no image this decoder knows or are
   // damaged; `error` then says why.
   static Image decode(const uint8_t* data, size_t size, std::string* error = nullptr);

@@ -11,24 +11,28 @@
 namespace quorlane::web {
 namespace {
 
-constexpr size_t kMaxMessage = size_t(256) << 20;  // a page's PDF or image, base64
+// The text of `key` in `object`, or `fallback` when it is missing or not a
+// text: json::value() would throw on a field of another type.
+std::string textField(const nlohmann::json& object, const char* key, const std::string& fallback = {}) {
+  if (!object.is_object()) return fallback;
+  auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
+}
 
 DevToolsReply replyFrom(const nlohmann::json& message) {
   DevToolsReply reply;
   if (auto error = message.find("error"); error != message.end()) {
-    reply.error = error->value("message", std::string("DevTools error"));
+    reply.error = textField(*error, "message", "DevTools error");
     return reply;
   }
   if (auto result = message.find("result"); result != message.end() && result->is_object()) reply.result = *result;
   return reply;
 }
 
-DevToolsReply brokenPipe() { return DevToolsReply{nlohmann::json::object(), "The web engine has stopped"}; }
-
 }  // namespace
 
-DevToolsConnection::DevToolsConnection(int writeFd, int readFd)
-    : writeFd_(writeFd), readFd_(readFd), alive_(std::make_shared<bool>(true)) {
+DevToolsConnection::DevToolsConnection(int writeFd, int readFd, size_t maxMessageBytes)
+    : writeFd_(writeFd), readFd_(readFd), maxMessageBytes_(maxMessageBytes), alive_(std::make_shared<bool>(true)) {
   watch_ = RunLoop::main().watchFd(readFd_, G_IO_IN | G_IO_HUP | G_IO_ERR, [this](unsigned) {
     readAvailable(0);
     deliver();
@@ -121,18 +125,22 @@ void DevToolsConnection::readAvailable(int waitMs) {
       return;
     }
     size_t start = 0;
-    for (size_t i = 0; i < size_t(got); ++i) {
-      if (buffer[i] != '\0') continue;
+    for (size_t i = 0; i <= size_t(got); ++i) {
+      const bool ends = i < size_t(got) && buffer[i] == '\0';
+      if (!ends && i < size_t(got)) continue;
+      // A message longer than the limit ends the connection, whether its end
+      // came in this read or is still to come.
+      if (partial_.size() + (i - start) > maxMessageBytes_) {
+        QLOG_ERROR("web engine message over {} bytes", maxMessageBytes_);
+        partial_.clear();
+        disconnect("The web engine sent a message that is too large");
+        return;
+      }
       partial_.append(buffer + start, i - start);
+      if (!ends) break;
       takeMessage(partial_);
       partial_.clear();
       start = i + 1;
-    }
-    partial_.append(buffer + start, size_t(got) - start);
-    if (partial_.size() > kMaxMessage) {
-      QLOG_ERROR("web engine message over {} bytes", kMaxMessage);
-      disconnect();
-      return;
     }
     // Keep reading what is already there, without waiting again.
     timeout = 0;
@@ -157,10 +165,11 @@ void DevToolsConnection::takeMessage(const std::string& text) {
     pending_.erase(handler);
     return;
   }
-  std::string method = message.value("method", std::string());
+  std::string method = textField(message, "method");
   if (method.empty()) return;
-  std::string session = message.value("sessionId", std::string());
-  nlohmann::json params = message.value("params", nlohmann::json::object());
+  std::string session = textField(message, "sessionId");
+  auto found = message.find("params");
+  nlohmann::json params = found != message.end() && found->is_object() ? *found : nlohmann::json::object();
   inbox_.push_back([this, session = std::move(session), method = std::move(method), params = std::move(params)] {
     auto handler = eventHandlers_.find(session);
     if (handler == eventHandlers_.end()) return;
@@ -194,17 +203,20 @@ void DevToolsConnection::deliver() {
   if (*alive) delivering_ = false;
 }
 
-void DevToolsConnection::disconnect() {
+DevToolsReply DevToolsConnection::brokenPipe() const { return DevToolsReply{nlohmann::json::object(), failure_}; }
+
+void DevToolsConnection::disconnect(std::string failure) {
   if (!connected_) return;
   connected_ = false;
+  failure_ = std::move(failure);
   // The watch may be the caller; drop it once that call has returned.
   std::weak_ptr<bool> alive = alive_;
   RunLoop::main().post([this, alive] {
     if (auto flag = alive.lock(); flag && *flag) watch_.reset();
   });
-  QLOG_WARN("the web engine's pipe closed");
+  QLOG_WARN("the web engine's pipe closed: {}", failure_);
   for (auto& [id, handler] : pending_) {
-    inbox_.push_back([callback = std::move(handler)] { callback(brokenPipe()); });
+    inbox_.push_back([callback = std::move(handler), reply = brokenPipe()] { callback(reply); });
   }
   pending_.clear();
 }

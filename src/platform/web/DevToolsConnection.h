@@ -35,9 +35,13 @@ class DevToolsConnection {
   // (method, params) of an event of one session ("" for the browser itself).
   using EventHandler = std::function<void(const std::string& method, const nlohmann::json& params)>;
 
+  // The longest message taken: a page's PDF or image, base64-encoded.
+  static constexpr size_t kMaxMessageBytes = size_t(256) << 20;
+
   // Talks through `writeFd` (commands) and `readFd` (replies, events); takes
-  // both descriptors over.
-  DevToolsConnection(int writeFd, int readFd);
+  // both descriptors over. A longer message than `maxMessageBytes` ends the
+  // connection.
+  DevToolsConnection(int writeFd, int readFd, size_t maxMessageBytes = kMaxMessageBytes);
   ~DevToolsConnection();
   DevToolsConnection(const DevToolsConnection&) = delete;
   DevToolsConnection& operator=(const DevToolsConnection&) = delete;
@@ -64,11 +68,15 @@ class DevToolsConnection {
   void takeMessage(const std::string& text);
   void scheduleDelivery();
   void deliver();
-  void disconnect();
+  void disconnect(std::string failure = "The web engine has stopped");
+  // The reply every call gets once the connection is gone.
+  DevToolsReply brokenPipe() const;
 
   int writeFd_;
   int readFd_;
+  size_t maxMessageBytes_;
   bool connected_ = true;
+  std::string failure_;
   int64_t nextId_ = 1;
   std::string partial_;
   std::map<int64_t, ReplyHandler> pending_;

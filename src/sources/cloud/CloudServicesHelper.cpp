@@ -71,46 +71,50 @@ bool CloudServicesHelper::openDocumentAtPath(const std::filesystem::path& path) 
   return opener->printFetchedFile(path);
 }
 
-std::optional<std::filesystem::path> CloudServicesHelper::tempTarget(const std::string& name, bool replacing) {
+std::optional<std::filesystem::path> CloudServicesHelper::tempFolder() {
   auto folder = Paths::temp();
   if (auto problem = Paths::ensureDirectory(folder)) {
     QLOG_ERROR("cannot create {}: {}", folder.string(), *problem);
     return std::nullopt;
   }
-  if (replacing) return folder / name;
-  // A free, safe name, reserved by creating it: the service's name never
-  // leaves Temp and never replaces another file.
-  if (auto free = DirectoryManager::checkAvailableName(name, folder)) return folder / *free;
-  QLOG_ERROR("cannot write {} into {}: no free name", name, folder.string());
-  return std::nullopt;
+  return folder;
+}
+
+std::function<std::string(int32_t)> CloudServicesHelper::freeNames(const std::string& name) {
+  // A service's name never leaves Temp and never replaces another file; it
+  // is claimed only once the whole file is on disk.
+  return [name](int32_t number) { return DirectoryManager::availableNameCandidate(name, number); };
 }
 
 std::optional<std::filesystem::path> CloudServicesHelper::saveToTemp(const std::string& name,
                                                                      const std::vector<uint8_t>& bytes,
                                                                      bool replacing) {
-  auto target = tempTarget(name, replacing);
-  if (!target) return std::nullopt;
-  // The file appears under its name only complete, and owner-only.
-  if (auto problem = AtomicFile::write(*target, bytes)) {
-    QLOG_ERROR("cannot write {} into {}: {}", name, target->parent_path().string(), *problem);
-    std::error_code ignored;
-    if (!replacing) std::filesystem::remove(*target, ignored);
-    return std::nullopt;
+  auto folder = tempFolder();
+  if (!folder) return std::nullopt;
+  std::string problem;
+  std::optional<std::filesystem::path> saved;
+  if (replacing) {
+    // The file appears under its name only complete, and owner-only.
+    if (auto failure = AtomicFile::write(*folder / name, bytes)) {
+      problem = *failure;
+    } else {
+      saved = *folder / name;
+    }
+  } else if (auto taken = AtomicFile::writeUnderFreeName(*folder, freeNames(name), bytes, problem)) {
+    saved = *folder / *taken;
   }
-  return target;
+  if (!saved) QLOG_ERROR("cannot write {} into {}: {}", name, folder->string(), problem);
+  return saved;
 }
 
 std::optional<std::filesystem::path> CloudServicesHelper::createDownloadFile() {
-  auto folder = Paths::temp();
-  if (auto problem = Paths::ensureDirectory(folder)) {
-    QLOG_ERROR("cannot create {}: {}", folder.string(), *problem);
-    return std::nullopt;
-  }
+  auto folder = tempFolder();
+  if (!folder) return std::nullopt;
   // mkstemp makes the file owner-only and never reuses one.
-  std::string pattern = (folder / ".download-XXXXXX").string();
+  std::string pattern = (*folder / ".download-XXXXXX").string();
   int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
-    QLOG_ERROR("cannot create a download file in {}: {}", folder.string(), std::strerror(errno));
+    QLOG_ERROR("cannot create a download file in {}: {}", folder->string(), std::strerror(errno));
     return std::nullopt;
   }
   ::close(fd);
@@ -120,15 +124,20 @@ std::optional<std::filesystem::path> CloudServicesHelper::createDownloadFile() {
 std::optional<std::filesystem::path> CloudServicesHelper::moveIntoTemp(const std::string& name,
                                                                        const std::filesystem::path& download,
                                                                        bool replacing) {
+  auto folder = tempFolder();
   std::error_code error;
-  auto target = tempTarget(name, replacing);
-  if (target) {
+  std::string problem;
+  if (!folder) {
+    problem = "no Temp folder";
+  } else if (replacing) {
     // Both lie in Temp: the rename shows the whole file at once.
-    std::filesystem::rename(download, *target, error);
-    if (!error) return target;
-    QLOG_ERROR("cannot name the download {} in {}: {}", name, target->parent_path().string(), error.message());
-    if (!replacing) std::filesystem::remove(*target, error);
+    std::filesystem::rename(download, *folder / name, error);
+    if (!error) return *folder / name;
+    problem = error.message();
+  } else if (auto taken = AtomicFile::moveUnderFreeName(download, *folder, freeNames(name), problem)) {
+    return *folder / *taken;
   }
+  QLOG_ERROR("cannot name the download {} in Temp: {}", name, problem);
   std::filesystem::remove(download, error);
   return std::nullopt;
 }

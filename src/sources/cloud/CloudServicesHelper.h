@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,8 +58,10 @@ class CloudServicesHelper {
 
  private:
   CloudServicesHelper();
-  // Where `name` goes in Temp (claimed when it is the service's name).
-  static std::optional<std::filesystem::path> tempTarget(const std::string& name, bool replacing);
+  // Temp, made when missing; none, logged, when it cannot be.
+  static std::optional<std::filesystem::path> tempFolder();
+  // The names a file named `name` by a service may take in Temp, in order.
+  static std::function<std::string(int32_t)> freeNames(const std::string& name);
 
   std::vector<std::string> imageNames_;
 };

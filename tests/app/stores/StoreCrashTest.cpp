@@ -2,6 +2,9 @@
 // process writes a new generation and is killed at the N-th file operation of
 // that write (before a write, an fsync, a close or the rename); the store then
 // loads with the old generation or the new one, never lost and never half.
+// Settings (favourites, history, accounts), user defaults and the printers
+// archive live in Documents and Library; shared items in the group folder;
+// downloads and converted documents in Temp.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -9,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +23,10 @@
 #include <string>
 
 #include "core/Globals.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/http/HttpClient.h"
+#include "sources/cloud/CloudServicesHelper.h"
+#include "support/FakeHttpServer.h"
 #include "core/settings/Settings.h"
 #include "extension/SharedFileWriter.h"
 #include "platform/foundation/Paths.h"
@@ -89,6 +98,9 @@ struct Store {
   const char* name;
   std::function<void(int n)> write;
   std::function<std::optional<int>()> load;
+  // Whether the write makes the same file operations every time; a download
+  // writes its body in as many pieces as the socket delivers.
+  bool sameOperations = true;
 };
 
 // A value big enough that a store's file spans several pages.
@@ -120,9 +132,9 @@ std::shared_ptr<HXPrinter> printerOfGeneration(int n) {
   return printer;
 }
 
-// The generation of the newest shared item; none when an item is missing or
-// not whole, whatever else the folder holds.
-std::optional<int> newestSharedItem(const std::filesystem::path& folder) {
+// The generation of the newest item in `folder`; none when an item is missing
+// or not whole, whatever else the folder holds.
+std::optional<int> newestItem(const std::filesystem::path& folder) {
   std::optional<int> newest;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const auto name = entry.path().filename().string();
@@ -132,6 +144,24 @@ std::optional<int> newestSharedItem(const std::filesystem::path& folder) {
     newest = std::max(newest.value_or(0), *found);
   }
   return newest;
+}
+
+// Fetches generation `n` from `server` into a new download file and gives it
+// `name` in Temp, as a cloud browser does with a file it downloaded.
+void downloadIntoTemp(const test::FakeHttpServer& server, int n, const std::string& name, bool replacing) {
+  auto file = CloudServicesHelper::createDownloadFile();
+  if (!file) return;
+  HttpRequest request;
+  request.url = "http://" + server.address() + "/" + std::to_string(n);
+  request.responseFile = *file;
+  std::optional<HttpResult> result;
+  HttpCallbacks callbacks;
+  callbacks.completion = [&result](HttpResult done) { result = std::move(done); };
+  HttpClient::shared().start(std::move(request), std::move(callbacks));
+  RunLoop::main().runUntil([&result] { return result.has_value(); }, std::chrono::seconds(10));
+  if (result && !result->error && result->response.statusCode == 200) {
+    CloudServicesHelper::moveIntoTemp(name, *file, replacing);
+  }
 }
 
 // Runs `store.write(2)` in a child that is killed at its `at`-th file
@@ -160,19 +190,56 @@ long writeInChild(const Store& store, long at) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && reported ? made : -2;
 }
 
-class StoreCrashTest : public ::testing::Test {
+// One store a test, so that the runs of the stores can be spread over shards.
+class StoreCrashTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     globals_.get().settings = std::make_shared<Settings>();
     globals_.get().printerList = std::make_shared<HXPrinterList>();
   }
   ScopedGlobals globals_;
+  // The cloud service a download comes from: "/<n>" is generation n.
+  test::FakeHttpServer service_{[](const test::FakeHttpRequest& request) {
+    test::FakeHttpResponse response;
+    response.contentType = "application/pdf";
+    response.body = generationText(std::stoi(request.path().substr(1)));
+    return response;
+  }};
 };
 
-std::vector<Store> stores(Globals& globals) {
+std::vector<Store> stores(Globals& globals, const test::FakeHttpServer& service) {
   auto settings = [&globals] { return globals.settings; };
   const auto shared = Paths::documents() / "SharedItems";
+  const auto temp = Paths::temp();
+  auto emptyTempFirst = [temp](int n) {
+    // The old generation is one file; the new one is a second file.
+    if (n != 1) return;
+    std::filesystem::remove_all(temp);
+    std::filesystem::create_directories(temp);
+  };
   return {
+      {"cloud download replacing the last",
+       [&service](int n) { downloadIntoTemp(service, n, "converted.pdf", true); },
+       [temp] { return generationIn(test::readFile(temp / "converted.pdf")); }, false},
+      {"cloud download under the service's name",
+       [&service, emptyTempFirst](int n) {
+         emptyTempFirst(n);
+         downloadIntoTemp(service, n, "report.pdf", false);
+       },
+       [temp] { return newestItem(temp); }, false},
+      {"converted document",
+       [](int n) {
+         const auto text = generationText(n);
+         CloudServicesHelper::saveToTemp("tempFile.pdf", std::vector<uint8_t>(text.begin(), text.end()), true);
+       },
+       [temp] { return generationIn(test::readFile(temp / "tempFile.pdf")); }},
+      {"attachment under its own name",
+       [emptyTempFirst](int n) {
+         emptyTempFirst(n);
+         const auto text = generationText(n);
+         CloudServicesHelper::saveToTemp("invoice.pdf", std::vector<uint8_t>(text.begin(), text.end()), false);
+       },
+       [temp] { return newestItem(temp); }},
       {"shared items",
        [shared](int n) {
          // The old generation is one item; the new one is a second item.
@@ -184,7 +251,7 @@ std::vector<Store> stores(Globals& globals) {
          std::string error;
          SharedFileWriter::write(shared, "note.txt", std::vector<uint8_t>(text.begin(), text.end()), error);
        },
-       [shared] { return newestSharedItem(shared); }},
+       [shared] { return newestItem(shared); }},
       {"favourites",
        [settings](int n) {
          settings()->setWebFavorites(ValueArray{Value(ValueArray{Value(generationText(n)), Value("Start")})});
@@ -225,32 +292,47 @@ std::vector<Store> stores(Globals& globals) {
   };
 }
 
-TEST_F(StoreCrashTest, EveryStoreLoadsTheOldOrTheNewGenerationAfterACrashInsideItsWrite) {
+TEST_P(StoreCrashTest, LoadsTheOldOrTheNewGenerationAfterACrashInsideItsWrite) {
   constexpr int kRuns = 100;
   std::mt19937 random(20261214);
-  for (const auto& store : stores(globals_.get())) {
-    SCOPED_TRACE(store.name);
-    store.write(1);
-    ASSERT_EQ(store.load(), 1);
-    const long made = writeInChild(store, 0);
-    ASSERT_GT(made, 0) << "the write makes file operations";
-    ASSERT_EQ(store.load(), 2);
+  const auto all = stores(globals_.get(), service_);
+  const auto found = std::find_if(all.begin(), all.end(), [](const Store& store) { return store.name == GetParam(); });
+  ASSERT_NE(found, all.end());
+  const Store& store = *found;
+  store.write(1);
+  ASSERT_EQ(store.load(), 1);
+  const long made = writeInChild(store, 0);
+  ASSERT_GT(made, 0) << "the write makes file operations";
+  ASSERT_EQ(store.load(), 2);
 
-    int sawOld = 0, sawNew = 0;
-    for (int run = 0; run < kRuns; ++run) {
-      store.write(1);
-      // Every operation once, then random ones.
-      const long at = run < made ? run + 1 : 1 + long(random() % made);
-      const long outcome = writeInChild(store, at);
+  int sawOld = 0, sawNew = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    store.write(1);
+    // Every operation once, then random ones.
+    const long at = run < made ? run + 1 : 1 + long(random() % made);
+    const long outcome = writeInChild(store, at);
+    // A write of fewer operations than counted before may end untouched.
+    if (store.sameOperations || outcome < 0 || outcome >= at) {
       ASSERT_EQ(outcome, -1) << "killed at operation " << at << " of " << made;
-      const auto found = store.load();
-      ASSERT_TRUE(found == 1 || found == 2) << "after a kill at operation " << at << " of " << made
-                                            << " the store holds " << (found ? std::to_string(*found) : "nothing");
-      ++(found == 1 ? sawOld : sawNew);
     }
-    EXPECT_GT(sawOld, 0) << "some crash falls before the new generation is in place";
+    const auto loaded = store.load();
+    ASSERT_TRUE(loaded == 1 || loaded == 2) << "after a kill at operation " << at << " of " << made
+                                            << " the store holds " << (loaded ? std::to_string(*loaded) : "nothing");
+    ++(loaded == 1 ? sawOld : sawNew);
   }
+  EXPECT_GT(sawOld, 0) << "some crash falls before the new generation is in place";
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreCrashTest,
+                         ::testing::Values("cloud download replacing the last", "cloud download under the service's name",
+                                           "converted document", "attachment under its own name", "shared items",
+                                           "favourites", "history", "mail account", "online account", "printers",
+                                           "user defaults"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name;
+                           for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace quorlane

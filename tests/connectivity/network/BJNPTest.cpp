@@ -50,6 +50,21 @@ TEST(BJNPCommandTest, PacketsAndTheirReading) {
   EXPECT_FALSE(BJNPCommand::newCommandFromData(Bytes{}));
 }
 
+TEST(BJNPCommandTest, APayloadOverTheLimitIsNoPacketAndIsNotWaitedFor) {
+  for (uint32_t payload : {BJNPCommand::kMaxPayload, BJNPCommand::kMaxPayload + 1}) {
+    SCOPED_TRACE(payload);
+    auto reply = BJNPCommand::newCommandOfType(0x81, 0x21, 3);
+    auto header = reply->toPacket();
+    for (int i = 0; i < 4; ++i) header[12 + i] = uint8_t(payload >> (24 - 8 * i));
+    const bool fits = payload <= BJNPCommand::kMaxPayload;
+    // The header alone: a packet still to come, or no packet at all.
+    EXPECT_EQ(BJNPCommand::packetLength(header), fits ? BJNPCommand::kHeaderSize + payload : 0u);
+    Bytes whole = header;
+    whole.resize(BJNPCommand::kHeaderSize + payload, 0x55);
+    EXPECT_EQ(BJNPCommand::newCommandFromData(whole) != nullptr, fits);
+  }
+}
+
 TEST(BJNPCommandTest, SequenceNumbersSkipZeroWhenTheyWrap) {
   int16_t previous = BJNPCommand::getSeqNo();
   for (int i = 0; i < 70000; ++i) {

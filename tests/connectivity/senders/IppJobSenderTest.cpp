@@ -149,8 +149,10 @@ TEST(IppJobSenderTest, OnlyAModestAnswerToThisRequestCounts) {
     std::optional<std::string> failure;
   } cases[] = {
       {"the answer to this request", [](int32_t id) { return ippReply(id); }, std::nullopt},
-      {"an answer of 60 KiB", [](int32_t id) { return ippReply(id, 60 * 1024); }, std::nullopt},
-      {"an answer of 70 KiB", [](int32_t id) { return ippReply(id, 70 * 1024); }, "The response is too large."},
+      // The header and end tag take 9 bytes: answers of 64 KiB and one byte more.
+      {"an answer of 64 KiB", [](int32_t id) { return ippReply(id, 64 * 1024 - 9); }, std::nullopt},
+      {"an answer one byte over 64 KiB", [](int32_t id) { return ippReply(id, 64 * 1024 - 8); },
+       "The response is too large."},
       {"an answer to another request", [](int32_t id) { return ippReply(id + 1); },
        "The printer's answer belongs to another request"},
   };

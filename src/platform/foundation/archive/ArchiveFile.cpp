@@ -2,39 +2,18 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 
 #include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/SystemError.h"
 
 namespace quorlane {
 
 std::optional<Bytes> ArchiveFile::read(const std::filesystem::path& path, std::string* error) {
-  if (error) error->clear();
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno != ENOENT && error) *error = systemError("open");
-    return std::nullopt;
-  }
-  Bytes bytes;
-  uint8_t buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (error) *error = systemError("read");
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  return bytes;
+  return BoundedFile::read(path, kMaxBytes, error);
 }
 
 std::optional<std::string> ArchiveFile::writeAtomically(const std::filesystem::path& path, const Bytes& bytes) {

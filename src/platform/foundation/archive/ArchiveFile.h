@@ -14,8 +14,11 @@ namespace quorlane {
 
 class ArchiveFile {
  public:
+  // The largest archive read: far above any store's, far below memory.
+  static constexpr size_t kMaxBytes = size_t(64) << 20;
+
   // The whole file. None with an empty `error` when there is no such file,
-  // none with the reason when it cannot be read.
+  // none with the reason when it cannot be read or is over kMaxBytes.
   static std::optional<Bytes> read(const std::filesystem::path& path, std::string* error = nullptr);
 
   // Replaces `path` whole with an owner-only file (see AtomicFile); creates

@@ -36,7 +36,8 @@ struct HttpClient::Transfer {
   HttpResponse response;
   Clock::Duration idleLimit{};
   std::optional<Clock::Duration> responseLimit;
-  std::optional<size_t> maxResponseBytes;
+  size_t maxResponseBytes = HttpRequest::kMaxResponseBytes;
+  size_t headerBytes = 0;
   bool responseTooLarge = false;
   Clock::TimePoint lastActivity{};
   curl_off_t lastUp = 0;
@@ -80,7 +81,7 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
   transfer->callbacks = std::move(callbacks);
   transfer->idleLimit = request.idleLimit;
   transfer->responseLimit = request.responseLimit;
-  transfer->maxResponseBytes = request.maxResponseBytes;
+  transfer->maxResponseBytes = request.maxResponseBytes.value_or(HttpRequest::kMaxResponseBytes);
   transfer->responsePath = request.responseFile;
   transfer->lastActivity = Clock::current().now();
   auto task = transfer->task;
@@ -309,7 +310,7 @@ size_t HttpClient::onBodyWrite(char* data, size_t size, size_t count, void* tran
     }
   }
   auto& body = t.response.body;
-  if (t.maxResponseBytes && size * count > *t.maxResponseBytes - body.size()) {
+  if (size * count > t.maxResponseBytes - body.size()) {
     t.responseTooLarge = true;
     return 0;  // libcurl ends the transfer with a write error
   }
@@ -318,6 +319,13 @@ size_t HttpClient::onBodyWrite(char* data, size_t size, size_t count, void* tran
 }
 
 size_t HttpClient::onHeader(char* data, size_t size, size_t count, void* transfer) {
+  auto& t = *static_cast<Transfer*>(transfer);
+  // Every line of every answer counts, interim ones and redirects included.
+  t.headerBytes += size * count;
+  if (t.headerBytes > HttpRequest::kMaxHeaderBytes) {
+    t.responseTooLarge = true;
+    return 0;  // libcurl ends the transfer with a write error
+  }
   std::string line(data, size * count);
   auto colon = line.find(':');
   if (colon != std::string::npos) {

@@ -16,6 +16,12 @@ namespace quorlane {
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
+  // What a response may hold in memory when the request sets no limit of its
+  // own, and what its status line and headers may take together; more fails
+  // the request with "The response is too large.".
+  static constexpr size_t kMaxResponseBytes = size_t(64) << 20;
+  static constexpr size_t kMaxHeaderBytes = size_t(256) << 10;
+
   std::string method = "GET";
   std::string url;  // http or https only
   HttpHeaders headers;
@@ -30,7 +36,8 @@ struct HttpRequest {
   // The request fails when the whole response has not arrived this long
   // after the body was sent, however steadily it trickles in.
   std::optional<Clock::Duration> responseLimit = std::nullopt;
-  // A response body larger than this fails the request.
+  // A response body held in memory larger than this fails the request
+  // (kMaxResponseBytes when not set).
   std::optional<size_t> maxResponseBytes = std::nullopt;
   // When set, a 2xx response's body is written to this file (created or
   // emptied, owner-only) instead of being held in `body`; other answers are

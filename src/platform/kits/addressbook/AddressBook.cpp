@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/kits/addressbook/VCardParser.h"
 
@@ -83,10 +83,13 @@ bool AddressBook::load(std::string* error) {
   }
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    for (auto& person : VCardParser::parse(text.str())) {
+    std::string problem;
+    const auto bytes = BoundedFile::read(file, kMaxFileBytes, &problem);
+    if (!bytes) {
+      QLOG_ERROR("contacts: {} skipped: {}", file.string(), problem.empty() ? "gone" : problem);
+      continue;
+    }
+    for (auto& person : VCardParser::parse(std::string(bytes->begin(), bytes->end()))) {
       person.recordId = int32_t(people_.size() + 1);
       people_.push_back(std::move(person));
     }

@@ -23,6 +23,9 @@ enum class NameOrder { FirstNameFirst, LastNameFirst };
 class AddressBook {
  public:
   static constexpr const char* kFolderVariable = "QUORLANE_CONTACTS";
+  // A card file larger than this is skipped: thousands of cards with photos
+  // stay far below it.
+  static constexpr size_t kMaxFileBytes = size_t(64) << 20;
   static constexpr const char* kNameFormatVariable = "QUORLANE_CONTACTS_NAME_FORMAT";
   static constexpr const char* kSortVariable = "QUORLANE_CONTACTS_SORT";
 

@@ -139,6 +139,41 @@ TEST(HttpClientTest, AResponseOverItsSizeLimitFails) {
   }
 }
 
+// A status line, filler header lines and an empty body: `total` bytes of
+// head in all, each line short enough for libcurl's own limit on one line.
+std::string headOf(size_t total) {
+  const std::string status = "HTTP/1.1 200 OK\r\n", end = "Content-Length: 0\r\n\r\n";
+  std::string head = status;
+  for (size_t left = total - status.size() - end.size(); left > 0;) {
+    const size_t fill = std::min<size_t>(60000, left - 10);
+    head += "X-Fill: " + std::string(fill, 'h') + "\r\n";
+    left -= fill + 10;
+  }
+  return head + end;
+}
+
+TEST(HttpClientTest, RequestsWithoutALimitOfTheirOwnAreBoundedInBodyAndHead) {
+  struct Case {
+    const char* what;
+    std::string reply;
+    std::optional<std::string> error;
+  } cases[] = {
+      {"head at the limit", headOf(HttpRequest::kMaxHeaderBytes), std::nullopt},
+      {"head one byte over", headOf(HttpRequest::kMaxHeaderBytes + 1), "The response is too large."},
+      {"body one byte over", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(HttpRequest::kMaxResponseBytes + 1) +
+                                 "\r\n\r\n" + std::string(HttpRequest::kMaxResponseBytes + 1, 'x'),
+       "The response is too large."},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackServer server;
+    auto peer = std::async(std::launch::async, [&] { serveOnce(server, c.reply); });
+    auto result = run(HttpRequest{"GET", "http://" + server.address() + "/", {}, {}, {}});
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_TRUE(result.response.body.empty());
+  }
+}
+
 TEST(HttpClientTest, AResponseThatTricklesInFailsAtItsOverallLimit) {
   ScopedVirtualClock clock;
   std::atomic<bool> done{false};
