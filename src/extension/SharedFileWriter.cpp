@@ -1,10 +1,13 @@
 #include "extension/SharedFileWriter.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "core/util/DirectoryManager.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 
 namespace quorlane {
@@ -27,18 +30,34 @@ std::optional<std::filesystem::path> SharedFileWriter::write(const std::filesyst
 
 std::optional<std::filesystem::path> SharedFileWriter::copy(const std::filesystem::path& folder,
                                                             const std::string& name,
-                                                            const std::filesystem::path& source, std::string& error) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) {
+                                                            const std::filesystem::path& source, std::string& error,
+                                                            const std::function<bool()>& stop) {
+  if (folder.empty()) {
+    error = "no shared folder";
+    return std::nullopt;
+  }
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) {
     error = "cannot read " + source.string();
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + source.string();
-    return std::nullopt;
-  }
-  return write(folder, name, bytes, error);
+  auto fill = [&](int fd) -> std::optional<std::string> {
+    std::vector<uint8_t> piece(kCopyPiece);
+    for (;;) {
+      if (stop && stop()) return std::string("cancelled");
+      ssize_t n = ::read(in.get(), piece.data(), piece.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return "cannot read " + source.string();
+      if (n == 0) return std::nullopt;
+      if (auto problem = AtomicFile::writeAll(fd, std::span(piece.data(), size_t(n)))) return problem;
+    }
+  };
+  auto taken = AtomicFile::writeUnderFreeName(
+      folder, [&name](int32_t number) { return DirectoryManager::availableNameCandidate(name, number); }, fill,
+      error);
+  if (taken) return folder / *taken;
+  QLOG_ERROR("Cannot save {} in {}: {}", name, folder.string(), error);
+  return std::nullopt;
 }
 
 }  // namespace quorlane

@@ -20,6 +20,7 @@
 #include "sources/mail/EmailMessageController.h"
 #include "sources/mail/EmailSetupController.h"
 #include "sources/mail/Imap.h"
+#include "support/MisbehavingPeer.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -152,6 +153,28 @@ TEST_F(HostileImapServer, VerifyEndsWhenTheServerFallsSilentAfterLogin) {
   EXPECT_FALSE(setup->verifying());
   ASSERT_EQ(alerts->messages.size(), 1u);
   EXPECT_NE(alerts->messages[0].find(Imap::kCommandTimeoutText), std::string::npos) << alerts->messages[0];
+}
+
+// A server that never answers and one that drips its greeting a byte at a
+// time: either way the command ends once its time-out has passed, the
+// dribble buying it no extra time.
+TEST_F(HostileImapServer, ACommandEndsInTimeAgainstASilentOrADrippingServer) {
+  using Mode = test::MisbehavingPeer::Mode;
+  for (auto mode : {Mode::Silent, Mode::Drip}) {
+    ScopedVirtualClock clock;
+    test::MisbehavingPeer peer(mode, "* OK ", std::chrono::milliseconds(10));
+    useServer(globals.get(), peer.port());
+    auto client = std::make_shared<Recorder>();
+    globals.get().imap->uidFetch(client, 7, "BODY");
+    ASSERT_TRUE(test::waitFor([&] { return peer.connections() == 1; })) << peer.name(mode);
+    test::passTimeWithPeer(Imap::kCommandTimeout - std::chrono::seconds(1));
+    EXPECT_TRUE(client->errors.empty()) << peer.name(mode);
+    test::passTimeWithPeer(std::chrono::seconds(2));
+    ASSERT_TRUE(test::waitFor([&] { return !client->errors.empty(); })) << peer.name(mode);
+    EXPECT_EQ(client->errors, std::vector<std::string>{Imap::kCommandTimeoutText}) << peer.name(mode);
+    if (mode == Mode::Drip) EXPECT_GT(peer.bytesSent(), 30u);
+    globals.get().imap.reset();
+  }
 }
 
 // A mailbox of 50 messages whose uids equal their sequence numbers.
