@@ -341,6 +341,8 @@ void Imap::endLogout(ImapRequest& request) {
 void Imap::imapConnection_Connected() {
   ++connectId_;
   clearBuffer();
+  // The commands waiting for this connection are timed on it from now.
+  watchSilence();
 }
 
 void Imap::imapConnection_Error(const std::string& text) {

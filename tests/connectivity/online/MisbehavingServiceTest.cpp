@@ -132,7 +132,9 @@ TEST(MisbehavingServiceTest, EveryServiceRequestEndsWithAnErrorWithinItsTimeOut)
       EXPECT_NE(**outcome, "signed in");
       EXPECT_LE(waited, bound);
       EXPECT_EQ(peer.connections(), c.attempts);
-      if (mode == Mode::Drip) EXPECT_GT(peer.bytesSent(), 0u);
+      if (mode == Mode::Drip) {
+        EXPECT_GT(peer.bytesSent(), 0u);
+      }
     }
   }
 }

@@ -70,8 +70,13 @@ TEST(MisbehavingPrinterTest, EverySenderEndsWithAnErrorWithinItsTimeOut) {
       EXPECT_LE(waited, c.limit);
       ASSERT_TRUE(world.manager->failure.has_value());
       EXPECT_FALSE(world.manager->failure->empty());
-      if (mode == Mode::Drip) EXPECT_GT(peer.bytesSent(), 0u);
-      EXPECT_TRUE(test::waitFor([&] { return peer.allClosedByClient(); }, 10s)) << "the connection is let go";
+      if (mode == Mode::Drip) {
+        EXPECT_GT(peer.bytesSent(), 0u);
+        // (A silent printer never hears the close: the job's bytes still
+        // queued before it hold the client's end back.)
+        EXPECT_TRUE(test::waitFor([&] { return peer.allClosedByClient(); }, 10s)) << "the connection is let go";
+      }
+      EXPECT_LE(peer.connections(), 2) << "a failed job is not tried again and again";
     }
   }
 }

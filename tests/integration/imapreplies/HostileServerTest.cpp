@@ -155,25 +155,35 @@ TEST_F(HostileImapServer, VerifyEndsWhenTheServerFallsSilentAfterLogin) {
   EXPECT_NE(alerts->messages[0].find(Imap::kCommandTimeoutText), std::string::npos) << alerts->messages[0];
 }
 
-// A server that never answers and one that drips its greeting a byte at a
-// time: either way the command ends once its time-out has passed, the
-// dribble buying it no extra time.
+// A server that never greets, and one that greets and then drips its reply a
+// byte at a time: the first ends at the connection's time-out, the second at
+// the command's, the dribble buying it no extra time.
 TEST_F(HostileImapServer, ACommandEndsInTimeAgainstASilentOrADrippingServer) {
   using Mode = test::MisbehavingPeer::Mode;
-  for (auto mode : {Mode::Silent, Mode::Drip}) {
+  struct Case {
+    Mode mode;
+    std::chrono::seconds limit;
+    std::string error;
+  } cases[] = {
+      {Mode::Silent, std::chrono::ceil<std::chrono::seconds>(Imap::kConnectTimeout), "Connection timeout"},
+      {Mode::Drip, Imap::kCommandTimeout, Imap::kCommandTimeoutText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(test::MisbehavingPeer::name(c.mode));
     ScopedVirtualClock clock;
-    test::MisbehavingPeer peer(mode, "* OK ", std::chrono::milliseconds(10));
+    test::MisbehavingPeer peer(c.mode, "* OK ready\r\n", std::chrono::milliseconds(5));
     useServer(globals.get(), peer.port());
     auto client = std::make_shared<Recorder>();
     globals.get().imap->uidFetch(client, 7, "BODY");
-    ASSERT_TRUE(test::waitFor([&] { return peer.connections() == 1; })) << peer.name(mode);
-    test::passTimeWithPeer(Imap::kCommandTimeout - std::chrono::seconds(1));
-    EXPECT_TRUE(client->errors.empty()) << peer.name(mode);
+    ASSERT_TRUE(test::waitFor([&] { return peer.connections() == 1; }));
+    test::passTimeWithPeer(c.limit - std::chrono::seconds(1));
+    EXPECT_TRUE(client->errors.empty());
     test::passTimeWithPeer(std::chrono::seconds(2));
-    ASSERT_TRUE(test::waitFor([&] { return !client->errors.empty(); })) << peer.name(mode);
-    EXPECT_EQ(client->errors, std::vector<std::string>{Imap::kCommandTimeoutText}) << peer.name(mode);
-    if (mode == Mode::Drip) EXPECT_GT(peer.bytesSent(), 30u);
-    globals.get().imap.reset();
+    ASSERT_TRUE(test::waitFor([&] { return !client->errors.empty(); }));
+    EXPECT_EQ(client->errors, std::vector<std::string>{c.error});
+    if (c.mode == Mode::Drip) {
+      EXPECT_GT(peer.bytesSent(), 60u) << "the reply went on dripping";
+    }
   }
 }
 

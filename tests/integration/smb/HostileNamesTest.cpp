@@ -117,8 +117,12 @@ TEST_F(HostileNamesTest, TheShareScreenShowsOddNamesCleanedAndCutToTheirCell) {
     EXPECT_LE(cell->textLabel()->frame().origin.x + cell->textLabel()->frame().size.width, cell->frame().size.width);
     bool isHostile = std::find(hostileNames().begin(), hostileNames().end(), item.name()) != hostileNames().end();
     hostile += isHostile;
-    if (item.name().size() > net::PeerText::kMaxBytes) EXPECT_TRUE(shown.ends_with("\u2026"));
-    if (item.name().find("\xE2\x80\xAE") != std::string::npos) EXPECT_NE(shown.find("<U+202E>"), std::string::npos);
+    if (item.name().size() > net::PeerText::kMaxBytes) {
+      EXPECT_TRUE(shown.ends_with("\u2026"));
+    }
+    if (item.name().find("\xE2\x80\xAE") != std::string::npos) {
+      EXPECT_NE(shown.find("<U+202E>"), std::string::npos);
+    }
     // The share is reached under the name the server gave it.
     EXPECT_EQ(item.path(), std::string(kServer) + "/" + item.name());
   }
