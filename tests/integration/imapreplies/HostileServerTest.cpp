@@ -168,14 +168,18 @@ TEST_F(HostileImapServer, ACommandEndsInTimeAgainstASilentOrADrippingServer) {
       {Mode::Silent, std::chrono::ceil<std::chrono::seconds>(Imap::kConnectTimeout), "Connection timeout"},
       {Mode::Drip, Imap::kCommandTimeout, Imap::kCommandTimeoutText},
   };
+  ScopedVirtualClock clock;
   for (const auto& c : cases) {
     SCOPED_TRACE(test::MisbehavingPeer::name(c.mode));
-    ScopedVirtualClock clock;
     test::MisbehavingPeer peer(c.mode, "* OK ready\r\n", std::chrono::milliseconds(5));
     useServer(globals.get(), peer.port());
     auto client = std::make_shared<Recorder>();
     globals.get().imap->uidFetch(client, 7, "BODY");
     ASSERT_TRUE(test::waitFor([&] { return peer.connections() == 1; }));
+    if (c.mode == Mode::Drip) {
+      // The greeting is in and the command went out; its time runs from here.
+      ASSERT_TRUE(test::waitFor([&] { return peer.bytesSent() > 20; }));
+    }
     test::passTimeWithPeer(c.limit - std::chrono::seconds(1));
     EXPECT_TRUE(client->errors.empty());
     test::passTimeWithPeer(std::chrono::seconds(2));
