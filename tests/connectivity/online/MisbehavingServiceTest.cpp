@@ -35,8 +35,10 @@ using Outcome = std::shared_ptr<std::optional<std::string>>;
 // Hears how a OneDrive sign-in's token exchange ended.
 struct OneDriveListener : kits::LiveConnectDelegate {
   explicit OneDriveListener(Outcome o) : outcome(std::move(o)) {}
-  void authCompleted_session_userState(kits::LiveConnectSessionStatus, const std::optional<std::string>&) override {
-    *outcome = "signed in";
+  // (Restoring a sign-in that was never kept ends as Unknown at once.)
+  void authCompleted_session_userState(kits::LiveConnectSessionStatus status,
+                                       const std::optional<std::string>&) override {
+    if (status == kits::LiveConnectSessionStatus::Connected) *outcome = "signed in";
   }
   void authFailed_userState(const std::string& error, const std::optional<std::string>&) override {
     *outcome = error.empty() ? "failed" : error;
@@ -59,7 +61,11 @@ TEST(MisbehavingServiceTest, EveryServiceRequestEndsWithAnErrorWithinItsTimeOut)
   auto report = [](Outcome outcome) {
     return [outcome](const std::optional<std::string>& error) { *outcome = error.value_or("answered"); };
   };
+  // The limits' settings, shortened (their defaults: 60 s idle, 120 s whole).
+  test::ScopedEnv idle{"QUORLANE_HTTP_IDLE_SECONDS", "10"};
+  test::ScopedEnv whole{"QUORLANE_HTTP_REPLY_SECONDS", "20"};
   const auto limit = std::chrono::duration_cast<std::chrono::seconds>(defaultResponseLimit());
+  ASSERT_EQ(limit, std::chrono::seconds(20));
   struct Case {
     const char* client;
     const char* variable;  // the setting that holds the service's address
