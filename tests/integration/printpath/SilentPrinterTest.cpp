@@ -64,7 +64,9 @@ TEST(SilentPrinterTest, CancelEndsAJobToAPrinterThatNeverAnswers) {
   driver.advance(1);
   EXPECT_FALSE(finished.has_value());
 
-  ASSERT_TRUE(driver.tap(localized("button.cancel")));
+  ASSERT_TRUE(driver.waitFor([&] { return status->superview() != nullptr; }, 10)) << "the status shows";
+  EXPECT_EQ(status->cancelButton()->title(), localized("button.cancel"));
+  ASSERT_TRUE(driver.tap(status->cancelButton().get()));
   ASSERT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 5)) << "Cancel ends the wait";
   EXPECT_TRUE(driver.waitFor([&] { return status->superview() == nullptr; }, 5));
   EXPECT_TRUE(driver.waitFor([&] { return printer.allClosedByClient(); }, 5)) << "the connection is let go";

@@ -14,6 +14,7 @@
 #include "connectivity/smb/SMBManager.h"
 #include "integration/support/PeerProcess.h"
 #include "integration/support/SmbWarmUp.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/net/PeerText.h"
 #include "platform/security/PasswordStore.h"
 #include "platform/ui/Label.h"

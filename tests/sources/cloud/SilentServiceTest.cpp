@@ -3,6 +3,7 @@
 // lets the connection go.
 
 #include "CloudFixture.h"
+#include "screens/controls/NavbarBackGraphicButton.h"
 #include "support/MisbehavingPeer.h"
 
 namespace quorlane {
