@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
 #include "printing/drivers/Gutenprint.h"
@@ -19,6 +20,9 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "screens/containers/ModalViewController.h"
+#include "screens/preview/PrintPreviewController.h"
 #include "screens/views/PrintStatusView.h"
 #include "support/MisbehavingPeer.h"
 #include "support/TempDir.h"
@@ -52,7 +56,14 @@ TEST(SilentPrinterTest, CancelEndsAJobToAPrinterThatNeverAnswers) {
   ipp->profile()->setDriver(driverName);
 
   ASSERT_TRUE(delegate->openDocument(document));
-  ASSERT_TRUE(driver.waitFor([&] { return driver.find(localized("button.print")) != nullptr; }, 30));
+  driver.advance(1);
+  auto* modal = dynamic_cast<ModalViewController*>(delegate->topModalController());
+  ASSERT_NE(modal, nullptr);
+  auto* navigation = dynamic_cast<CustomNavigationController*>(modal->contentController().get());
+  ASSERT_NE(navigation, nullptr);
+  auto* preview = dynamic_cast<PrintPreviewController*>(navigation->topViewController().get());
+  ASSERT_NE(preview, nullptr);
+  ASSERT_TRUE(driver.waitFor([&] { return preview->thumbnailsDrawn() == 2; }, 30));
   std::optional<ValueDict> finished;
   auto observer = NotificationCenter::defaultCenter().addObserver(
       PrintManager::kPrintFinishedNotification, nullptr, [&](const Notification& note) { finished = note.userInfo; });
@@ -65,7 +76,7 @@ TEST(SilentPrinterTest, CancelEndsAJobToAPrinterThatNeverAnswers) {
   EXPECT_FALSE(finished.has_value());
 
   ASSERT_TRUE(driver.waitFor([&] { return status->superview() != nullptr; }, 10)) << "the status shows";
-  EXPECT_EQ(status->cancelButton()->title(), localized("button.cancel"));
+  EXPECT_EQ(status->cancelButton()->currentTitle(), localized("button.cancel"));
   ASSERT_TRUE(driver.tap(status->cancelButton().get()));
   ASSERT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 5)) << "Cancel ends the wait";
   EXPECT_TRUE(driver.waitFor([&] { return status->superview() == nullptr; }, 5));

@@ -38,7 +38,7 @@ const std::vector<std::string>& hostileNames() {
       "ctl\x01\x07\x1b" "x",
       "rtl\xE2\x80\xAE" "fdp.exe",
       "\xE2\x80\x8F" "mark",
-      std::string(1000, 'L'),
+      std::string(1000, 'L'),  // (the listing protocol carries 13 bytes at most: never listed)
   };
   return names;
 }
