@@ -18,8 +18,8 @@
 namespace quorlane {
 
 namespace {
-// Whole seconds from the setting `name`, or `fallback` when it is unset or
-// not a positive number.
+// Seconds (a decimal number) from the setting `name`, or `fallback` when it
+// is unset or not a positive number.
 Clock::Duration secondsSetting(const char* name, std::chrono::seconds fallback) {
   auto text = env::text(name);
   if (!text) return fallback;
