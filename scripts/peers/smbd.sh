@@ -7,12 +7,15 @@
 # in a private mount namespace, where a copy of /etc/passwd holding USER is
 # bind-mounted over the real one.
 #
-#   scripts/peers/smbd.sh DIR PORT USER PASSWORD
+#   scripts/peers/smbd.sh DIR PORT USER PASSWORD [NAMES]
+#
+# NAMES, a file of one share name a line, adds a printer share USER may use
+# under each name, as a server that names its shares oddly would.
 #
 # Stopping this script (SIGTERM) stops smbd and the helpers it started.
 set -euo pipefail
-[[ $# -eq 4 ]] || { echo "usage: $0 DIR PORT USER PASSWORD" >&2; exit 2; }
-dir="$1" port="$2" user="$3" password="$4"
+[[ $# -eq 4 || $# -eq 5 ]] || { echo "usage: $0 DIR PORT USER PASSWORD [NAMES]" >&2; exit 2; }
+dir="$1" port="$2" user="$3" password="$4" names="${5:-}"
 command -v smbd >/dev/null || { echo "smbd is not installed" >&2; exit 127; }
 source "$(dirname "$0")/lib.sh"
 peers_require_loopback_only smbd.sh
@@ -66,6 +69,13 @@ cat > "$dir/smb.conf" <<CONF
   valid users = nobody-else
   print command = /bin/rm -f %s
 CONF
+
+if [[ -n "$names" ]]; then
+  while IFS= read -r name; do
+    printf '\n[%s]\n  path = %s\n  printable = yes\n  valid users = %s\n  print command = /bin/rm -f %%s\n' \
+      "$name" "$dir/spool" "$user" >> "$dir/smb.conf"
+  done < "$names"
+fi
 
 # In a session of its own: when smbd ends it signals its whole process group,
 # which must not be the test's.

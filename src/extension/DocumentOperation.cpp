@@ -145,8 +145,9 @@ void DocumentOperation::cancel() {
 
 void DocumentOperation::copyDocument(const std::filesystem::path& path) {
   std::string error;
-  if (!SharedFileWriter::copy(DirectoryManager::shareDirectoryPath(), path.filename().string(), path, error)) {
-    delegateError(ExtensionError::couldNotSaveFile());
+  if (!SharedFileWriter::copy(DirectoryManager::shareDirectoryPath(), path.filename().string(), path, error,
+                              [this] { return isCancelled(); })) {
+    if (!isCancelled()) delegateError(ExtensionError::couldNotSaveFile());
   }
 }
 

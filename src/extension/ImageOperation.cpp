@@ -53,8 +53,8 @@ void ImageOperation::copyImage(const ItemURL& url) {
   std::string extension = url.file->extension().string();
   if (!extension.empty()) extension.erase(0, 1);
   std::string error;
-  if (!SharedFileWriter::copy(*album, "image." + extension, *url.file, error)) {
-    delegateError(ExtensionError::couldNotSaveFile());
+  if (!SharedFileWriter::copy(*album, "image." + extension, *url.file, error, [this] { return isCancelled(); })) {
+    if (!isCancelled()) delegateError(ExtensionError::couldNotSaveFile());
   }
 }
 

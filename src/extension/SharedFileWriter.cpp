@@ -1,44 +1,66 @@
 #include "extension/SharedFileWriter.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "core/util/DirectoryManager.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 
 namespace quorlane {
 
-std::optional<std::filesystem::path> SharedFileWriter::write(const std::filesystem::path& folder,
-                                                             const std::string& name,
-                                                             const std::vector<uint8_t>& bytes, std::string& error) {
+namespace {
+
+// Claims a free name like `name` in `folder` for what `fill` writes.
+std::optional<std::filesystem::path> writeUnderFreeName(const std::filesystem::path& folder, const std::string& name,
+                                                        const AtomicFile::Filler& fill, std::string& error) {
   if (folder.empty()) {
     error = "no shared folder";
     return std::nullopt;
   }
   // A shared item is the user's document: only its owner reads it.
   auto taken = AtomicFile::writeUnderFreeName(
-      folder, [&name](int32_t number) { return DirectoryManager::availableNameCandidate(name, number); }, bytes,
+      folder, [&name](int32_t number) { return DirectoryManager::availableNameCandidate(name, number); }, fill,
       error);
   if (taken) return folder / *taken;
   QLOG_ERROR("Cannot save {} in {}: {}", name, folder.string(), error);
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::filesystem::path> SharedFileWriter::write(const std::filesystem::path& folder,
+                                                             const std::string& name,
+                                                             const std::vector<uint8_t>& bytes, std::string& error) {
+  return writeUnderFreeName(folder, name, [&bytes](int fd) { return AtomicFile::writeAll(fd, bytes); }, error);
+}
+
 std::optional<std::filesystem::path> SharedFileWriter::copy(const std::filesystem::path& folder,
                                                             const std::string& name,
-                                                            const std::filesystem::path& source, std::string& error) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) {
+                                                            const std::filesystem::path& source, std::string& error,
+                                                            const std::function<bool()>& stop) {
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) {
     error = "cannot read " + source.string();
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + source.string();
-    return std::nullopt;
-  }
-  return write(folder, name, bytes, error);
+  return writeUnderFreeName(
+      folder, name,
+      [&](int fd) -> std::optional<std::string> {
+        std::vector<uint8_t> piece(kCopyPiece);
+        for (;;) {
+          if (stop && stop()) return std::string("cancelled");
+          ssize_t n = ::read(in.get(), piece.data(), piece.size());
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) return "cannot read " + source.string();
+          if (n == 0) return std::nullopt;
+          if (auto problem = AtomicFile::writeAll(fd, std::span(piece.data(), size_t(n)))) return problem;
+        }
+      },
+      error);
 }
 
 }  // namespace quorlane

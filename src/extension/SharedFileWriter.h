@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +18,14 @@ class SharedFileWriter {
   // The path written, or none with `error` set.
   static std::optional<std::filesystem::path> write(const std::filesystem::path& folder, const std::string& name,
                                                      const std::vector<uint8_t>& bytes, std::string& error);
-  // A byte copy of `source`.
+  // A byte copy of `source`, streamed a piece at a time, so a file of any
+  // size takes the same memory. When `stop` answers true between pieces the
+  // copy ends, nothing of it kept, with the error "cancelled".
   static std::optional<std::filesystem::path> copy(const std::filesystem::path& folder, const std::string& name,
-                                                    const std::filesystem::path& source, std::string& error);
+                                                    const std::filesystem::path& source, std::string& error,
+                                                    const std::function<bool()>& stop = {});
+  // The bytes one piece of a copy moves.
+  static constexpr size_t kCopyPiece = 1 << 20;
 };
 
 }  // namespace quorlane

@@ -15,8 +15,6 @@ namespace {
 constexpr const char* kShortVersion = "1.0";
 // A Print-Job answer is a few hundred bytes.
 constexpr size_t kMaxReplyBytes = 64 * 1024;
-// How long the printer has for its whole answer once it has the job.
-constexpr auto kReplyLimit = std::chrono::seconds(120);
 // How long a printer has to say which formats it takes.
 constexpr auto kFormatsLimit = std::chrono::seconds(10);
 constexpr uint8_t kGetPrinterAttributes = 0x0B;
@@ -58,7 +56,8 @@ std::vector<uint8_t> IPPConnection::spoolHead() {
 void IPPConnection::connectToAddress(const std::string& address) {
   HttpRequest request = postTo(address);
   request.headers.insert(request.headers.begin() + 1, {"Transfer-Encoding", "chunked"});
-  request.responseLimit = kReplyLimit;
+  // The upload and the printer's answer have the HTTP client's own limits:
+  // 120 s, renewed by every MiB that moves, unless set otherwise.
   uploadSpool(std::move(request), [this](const HttpResponse& response) {
     return refusalOf(response.statusCode, response.body, requestId_);
   });

@@ -35,13 +35,24 @@ void IppJobSender::openConnection(std::function<void()> opened) {
   // whole job after every page was converted: it is asked first. A printer
   // that does not say goes ahead.
   auto self = std::static_pointer_cast<IppJobSender>(shared_from_this());
-  ippConnection_->askDocumentFormats(
-      address, [self, current, opened = std::move(opened)](IPPConnection::Formats formats) {
-        if (formats) {
-          if (auto refusal = formatRefusal(*current, *formats)) self->setError(*refusal);
-        }
-        opened();
-      });
+  pendingOpen_ = std::move(opened);
+  ippConnection_->askDocumentFormats(address, [self, current](IPPConnection::Formats formats) {
+    auto next = std::exchange(self->pendingOpen_, nullptr);
+    if (!next) return;  // stopped meanwhile
+    if (formats) {
+      if (auto refusal = formatRefusal(*current, *formats)) self->setError(*refusal);
+    }
+    next();
+  });
+}
+
+void IppJobSender::interruptTransfer() {
+  if (auto next = std::exchange(pendingOpen_, nullptr)) {
+    ippConnection_->close();  // the question ends unanswered
+    next();                   // and the stopped job ends with it
+    return;
+  }
+  SpoolJobSender::interruptTransfer();
 }
 
 std::optional<std::string> IppJobSender::formatRefusal(const HXPrinter& printer,

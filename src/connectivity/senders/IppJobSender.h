@@ -6,6 +6,7 @@
 // page the file goes to the printer in one HTTP POST. The job succeeds only
 // when the printer answers with an HTTP and an IPP success status.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,9 +35,13 @@ class IppJobSender : public SpoolJobSender {
   explicit IppJobSender(std::shared_ptr<IPPConnection> connection);
   const char* className() const override { return "IppJobSender"; }
   void openConnection(std::function<void()> opened) override;
+  // A stop while the printer is asked for its formats ends the question and
+  // the job at once, not when the question times out.
+  void interruptTransfer() override;
 
  private:
   std::shared_ptr<IPPConnection> ippConnection_;
+  std::function<void()> pendingOpen_;  // main thread: the job's next step after the formats question
 };
 
 }  // namespace quorlane

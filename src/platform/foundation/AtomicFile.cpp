@@ -33,7 +33,39 @@ FileDescriptor createTemporary(const std::filesystem::path& path, mode_t mode, s
   return FileDescriptor();
 }
 
-std::optional<std::string> writeAll(int fd, std::span<const uint8_t> bytes) {
+// Fsyncs the folder, so that a name given or taken inside it lasts.
+void syncFolder(const std::filesystem::path& folder) {
+  FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+// A hidden temporary file beside `path` that holds what `fill` wrote on
+// disk, with the mode asked; on failure it is gone again.
+std::optional<std::string> writeTemporary(const std::filesystem::path& path, const AtomicFile::Filler& fill,
+                                          AtomicFile::Access access, std::string& temporary) {
+  const mode_t mode = access == AtomicFile::Access::ownerOnly ? S_IRUSR | S_IWUSR : 0666;
+  FileDescriptor fd = createTemporary(path, mode, temporary);
+  if (fd.get() < 0) return systemError("create " + temporary);
+  auto fail = [&](std::string reason) {
+    ::unlink(temporary.c_str());
+    return std::optional<std::string>(std::move(reason));
+  };
+  // Exactly owner-only, whatever the umask took away.
+  if (access == AtomicFile::Access::ownerOnly && ::fchmod(fd.get(), mode) != 0) return fail(systemError("chmod"));
+  if (auto problem = fill(fd.get())) return fail(*problem);
+  if (::fsync(fd.get()) != 0) return fail(systemError("fsync"));
+  if (::close(fd.release()) != 0) return fail(systemError("close"));
+  return std::nullopt;
+}
+
+// The filler of bytes held in memory.
+AtomicFile::Filler bytesFiller(std::span<const uint8_t> bytes) {
+  return [bytes](int fd) { return AtomicFile::writeAll(fd, bytes); };
+}
+
+}  // namespace
+
+std::optional<std::string> AtomicFile::writeAll(int fd, std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -46,37 +78,10 @@ std::optional<std::string> writeAll(int fd, std::span<const uint8_t> bytes) {
   return std::nullopt;
 }
 
-// Fsyncs the folder, so that a name given or taken inside it lasts.
-void syncFolder(const std::filesystem::path& folder) {
-  FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
-}
-
-// A hidden temporary file beside `path` that holds `bytes` on disk, with the
-// mode asked; on failure it is gone again.
-std::optional<std::string> writeTemporary(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                                          AtomicFile::Access access, std::string& temporary) {
-  const mode_t mode = access == AtomicFile::Access::ownerOnly ? S_IRUSR | S_IWUSR : 0666;
-  FileDescriptor fd = createTemporary(path, mode, temporary);
-  if (fd.get() < 0) return systemError("create " + temporary);
-  auto fail = [&](std::string reason) {
-    ::unlink(temporary.c_str());
-    return std::optional<std::string>(std::move(reason));
-  };
-  // Exactly owner-only, whatever the umask took away.
-  if (access == AtomicFile::Access::ownerOnly && ::fchmod(fd.get(), mode) != 0) return fail(systemError("chmod"));
-  if (auto problem = writeAll(fd.get(), bytes)) return fail(*problem);
-  if (::fsync(fd.get()) != 0) return fail(systemError("fsync"));
-  if (::close(fd.release()) != 0) return fail(systemError("close"));
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<std::string> AtomicFile::write(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                                              Access access) {
   std::string temporary;
-  if (auto problem = writeTemporary(path, bytes, access, temporary)) return problem;
+  if (auto problem = writeTemporary(path, bytesFiller(bytes), access, temporary)) return problem;
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     auto problem = systemError("rename");
     ::unlink(temporary.c_str());
@@ -90,8 +95,14 @@ std::optional<std::string> AtomicFile::writeUnderFreeName(const std::filesystem:
                                                           const std::function<std::string(int32_t)>& nameFor,
                                                           std::span<const uint8_t> bytes, std::string& error,
                                                           Access access) {
+  return writeUnderFreeName(folder, nameFor, bytesFiller(bytes), error, access);
+}
+
+std::optional<std::string> AtomicFile::writeUnderFreeName(const std::filesystem::path& folder,
+                                                          const std::function<std::string(int32_t)>& nameFor,
+                                                          const Filler& fill, std::string& error, Access access) {
   std::string temporary;
-  if (auto problem = writeTemporary(folder / nameFor(0), bytes, access, temporary)) {
+  if (auto problem = writeTemporary(folder / nameFor(0), fill, access, temporary)) {
     error = *problem;
     return std::nullopt;
   }

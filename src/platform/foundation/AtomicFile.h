@@ -43,6 +43,16 @@ class AtomicFile {
                                                       const std::filesystem::path& folder,
                                                       const std::function<std::string(int32_t)>& nameFor,
                                                       std::string& error);
+  // The same with bytes that `fill` writes to the open descriptor it is
+  // given, piece by piece, so a large file never sits in memory whole; it
+  // answers none, or why it stopped (the file is then dropped).
+  using Filler = std::function<std::optional<std::string>(int fd)>;
+  static std::optional<std::string> writeUnderFreeName(const std::filesystem::path& folder,
+                                                       const std::function<std::string(int32_t)>& nameFor,
+                                                       const Filler& fill, std::string& error,
+                                                       Access access = Access::ownerOnly);
+  // Writes every byte of `bytes` to `fd`; none, or the reason it failed.
+  static std::optional<std::string> writeAll(int fd, std::span<const uint8_t> bytes);
 };
 
 }  // namespace quorlane

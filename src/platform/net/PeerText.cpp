@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace quorlane::net {
@@ -11,6 +12,13 @@ namespace {
 constexpr std::string_view kEllipsis = "\u2026";
 
 bool isControl(gunichar c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// The marks, embeddings, overrides and isolates that reorder the text around
+// them: a peer's name could turn the rest of a line (a path, an extension,
+// the next cell's text) around with one.
+bool isBidiControl(gunichar c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
 
 }  // namespace
 
@@ -23,10 +31,15 @@ std::string PeerText::clean(std::string_view text, size_t maxBytes) {
   for (const gchar* p = valid.get(); *p; p = g_utf8_next_char(p)) {
     gunichar c = g_utf8_get_char(p);
     std::string_view character(p, static_cast<size_t>(g_utf8_next_char(p) - p));
+    char escaped[16];
     if (c == '\n' || c == '\r' || c == '\t') {
       character = " ";
     } else if (isControl(c)) {
       continue;
+    } else if (isBidiControl(c)) {
+      // Shown, not obeyed.
+      int length = std::snprintf(escaped, sizeof escaped, "<U+%04X>", static_cast<unsigned>(c));
+      character = std::string_view(escaped, static_cast<size_t>(length));
     }
     if (out.size() + character.size() > maxBytes) {
       cut = true;

@@ -18,8 +18,9 @@ class PeerText {
   static constexpr size_t kMaxBytes = 255;
 
   // Invalid bytes become U+FFFD; line breaks and tabs become a blank, other
-  // C0 and C1 controls and DEL are dropped; a text longer than `maxBytes` is
-  // cut at a character boundary and ends in "…" (within `maxBytes`).
+  // C0 and C1 controls and DEL are dropped; bidirectional marks and
+  // overrides are shown escaped ("<U+202E>"); a text longer than `maxBytes`
+  // is cut at a character boundary and ends in "…" (within `maxBytes`).
   static std::string clean(std::string_view text, size_t maxBytes = kMaxBytes);
 };
 

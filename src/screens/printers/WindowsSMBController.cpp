@@ -4,6 +4,7 @@
 #include "connectivity/smb/SMBPath.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/PeerText.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -147,8 +148,11 @@ std::shared_ptr<ui::TableViewCell> WindowsSMBController::cellForItem(ui::TableVi
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     cell->imageView()->setImage(ui::Image::imageNamed("icon_comp"));
   }
-  cell->textLabel()->setText(item.name());
-  if (item.type() != SMBItem::kTypeWorkgroup && cell->detailTextLabel()) cell->detailTextLabel()->setText(item.path());
+  // Names and paths come from the server: shown cleaned, used as they are.
+  cell->textLabel()->setText(net::PeerText::clean(item.name()));
+  if (item.type() != SMBItem::kTypeWorkgroup && cell->detailTextLabel()) {
+    cell->detailTextLabel()->setText(net::PeerText::clean(item.path()));
+  }
   if (item.type() == SMBItem::kTypePrinterShare) {
     cell->imageView()->setImage(ui::Image::imageNamed("icon_printer2"));
     cell->setAccessoryType(checked ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);

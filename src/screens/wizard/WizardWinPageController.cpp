@@ -5,6 +5,7 @@
 #include "connectivity/discovery/SMBDiscover.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/PeerText.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -81,7 +82,8 @@ void WizardWinPageController::setItemsView(const std::shared_ptr<ui::View>& item
 
 void WizardWinPageController::showItems() {
   std::vector<std::string> names;
-  for (const auto& item : items_) names.push_back(item.name());
+  // Names come from the server: shown cleaned, used as they are.
+  for (const auto& item : items_) names.push_back(net::PeerText::clean(item.name()));
   double width = view()->width() - 10;
   radioGroup_ = ui::make<RadioGroup>(
       ui::Rect{5, errorLabel_->bottom() + 10, width, RadioGroup::heightForValues(names, width)}, names);

@@ -180,6 +180,7 @@ void Imap::watchSilence() {
     commandTimer_.cancel();
     return;
   }
+  bytesSinceWatch_ = 0;
   std::weak_ptr<Imap> weak = weak_from_this();
   uint64_t generation = connectionGeneration_;
   commandTimer_ = Timer(kCommandTimeout, [weak, generation] {
@@ -340,6 +341,8 @@ void Imap::endLogout(ImapRequest& request) {
 void Imap::imapConnection_Connected() {
   ++connectId_;
   clearBuffer();
+  // The commands waiting for this connection are timed on it from now.
+  watchSilence();
 }
 
 void Imap::imapConnection_Error(const std::string& text) {
@@ -360,7 +363,9 @@ void Imap::imapConnection_ClosedByServer() {
 void Imap::imapConnection_GotData(const Bytes& data) {
   auto self = shared_from_this();
   uint64_t generation = connectionGeneration_;
-  watchSilence();
+  // Only a completed command or a real stretch of reply is progress.
+  bytesSinceWatch_ += data.size();
+  if (bytesSinceWatch_ >= kProgressBytes) watchSilence();
   if (auto error = assembler_.append(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))) {
     failConnection(*error);
     return;

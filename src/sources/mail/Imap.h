@@ -34,6 +34,9 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   // How long a command may wait for the server's next byte.
   static constexpr std::chrono::seconds kCommandTimeout{30};
   static constexpr const char* kCommandTimeoutText = "The server did not answer in time";
+  // Reply bytes that count as progress and start the command time-out anew:
+  // a server dripping a byte at a time cannot hold a command open.
+  static constexpr uint64_t kProgressBytes = 1024 * 1024;
   static constexpr int kMaxNesting = ImapFetchObject::kMaxNesting;
   static constexpr const char* kTooDeepText = "The server's reply is nested too deeply";
 
@@ -153,6 +156,7 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   std::vector<std::shared_ptr<ImapMailbox>> mailboxes_;
   Timer connectTimer_;
   Timer commandTimer_;
+  uint64_t bytesSinceWatch_ = 0;  // reply bytes since the command timer last started
   NotificationCenter::Observer backgroundObserver_;
 };
 

@@ -20,6 +20,7 @@
 #include "sources/mail/EmailMessageController.h"
 #include "sources/mail/EmailSetupController.h"
 #include "sources/mail/Imap.h"
+#include "support/MisbehavingPeer.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -152,6 +153,42 @@ TEST_F(HostileImapServer, VerifyEndsWhenTheServerFallsSilentAfterLogin) {
   EXPECT_FALSE(setup->verifying());
   ASSERT_EQ(alerts->messages.size(), 1u);
   EXPECT_NE(alerts->messages[0].find(Imap::kCommandTimeoutText), std::string::npos) << alerts->messages[0];
+}
+
+// A server that never greets, and one that greets and then drips its reply a
+// byte at a time: the first ends at the connection's time-out, the second at
+// the command's, the dribble buying it no extra time.
+TEST_F(HostileImapServer, ACommandEndsInTimeAgainstASilentOrADrippingServer) {
+  using Mode = test::MisbehavingPeer::Mode;
+  struct Case {
+    Mode mode;
+    std::chrono::seconds limit;
+    std::string error;
+  } cases[] = {
+      {Mode::Silent, std::chrono::ceil<std::chrono::seconds>(Imap::kConnectTimeout), "Connection timeout"},
+      {Mode::Drip, Imap::kCommandTimeout, Imap::kCommandTimeoutText},
+  };
+  ScopedVirtualClock clock;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(test::MisbehavingPeer::name(c.mode));
+    test::MisbehavingPeer peer(c.mode, "* OK ready\r\n", std::chrono::milliseconds(5));
+    useServer(globals.get(), peer.port());
+    auto client = std::make_shared<Recorder>();
+    globals.get().imap->uidFetch(client, 7, "BODY");
+    ASSERT_TRUE(test::waitFor([&] { return peer.connections() == 1; }));
+    if (c.mode == Mode::Drip) {
+      // The greeting is in and the command went out; its time runs from here.
+      ASSERT_TRUE(test::waitFor([&] { return peer.bytesSent() > 20; }));
+    }
+    test::passTimeWithPeer(c.limit - std::chrono::seconds(1));
+    EXPECT_TRUE(client->errors.empty());
+    test::passTimeWithPeer(std::chrono::seconds(2));
+    ASSERT_TRUE(test::waitFor([&] { return !client->errors.empty(); }));
+    EXPECT_EQ(client->errors, std::vector<std::string>{c.error});
+    if (c.mode == Mode::Drip) {
+      EXPECT_GT(peer.bytesSent(), 60u) << "the reply went on dripping";
+    }
+  }
 }
 
 // A mailbox of 50 messages whose uids equal their sequence numbers.

@@ -1,12 +1,14 @@
 // The whole print path, headless: a PDF opened from outside, its preview,
 // a page left out, and a job through the raw sender and the Gutenprint
-// adapter to a listener on a loopback port.
+// adapter to a listener on a loopback port; and a job to a printer that never
+// answers, cancelled from its status.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "app/AppDelegate.h"
@@ -16,6 +18,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
 #include "printing/drivers/Gutenprint.h"
@@ -27,6 +30,7 @@
 #include "screens/containers/ModalViewController.h"
 #include "screens/preview/PrintPreviewController.h"
 #include "screens/views/PrintStatusView.h"
+#include "support/MisbehavingPeer.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
 
@@ -39,6 +43,34 @@ namespace fs = std::filesystem;
 CustomNavigationController* navigationOf(ui::ViewController* top) {
   auto* modal = dynamic_cast<ModalViewController*>(top);
   return modal ? dynamic_cast<CustomNavigationController*>(modal->contentController().get()) : nullptr;
+}
+
+// Selects a Gutenprint "Generic PCL 5e" printer at `address` that takes
+// jobs over `protocol`; false when the driver does not take it.
+bool selectPclPrinter(const std::string& address, const std::string& protocol,
+                      std::optional<std::string> resourcePath = std::nullopt) {
+  auto printer = std::make_shared<HXPrinter>();
+  printer->setType(HXPrinter::kTypeWiFi);
+  printer->setProtocol(protocol);
+  printer->setAddress(address);
+  printer->setResourcePath(std::move(resourcePath));
+  printer->setTitle("Laser test printer");
+  printer->setOnline(true);
+  auto driverName = HXPrinter::composeDriver(HXPrinter::kLibraryGutenprint, "pcl-g_5e", "Generic PCL 5e");
+  printer->setDriver(driverName);
+  if (!globals().gutenprint->setDriverDetails(*printer)) return false;
+  globals().printerList->addPrinter(printer);
+  globals().printerList->setSelectedPrinter(printer);
+  printer->profile()->setDriver(driverName);
+  return true;
+}
+
+// Opens `document` from outside; the preview it shows, if it does.
+PrintPreviewController* openInPreview(ui::HeadlessDriver& driver, AppDelegate& delegate, const fs::path& document) {
+  if (!delegate.openDocument(document)) return nullptr;
+  driver.advance(1);
+  auto* navigation = navigationOf(delegate.topModalController());
+  return navigation ? dynamic_cast<PrintPreviewController*>(navigation->topViewController().get()) : nullptr;
 }
 
 // Takes one connection on a loopback port and counts what arrives until the
@@ -78,24 +110,8 @@ TEST(PrintPathTest, OpenedPdfIsPreviewedAndPrintedWithoutTheExcludedPage) {
   auto delegate = std::make_shared<AppDelegate>();
   driver.setRootViewController(delegate->application_didFinishLaunching(false));
 
-  auto printer = std::make_shared<HXPrinter>();
-  printer->setType(HXPrinter::kTypeWiFi);
-  printer->setProtocol("_pdl-datastream._tcp.");
-  printer->setAddress(listener.address());
-  printer->setTitle("Laser test printer");
-  printer->setOnline(true);
-  auto driverName = HXPrinter::composeDriver(HXPrinter::kLibraryGutenprint, "pcl-g_5e", "Generic PCL 5e");
-  printer->setDriver(driverName);
-  ASSERT_TRUE(globals().gutenprint->setDriverDetails(*printer));
-  globals().printerList->addPrinter(printer);
-  globals().printerList->setSelectedPrinter(printer);
-  printer->profile()->setDriver(driverName);
-
-  ASSERT_TRUE(delegate->openDocument(document));
-  driver.advance(1);
-  auto* navigation = navigationOf(delegate->topModalController());
-  ASSERT_NE(navigation, nullptr);
-  auto* preview = dynamic_cast<PrintPreviewController*>(navigation->topViewController().get());
+  ASSERT_TRUE(selectPclPrinter(listener.address(), "_pdl-datastream._tcp."));
+  auto* preview = openInPreview(driver, *delegate, document);
   ASSERT_NE(preview, nullptr);
   ASSERT_TRUE(RunLoop::main().runUntil([&] {
     driver.runUntilIdle();
@@ -126,6 +142,44 @@ TEST(PrintPathTest, OpenedPdfIsPreviewedAndPrintedWithoutTheExcludedPage) {
   EXPECT_EQ(status->superview(), nullptr);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener.closed(); }, std::chrono::seconds(10)));
   EXPECT_GT(listener.received(), 0u);
+}
+
+// A printer that accepts the connection and never answers: the status stays
+// usable, and its Cancel ends the job at once and leaves no spool behind.
+TEST(PrintPathTest, CancelEndsAJobToAPrinterThatNeverAnswers) {
+  ScopedGlobals scoped;
+  ui::HeadlessDriver driver;
+  test::MisbehavingPeer printer(test::MisbehavingPeer::Mode::Silent);
+  test::TempDir outside;
+  auto document = outside.path() / "Two pages.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 2));
+  auto delegate = std::make_shared<AppDelegate>();
+  driver.setRootViewController(delegate->application_didFinishLaunching(false));
+  ASSERT_TRUE(selectPclPrinter(printer.address(), "_ipp._tcp.", "ipp/print"));
+  auto* preview = openInPreview(driver, *delegate, document);
+  ASSERT_NE(preview, nullptr);
+  ASSERT_TRUE(driver.waitFor([&] { return preview->thumbnailsDrawn() == 2; }, 30));
+
+  std::optional<ValueDict> finished;
+  auto observer = NotificationCenter::defaultCenter().addObserver(
+      PrintManager::kPrintFinishedNotification, nullptr, [&](const Notification& note) { finished = note.userInfo; });
+  ASSERT_TRUE(driver.tap(localized("button.print")));
+  auto status = std::dynamic_pointer_cast<PrintStatusView>(globals().printManager->status());
+  ASSERT_NE(status, nullptr);
+  // The printer has the connection and says nothing.
+  ASSERT_TRUE(driver.waitFor([&] { return printer.connections() >= 1; }, 30));
+  driver.advance(1);
+  EXPECT_FALSE(finished.has_value());
+
+  ASSERT_TRUE(driver.waitFor([&] { return status->superview() != nullptr; }, 10)) << "the status shows";
+  EXPECT_EQ(status->cancelButton()->currentTitle(), localized("button.cancel"));
+  ASSERT_TRUE(driver.tap(status->cancelButton().get()));
+  ASSERT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 5)) << "Cancel ends the wait";
+  EXPECT_TRUE(driver.waitFor([&] { return status->superview() == nullptr; }, 5));
+  EXPECT_TRUE(driver.waitFor([&] { return printer.allClosedByClient(); }, 5)) << "the connection is let go";
+  EXPECT_FALSE(fs::exists(Paths::temp() / "print.job"));
+  // The preview is in front again and takes the next tap.
+  EXPECT_NE(driver.find(localized("button.print")), nullptr);
 }
 
 }  // namespace

@@ -203,21 +203,29 @@ TEST_F(SmbPrintTest, AWrongPasswordAsksForALoginAndTheOneThatWorksIsKept) {
   EXPECT_TRUE(delegate->answers().empty());
   auto alert = delegate->alerts[0];
   EXPECT_EQ(alert->title(), "Access denied");
+  // Nothing is tried again until the user answers.
+  RunLoop::main().runUntil([] { return false; }, std::chrono::seconds(2));
+  EXPECT_EQ(delegate->alerts.size(), 1u);
+  EXPECT_TRUE(delegate->answers().empty());
 
-  // Another wrong login asks again; the right one lists the shares.
+  // Each wrong login asks again, once; the right one still lists the shares:
+  // the account is not locked by the tries.
   auto login = [&](const std::string& user, const std::string& password) {
     auto form = delegate->alerts.back()->alertCtr();
     form->textFields()[0]->setText(user);
     form->textFields()[1]->setText(password);
     form->actions()[1]->perform();
   };
-  login(kUser, "still wrong");
-  ASSERT_TRUE(delegate->waitFor(2));
-  ASSERT_EQ(delegate->alerts.size(), 2u);
+  for (size_t attempt = 2; attempt <= 4; ++attempt) {
+    login(kUser, "still wrong " + std::to_string(attempt));
+    ASSERT_TRUE(delegate->waitFor(attempt));
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_EQ(delegate->alerts.size(), attempt) << "one login attempt per answer";
+  }
   EXPECT_EQ(SMBManager::sharedManager().storedCredentials()->password(), "wrong") << "a failed login is not kept";
 
   login(kUser, kPassword);
-  ASSERT_TRUE(delegate->waitFor(3));
+  ASSERT_TRUE(delegate->waitFor(5));
   ASSERT_EQ(delegate->answers().size(), 1u);
   EXPECT_TRUE(delegate->answers()[0].items.has_value());
   auto stored = SMBManager::sharedManager().storedCredentials();

@@ -19,6 +19,9 @@ TEST(PeerTextTest, ControlCharactersAndInvalidBytesNeverPass) {
       {"C1\xC2\x9B" "31m and DEL\x7F", "C131m and DEL"},       // the 8-bit CSI is a control too
       {std::string("nul\0byte", 8), "nul\xEF\xBF\xBD" "byte"},
       {"bad \xFF\xFE utf-8", "bad \xEF\xBF\xBD\xEF\xBF\xBD utf-8"},
+      // bidirectional controls are shown, not obeyed
+      {"share\xE2\x80\xAE" "fdp.exe", "share<U+202E>fdp.exe"},
+      {"\xE2\x80\x8Fname\xE2\x81\xA6", "<U+200F>name<U+2066>"},
       {"", ""},
   };
   for (auto& c : cases) EXPECT_EQ(PeerText::clean(c.raw), c.clean) << c.raw;

@@ -12,9 +12,28 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 
 namespace quorlane {
+
+namespace {
+// Seconds (a decimal number) from the setting `name`, or `fallback` when it
+// is unset or not a positive number.
+Clock::Duration secondsSetting(const char* name, std::chrono::seconds fallback) {
+  auto text = env::text(name);
+  if (!text) return fallback;
+  char* end = nullptr;
+  double seconds = std::strtod(text->c_str(), &end);
+  if (end == text->c_str() || *end || !(seconds > 0) || seconds > 86400) return fallback;
+  return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds));
+}
+}  // namespace
+
+Clock::Duration defaultIdleLimit() { return secondsSetting("QUORLANE_HTTP_IDLE_SECONDS", std::chrono::seconds(60)); }
+Clock::Duration defaultResponseLimit() {
+  return secondsSetting("QUORLANE_HTTP_REPLY_SECONDS", std::chrono::seconds(120));
+}
 
 std::optional<std::string> HttpResponse::header(const std::string& name) const {
   for (auto& [key, value] : headers) {
@@ -35,7 +54,8 @@ struct HttpClient::Transfer {
   std::shared_ptr<HttpTask> task;
   HttpResponse response;
   Clock::Duration idleLimit{};
-  std::optional<Clock::Duration> responseLimit;
+  Clock::Duration responseLimit{};
+  curl_off_t movedAtDeadline = 0;  // bytes moved either way when the deadline was last set
   size_t maxResponseBytes = HttpRequest::kMaxResponseBytes;
   size_t headerBytes = 0;
   bool responseTooLarge = false;
@@ -43,7 +63,7 @@ struct HttpClient::Transfer {
   curl_off_t lastUp = 0;
   curl_off_t lastDown = 0;
   quorlane::Timer idleTimer;
-  quorlane::Timer responseTimer;  // runs once the body is sent
+  quorlane::Timer responseTimer;  // the whole request's deadline
   char errorText[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -79,8 +99,8 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
   transfer->id = nextId_++;
   transfer->task = std::shared_ptr<HttpTask>(new HttpTask(transfer->id));
   transfer->callbacks = std::move(callbacks);
-  transfer->idleLimit = request.idleLimit;
-  transfer->responseLimit = request.responseLimit;
+  transfer->idleLimit = request.idleLimit.value_or(defaultIdleLimit());
+  transfer->responseLimit = request.responseLimit.value_or(defaultResponseLimit());
   transfer->maxResponseBytes = request.maxResponseBytes.value_or(HttpRequest::kMaxResponseBytes);
   transfer->responsePath = request.responseFile;
   transfer->lastActivity = Clock::current().now();
@@ -145,9 +165,8 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
     dispatch::main([this, id, error = *setupError] { finish(id, HttpResult{error, {}}); });
     return task;
   }
-  transfers_[id]->idleTimer = quorlane::Timer(request.idleLimit, [this, id] { checkIdle(id); });
-  // A body held in memory is handed over at once.
-  if (request.bodyFile.empty()) startResponseClock(*transfers_[id]);
+  transfers_[id]->idleTimer = quorlane::Timer(transfers_[id]->idleLimit, [this, id] { checkIdle(id); });
+  startResponseClock(*transfers_[id]);
   curl_multi_add_handle(multi_, easy);
   return task;
 }
@@ -241,10 +260,10 @@ void HttpClient::checkIdle(uint64_t id) {
 }
 
 void HttpClient::startResponseClock(Transfer& transfer) {
-  if (!transfer.responseLimit || transfer.responseTimer.scheduled()) return;
   uint64_t id = transfer.id;
+  transfer.movedAtDeadline = transfer.lastUp + transfer.lastDown;
   transfer.responseTimer =
-      quorlane::Timer(*transfer.responseLimit, [this, id] { finish(id, HttpResult{"The request timed out.", {}}); });
+      quorlane::Timer(transfer.responseLimit, [this, id] { finish(id, HttpResult{"The request timed out.", {}}); });
 }
 
 void HttpClient::finish(uint64_t id, HttpResult result) {
@@ -278,7 +297,6 @@ size_t HttpClient::onBodyRead(char* buffer, size_t size, size_t count, void* dat
   auto* transfer = static_cast<Transfer*>(data);
   size_t n = std::fread(buffer, 1, size * count, transfer->bodyFile);
   if (n == 0 && std::ferror(transfer->bodyFile)) return CURL_READFUNC_ABORT;
-  if (n == 0) shared().startResponseClock(*transfer);
   return n;
 }
 
@@ -336,12 +354,7 @@ size_t HttpClient::onHeader(char* data, size_t size, size_t count, void* transfe
     static_cast<Transfer*>(transfer)->response.headers.emplace_back(line.substr(0, colon), value);
   } else if (line.rfind("HTTP/", 0) == 0) {
     // A new status line (after "100 Continue", say) starts the headers anew.
-    // A printer may answer before it has read the whole body; the answer's
-    // time runs from its status line (an interim "1xx" is no answer yet).
     static_cast<Transfer*>(transfer)->response.headers.clear();
-    auto space = line.find(' ');
-    bool interim = space != std::string::npos && space + 1 < line.size() && line[space + 1] == '1';
-    if (!interim) shared().startResponseClock(*static_cast<Transfer*>(transfer));
   }
   return size * count;
 }
@@ -355,6 +368,10 @@ int HttpClient::onProgress(void* data, curl_off_t downTotal, curl_off_t down, cu
   bool receivedMore = down != transfer->lastDown;
   transfer->lastUp = up;
   transfer->lastDown = down;
+  if (static_cast<uint64_t>(up + down - transfer->movedAtDeadline) >= kResponseBytesPerLimit) {
+    // A transfer that keeps moving earns its next span.
+    shared().startResponseClock(*transfer);
+  }
   if (sentMore && transfer->callbacks.uploadProgress) transfer->callbacks.uploadProgress(static_cast<uint64_t>(up));
   if (receivedMore && transfer->callbacks.downloadProgress) {
     transfer->callbacks.downloadProgress(static_cast<uint64_t>(down), static_cast<uint64_t>(std::max<curl_off_t>(downTotal, 0)));

@@ -31,10 +31,15 @@ struct HttpRequest {
   // With https: the certificate authorities to trust instead of the
   // system's; verification itself is never switched off.
   std::filesystem::path caFile{};
-  // The request fails when no byte moves either way for this long.
-  Clock::Duration idleLimit = std::chrono::seconds(60);
-  // The request fails when the whole response has not arrived this long
-  // after the body was sent, however steadily it trickles in.
+  // The request fails when no byte moves either way for this long; none
+  // takes the setting "QUORLANE_HTTP_IDLE_SECONDS" (60 s unless set).
+  std::optional<Clock::Duration> idleLimit = std::nullopt;
+  // The request fails when it has not ended this long after it started,
+  // however steadily bytes trickle; every MiB that moves either way buys the
+  // same span again, so a large upload or download that moves keeps going
+  // while a peer that reads or writes a byte at a time cannot hold the
+  // request open. None takes the setting "QUORLANE_HTTP_REPLY_SECONDS"
+  // (120 s unless set).
   std::optional<Clock::Duration> responseLimit = std::nullopt;
   // A response body held in memory larger than this fails the request
   // (kMaxResponseBytes when not set).
@@ -44,6 +49,12 @@ struct HttpRequest {
   // still held in memory, within `maxResponseBytes`.
   std::filesystem::path responseFile{};
 };
+
+// The limits a request without its own gets.
+Clock::Duration defaultIdleLimit();
+Clock::Duration defaultResponseLimit();
+// The bytes moved either way that buy a request another responseLimit.
+inline constexpr uint64_t kResponseBytesPerLimit = 1024 * 1024;
 
 struct HttpResponse {
   long statusCode = 0;

@@ -207,5 +207,42 @@ TEST(HttpClientTest, AResponseThatTricklesInFailsAtItsOverallLimit) {
   EXPECT_LE(seconds, 31);
 }
 
+TEST(HttpClientTest, EveryMebibyteThatMovesBuysTheWholeLimitAgain) {
+  ScopedVirtualClock clock;
+  test::ScopedEnv whole{"QUORLANE_HTTP_REPLY_SECONDS", "15"};
+  std::atomic<int> send{0};
+  std::optional<HttpResult> result;
+  LoopbackServer server;
+  // Three MiB, one each time the test says so, ten seconds apart on the clock.
+  auto peer = std::async(std::launch::async, [&] {
+    auto p = server.accept();
+    p.receive();
+    p.send(std::string("HTTP/1.1 200 OK\r\nContent-Length: ") + std::to_string(3 << 20) + "\r\n\r\n");
+    for (int sent = 0; sent < 3;) {
+      if (send > sent) {
+        p.send(std::string(1 << 20, 'x'));
+        ++sent;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  HttpRequest request;
+  request.url = "http://" + server.address() + "/";
+  request.maxResponseBytes = 4 << 20;
+  HttpClient::shared().start(request, {nullptr, [&](HttpResult r) { result = std::move(r); }});
+  for (int step = 1; step <= 3 && !result; ++step) {
+    send = step;
+    for (auto end = std::chrono::steady_clock::now() + 300ms; std::chrono::steady_clock::now() < end && !result;) {
+      RunLoop::main().runPending();
+      std::this_thread::sleep_for(1ms);
+    }
+    if (step < 3) RunLoop::main().advanceClock(10s);
+  }
+  send = 3;  // the peer ends whatever happened
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return result.has_value(); }, 10s));
+  EXPECT_EQ(result->error, std::nullopt) << "20 s in all, past the 15 s limit, yet moving";
+  EXPECT_EQ(result->response.body.size(), size_t(3) << 20);
+}
+
 }  // namespace
 }  // namespace quorlane

@@ -1,0 +1,162 @@
+// Peak memory for big items, each against a small one of its kind:
+//   - qfpext storing a 1 GiB text file and a 2 GiB document (sparse files in
+//     a temporary folder), measured as the child's largest resident size;
+//   - a 2 GiB download from a loopback stand-in streamed to a file by the
+//     HTTP client, measured as this process's resident peak above where it
+//     stood before, and the same download cancelled half-way.
+// Every generated file is removed. Run it inside the private namespace:
+//   scripts/netns-run.sh build/bench/bench-big_items
+// QUORLANE_BIG_ITEMS_MIB sets the big size (default 2048).
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "integration/support/LoopbackServer.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/http/HttpClient.h"
+
+extern char** environ;
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+long statusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  }
+  return 0;
+}
+void resetResidentPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A file of `size` bytes whose head is `head`; the rest is a hole.
+void makeSparse(const fs::path& path, const std::string& head, uintmax_t size) {
+  std::ofstream(path) << head;
+  fs::resize_file(path, size);
+}
+
+// qfpext storing `file`; its peak resident size in KiB, or -1.
+long qfpextPeak(const fs::path& dir, const fs::path& file) {
+  const fs::path qfpext = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "qfpext";
+  std::ofstream(dir / "run.script") << "await \"Done\" 600\ntap \"Done\"\n";
+  std::vector<std::string> words{qfpext.string(), "--headless", "--script", (dir / "run.script").string(),
+                                 file.string()};
+  std::vector<char*> args;
+  for (auto& word : words) args.push_back(word.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+void qfpextCases(const fs::path& dir, uintmax_t bigBytes) {
+  setenv("QUORLANE_GROUP", (dir / "group").c_str(), 1);
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string head;
+    uintmax_t size;
+  } cases[] = {
+      {"qfpext small document", "small.pdf", "%PDF-1.4\n", 4096},
+      {"qfpext text file", "big.txt", "Big text\n", bigBytes / 2},
+      {"qfpext document", "big.pdf", "%PDF-1.4\n", bigBytes},
+  };
+  for (auto& c : cases) {
+    makeSparse(dir / c.file, c.head, c.size);
+    auto start = std::chrono::steady_clock::now();
+    long peak = qfpextPeak(dir, dir / c.file);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%-26s %8.0f MiB  peak %7.1f MiB  %6.2f s\n", c.name, double(c.size) / (1 << 20), peak / 1024.0,
+                seconds);
+    fs::remove(dir / c.file);
+    fs::remove_all(dir / "group");
+  }
+}
+
+// Serves one GET with `size` bytes of body as fast as the client takes them.
+void serveDownload(test::LoopbackServer& server, uintmax_t size) {
+  auto peer = server.accept(std::chrono::seconds(30));
+  if (!peer.valid()) return;
+  peer.receive();
+  peer.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n");
+  std::string piece(1 << 20, 'x');
+  for (uintmax_t sent = 0; sent < size;) {
+    auto n = std::min<uintmax_t>(piece.size(), size - sent);
+    if (!peer.send(piece.substr(0, n))) return;
+    sent += n;
+  }
+}
+
+void downloadCases(const fs::path& dir, uintmax_t bigBytes) {
+  for (bool cancelHalfWay : {false, true}) {
+    test::LoopbackServer server;
+    std::thread peer([&] { serveDownload(server, bigBytes); });
+    const fs::path target = dir / "download.bin";
+    resetResidentPeak();
+    const long before = statusKiB("VmRSS:");
+    std::optional<HttpResult> result;
+    HttpRequest request;
+    request.url = "http://" + server.address() + "/big";
+    request.responseFile = target;
+    std::shared_ptr<HttpTask> task;
+    HttpCallbacks callbacks;
+    callbacks.completion = [&](HttpResult r) { result = std::move(r); };
+    callbacks.downloadProgress = [&](uint64_t received, uint64_t) {
+      if (cancelHalfWay && received >= bigBytes / 2 && !result) {
+        task->cancel();
+        result = HttpResult{"cancelled", {}};
+      }
+    };
+    auto start = std::chrono::steady_clock::now();
+    task = HttpClient::shared().start(request, std::move(callbacks));
+    RunLoop::main().runUntil([&] { return result.has_value(); }, std::chrono::minutes(10));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    const long peak = statusKiB("VmHWM:");
+    const long after = statusKiB("VmRSS:");
+    std::error_code ec;
+    std::printf("%-26s %8.0f MiB  peak +%6.1f MiB  after +%6.1f MiB  %6.2f s  %s\n",
+                cancelHalfWay ? "download cancelled" : "download", double(bigBytes) / (1 << 20),
+                (peak - before) / 1024.0, (after - before) / 1024.0, seconds,
+                result && result->error ? result->error->c_str() : "complete");
+    server.stopAccepting();
+    peer.join();
+    fs::remove(target, ec);
+  }
+}
+
+}  // namespace
+}  // namespace quorlane
+
+int main() {
+  using namespace quorlane;
+  RunLoop::main();
+  const char* mib = std::getenv("QUORLANE_BIG_ITEMS_MIB");
+  const uintmax_t bigBytes = uintmax_t(mib ? std::atol(mib) : 2048) << 20;
+  auto dir = fs::temp_directory_path() / ("quorlane-big-items-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::printf("%-26s %12s  %s\n", "case", "size", "memory");
+  qfpextCases(dir, bigBytes);
+  downloadCases(dir, bigBytes);
+  fs::remove_all(dir);
+  return 0;
+}
