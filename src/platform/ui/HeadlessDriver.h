@@ -106,6 +106,10 @@ class HeadlessDriver {
   std::string dump() const;
 
  private:
+  // Whether a screen is being presented or dismissed.
+  bool transitioning() const;
+  // Runs a transition's frames on a virtual Clock, up to `limitSeconds` of it.
+  void playTransition(double limitSeconds);
   Point centerOf(const View* view) const;
   std::shared_ptr<Window> window_;
   double scale_;
