@@ -83,7 +83,16 @@ void Settings::save() {
   if (bytes) {
     if (auto problem = ArchiveFile::writeAtomically(path(), *bytes)) error = *problem;
   }
-  if (!error.empty()) QLOG_INFO("Failed to store settings: {}", error);
+  stored_ = error.empty();
+  if (!stored_) QLOG_INFO("Failed to store settings: {}", error);
+}
+
+bool Settings::holds(const Value& object, const std::string& key, bool absentIsNull) const {
+  // After a failed write the file is behind: every change writes again.
+  if (!stored_) return false;
+  auto it = store_.find(key);
+  if (it == store_.end()) return absentIsNull && object.isNull();
+  return it->second == object;
 }
 
 Value Settings::objectForKey(const std::string& key, const Value& defaultValue) const {
@@ -92,6 +101,9 @@ Value Settings::objectForKey(const std::string& key, const Value& defaultValue) 
 }
 
 void Settings::setObject(const Value& object, const std::string& key) {
+  // The file is written synchronously: a value set again as it stands (the
+  // stored printer restored at launch) costs no write.
+  if (holds(object, key, true)) return;
   if (object.isNull()) {
     store_.erase(key);
   } else {
@@ -101,6 +113,7 @@ void Settings::setObject(const Value& object, const std::string& key) {
 }
 
 void Settings::setNullableObject(const Value& object, const std::string& key) {
+  if (holds(object, key, false)) return;
   store_.insert_or_assign(key, object);
   save();
 }

@@ -109,6 +109,9 @@ class Settings {
  private:
   void load();
   void save();
+  // Whether `key` already holds `object` on disk as in memory; an absent key
+  // holds a null `object` when `absentIsNull`.
+  bool holds(const Value& object, const std::string& key, bool absentIsNull) const;
   bool boolForKey(const std::string& key, bool fallback) const;
   int32_t intForKey(const std::string& key, int32_t fallback) const;
   std::optional<std::string> stringForKey(const std::string& key) const;
@@ -120,6 +123,8 @@ class Settings {
   void moveImapPasswordToPasswordStore();
 
   ValueDict store_;
+  // Whether the file holds store_ (false after a failed write).
+  bool stored_ = true;
   std::optional<std::string> googleAccessToken_;
 };
 

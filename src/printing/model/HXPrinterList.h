@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Value.h"
+
 namespace quorlane {
 
 class HXDriverLibrary;
@@ -82,6 +84,8 @@ class HXPrinterList {
   Printers printers_;
   std::shared_ptr<HXPrinter> selectedPrinter_;
   std::function<std::shared_ptr<HXDriverLibrary>()> starPrintFactory_;
+  // What the file holds, as last read or written; none when not known.
+  std::optional<Bytes> committed_;
 };
 
 }  // namespace quorlane
