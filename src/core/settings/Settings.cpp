@@ -62,6 +62,7 @@ void Settings::load() {
     return;
   }
   store_ = std::move(*root->dict());
+  written_ = ArchiveFile::stamp(path());
   moveImapPasswordToPasswordStore();
 }
 
@@ -83,13 +84,14 @@ void Settings::save() {
   if (bytes) {
     if (auto problem = ArchiveFile::writeAtomically(path(), *bytes)) error = *problem;
   }
-  stored_ = error.empty();
-  if (!stored_) QLOG_INFO("Failed to store settings: {}", error);
+  written_ = error.empty() ? ArchiveFile::stamp(path()) : std::nullopt;
+  if (!error.empty()) QLOG_INFO("Failed to store settings: {}", error);
 }
 
 bool Settings::holds(const Value& object, const std::string& key, bool absentIsNull) const {
-  // After a failed write the file is behind: every change writes again.
-  if (!stored_) return false;
+  // After a failed write, or once the file was changed or removed behind
+  // our back, it is behind: every change writes again.
+  if (!written_ || ArchiveFile::stamp(path()) != written_) return false;
   auto it = store_.find(key);
   if (it == store_.end()) return absentIsNull && object.isNull();
   return it->second == object;

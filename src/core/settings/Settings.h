@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "platform/foundation/archive/ArchiveFile.h"
 
 namespace quorlane {
 
@@ -123,8 +124,9 @@ class Settings {
   void moveImapPasswordToPasswordStore();
 
   ValueDict store_;
-  // Whether the file holds store_ (false after a failed write).
-  bool stored_ = true;
+  // The file as last read or written whole from store_; none when it may
+  // not hold store_.
+  std::optional<ArchiveFile::Stamp> written_;
   std::optional<std::string> googleAccessToken_;
 };
 

@@ -85,6 +85,7 @@ std::filesystem::path HXPrinterList::path() { return Paths::documents() / kArchi
 void HXPrinterList::load() {
   registerArchiveClasses();
   if (auto restored = readArchive(path(), committed_)) printers_ = std::move(*restored);
+  if (committed_) committedStamp_ = ArchiveFile::stamp(path());
   const auto selectedId = storedSelectedPrinterId();
   if (!selectedId) return;
   // In list order, so the last record with that identity stays selected; a
@@ -245,10 +246,12 @@ void HXPrinterList::commitChanges() {
   std::string error;
   auto bytes = KeyedArchiver::archivedDataWithRootArray(recent(), &error);
   // Every write waits for the disk: the same list written again (the stored
-  // selection restored at launch) is left as it is.
-  if (bytes && bytes == committed_) return;
+  // selection restored at launch) is left as it is, while the file is still
+  // the one that holds it.
+  if (bytes && bytes == committed_ && committedStamp_ && ArchiveFile::stamp(path()) == committedStamp_) return;
   auto failure = bytes ? ArchiveFile::writeAtomically(path(), *bytes) : std::optional<std::string>(error);
   committed_ = failure ? std::nullopt : bytes;
+  committedStamp_ = failure ? std::nullopt : ArchiveFile::stamp(path());
   if (failure) {
     QLOG_ERROR("Could not write {}: {}", path().filename().string(), *failure);
     Utils::alertError("Failed to save configuration");

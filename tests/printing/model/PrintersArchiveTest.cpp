@@ -168,12 +168,21 @@ TEST_F(PrintersArchiveTest, RestoringTheSelectionAtLaunchWritesNothing) {
   list.commitChanges();
   EXPECT_EQ(inode(HXPrinterList::path()), printers);
   EXPECT_EQ(inode(Settings::path()), settings);
+  // Files removed behind the program's back are written again, unchanged or not.
+  fs::remove(HXPrinterList::path());
+  fs::remove(Settings::path());
+  list.commitChanges();
+  second.get().settings->setSelectedPrinterId(list.selectedPrinter()->publicId());
+  EXPECT_TRUE(fs::exists(HXPrinterList::path()));
+  EXPECT_TRUE(fs::exists(Settings::path()));
 
+  const ino_t printersAgain = inode(HXPrinterList::path());
+  const ino_t settingsAgain = inode(Settings::path());
   list.selectedPrinter()->profile()->setColor(2);
   list.commitChanges();
   list.setSelectedPrinter(nullptr);
-  EXPECT_NE(inode(HXPrinterList::path()), printers);
-  EXPECT_NE(inode(Settings::path()), settings);
+  EXPECT_NE(inode(HXPrinterList::path()), printersAgain);
+  EXPECT_NE(inode(Settings::path()), settingsAgain);
   ScopedGlobals third;
   restart(third);
   HXPrinterList reread;
