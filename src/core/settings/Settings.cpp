@@ -62,6 +62,7 @@ void Settings::load() {
     return;
   }
   store_ = std::move(*root->dict());
+  written_ = ArchiveFile::stamp(path());
   moveImapPasswordToPasswordStore();
 }
 
@@ -83,7 +84,17 @@ void Settings::save() {
   if (bytes) {
     if (auto problem = ArchiveFile::writeAtomically(path(), *bytes)) error = *problem;
   }
+  written_ = error.empty() ? ArchiveFile::stamp(path()) : std::nullopt;
   if (!error.empty()) QLOG_INFO("Failed to store settings: {}", error);
+}
+
+bool Settings::holds(const Value& object, const std::string& key, bool absentIsNull) const {
+  // After a failed write, or once the file was changed or removed behind
+  // our back, it is behind: every change writes again.
+  if (!written_ || ArchiveFile::stamp(path()) != written_) return false;
+  auto it = store_.find(key);
+  if (it == store_.end()) return absentIsNull && object.isNull();
+  return it->second == object;
 }
 
 Value Settings::objectForKey(const std::string& key, const Value& defaultValue) const {
@@ -92,6 +103,9 @@ Value Settings::objectForKey(const std::string& key, const Value& defaultValue) 
 }
 
 void Settings::setObject(const Value& object, const std::string& key) {
+  // The file is written synchronously: a value set again as it stands (the
+  // stored printer restored at launch) costs no write.
+  if (holds(object, key, true)) return;
   if (object.isNull()) {
     store_.erase(key);
   } else {
@@ -101,6 +115,7 @@ void Settings::setObject(const Value& object, const std::string& key) {
 }
 
 void Settings::setNullableObject(const Value& object, const std::string& key) {
+  if (holds(object, key, false)) return;
   store_.insert_or_assign(key, object);
   save();
 }

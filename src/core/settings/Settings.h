@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "platform/foundation/archive/ArchiveFile.h"
 
 namespace quorlane {
 
@@ -109,6 +110,9 @@ class Settings {
  private:
   void load();
   void save();
+  // Whether `key` already holds `object` on disk as in memory; an absent key
+  // holds a null `object` when `absentIsNull`.
+  bool holds(const Value& object, const std::string& key, bool absentIsNull) const;
   bool boolForKey(const std::string& key, bool fallback) const;
   int32_t intForKey(const std::string& key, int32_t fallback) const;
   std::optional<std::string> stringForKey(const std::string& key) const;
@@ -120,6 +124,9 @@ class Settings {
   void moveImapPasswordToPasswordStore();
 
   ValueDict store_;
+  // The file as last read or written whole from store_; none when it may
+  // not hold store_.
+  std::optional<ArchiveFile::Stamp> written_;
   std::optional<std::string> googleAccessToken_;
 };
 

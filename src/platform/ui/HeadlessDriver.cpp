@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <sstream>
-#include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -88,9 +88,34 @@ bool HeadlessDriver::waitFor(const std::function<bool()>& done, double seconds) 
   for (;;) {
     runUntilIdle();
     if (done()) return true;
-    if (steady_clock::now() >= deadline) return false;
-    if (RunLoop::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto now = steady_clock::now();
+    if (now >= deadline) return false;
+    if (Clock::current().isVirtual() && transitioning()) {
+      // A screen sliding in or out answers to the Clock alone: its frames
+      // run at once, as before a tap, while the work that answers in real
+      // time goes on.
+      playTransition(std::chrono::duration<double>(deadline - now).count());
+    } else {
+      // Asleep until a task is posted, a watched descriptor is ready or the
+      // next timer falls due: work that answers from another thread is
+      // taken up the moment it does.
+      bool woken = false;
+      RunLoop::main().runUntil([&woken] { return std::exchange(woken, true); },
+                             std::chrono::duration_cast<Clock::Duration>(deadline - now));
+    }
     pace.keep();
+  }
+}
+
+bool HeadlessDriver::transitioning() const {
+  const auto& root = window_->rootViewController();
+  return root && root->isTransitioning();
+}
+
+void HeadlessDriver::playTransition(double limitSeconds) {
+  for (int frame = 0; transitioning() && frame < limitSeconds * 60; ++frame) {
+    RunLoop::main().advanceClock(toDuration(1.0 / 60));
+    runUntilIdle();
   }
 }
 
@@ -202,19 +227,12 @@ void HeadlessDriver::touchCancel() {
 }
 
 void HeadlessDriver::settle(double limitSeconds) {
-  auto moving = [this] {
-    const auto& root = window_->rootViewController();
-    return root && root->isTransitioning();
-  };
   runUntilIdle();
-  if (!moving()) return;
+  if (!transitioning()) return;
   if (Clock::current().isVirtual()) {
-    for (int frame = 0; moving() && frame < limitSeconds * 60; ++frame) {
-      RunLoop::main().advanceClock(toDuration(1.0 / 60));
-      runUntilIdle();
-    }
+    playTransition(limitSeconds);
   } else {
-    waitFor([&] { return !moving(); }, limitSeconds);
+    waitFor([&] { return !transitioning(); }, limitSeconds);
   }
 }
 

@@ -42,7 +42,9 @@ class HeadlessDriver {
   // Lets up to `seconds` of wall-clock time pass until `done` answers true,
   // for work that answers in real time (peers on the network, worker
   // threads). A virtual Clock keeps pace with the wall clock meanwhile, so
-  // timers fall due as they would in a real run. Answers whether `done` held.
+  // timers fall due as they would in a real run; only a screen being
+  // presented or dismissed runs its frames at once, as settle() does.
+  // Answers whether `done` held.
   bool waitFor(const std::function<bool()>& done, double seconds);
 
   // Finding. Only views on screen count: in the window, not hidden, not
@@ -106,6 +108,10 @@ class HeadlessDriver {
   std::string dump() const;
 
  private:
+  // Whether a screen is being presented or dismissed.
+  bool transitioning() const;
+  // Runs a transition's frames on a virtual Clock, up to `limitSeconds` of it.
+  void playTransition(double limitSeconds);
   Point centerOf(const View* view) const;
   std::shared_ptr<Window> window_;
   double scale_;

@@ -38,12 +38,15 @@ void storeSelectedPrinterId(const std::optional<std::string>& printerId) {
   if (const auto& settings = globals().settings) settings->setSelectedPrinterId(printerId);
 }
 
-std::optional<HXPrinterList::Printers> readArchive(const fs::path& path) {
+// The printers in the file at `path`; `read` gets the file's bytes when they
+// could be read.
+std::optional<HXPrinterList::Printers> readArchive(const fs::path& path, std::optional<Bytes>& read) {
   std::string error;
   const auto bytes = ArchiveFile::read(path, &error);
   if (bytes && bytes->empty()) return std::nullopt;
   std::optional<HXPrinterList::Printers> printers;
   if (bytes) printers = KeyedUnarchiver::unarchivedArrayWithData<HXPrinter>(*bytes, &error);
+  if (printers) read = bytes;
   if (!printers && !error.empty()) {
     // Kept for the user: the next commit would overwrite it.
     const auto aside = ArchiveFile::moveAside(path);
@@ -81,7 +84,8 @@ std::filesystem::path HXPrinterList::path() { return Paths::documents() / kArchi
 
 void HXPrinterList::load() {
   registerArchiveClasses();
-  if (auto restored = readArchive(path())) printers_ = std::move(*restored);
+  if (auto restored = readArchive(path(), committed_)) printers_ = std::move(*restored);
+  if (committed_) committedStamp_ = ArchiveFile::stamp(path());
   const auto selectedId = storedSelectedPrinterId();
   if (!selectedId) return;
   // In list order, so the last record with that identity stays selected; a
@@ -241,7 +245,13 @@ void HXPrinterList::commitChanges() {
   registerArchiveClasses();
   std::string error;
   auto bytes = KeyedArchiver::archivedDataWithRootArray(recent(), &error);
+  // Every write waits for the disk: the same list written again (the stored
+  // selection restored at launch) is left as it is, while the file is still
+  // the one that holds it.
+  if (bytes && bytes == committed_ && committedStamp_ && ArchiveFile::stamp(path()) == committedStamp_) return;
   auto failure = bytes ? ArchiveFile::writeAtomically(path(), *bytes) : std::optional<std::string>(error);
+  committed_ = failure ? std::nullopt : bytes;
+  committedStamp_ = failure ? std::nullopt : ArchiveFile::stamp(path());
   if (failure) {
     QLOG_ERROR("Could not write {}: {}", path().filename().string(), *failure);
     Utils::alertError("Failed to save configuration");

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Value.h"
+#include "platform/foundation/archive/ArchiveFile.h"
+
 namespace quorlane {
 
 class HXDriverLibrary;
@@ -82,6 +85,10 @@ class HXPrinterList {
   Printers printers_;
   std::shared_ptr<HXPrinter> selectedPrinter_;
   std::function<std::shared_ptr<HXDriverLibrary>()> starPrintFactory_;
+  // What the file holds, as last read or written, and which version of the
+  // file that was; none when not known.
+  std::optional<Bytes> committed_;
+  std::optional<ArchiveFile::Stamp> committedStamp_;
 };
 
 }  // namespace quorlane

@@ -181,6 +181,11 @@ TEST_F(SettingsTest, AFailedWriteIsLoggedAndTheValueKeptInMemory) {
   settings.setImapHost("imap.example.test");
   EXPECT_EQ(settings.imapHost(), "imap.example.test");
   EXPECT_TRUE(sink_->contains("Failed to store settings"));
+  // The same value set again once the folder can be made is written: the
+  // file was behind.
+  std::filesystem::remove(dir_ / "blocker");
+  settings.setImapHost("imap.example.test");
+  EXPECT_EQ(Settings().imapHost(), "imap.example.test");
 }
 
 }  // namespace

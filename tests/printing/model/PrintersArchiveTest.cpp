@@ -142,6 +142,55 @@ TEST_F(PrintersArchiveTest, RecentPrintersSurviveARestart) {
   EXPECT_EQ(profile.getPaperSize(), (HXProfile::Size{2160, 2790}));
 }
 
+// Each write waits for the disk, so a launch that only restores the stored
+// selection leaves both files as they are; a real change still writes.
+TEST_F(PrintersArchiveTest, RestoringTheSelectionAtLaunchWritesNothing) {
+  {
+    HXPrinterList list;
+    auto printer = officePrinter();
+    list.addPrinter(printer);
+    list.setSelectedPrinter(printer);
+  }
+  // Every write replaces the file, so its inode tells whether it was written.
+  auto inode = [](const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+  };
+  const ino_t printers = inode(HXPrinterList::path());
+  const ino_t settings = inode(Settings::path());
+  ASSERT_NE(printers, 0u);
+  ASSERT_NE(settings, 0u);
+
+  ScopedGlobals second;
+  restart(second);
+  HXPrinterList list;
+  ASSERT_TRUE(list.selectedPrinter());
+  list.commitChanges();
+  EXPECT_EQ(inode(HXPrinterList::path()), printers);
+  EXPECT_EQ(inode(Settings::path()), settings);
+  // Files removed behind the program's back are written again, unchanged or not.
+  fs::remove(HXPrinterList::path());
+  fs::remove(Settings::path());
+  list.commitChanges();
+  second.get().settings->setSelectedPrinterId(list.selectedPrinter()->publicId());
+  EXPECT_TRUE(fs::exists(HXPrinterList::path()));
+  EXPECT_TRUE(fs::exists(Settings::path()));
+
+  const ino_t printersAgain = inode(HXPrinterList::path());
+  const ino_t settingsAgain = inode(Settings::path());
+  list.selectedPrinter()->profile()->setColor(2);
+  list.commitChanges();
+  list.setSelectedPrinter(nullptr);
+  EXPECT_NE(inode(HXPrinterList::path()), printersAgain);
+  EXPECT_NE(inode(Settings::path()), settingsAgain);
+  ScopedGlobals third;
+  restart(third);
+  HXPrinterList reread;
+  EXPECT_FALSE(reread.selectedPrinter());
+  ASSERT_EQ(reread.printers().size(), 1u);
+  EXPECT_EQ(reread.printers()[0]->profile()->color(), 2);
+}
+
 TEST_F(PrintersArchiveTest, TheLastRecordWithTheStoredIdIsSelectedAfterARestart) {
   {
     HXPrinterList list;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <ctime>
@@ -21,6 +22,13 @@ std::optional<std::string> ArchiveFile::writeAtomically(const std::filesystem::p
   if (folder.empty()) folder = ".";
   if (auto problem = Paths::ensureDirectory(folder)) return problem;
   return AtomicFile::write(path, bytes);
+}
+
+std::optional<ArchiveFile::Stamp> ArchiveFile::stamp(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return Stamp{uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size),
+               int64_t(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
 }
 
 std::optional<std::filesystem::path> ArchiveFile::moveAside(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 // archives hold account tokens), and moved aside rather than overwritten when
 // they cannot be read.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,14 @@ namespace quorlane {
 
 class ArchiveFile {
  public:
+  // Which version of a file is on disk, without reading it: a file written
+  // again (replaced whole), changed or removed has another stamp.
+  struct Stamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, changedNanoseconds = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+
   // The largest archive read: far above any store's, far below memory.
   static constexpr size_t kMaxBytes = size_t(64) << 20;
 
@@ -30,6 +39,9 @@ class ArchiveFile {
   // that exists) in the same folder, never replacing anything; answers the
   // new path, or none when the rename failed.
   static std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path);
+
+  // The file's stamp; none when there is no such file.
+  static std::optional<Stamp> stamp(const std::filesystem::path& path);
 };
 
 }  // namespace quorlane
