@@ -107,12 +107,3 @@ macro(quorlane_pkg target)
     pkg_check_modules(${target} REQUIRED IMPORTED_TARGET ${ARGN})
   endif()
 endmacro()
-
-# quorlane_line_tables(TARGET): test and benchmark code keeps line tables only
-# in the optimised build, which is all a failure's stack or a profile needs;
-# the libraries under them keep their whole debug info. A quarter of compiling
-# a test file was writing debug info nobody reads. A Debug build keeps it all,
-# for stepping through a test.
-function(quorlane_line_tables target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
-endfunction()
