@@ -4,8 +4,8 @@ find_package(PkgConfig REQUIRED)
 # Unity builds: the sources of a library are compiled in batches of up to
 # QUORLANE_UNITY_BATCH files of one folder, each batch one translation unit, so
 # the heavy headers (toolkit, GLib, Cairo, fmt, JSON) are parsed once per batch
-# instead of once per file: half the CPU time of compiling src/. The test
-# programs are not batched: the fixtures of their files often share names.
+# instead of once per file: half the CPU time of compiling src/, and of a test
+# program's files, which each parse googletest and the toolkit first.
 # Files of one batch share a scope, so two static functions or anonymous-
 # namespace names alike in one folder clash. The way out is a rename, or the
 # file's path (from the project's root) in QUORLANE_UNITY_SKIP below, which
@@ -37,6 +37,13 @@ set(QUORLANE_UNITY_SKIP
   src/sources/mail/EmailMailboxController.cpp
   src/sources/mail/EmailMessageController.cpp
   src/sources/mail/EmailSetupController.cpp
+  tests/app/CaptionFitTest.cpp
+  tests/app/promo/ShareTest.cpp
+  tests/connectivity/discovery/SnmpDiscoveryTest.cpp
+  tests/connectivity/senders/LpdJobSenderTest.cpp
+  tests/platform/graphics/ImageCodecTest.cpp
+  tests/printing/drivers/GutenprintTest.cpp
+  tests/printing/providers/WebPageProviderTest.cpp
 )
 
 # quorlane_unity(TARGET): batches TARGET's sources folder by folder.

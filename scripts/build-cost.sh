@@ -24,9 +24,11 @@ while [[ $# -gt 0 ]]; do
 done
 
 rm -rf "$dir"
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
 flags=(-DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER=)
 if [[ $per_file -eq 1 ]]; then
-  log="$PWD/$dir/cost-steps.log"
+  log="$dir/cost-steps.log"
   launcher="$PWD/scripts/build-cost-step.sh"
   flags=(-DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"
          -DCMAKE_CXX_LINKER_LAUNCHER="$launcher")
