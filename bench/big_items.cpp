@@ -3,11 +3,18 @@
 //     a temporary folder), measured as the child's largest resident size;
 //   - a 2 GiB download from a loopback stand-in streamed to a file by the
 //     HTTP client, measured as this process's resident peak above where it
-//     stood before, and the same download cancelled half-way.
+//     stood before, and the same download cancelled half-way;
+//   - a 10,000-page PDF printed through the print manager, Gutenprint's
+//     "Generic PCL 5e" at 150 dpi and the raw sender to a loopback listener,
+//     measured the same way, then the same job cancelled from its status
+//     half-way, with what it still holds afterwards (allocated bytes, not
+//     what the allocator keeps from the system) and what it left in Temp.
 // Every generated file is removed. Run it inside the private namespace:
 //   scripts/netns-run.sh build/bench/bench-big_items
-// QUORLANE_BIG_ITEMS_MIB sets the big size (default 2048).
+// QUORLANE_BIG_ITEMS_MIB sets the big size (default 2048),
+// QUORLANE_BIG_ITEMS_PAGES the PDF's pages (default 10000).
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,9 +31,26 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppDelegate.h"
+#include "app/PrintServices.h"
+#include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "integration/support/LoopbackServer.h"
+#include "integration/support/RawJobListener.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/http/HttpClient.h"
+#include "platform/graphics/PdfContext.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/ViewController.h"
+#include "printing/drivers/Gutenprint.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/model/HXPaper.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXProfile.h"
+#include "printing/providers/PDFPageProvider.h"
+#include "screens/views/PrintStatusView.h"
 
 extern char** environ;
 
@@ -144,6 +168,105 @@ void downloadCases(const fs::path& dir, uintmax_t bigBytes) {
   }
 }
 
+// A PDF of `pages` A4 pages, each the same few bars.
+bool writeLongPdf(const fs::path& path, int pages) {
+  auto pdf = gfx::PdfContext::create(path);
+  if (!pdf) return false;
+  for (int page = 0; page < pages; ++page) {
+    pdf->beginPage({595, 842});
+    pdf->fillRect({60, 80, 200, 40}, gfx::Color::black());
+    pdf->fillRect({60, 160, 400, 20}, gfx::Color::black());
+    pdf->endPage();
+  }
+  return pdf->finish();
+}
+
+// Bytes allocated and not yet freed, in every arena.
+long heapInUseKiB() {
+  const auto info = mallinfo2();
+  return long((info.uordblks + info.hblkhd) / 1024);
+}
+
+// One job of `pdf` from the print manager to a raw listener; cancelled from
+// its status once `cancelAfter` bytes arrived, when that is not zero. The
+// bytes that arrived.
+size_t longPdfJob(const fs::path& pdf, int pages, size_t cancelAfter) {
+  ScopedGlobals scoped;
+  ui::HeadlessDriver headless;
+  registerPrintServices();
+  auto delegate = std::make_shared<AppDelegate>();
+  ModalPresenter::setShared(delegate);
+  headless.setRootViewController(std::make_shared<ui::ViewController>());
+  auto manager = std::make_shared<PrintManager>();
+  globals().printManager = manager;
+  test::RawJobListener listener(false);  // its bytes would count towards the peak
+  const auto driverName = HXPrinter::composeDriver(HXPrinter::kLibraryGutenprint, "pcl-g_5e", "Generic PCL 5e");
+  static auto gutenprint = std::make_shared<Gutenprint>();  // the registry holds it weakly
+  HXDriverLibrary::registerLibrary(HXPrinter::driverLibrary(driverName), gutenprint);
+  auto printer = std::make_shared<HXPrinter>();
+  printer->setType(HXPrinter::kTypeWiFi);
+  printer->setProtocol("_pdl-datastream._tcp.");
+  printer->setAddress(listener.address());
+  printer->setTitle("Long job printer");
+  printer->setOnline(true);
+  printer->setProfile(std::make_shared<HXProfile>());
+  printer->setDriver(driverName);
+  printer->profile()->setDriver(driverName);
+  if (!gutenprint->setDriverDetails(*printer)) return 0;
+  for (const auto& paper : printer->papers()) {
+    if (paper->title() == "A4") printer->profile()->setPaper(paper);
+  }
+  printer->setDpi(150);
+  globals().currentPrinter = printer;
+
+  resetResidentPeak();
+  const long before = statusKiB("VmRSS:");
+  const long heapBefore = heapInUseKiB();
+  const auto start = std::chrono::steady_clock::now();
+  {
+    auto provider = std::make_shared<PDFPageProvider>(pdf);  // the manager holds it weakly
+    provider->setDeleteFileOnClose(false);
+    manager->setPageProvider(provider);
+    manager->recalcPage();
+    manager->printWithoutPreview(nullptr);
+    const auto deadline = start + std::chrono::minutes(30);
+    auto reached = [&] { return listener.done() || (cancelAfter && listener.count() >= cancelAfter); };
+    while (!reached() && std::chrono::steady_clock::now() < deadline) {
+      RunLoop::main().runUntil(reached, std::chrono::milliseconds(50));
+    }
+    if (cancelAfter) {
+      if (auto status = std::dynamic_pointer_cast<PrintStatusView>(manager->status())) {
+        headless.tap(status->cancelButton().get());
+      }
+    }
+    RunLoop::main().runUntil([&] { return !manager->isPrinting(); }, std::chrono::seconds(30));
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long peak = statusKiB("VmHWM:");
+  RunLoop::main().runUntil([&] { return listener.done(); }, std::chrono::seconds(10));
+  manager->setPageProvider(nullptr);
+  RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+  size_t leftInTemp = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(Paths::temp(), ec)) leftInTemp += entry.is_regular_file() ? 1 : 0;
+  std::printf("%-26s %8d pp   peak +%6.1f MiB  kept +%6.1f MiB  %7.2f s  %zu bytes sent  %zu files left in Temp  %s\n",
+              cancelAfter ? "PDF print cancelled" : "PDF print", pages, (peak - before) / 1024.0,
+              (heapInUseKiB() - heapBefore) / 1024.0, seconds, listener.count(), leftInTemp,
+              listener.done() ? "" : "(not finished)");
+  return listener.count();
+}
+
+void longPdfCases(const fs::path& dir, int pages) {
+  // The job's spool and settings stay in the folder removed at the end.
+  setenv("QUORLANE_DOCUMENTS", (dir / "Documents").c_str(), 1);
+  fs::create_directories(dir / "Documents");
+  const fs::path pdf = dir / "long.pdf";
+  if (!writeLongPdf(pdf, pages)) return;
+  const size_t whole = longPdfJob(pdf, pages, 0);
+  if (whole > 0) longPdfJob(pdf, pages, whole / 2);
+  fs::remove(pdf);
+}
+
 }  // namespace
 }  // namespace quorlane
 
@@ -155,8 +278,10 @@ int main() {
   auto dir = fs::temp_directory_path() / ("quorlane-big-items-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::printf("%-26s %12s  %s\n", "case", "size", "memory");
+  const char* pages = std::getenv("QUORLANE_BIG_ITEMS_PAGES");
   qfpextCases(dir, bigBytes);
   downloadCases(dir, bigBytes);
+  longPdfCases(dir, pages ? std::atoi(pages) : 10'000);
   fs::remove_all(dir);
   return 0;
 }
