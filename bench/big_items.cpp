@@ -36,11 +36,11 @@
 #include "core/Globals.h"
 #include "core/ModalPresenter.h"
 #include "integration/support/LoopbackServer.h"
+#include "integration/support/LongPdf.h"
 #include "integration/support/RawJobListener.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/http/HttpClient.h"
-#include "platform/graphics/PdfContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/ViewController.h"
@@ -168,19 +168,6 @@ void downloadCases(const fs::path& dir, uintmax_t bigBytes) {
   }
 }
 
-// A PDF of `pages` A4 pages, each the same few bars.
-bool writeLongPdf(const fs::path& path, int pages) {
-  auto pdf = gfx::PdfContext::create(path);
-  if (!pdf) return false;
-  for (int page = 0; page < pages; ++page) {
-    pdf->beginPage({595, 842});
-    pdf->fillRect({60, 80, 200, 40}, gfx::Color::black());
-    pdf->fillRect({60, 160, 400, 20}, gfx::Color::black());
-    pdf->endPage();
-  }
-  return pdf->finish();
-}
-
 // Bytes allocated and not yet freed, in every arena.
 long heapInUseKiB() {
   const auto info = mallinfo2();
@@ -261,7 +248,7 @@ void longPdfCases(const fs::path& dir, int pages) {
   setenv("QUORLANE_DOCUMENTS", (dir / "Documents").c_str(), 1);
   fs::create_directories(dir / "Documents");
   const fs::path pdf = dir / "long.pdf";
-  if (!writeLongPdf(pdf, pages)) return;
+  if (!test::writeLongPdf(pdf, pages)) return;
   const size_t whole = longPdfJob(pdf, pages, 0);
   if (whole > 0) longPdfJob(pdf, pages, whole / 2);
   fs::remove(pdf);

@@ -16,12 +16,12 @@
 
 #include "app/AppDelegate.h"
 #include "core/Globals.h"
+#include "integration/support/LongPdf.h"
 #include "integration/support/RawJobListener.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/graphics/PdfContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "printing/drivers/Gutenprint.h"
@@ -43,20 +43,6 @@ namespace fs = std::filesystem;
 constexpr int kDpi = 150;
 // One A4 page rendered at kDpi as the drivers take it, four bytes a pixel.
 constexpr double kPageRasterMiB = (8.27 * kDpi) * (11.69 * kDpi) * 4 / (1 << 20);
-
-// A PDF of `pages` A4 pages, each the same few bars: cheap to write and to
-// read, so the job's own cost is what a test sees.
-bool writeLongPdf(const fs::path& path, int pages) {
-  auto pdf = gfx::PdfContext::create(path);
-  if (!pdf) return false;
-  for (int page = 0; page < pages; ++page) {
-    pdf->beginPage({595, 842});
-    pdf->fillRect({60, 80, 200, 40}, gfx::Color::black());
-    pdf->fillRect({60, 160, 400, 20}, gfx::Color::black());
-    pdf->endPage();
-  }
-  return pdf->finish();
-}
 
 long statusKiB(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -133,7 +119,7 @@ class LongJobTest : public ::testing::Test {
 TEST_F(LongJobTest, AJobOfHundredsOfPagesHoldsAFewRenderedPagesNotTheDocument) {
   constexpr int kPages = 200;
   const auto document = outside.path() / "Long.pdf";
-  ASSERT_TRUE(writeLongPdf(document, kPages));
+  ASSERT_TRUE(test::writeLongPdf(document, kPages));
   ASSERT_NE(open(document), nullptr);
   std::ofstream("/proc/self/clear_refs") << "5";  // the resident peak starts anew
   const long before = statusKiB("VmRSS:");
@@ -155,7 +141,7 @@ TEST_F(LongJobTest, AJobOfHundredsOfPagesHoldsAFewRenderedPagesNotTheDocument) {
 TEST_F(LongJobTest, CancelPartWayThroughTenThousandPagesEndsAtOnceAndLeavesNothing) {
   constexpr int kPages = 10'000;
   const auto document = outside.path() / "Very long.pdf";
-  ASSERT_TRUE(writeLongPdf(document, kPages));
+  ASSERT_TRUE(test::writeLongPdf(document, kPages));
   ASSERT_NE(open(document), nullptr);
   const double heapBefore = heapInUseMiB();
 
