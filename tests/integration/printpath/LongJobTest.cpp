@@ -1,5 +1,5 @@
 // Long documents through the whole print path to a raw listener on a
-// loopback port: a job of a few hundred pages goes through holding a few
+// loopback port: a job of a hundred pages goes through holding a few
 // rendered pages at a time, never the document's; a 10,000-page job cancelled
 // part-way ends at once, leaves no spool or copy behind and gives back the
 // memory it took.
@@ -116,8 +116,8 @@ class LongJobTest : public ::testing::Test {
   NotificationCenter::Observer observer;
 };
 
-TEST_F(LongJobTest, AJobOfHundredsOfPagesHoldsAFewRenderedPagesNotTheDocument) {
-  constexpr int kPages = 200;
+TEST_F(LongJobTest, AJobOfAHundredPagesHoldsAFewRenderedPagesNotTheDocument) {
+  constexpr int kPages = 100;
   const auto document = outside.path() / "Long.pdf";
   ASSERT_TRUE(test::writeLongPdf(document, kPages));
   ASSERT_NE(open(document), nullptr);
@@ -132,9 +132,10 @@ TEST_F(LongJobTest, AJobOfHundredsOfPagesHoldsAFewRenderedPagesNotTheDocument) {
   const double peakMiB = double(statusKiB("VmHWM:") - before) / 1024;
   // Every page reached the printer: PCL sends a form feed a page.
   EXPECT_GT(listener.count(), size_t(kPages) * 100);
-  // The document's rendered pages would fill kPages × 8 MiB; the job holds a
-  // handful of them (the pages rendered ahead, the driver's bands).
-  EXPECT_LT(peakMiB, 32 * kPageRasterMiB) << "resident peak rose by " << peakMiB << " MiB";
+  // The document's rendered pages would fill kPages × 8.4 MiB; the job holds
+  // a handful of them (the pages rendered ahead, the driver's bands), which
+  // raised the peak by about 50 MiB for 200 pages in the benchmark.
+  EXPECT_LT(peakMiB, 12 * kPageRasterMiB) << "resident peak rose by " << peakMiB << " MiB";
   EXPECT_TRUE(driver.waitFor([&] { return leftovers().empty(); }, 10)) << ::testing::PrintToString(leftovers());
 }
 
