@@ -31,7 +31,6 @@ std::string textFromBytes(std::string bytes) {
   return text;
 }
 
-
 constexpr char kHeaderMarker = '\x01';
 
 bool isHeader(const std::string& text) { return !text.empty() && text.front() == kHeaderMarker; }
