@@ -260,6 +260,7 @@ void longPdfCases(const fs::path& dir, int pages) {
 int main() {
   using namespace quorlane;
   RunLoop::main();
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each case's line as soon as it is measured
   const char* mib = std::getenv("QUORLANE_BIG_ITEMS_MIB");
   const uintmax_t bigBytes = uintmax_t(mib ? std::atol(mib) : 2048) << 20;
   auto dir = fs::temp_directory_path() / ("quorlane-big-items-" + std::to_string(::getpid()));
