@@ -36,7 +36,7 @@
 #include "core/Globals.h"
 #include "core/ModalPresenter.h"
 #include "integration/support/LoopbackServer.h"
-#include "integration/support/LongPdf.h"
+#include "integration/support/LongJob.h"
 #include "integration/support/RawJobListener.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -46,9 +46,7 @@
 #include "platform/ui/ViewController.h"
 #include "printing/drivers/Gutenprint.h"
 #include "printing/manager/PrintManager.h"
-#include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
-#include "printing/model/HXProfile.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "screens/views/PrintStatusView.h"
 
@@ -187,23 +185,10 @@ size_t longPdfJob(const fs::path& pdf, int pages, size_t cancelAfter) {
   auto manager = std::make_shared<PrintManager>();
   globals().printManager = manager;
   test::RawJobListener listener(false);  // its bytes would count towards the peak
-  const auto driverName = HXPrinter::composeDriver(HXPrinter::kLibraryGutenprint, "pcl-g_5e", "Generic PCL 5e");
   static auto gutenprint = std::make_shared<Gutenprint>();  // the registry holds it weakly
-  HXDriverLibrary::registerLibrary(HXPrinter::driverLibrary(driverName), gutenprint);
-  auto printer = std::make_shared<HXPrinter>();
-  printer->setType(HXPrinter::kTypeWiFi);
-  printer->setProtocol("_pdl-datastream._tcp.");
-  printer->setAddress(listener.address());
-  printer->setTitle("Long job printer");
-  printer->setOnline(true);
-  printer->setProfile(std::make_shared<HXProfile>());
-  printer->setDriver(driverName);
-  printer->profile()->setDriver(driverName);
-  if (!gutenprint->setDriverDetails(*printer)) return 0;
-  for (const auto& paper : printer->papers()) {
-    if (paper->title() == "A4") printer->profile()->setPaper(paper);
-  }
-  printer->setDpi(150);
+  HXDriverLibrary::registerLibrary(HXPrinter::kLibraryGutenprint, gutenprint);
+  auto printer = test::longJobPrinter(listener.address(), *gutenprint, 150);
+  if (!printer) return 0;
   globals().currentPrinter = printer;
 
   resetResidentPeak();

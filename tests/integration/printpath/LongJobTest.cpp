@@ -16,7 +16,7 @@
 
 #include "app/AppDelegate.h"
 #include "core/Globals.h"
-#include "integration/support/LongPdf.h"
+#include "integration/support/LongJob.h"
 #include "integration/support/RawJobListener.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -28,7 +28,6 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "printing/model/HXProfile.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/ModalViewController.h"
 #include "screens/preview/PrintPreviewController.h"
@@ -65,19 +64,10 @@ class LongJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
     driver.setRootViewController(delegate->application_didFinishLaunching(false));
-    auto printer = std::make_shared<HXPrinter>();
-    printer->setType(HXPrinter::kTypeWiFi);
-    printer->setProtocol("_pdl-datastream._tcp.");
-    printer->setAddress(listener.address());
-    printer->setTitle("Long job printer");
-    printer->setOnline(true);
-    const auto driverName = HXPrinter::composeDriver(HXPrinter::kLibraryGutenprint, "pcl-g_5e", "Generic PCL 5e");
-    printer->setDriver(driverName);
-    ASSERT_TRUE(globals().gutenprint->setDriverDetails(*printer));
+    auto printer = test::longJobPrinter(listener.address(), *globals().gutenprint, kDpi);
+    ASSERT_NE(printer, nullptr);
     globals().printerList->addPrinter(printer);
     globals().printerList->setSelectedPrinter(printer);
-    printer->profile()->setDriver(driverName);
-    printer->setDpi(kDpi);
     observer = NotificationCenter::defaultCenter().addObserver(
         PrintManager::kPrintFinishedNotification, nullptr, [this](const Notification& note) { finished = note.userInfo; });
   }
