@@ -10,7 +10,7 @@
 //     half-way, with what it still holds afterwards (allocated bytes, not
 //     what the allocator keeps from the system) and what it left in Temp.
 //     On the 8-core build machine, shared with other builds: 10,000 pages in
-//     1552 s, resident peak +86.5 MiB (the pages' rasters would be 84 GB),
+//     1552 s, resident peak +86.5 MiB (the rendered pages would be 82 GiB),
 //     0.8 MiB still allocated after, nothing left in Temp; 200 pages +52.2
 //     MiB, cancelled half-way +34.7 MiB and 0.2 MiB kept.
 // Every generated file is removed. Run it inside the private namespace:
