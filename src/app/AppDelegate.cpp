@@ -175,21 +175,15 @@ std::optional<std::filesystem::path> AppDelegate::copyIntoInbox(const std::files
     QLOG_ERROR("cannot create {}: {}", inbox.string(), *problem);
     return std::nullopt;
   }
-  auto name = DirectoryManager::checkAvailableName(file.filename().string(), inbox);
-  if (!name) return std::nullopt;
-  auto copy = inbox / *name;
-  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, error);
-  // The copy holds the user's document: owner only, whatever the original allows.
-  if (!error) {
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, error);
-  }
-  if (error) {
-    QLOG_ERROR("cannot copy {} into {}: {}", file.string(), inbox.string(), error.message());
-    std::filesystem::remove(copy, error);
+  // The copy holds the user's document: owner only, whatever the original
+  // allows, and named only once it is whole.
+  std::string problem;
+  auto name = DirectoryManager::copyUnderAvailableName(file, inbox, problem);
+  if (!name) {
+    QLOG_ERROR("cannot copy {} into {}: {}", file.string(), inbox.string(), problem);
     return std::nullopt;
   }
-  return copy;
+  return inbox / *name;
 }
 
 bool AppDelegate::openDocument(const std::filesystem::path& file) {

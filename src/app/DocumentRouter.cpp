@@ -1,7 +1,5 @@
 #include "app/DocumentRouter.h"
 
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -23,19 +21,9 @@
 #include "printing/providers/SinglePhotoCache.h"
 #include "printing/providers/TextPageProvider.h"
 #include "sources/cloud/DropboxController.h"
-#include "sources/mail/MailText.h"
 #include "sources/photos/FacebookHelper.h"
 
 namespace quorlane {
-
-namespace {
-std::optional<std::string> readText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) return std::nullopt;
-  return text.str();
-}
-}  // namespace
 
 bool DocumentRouter::acceptsOpenedFile(const std::filesystem::path& file) {
   return uttype::isPreviewable(uttype::documentKind(uttype::lowerExtension(file)));
@@ -128,16 +116,13 @@ std::shared_ptr<PageProvider> DocumentRouter::imageProvider(const std::filesyste
 }
 
 std::shared_ptr<PageProvider> DocumentRouter::textProvider(const std::filesystem::path& file) {
-  auto raw = readText(file);
-  if (!raw) {
-    QLOG_ERROR("cannot read {}", file.string());
-    refuse(file, localized("cloud.text-unreadable"));
+  std::string reason;
+  auto text = TextPageProvider::readFile(file, reason);
+  if (!text) {
+    refuse(file, reason);
     return nullptr;
   }
-  // Text that is no UTF-8 is read byte by byte as ISO 8859-1, so no file is
-  // refused for its encoding.
-  std::string text = MailText::isValidUtf8(*raw) ? std::move(*raw) : MailText::latin1ToUtf8(*raw);
-  return std::make_shared<TextPageProvider>(std::vector<std::string>{std::move(text)});
+  return std::make_shared<TextPageProvider>(std::vector<std::string>{std::move(*text)});
 }
 
 void DocumentRouter::convertOfficeDocument(const std::filesystem::path& file) {

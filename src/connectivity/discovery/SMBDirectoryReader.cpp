@@ -26,7 +26,10 @@ class LibraryReader : public SMBDirectoryReader {
       listing.error = errno ? errno : EIO;
       return listing;
     }
-    while (struct smbc_dirent* entry = smbc_getFunctionReaddir(ctx)(ctx, directory)) {
+    // One entry past the bound tells the browser the listing was cut.
+    while (listing.entries.size() <= kMaxEntries) {
+      struct smbc_dirent* entry = smbc_getFunctionReaddir(ctx)(ctx, directory);
+      if (!entry) break;
       listing.entries.push_back({entry->smbc_type, entry->name});
     }
     smbc_getFunctionClosedir(ctx)(ctx, directory);

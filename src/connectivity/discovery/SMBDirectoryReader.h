@@ -20,6 +20,11 @@ class SMBDirectoryReader {
     unsigned type = 0;
     std::string name;
   };
+  // The most entries one listing keeps: a real network's workgroups,
+  // servers or shares are far fewer, and a server that names more is cut
+  // there instead of filling memory.
+  static constexpr size_t kMaxEntries = 10'000;
+
   struct Listing {
     // Zero when the directory opened; else the system error number.
     int error = 0;
@@ -27,6 +32,8 @@ class SMBDirectoryReader {
   };
 
   virtual ~SMBDirectoryReader() = default;
+  // One level; a reader stops after kMaxEntries + 1 entries, which the
+  // browser cuts to kMaxEntries.
   virtual Listing list(SMBContext& context, const std::string& path) = 0;
 
   // The reader of the SMB client library.

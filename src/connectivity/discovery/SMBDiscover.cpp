@@ -102,6 +102,10 @@ void SMBDiscover::list(const std::string& path, const std::string& workgroup, st
       manager.saveUserInfo(auth->username(), auth->password(), auth->workgroup());
     }
   }
+  if (listing.entries.size() > SMBDirectoryReader::kMaxEntries) {
+    QLOG_WARN("SMB listing of {} cut at {} entries", path, SMBDirectoryReader::kMaxEntries);
+    listing.entries.resize(SMBDirectoryReader::kMaxEntries);
+  }
   auto items = itemsOf(path, listing.entries);
   tellDelegate([&](SMBDiscoverDelegate& delegate) { delegate.smbDiscover_getItems(*this, items); });
   manager.closeContext(context);

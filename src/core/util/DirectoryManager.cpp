@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <vector>
 
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/SystemError.h"
 
 namespace quorlane {
 
@@ -88,6 +92,30 @@ std::optional<std::string> DirectoryManager::checkAvailableName(const std::strin
     }
     if (number == INT32_MAX) return std::nullopt;
   }
+}
+
+std::optional<std::string> DirectoryManager::copyUnderAvailableName(const std::filesystem::path& file,
+                                                                   const std::filesystem::path& folder,
+                                                                   std::string& error) {
+  FileDescriptor source(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) {
+    error = systemError("open " + file.filename().string());
+    return std::nullopt;
+  }
+  // Piece by piece: a large document never sits in memory whole.
+  AtomicFile::Filler copy = [&source](int fd) -> std::optional<std::string> {
+    std::vector<uint8_t> buffer(1 << 20);
+    for (;;) {
+      ssize_t n = ::read(source.get(), buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return systemError("read");
+      if (n == 0) return std::nullopt;
+      if (auto problem = AtomicFile::writeAll(fd, std::span(buffer.data(), size_t(n)))) return problem;
+    }
+  };
+  const std::string name = file.filename().string();
+  return AtomicFile::writeUnderFreeName(
+      folder, [&name](int32_t number) { return availableNameCandidate(name, number); }, copy, error);
 }
 
 }  // namespace quorlane

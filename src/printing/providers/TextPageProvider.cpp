@@ -1,13 +1,35 @@
 #include "printing/providers/TextPageProvider.h"
 
+#include <glib.h>
+
 #include <cmath>
 
+#include "platform/foundation/BoundedFile.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextLayout.h"
 #include "printing/model/HXProfile.h"
 
 namespace quorlane {
 namespace {
+
+// The bytes as UTF-8 text: kept when they are UTF-8, else each byte read as
+// an ISO 8859-1 character.
+std::string textFromBytes(std::string bytes) {
+  if (g_utf8_validate_len(bytes.data(), gssize(bytes.size()), nullptr)) return bytes;
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      text += char(c);
+    } else {
+      text += char(0xC0 | (c >> 6));
+      text += char(0x80 | (c & 0x3F));
+    }
+  }
+  return text;
+}
 
 constexpr char kHeaderMarker = '\x01';
 
@@ -176,6 +198,23 @@ void TextPageProvider::copyStarted(const TextPageProvider& other) {
   regularFont_ = other.regularFont_;
   headerFont_ = other.headerFont_;
   pagination_ = other.pagination_;
+}
+
+std::optional<std::string> TextPageProvider::readFile(const std::filesystem::path& path, std::string& reason) {
+  std::string error;
+  auto bytes = BoundedFile::read(path, kMaxFileBytes, &error);
+  if (!bytes) {
+    QLOG_ERROR("cannot read {}: {}", path.string(), error.empty() ? "no such file" : error);
+    // The one failure a user can act on is named; the rest read alike.
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    const bool tooLarge = !sizeError && size > kMaxFileBytes;
+    reason = localized(tooLarge ? "cloud.text-too-large" : "cloud.text-unreadable");
+    return std::nullopt;
+  }
+  std::string raw(bytes->begin(), bytes->end());
+  bytes.reset();
+  return textFromBytes(std::move(raw));
 }
 
 }  // namespace quorlane

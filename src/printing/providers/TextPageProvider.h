@@ -5,6 +5,7 @@
 // lines over as many pages as it needs. A paragraph starting with U+0001 is a
 // header line, set larger, without the marker.
 
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,6 +19,15 @@ namespace quorlane {
 
 class TextPageProvider : public PageProvider {
  public:
+  // The largest text file read for printing, 64 MiB: many times a long book,
+  // so only a file that is no text a person wrote goes over it.
+  static constexpr size_t kMaxFileBytes = size_t(64) << 20;
+  // The text of a file as UTF-8: its bytes when they are UTF-8, else each
+  // byte read as an ISO 8859-1 character, so no file is refused for its
+  // encoding. None with the reason to show when it cannot be read or is over
+  // kMaxFileBytes.
+  static std::optional<std::string> readFile(const std::filesystem::path& path, std::string& reason);
+
   TextPageProvider() = default;
   explicit TextPageProvider(std::vector<std::string> strings) : strings_(std::move(strings)) {}
 

@@ -69,20 +69,16 @@ void iCloudController::myAction() {
 void iCloudController::documentPicker_didPickDocumentAtURL(const std::filesystem::path& picked) {
   // The picker's import: a copy of the program's own, never the original.
   auto inbox = Paths::inbox();
+  // The copy is the user's own: owner only, and named only once it is whole.
+  std::string problem;
   std::optional<std::string> name;
-  if (!Paths::ensureDirectory(inbox)) name = DirectoryManager::checkAvailableName(picked.filename().string(), inbox);
-  std::error_code error;
-  if (name) {
-    std::filesystem::copy_file(picked, inbox / *name, std::filesystem::copy_options::overwrite_existing, error);
-    // The copy takes the picked file's permissions; it is the user's own.
-    if (!error) {
-      std::filesystem::permissions(inbox / *name, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::replace, error);
-    }
+  if (auto missing = Paths::ensureDirectory(inbox)) {
+    problem = *missing;
+  } else {
+    name = DirectoryManager::copyUnderAvailableName(picked, inbox, problem);
   }
-  if (!name || error) {
-    QLOG_ERROR("cannot copy {}: {}", picked.string(), error ? error.message() : "no free name");
-    if (name) std::filesystem::remove(inbox / *name, error);
+  if (!name) {
+    QLOG_ERROR("cannot copy {}: {}", picked.string(), problem);
     Utils::alertError(localized("cloud.pick-failed"));
     return;
   }

@@ -1,10 +1,6 @@
 #include "sources/photos/SharedItemController.h"
 
-#include <glib.h>
-
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "core/Globals.h"
 #include "core/util/DirectoryManager.h"
@@ -30,24 +26,6 @@
 #include "sources/photos/SharedImageThumbnailCache.h"
 
 namespace quorlane {
-
-namespace {
-// The bytes as UTF-8 text: kept when they are UTF-8, else each byte read as
-// an ISO 8859-1 character.
-std::string textFromBytes(const std::string& bytes) {
-  if (g_utf8_validate_len(bytes.data(), gssize(bytes.size()), nullptr)) return bytes;
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      text += char(c);
-    } else {
-      text += char(0xC0 | (c >> 6));
-      text += char(0x80 | (c & 0x3F));
-    }
-  }
-  return text;
-}
-}  // namespace
 
 std::filesystem::path SharedItemController::shareDirectoryPath() { return DirectoryManager::shareDirectoryPath(); }
 
@@ -150,18 +128,14 @@ void SharedItemController::printProvider(const std::shared_ptr<PageProvider>& pr
 }
 
 void SharedItemController::openTextProviderWithFilePath(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    Utils::alertError("Cannot read " + path.filename().string());
-    return;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    Utils::alertError("Cannot read " + path.filename().string());
+  std::string reason;
+  auto text = TextPageProvider::readFile(path, reason);
+  if (!text) {
+    Utils::alertError("Cannot read " + path.filename().string() + "\n" + reason);
     return;
   }
   auto provider = std::make_shared<TextPageProvider>();
-  provider->setStrings({textFromBytes(bytes)});
+  provider->setStrings({std::move(*text)});
   printProvider(provider);
 }
 

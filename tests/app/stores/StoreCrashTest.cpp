@@ -22,6 +22,7 @@
 #include <random>
 #include <string>
 
+#include "app/AppDelegate.h"
 #include "core/Globals.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/http/HttpClient.h"
@@ -146,6 +147,17 @@ std::optional<int> newestItem(const std::filesystem::path& folder) {
   return newest;
 }
 
+// Like newestItem, and none too when an item may be read by anyone but its
+// owner: a copy of the user's document is theirs alone.
+std::optional<int> newestPrivateItem(const std::filesystem::path& folder) {
+  using std::filesystem::perms;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(".")) continue;
+    if ((entry.status().permissions() & perms::all) != (perms::owner_read | perms::owner_write)) return std::nullopt;
+  }
+  return newestItem(folder);
+}
+
 // Fetches generation `n` from `server` into a new download file and gives it
 // `name` in Temp, as a cloud browser does with a file it downloaded.
 void downloadIntoTemp(const test::FakeHttpServer& server, int n, const std::string& name, bool replacing) {
@@ -217,7 +229,18 @@ std::vector<Store> stores(Globals& globals, const test::FakeHttpServer& service)
     std::filesystem::remove_all(temp);
     std::filesystem::create_directories(temp);
   };
+  // The documents the user opens: generation n is "report.pdf" in "n".
+  const auto originals = Paths::documents() / "Originals";
+  for (int n : {1, 2}) test::writeFile(originals / std::to_string(n) / "report.pdf", generationText(n));
+  const auto inbox = Paths::inbox();
   return {
+      {"inbox copy of an opened document",
+       [originals, inbox](int n) {
+         // The old generation is one copy; the new one is a second copy.
+         if (n == 1) std::filesystem::remove_all(inbox);
+         AppDelegate::copyIntoInbox(originals / std::to_string(n) / "report.pdf", inbox);
+       },
+       [inbox] { return newestPrivateItem(inbox); }},
       {"cloud download replacing the last",
        [&service](int n) { downloadIntoTemp(service, n, "converted.pdf", true); },
        [temp] { return generationIn(test::readFile(temp / "converted.pdf")); }, false},
@@ -324,7 +347,7 @@ TEST_P(StoreCrashTest, LoadsTheOldOrTheNewGenerationAfterACrashInsideItsWrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreCrashTest,
-                         ::testing::Values("cloud download replacing the last", "cloud download under the service's name",
+                         ::testing::Values("inbox copy of an opened document", "cloud download replacing the last", "cloud download under the service's name",
                                            "converted document", "attachment under its own name", "shared items",
                                            "favourites", "history", "mail account", "online account", "printers",
                                            "user defaults"),

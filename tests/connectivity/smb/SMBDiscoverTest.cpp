@@ -80,6 +80,19 @@ TEST_F(SMBDiscoverTest, TheThreeLevelsLeadToPrinterSharesOnly) {
   EXPECT_TRUE(delegate->answers().back().items) << "an empty server is an empty list, not a failure";
 }
 
+TEST_F(SMBDiscoverTest, AListingKeepsAtMostItsBoundOfEntries) {
+  const size_t bound = SMBDirectoryReader::kMaxEntries;
+  for (size_t count : {bound, bound + 1, bound * 3}) {
+    SCOPED_TRACE(count);
+    std::vector<Entry> shares;
+    for (size_t n = 0; n < count; ++n) shares.push_back({SMBDirectoryReader::kPrinterShare, "P" + std::to_string(n)});
+    network->add("smb://MANY", std::move(shares));
+    auto items = browse("smb://MANY", "HOME");
+    ASSERT_EQ(items.size(), bound);
+    EXPECT_EQ(items.back().name(), "P" + std::to_string(bound - 1));
+  }
+}
+
 TEST_F(SMBDiscoverTest, EveryFailedListingIsReported) {
   for (auto [path, code] : {std::pair<std::string, int>{"smb://BROKEN", EINVAL}, {"smb://NOWHERE", ENOENT}}) {
     browse(path, std::nullopt);

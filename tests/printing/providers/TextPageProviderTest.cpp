@@ -1,9 +1,11 @@
 // Text pagination: fonts from the profile, paragraph flow, header lines and
-// paragraphs taller than a page.
+// paragraphs taller than a page; text files read up to their bound.
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Localization.h"
 #include "printing/providers/TextPageProvider.h"
+#include "support/TempDir.h"
 #include "ProviderTestSupport.h"
 
 namespace quorlane {
@@ -137,6 +139,37 @@ TEST(TextPageProviderTest, DrawersOnSeveralThreadsAtOnceDrawWhatTheProviderDraws
   provider.start();
   provider.pageCountInRect(rect);
   test::expectSameDrawingsOnThreads(provider.threadDrawers(), alone, size, rect);
+}
+
+TEST(TextPageProviderTest, ReadsAFileUpToItsBoundAsUtf8) {
+  test::TempDir folder("text");
+  const auto file = folder / "text.txt";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uintmax_t size;  // grown to with zero bytes, a sparse file
+    std::optional<std::string> text;
+    const char* reason;
+  };
+  const size_t bound = TextPageProvider::kMaxFileBytes;
+  const Case cases[] = {
+      {"UTF-8 as it is", "caf\xc3\xa9", 0, "caf\xc3\xa9", ""},
+      {"other bytes as ISO 8859-1", "caf\xe9", 0, "caf\xc3\xa9", ""},
+      {"exactly the bound", "", bound, std::string(bound, '\0'), ""},
+      {"one byte over", "", bound + 1, std::nullopt, "cloud.text-too-large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::writeFile(file, c.bytes);
+    if (c.size) std::filesystem::resize_file(file, c.size);
+    std::string reason;
+    auto text = TextPageProvider::readFile(file, reason);
+    EXPECT_TRUE(text == c.text);
+    EXPECT_EQ(reason, *c.reason ? localized(c.reason) : "");
+  }
+  std::string reason;
+  EXPECT_FALSE(TextPageProvider::readFile(folder / "gone.txt", reason));
+  EXPECT_EQ(reason, localized("cloud.text-unreadable"));
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ TEST_F(CloudBrowsersTest, OneDriveSignsInAndFetchesContentBehindARedirect) {
   ASSERT_TRUE(waitFor([&] { return again->fileList().size() == 3; }));
 }
 
-TEST_F(CloudBrowsersTest, ThePickerPrintsACopyOfALocalTextFile) {
+TEST_F(CloudBrowsersTest, ThePickerPrintsAPrivateCopyOfALocalTextFile) {
   test::TempDir folder("picker");
   test::ScopedEnv pickerEnv("QUORLANE_PICKER_FOLDER", folder.path().string());
   { std::ofstream(folder.path() / "notes.txt") << "Caf\xE9 au lait"; }  // ISO 8859-1, not UTF-8
@@ -265,6 +265,25 @@ TEST_F(CloudBrowsersTest, ThePickerPrintsACopyOfALocalTextFile) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->strings(), std::vector<std::string>{"Caf\xC3\xA9 au lait"});
   EXPECT_EQ(readAll(folder.path() / "notes.txt"), "Caf\xE9 au lait");
+  // The copy is the user's alone, whatever the original allows.
+  EXPECT_EQ(fs::status(Paths::inbox() / "notes.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(CloudBrowsersTest, ThePickerRefusesTextOverItsBoundWithTheReason) {
+  test::TempDir folder("picker");
+  test::ScopedEnv pickerEnv("QUORLANE_PICKER_FOLDER", folder.path().string());
+  // One byte over the bound, zeros in a sparse file: refused before it is read.
+  { std::ofstream(folder.path() / "over.txt"); }
+  fs::resize_file(folder.path() / "over.txt", TextPageProvider::kMaxFileBytes + 1);
+  auto screen = std::make_shared<iCloudController>();
+  openFromMenu(screen);
+  driver.tap(screen->btnLogin().get());
+  driver.advance(1);
+  ASSERT_TRUE(driver.tap("over.txt"));
+  driver.advance(3);
+  EXPECT_EQ(waitForPreview(0.5), nullptr);
+  EXPECT_NE(alertMessage().find(localized("cloud.text-too-large")), std::string::npos) << alertMessage();
 }
 
 TEST_F(CloudBrowsersTest, TheBoxScreenStaysEmpty) {

@@ -110,10 +110,16 @@ TEST_F(SharedItemsTest, TextIsPrintedAsUtf8OrLatin1AndUnreadableTextIsRefused) {
   ASSERT_TRUE(text);
   EXPECT_EQ(text->strings(), (std::vector<std::string>{"caf\xc3\xa9"}));
 
+  // A file that is gone, or one byte over the bound (zeros in a sparse
+  // file), is refused with the reason and changes nothing.
   auto before = manager->pageProvider();
+  test::writeFile(items / "over.txt", "");
+  fs::resize_file(items / "over.txt", TextPageProvider::kMaxFileBytes + 1);
   SharedItemController::openTextProviderWithFilePath(items / "gone.txt");
+  SharedItemController::openTextProviderWithFilePath(items / "over.txt");
   driver.runUntilIdle();
-  EXPECT_EQ(alerts->messages, (std::vector<std::string>{"Cannot read gone.txt"}));
+  EXPECT_EQ(alerts->messages, (std::vector<std::string>{"Cannot read gone.txt\n" + localized("cloud.text-unreadable"),
+                                                        "Cannot read over.txt\n" + localized("cloud.text-too-large")}));
   EXPECT_EQ(manager->pageProvider(), before);
 }
 
