@@ -41,6 +41,8 @@ set(QUORLANE_UNITY_SKIP
   tests/app/promo/ShareTest.cpp
   tests/connectivity/discovery/SnmpDiscoveryTest.cpp
   tests/connectivity/senders/LpdJobSenderTest.cpp
+  tests/integration/imap/MailAppTest.cpp
+  tests/integration/smb/SmbPrintTest.cpp
   tests/platform/graphics/ImageCodecTest.cpp
   tests/printing/drivers/GutenprintTest.cpp
   tests/printing/providers/WebPageProviderTest.cpp
