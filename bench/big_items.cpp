@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "InProcessApp.h"
 #include "app/AppDelegate.h"
 #include "app/PrintServices.h"
 #include "core/Globals.h"
@@ -180,14 +181,8 @@ long heapInUseKiB() {
 // its status once `cancelAfter` bytes arrived, when that is not zero. The
 // bytes that arrived.
 size_t longPdfJob(const fs::path& pdf, int pages, size_t cancelAfter) {
-  ScopedGlobals scoped;
-  ui::HeadlessDriver headless;
-  registerPrintServices();
-  auto delegate = std::make_shared<AppDelegate>();
-  ModalPresenter::setShared(delegate);
-  headless.setRootViewController(std::make_shared<ui::ViewController>());
-  auto manager = std::make_shared<PrintManager>();
-  globals().printManager = manager;
+  bench::InProcessApp app;
+  auto& manager = app.manager;
   test::RawJobListener listener(false);  // its bytes would count towards the peak
   static auto gutenprint = std::make_shared<Gutenprint>();  // the registry holds it weakly
   HXDriverLibrary::registerLibrary(HXPrinter::kLibraryGutenprint, gutenprint);
@@ -212,7 +207,7 @@ size_t longPdfJob(const fs::path& pdf, int pages, size_t cancelAfter) {
     }
     if (cancelAfter) {
       if (auto status = std::dynamic_pointer_cast<PrintStatusView>(manager->status())) {
-        headless.tap(status->cancelButton().get());
+        app.headless.tap(status->cancelButton().get());
       }
     }
     RunLoop::main().runUntil([&] { return !manager->isPrinting(); }, std::chrono::seconds(30));

@@ -51,6 +51,7 @@
 #include <thread>
 #include <vector>
 
+#include "InProcessApp.h"
 #include "app/AppDelegate.h"
 #include "app/PrintServices.h"
 #include "core/Globals.h"
@@ -325,14 +326,8 @@ std::shared_ptr<HXPrinter> benchPrinter(Driver driver, int dpi, const std::strin
 Run runInProcess(Driver driver, int dpi, const std::function<std::shared_ptr<PageProvider>()>& makeProvider,
                  const std::function<void(HXProfile&)>& profile = {}) {
   RunLoop::main();
-  ScopedGlobals scoped;
-  ui::HeadlessDriver headless;
-  registerPrintServices();
-  auto delegate = std::make_shared<AppDelegate>();
-  ModalPresenter::setShared(delegate);
-  headless.setRootViewController(std::make_shared<ui::ViewController>());
-  auto manager = std::make_shared<PrintManager>();
-  globals().printManager = manager;
+  bench::InProcessApp app;
+  auto& manager = app.manager;
   test::RawJobListener listener(false);  // its bytes would count towards the peak
   auto printer = benchPrinter(driver, dpi, listener.address());
   if (!printer) return {};
