@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,11 @@
 #include "screens/views/PrintStatusView.h"
 #include "support/TempDir.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime answers it; its header comes with no package here.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace quorlane {
 namespace {
 
@@ -51,10 +57,15 @@ long statusKiB(const char* field) {
   return 0;
 }
 // The bytes the program has allocated and not freed, whatever the allocator
-// keeps from the system.
+// keeps from the system. AddressSanitizer's allocator keeps its own count
+// (and holds freed blocks back, to catch a late use, without counting them).
 double heapInUseMiB() {
+#if defined(__SANITIZE_ADDRESS__)
+  return double(__sanitizer_get_current_allocated_bytes()) / (1 << 20);
+#else
   const auto info = mallinfo2();
   return double(info.uordblks + info.hblkhd) / (1 << 20);
+#endif
 }
 
 // The application launched headless with a Gutenprint "Generic PCL 5e"
@@ -112,14 +123,27 @@ TEST_F(LongJobTest, AJobOfAHundredPagesHoldsAFewRenderedPagesNotTheDocument) {
   ASSERT_TRUE(test::writeLongPdf(document, kPages));
   ASSERT_NE(open(document), nullptr);
   std::ofstream("/proc/self/clear_refs") << "5";  // the resident peak starts anew
-  const long before = statusKiB("VmRSS:");
+  [[maybe_unused]] const long before = statusKiB("VmRSS:");
+  const double heapBefore = heapInUseMiB();
+  double heapPeak = heapBefore;
 
   auto status = tapPrint();
   ASSERT_NE(status, nullptr);
-  ASSERT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 120));
+  ASSERT_TRUE(driver.waitFor(
+      [&] {
+        heapPeak = std::max(heapPeak, heapInUseMiB());
+        return finished.has_value();
+      },
+      120));
   EXPECT_EQ(finished->count("error"), 0u);
   ASSERT_TRUE(driver.waitFor([&] { return listener.done(); }, 10));
+#if defined(__SANITIZE_ADDRESS__)
+  // The resident size also holds the sanitizer's held-back blocks (up to
+  // 256 MiB): the live heap's peak, looked at as the job runs, stands in.
+  const double peakMiB = heapPeak - heapBefore;
+#else
   const double peakMiB = double(statusKiB("VmHWM:") - before) / 1024;
+#endif
   // Every page reached the printer: PCL sends a form feed a page.
   EXPECT_GT(listener.count(), size_t(kPages) * 100);
   // The document's rendered pages would fill kPages × 8.4 MiB; the job holds
