@@ -1,5 +1,5 @@
 # Quorlane: `make run` starts the application, `make test` runs every test.
-BUILD   ?= build
+BUILD   ?= $(if $(filter on,$(SANITIZE)),build-asan,build)
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 NETNS   ?= on
@@ -8,6 +8,12 @@ CTEST_ARGS ?=
 # Where `make install` puts the programs; DESTDIR stages the tree for a package.
 PREFIX  ?= /usr/local
 DESTDIR ?=
+# SANITIZE=on builds the tests unoptimised with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-asan, without the benchmarks.
+SANITIZE ?= off
+ifeq ($(SANITIZE),on)
+override CMAKE_FLAGS := -DQUORLANE_SANITIZE=ON -DQUORLANE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+endif
 # Builds of other checkouts (CI clones, worktrees) share ccache hits.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
@@ -46,9 +52,9 @@ bench: build
 bench-job: build
 	@$(NETNS_RUN) $(BUILD)/bench/bench-job $(BENCH_ARGS) >/dev/null
 
-# The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DQUORLANE_SANITIZE=ON -DQUORLANE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)"
+	$(MAKE) test SANITIZE=on
 
 # The fuzz targets of tests/fuzz under libFuzzer (clang), each for FUZZ_SECONDS,
 # starting from the seeds in tests/fuzz/seeds/<name> and keeping what they
