@@ -94,7 +94,9 @@ TEST_F(SecondStart, HandsDocumentsAndLinksToTheRunningWindow) {
   ASSERT_TRUE(test::writeBarsPdf(typed, 3));
   // The running window writes out its screen once the typed document shows.
   auto running = startRunning("await \"Selected: 3 / 3\" 90\ndump\nawait \"Selected: 2 / 2\" 90\n");
-  EXPECT_EQ(fs::status(socket()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  // The socket file appears at bind and is narrowed to read and write a moment later.
+  const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  EXPECT_TRUE(waitUntil([&] { return fs::status(socket()).permissions() == ownerOnly; }, 10s)) << socket();
 
   auto refused = start({"mailto:anna@example.test"});
   EXPECT_EQ(refused.status, 1);

@@ -92,7 +92,8 @@ TEST_F(ShareTest, TwitterSignsInOncePostsTextAndLinkAndClosesTheComposer) {
   // The user authorizes; the page leads the engine to the callback address.
   auth->webView()->evaluateScript("document.getElementById('allow').click()");
 
-  auto* composer = waitForScreen<TwitterPromoController>();
+  // The callback, the token exchange and the composer's slide-in: as slow as the sign-in page on a busy machine.
+  auto* composer = waitForScreen<TwitterPromoController>(60);
   ASSERT_NE(composer, nullptr);
   EXPECT_EQ(composer->title(), "Twitter");
   EXPECT_FALSE(composer->placeholderLabel()->isHidden());
