@@ -107,7 +107,8 @@ TEST_F(CloudRepliesTest, AReplyTooLargeToHoldIsAnError) {
                            std::string(kits::ServiceCall::kMaxReplyBytes, 'x') + R"("})";
   hostile.setHandler([&](const test::FakeHttpRequest&) { return test::jsonResponse(huge); });
   tapRow(*drive, 0);
-  ASSERT_TRUE(waitFor([&] { return driver.currentAlert() != nullptr; }, 30));
+  // Sent, refused and freed, the 64 MiB take a while in a sanitizer build.
+  ASSERT_TRUE(waitFor([&] { return driver.currentAlert() != nullptr; }, 90));
   EXPECT_EQ(alertTitle(), "Error");
   EXPECT_NE(alertMessage().find("too large"), std::string::npos) << alertMessage();
   EXPECT_TRUE(drive->driveFiles().empty());
