@@ -1,5 +1,7 @@
 #include "support/TempDir.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -7,8 +9,10 @@
 
 namespace quorlane::test {
 
-TempDir::TempDir(const std::string& prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+TempDir::TempDir(const std::string& prefix) : TempDir(prefix, std::filesystem::temp_directory_path()) {}
+
+TempDir::TempDir(const std::string& prefix, const std::filesystem::path& parent) {
+  std::string pattern = (parent / (prefix + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
   path_ = pattern;
 }
@@ -32,6 +36,12 @@ ScopedEnv::~ScopedEnv() {
   } else {
     unsetenv(name_.c_str());
   }
+}
+
+std::filesystem::path memoryBackedFolder() {
+  const std::filesystem::path shm = "/dev/shm";
+  if (::access(shm.c_str(), W_OK | X_OK) == 0) return shm;
+  return std::filesystem::temp_directory_path();
 }
 
 std::string readFile(const std::filesystem::path& path) {

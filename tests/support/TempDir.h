@@ -5,10 +5,12 @@
 
 namespace quorlane::test {
 
-// A fresh folder under the system temporary folder, removed with its contents.
+// A fresh folder under the system temporary folder (or under `parent`),
+// removed with its contents.
 class TempDir {
  public:
   explicit TempDir(const std::string& prefix = "quorlane");
+  TempDir(const std::string& prefix, const std::filesystem::path& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -32,6 +34,11 @@ class ScopedEnv {
   bool hadValue_ = false;
   std::string previous_;
 };
+
+// A folder whose files live in memory (/dev/shm) where the system has one,
+// else the system temporary folder. For tests that write and sync files by
+// the thousand, where waiting for the disk would be most of their time.
+std::filesystem::path memoryBackedFolder();
 
 // Reads a whole file; empty when it is missing.
 std::string readFile(const std::filesystem::path& path);

@@ -212,7 +212,7 @@ std::optional<std::string> TextPageProvider::readFile(const std::filesystem::pat
     reason = localized(tooLarge ? "cloud.text-too-large" : "cloud.text-unreadable");
     return std::nullopt;
   }
-  std::string raw(bytes->begin(), bytes->end());
+  std::string raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   bytes.reset();
   return textFromBytes(std::move(raw));
 }

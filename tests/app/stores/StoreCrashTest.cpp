@@ -209,6 +209,11 @@ class StoreCrashTest : public ::testing::TestWithParam<std::string> {
     globals_.get().settings = std::make_shared<Settings>();
     globals_.get().printerList = std::make_shared<HXPrinterList>();
   }
+  // The stores live in memory: a killed process leaves the page cache as it
+  // was, so what a load finds is the same whether a sync reached the disk or
+  // not, and the hundreds of syncs of a test would otherwise wait for it.
+  test::TempDir home_{"quorlane-stores", test::memoryBackedFolder()};
+  test::ScopedEnv documents_{"QUORLANE_DOCUMENTS", (home_.path() / "Documents").string()};
   ScopedGlobals globals_;
   // The cloud service a download comes from: "/<n>" is generation n.
   test::FakeHttpServer service_{[](const test::FakeHttpRequest& request) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -99,6 +100,14 @@ class LongJobTest : public ::testing::Test {
     return std::dynamic_pointer_cast<PrintStatusView>(globals().printManager->status());
   }
 
+  // Lets the job run until `done`, on the run loop alone: the driver lays
+  // out the whole window after every task the job posts (a screen does it
+  // once a frame), which behind a preview of a hundred thumbnails took a
+  // third of the job's time.
+  static bool runJob(const std::function<bool()>& done, int seconds) {
+    return RunLoop::main().runUntil(done, std::chrono::seconds(seconds));
+  }
+
   // What the job left in Temp, where it spools (the opened copy in Inbox is
   // the preview's until it closes).
   static std::vector<std::string> leftovers() {
@@ -129,7 +138,7 @@ TEST_F(LongJobTest, AJobOfAHundredPagesHoldsAFewRenderedPagesNotTheDocument) {
 
   auto status = tapPrint();
   ASSERT_NE(status, nullptr);
-  ASSERT_TRUE(driver.waitFor(
+  ASSERT_TRUE(runJob(
       [&] {
         heapPeak = std::max(heapPeak, heapInUseMiB());
         return finished.has_value();
@@ -163,7 +172,7 @@ TEST_F(LongJobTest, CancelPartWayThroughTenThousandPagesEndsAtOnceAndLeavesNothi
   auto status = tapPrint();
   ASSERT_NE(status, nullptr);
   // Some pages have reached the printer: the job is well under way.
-  ASSERT_TRUE(driver.waitFor([&] { return listener.count() > 64 * 1024; }, 60));
+  ASSERT_TRUE(runJob([&] { return listener.count() > 64 * 1024; }, 60));
   ASSERT_TRUE(driver.waitFor([&] { return status->superview() != nullptr; }, 10)) << "the status shows";
   const auto cancelled = std::chrono::steady_clock::now();
   ASSERT_TRUE(driver.tap(status->cancelButton().get()));

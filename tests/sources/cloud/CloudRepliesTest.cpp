@@ -101,12 +101,14 @@ TEST_F(CloudRepliesTest, AListingThatNeverEndsStopsAndSaysSo) {
 
 TEST_F(CloudRepliesTest, AReplyTooLargeToHoldIsAnError) {
   auto drive = openDriveAgainstHostile();
-  std::string huge = nlohmann::json{{"files", {driveFile("f", "p.pdf", "application/pdf")}},
-                                    {"padding", std::string(kits::ServiceCall::kMaxReplyBytes, 'x')}}
-                         .dump();
+  // Written out, not dumped: escaping the padding a byte at a time took
+  // longer than the whole exchange.
+  const std::string huge = R"({"files": [)" + driveFile("f", "p.pdf", "application/pdf").dump() + R"(], "padding": ")" +
+                           std::string(kits::ServiceCall::kMaxReplyBytes, 'x') + R"("})";
   hostile.setHandler([&](const test::FakeHttpRequest&) { return test::jsonResponse(huge); });
   tapRow(*drive, 0);
-  ASSERT_TRUE(waitFor([&] { return driver.currentAlert() != nullptr; }, 30));
+  // Sent, refused and freed, the 64 MiB take a while in a sanitizer build.
+  ASSERT_TRUE(waitFor([&] { return driver.currentAlert() != nullptr; }, 90));
   EXPECT_EQ(alertTitle(), "Error");
   EXPECT_NE(alertMessage().find("too large"), std::string::npos) << alertMessage();
   EXPECT_TRUE(drive->driveFiles().empty());

@@ -332,7 +332,10 @@ size_t HttpClient::onBodyWrite(char* data, size_t size, size_t count, void* tran
     t.responseTooLarge = true;
     return 0;  // libcurl ends the transfer with a write error
   }
-  body.insert(body.end(), data, data + size * count);
+  // As bytes of the body's own type the piece is copied whole, not a byte at
+  // a time (which unoptimised builds do for a char range).
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+  body.insert(body.end(), bytes, bytes + size * count);
   return size * count;
 }
 
