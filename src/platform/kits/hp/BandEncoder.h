@@ -54,9 +54,9 @@ class BandEncoder {
   void finishRaster();
 
  private:
-  // Every band costs a few thread hand-overs; a band of a few hundred rows
-  // makes them rare beside the work.
-  static constexpr uint32_t kBandRows = 256;
+  // Every band costs a few thread hand-overs; a band of a hundred-odd rows
+  // makes them rare beside the work and stays small at 600 dpi.
+  static constexpr uint32_t kBandRows = 128;
   static constexpr uint32_t kMaxHelpers = 4;
 
   // The runs of one band, taken by whichever thread comes first. Helpers
