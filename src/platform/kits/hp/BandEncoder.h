@@ -3,11 +3,12 @@
 // are collected in bands; a full band is split into runs of rows that helper
 // threads pack (halftone for one-bit rows) and compress while the caller
 // collects the next band. The helpers are shared by every encoder of the
-// process, so a job per page does not start threads per page. Each run starts from the row before it, packed
-// again, so runs need nothing of each other, and every row is encoded against
-// the very seed row the printer will hold. The caller's sink gets the rows in
-// page order, on the caller's thread, so the bytes are those of a row at a
-// time.
+// process, so a job per page starts no threads. Each run starts from the row
+// before it, packed again, so runs need nothing of each other, and every row
+// is encoded against the very seed row the printer will hold. The caller's
+// sink gets the rows in page order, on the caller's thread, so the bytes are
+// those of a row at a time; the process's CPU affinity sets how many runs a
+// band has.
 
 #include <atomic>
 #include <condition_variable>
