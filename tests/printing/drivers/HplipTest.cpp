@@ -226,6 +226,24 @@ TEST_F(HplipTest, ColourChoiceSelectsTheKitColourMode) {
   }
 }
 
+TEST_F(HplipTest, TheQualityChoiceSetsThePrintResolution) {
+  // The quality keys are those the printer's quality list offers; the page
+  // is rendered at the printer's 300 dpi whatever the choice.
+  const std::pair<std::optional<std::string>, int> cases[] = {
+      {std::nullopt, 300}, {"def", 300}, {"0", 300}, {"1", 300}, {"2", 600}, {"3", 600}, {"4", 300}};
+  for (const auto& [quality, resolution] : cases) {
+    connection_->bytes.clear();
+    PrinterSetup setup = PrinterSetup::with(HplipDriverStrings::kPcl5e, "0");
+    setup.quality = quality;
+    ASSERT_TRUE(printPage(setup, std::make_shared<MemoryPageSource>(test::makeTestPage(2550, 30))));
+    const auto document = printed();
+    ASSERT_EQ(document.pages.size(), 1u) << document.error;
+    EXPECT_EQ(document.pages[0].resolution, resolution) << quality.value_or("none");
+    const std::string pjl = "@PJL SET RESOLUTION=" + std::to_string(resolution);
+    EXPECT_NE(std::find(document.pjl.begin(), document.pjl.end(), pjl), document.pjl.end()) << quality.value_or("none");
+  }
+}
+
 TEST_F(HplipTest, FailsThePageWithTheReason) {
   auto log = test::CapturingLogSink::install();
   struct Case {

@@ -1,19 +1,39 @@
 #include "platform/kits/hp/BandEncoder.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
+#include "platform/foundation/WorkerPool.h"
 #include "platform/kits/hp/Halftone.h"
 #include "platform/kits/hp/RowCompressor.h"
 
 namespace quorlane::apdk {
 
+namespace {
+
+// The cores this process may run on, which a CPU affinity can make fewer
+// than the machine has.
+uint32_t usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 // Threads beside the caller: a band splits into one run of rows for each and
 // one for the caller. Each run packs one row more than it sends, so a few
 // long runs beat many short ones.
-uint32_t BandEncoder::helperCount() {
-  const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::min(cores - 1, kMaxHelpers);
+uint32_t BandEncoder::helperCount() { return std::min(usableCores() - 1, kMaxHelpers); }
+
+WorkerPool& BandEncoder::helpers() {
+  // Never destroyed: a helper may still hold a band's runs at exit.
+  static auto* pool = new WorkerPool(kMaxHelpers);
+  return *pool;
 }
 
 BandEncoder::BandEncoder(SystemServices& services, const Halftone* halftone, uint32_t width, uint32_t x,
@@ -41,18 +61,9 @@ BandEncoder::BandEncoder(SystemServices& services, const Halftone* halftone, uin
 }
 
 BandEncoder::~BandEncoder() {
-  // A job torn down before its raster ended still has runs at work on its
-  // bands: they finish before the bands go.
-  for (Band& band : bands_) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return band.runsLeft == 0; });
-  }
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
-  }
-  changed_.notify_all();
-  for (auto& helper : helpers_) helper.join();
+  // A job torn down before its raster ended still has runs on its bands:
+  // they finish before the bands go.
+  for (Band& band : bands_) finishRuns(band);
 }
 
 bool BandEncoder::valid() const {
@@ -139,57 +150,47 @@ void BandEncoder::encodeRun(Band& band, uint32_t run, uint32_t first, uint32_t e
 }
 
 void BandEncoder::submit(Band& band) {
-  const uint32_t helpers = helperCount();
-  const uint32_t runs = std::min(helpers + 1, band.count);
+  const uint32_t runs = std::min(helperCount() + 1, band.count);
   if (runs <= 1) {
     encodeRun(band, 0, 0, band.count);
     return;
   }
-  std::lock_guard lock(mutex_);
-  while (helpers_.size() < helpers) helpers_.emplace_back([this] { help(); });
-  band.runsLeft = runs;
-  for (uint32_t run = 0; run < runs; ++run) {
-    const uint32_t first = band.count * run / runs, end = band.count * (run + 1) / runs;
-    tasks_.push_back([this, &band, run, first, end] {
-      encodeRun(band, run, first, end);
-      std::lock_guard done(mutex_);
-      if (--band.runsLeft == 0) changed_.notify_all();
-    });
+  band.runs = std::make_shared<Runs>();
+  band.runs->count = runs;
+  {
+    std::lock_guard lock(mutex_);
+    band.runsLeft = runs;
   }
-  changed_.notify_all();
+  // One run stays for the caller, who takes it when it drains the band.
+  for (uint32_t helper = 1; helper < runs; ++helper) {
+    helpers().submit([this, &band, runs = band.runs] { takeRuns(band, *runs); });
+  }
+}
+
+void BandEncoder::takeRuns(Band& band, Runs& runs) {
+  // The band is touched only through a run taken here, and the encoder
+  // waits for every taken run before it lets go of its bands.
+  for (uint32_t run; (run = runs.next.fetch_add(1)) < runs.count;) {
+    encodeRun(band, run, band.count * run / runs.count, band.count * (run + 1) / runs.count);
+    std::lock_guard done(mutex_);
+    if (--band.runsLeft == 0) changed_.notify_all();
+  }
+}
+
+void BandEncoder::finishRuns(Band& band) {
+  if (!band.runs) return;
+  // The caller takes on runs no helper has started rather than idling.
+  takeRuns(band, *band.runs);
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return band.runsLeft == 0; });
+  lock.unlock();
+  band.runs.reset();
 }
 
 void BandEncoder::drain(Band& band) {
-  {
-    // The caller takes on runs still waiting rather than idling.
-    std::unique_lock lock(mutex_);
-    while (band.runsLeft > 0) {
-      if (tasks_.empty()) {
-        changed_.wait(lock);
-        continue;
-      }
-      auto task = std::move(tasks_.back());
-      tasks_.pop_back();
-      lock.unlock();
-      task();
-      lock.lock();
-    }
-  }
+  finishRuns(band);
   for (uint32_t i = 0; i < band.count; ++i) sink_(band.rows[i]);
   band.count = 0;
-}
-
-void BandEncoder::help() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [&] { return closing_ || !tasks_.empty(); });
-    if (tasks_.empty()) return;
-    auto task = std::move(tasks_.front());
-    tasks_.erase(tasks_.begin());
-    lock.unlock();
-    task();
-    lock.lock();
-  }
 }
 
 }  // namespace quorlane::apdk

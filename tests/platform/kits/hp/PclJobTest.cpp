@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdio>
 #include <cstring>
@@ -193,6 +194,37 @@ TEST(PclJobTest, SeparatesPagesOfOneJob) {
       }
     }
     EXPECT_EQ(wrong, 0) << "page " << p;
+  }
+}
+
+TEST(PclJobTest, OneCoreWritesTheBytesOfMany) {
+  // Bands are encoded on as many threads as the process may use: with one
+  // core the job encodes every row itself. Two pages of a height no band
+  // divides, in grey and in colour, must come out byte for byte the same.
+  const TestPage first = test::makeTestPage(1275, 1650);  // Letter at 150 dpi, each row printed twice
+  TestPage second = first;
+  for (auto& byte : second.rgb) byte = static_cast<uint8_t>(255 - byte);
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  for (const ColorMode color : {kColorGrey, kColorRgb}) {
+    SCOPED_TRACE(testing::Message() << "colour mode " << color);
+    const JobSetup setup{"HP Color LaserJet", kLetter, color};
+    MemoryServices many;
+    const auto manyBytes = print(many, setup, {first, second});
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &all)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    MemoryServices single;
+    const auto singleBytes = print(single, setup, {first, second});
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(test::readPcl(manyBytes).pages.size(), 2u);
+    EXPECT_TRUE(manyBytes == singleBytes);
   }
 }
 
