@@ -23,7 +23,8 @@
 // and our dithering against netpbm; a tool that is not installed is reported
 // as skipped. At the end the cases stand side by side in one table, and the
 // generated files are removed. `make bench-job` prints only these lines;
-// QUORLANE_BENCH_JOB_PAGES (default "1,10,100") picks the page counts.
+// QUORLANE_BENCH_JOB_PAGES (default "1,10,100") picks the page counts;
+// QUORLANE_BENCH_WHOLE_LOG=FILE keeps the log of the whole process.
 
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
@@ -373,7 +374,8 @@ std::function<std::shared_ptr<PageProvider>()> pdfProvider(const fs::path& pdf) 
 // when given, says when the work is done (polled), else the exit does.
 Run runProcess(const std::vector<std::string>& argv, const fs::path& output = "/dev/null",
                const std::vector<std::string>& environment = {},
-               const std::function<std::optional<std::chrono::steady_clock::time_point>()>& until = {}) {
+               const std::function<std::optional<std::chrono::steady_clock::time_point>()>& until = {},
+               const fs::path& errors = "/dev/null") {
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -385,7 +387,7 @@ Run runProcess(const std::vector<std::string>& argv, const fs::path& output = "/
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
@@ -641,6 +643,10 @@ void BM_WholeProcess(benchmark::State& state) {
   const fs::path documents = runFolder() / "Documents";
   const fs::path script = runFolder() / "print.quorlane";
   std::ofstream(script) << "await \"Selected: 1 / 1\" 30\ntap \"Print\"\nawait \"Printing complete\" 60\n";
+  // QUORLANE_BENCH_WHOLE_LOG=FILE keeps the program's log, with the time of
+  // every line, to see where the run goes.
+  const char* keptLog = std::getenv("QUORLANE_BENCH_WHOLE_LOG");
+  const fs::path wholeLog = keptLog && *keptLog ? fs::path(keptLog) : fs::path("/dev/null");
   Run ours;
   std::vector<Other> others;
   for (auto _ : state) {
@@ -670,7 +676,8 @@ void BM_WholeProcess(benchmark::State& state) {
                         }
                         if (!listener.done() || listener.count() == 0) return std::nullopt;
                         return listener.closed();
-                      });
+                      },
+                      wholeLog);
     ours.bytes = listener.count();
     others = ghostscriptRuns(c, pdf);
   }

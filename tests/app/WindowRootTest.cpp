@@ -117,8 +117,8 @@ TEST(WindowRootTest, LaunchBuildsTheRootOfTheDeviceAndOpenedDocumentsReachThePre
     ASSERT_NE(previewNavigation, nullptr);
     auto* preview = dynamic_cast<PrintPreviewController*>(previewNavigation->topViewController().get());
     ASSERT_NE(preview, nullptr);
-    driver.runUntilIdle();
-    EXPECT_EQ(preview->thumbnailsDrawn(), 2);
+    // The strip's pages are drawn on a worker.
+    EXPECT_TRUE(driver.waitFor([&] { return preview->thumbnailsDrawn() == 2; }, 30));
     EXPECT_EQ(driver.frameInWindow(preview->settingsController()->tableView().get()), c.settingsFrame);
   }
 }

@@ -63,7 +63,8 @@ void HeadlessDriver::setRootViewController(std::shared_ptr<ViewController> contr
 void HeadlessDriver::runUntilIdle() {
   for (int round = 0; round < 100; ++round) {
     window_->layoutTree();
-    if (RunLoop::main().runPending() == 0) break;
+    // Nothing ran since the tree was laid out: it stands as it is.
+    if (RunLoop::main().runPending() == 0) return;
   }
   window_->layoutTree();
 }
@@ -87,7 +88,12 @@ bool HeadlessDriver::waitFor(const std::function<bool()>& done, double seconds) 
   const auto deadline = steady_clock::now() + toDuration(seconds);
   for (;;) {
     runUntilIdle();
-    if (done()) return true;
+    // A wait wakes for every task a worker posts: the check looks at the tree
+    // just laid out instead of walking it once more.
+    laidOut_ = true;
+    const bool met = done();
+    laidOut_ = false;
+    if (met) return true;
     const auto now = steady_clock::now();
     if (now >= deadline) return false;
     if (Clock::current().isVirtual() && transitioning()) {
@@ -120,7 +126,7 @@ void HeadlessDriver::playTransition(double limitSeconds) {
 }
 
 std::vector<View*> HeadlessDriver::findAll(const std::function<bool(const View&)>& match) const {
-  window_->layoutTree();
+  if (!std::exchange(laidOut_, false)) window_->layoutTree();
   std::vector<View*> out;
   collect(*window_, [&](const View& v) { return match(v) && isOnScreen(&v); }, out);
   return out;

@@ -116,6 +116,9 @@ class HeadlessDriver {
   std::shared_ptr<Window> window_;
   double scale_;
   std::optional<Point> finger_;
+  // Set while waitFor() checks right after laying the tree out: the first
+  // look needs no layout of its own.
+  mutable bool laidOut_ = false;
 };
 
 }  // namespace quorlane::ui

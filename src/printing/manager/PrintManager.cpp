@@ -243,29 +243,60 @@ gfx::Image PrintManager::renderPreparedPage(PageProvider* provider, gfx::Size si
     return gfx::Image();
   }
   WorkerPageRenderer::paintPage(*context, size, [&](gfx::GraphicsContext& page) {
-    if (size != pageSize_) {
-      // Fit the page into the image keeping its shape, centred, 2 units in.
-      float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
-      float wp = static_cast<float>(pageSize_.width), hp = static_cast<float>(pageSize_.height);
-      float scale, tx, ty;
-      if (wp / hp <= w / h) {
-        float scaledWidth = h * wp / hp;
-        scale = scaledWidth / wp;
-        tx = (w - scaledWidth) * 0.5f + 2;
-        ty = 2;
-      } else {
-        float scaledHeight = w * hp / wp;
-        scale = w / wp;
-        tx = 2;
-        ty = (h - scaledHeight) * 0.5f + 2;
-      }
-      page.translate(tx, ty);
-      page.scale(scale, scale);
-      page.fillRect({0, 0, pageSize_.width, pageSize_.height}, gfx::Color::white());
-    }
+    fitPage(page, size, pageSize_);
     if (provider) provider->drawPreparedPageInRect(page, printRect_);
   });
   return context->image();
+}
+
+void PrintManager::fitPage(gfx::GraphicsContext& context, gfx::Size size, gfx::Size pageSize) {
+  if (size == pageSize) return;
+  // Fit the page into the image keeping its shape, centred, 2 units in.
+  float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+  float wp = static_cast<float>(pageSize.width), hp = static_cast<float>(pageSize.height);
+  float scale, tx, ty;
+  if (wp / hp <= w / h) {
+    float scaledWidth = h * wp / hp;
+    scale = scaledWidth / wp;
+    tx = (w - scaledWidth) * 0.5f + 2;
+    ty = 2;
+  } else {
+    float scaledHeight = w * hp / wp;
+    scale = w / wp;
+    tx = 2;
+    ty = (h - scaledHeight) * 0.5f + 2;
+  }
+  context.translate(tx, ty);
+  context.scale(scale, scale);
+  context.fillRect({0, 0, pageSize.width, pageSize.height}, gfx::Color::white());
+}
+
+void PrintManager::resolvePreviewForPage(int64_t page, gfx::Size size, ImageCompletion completion) {
+  auto provider = pageProvider_.lock();
+  PageDrawer::Factory drawers = provider ? provider->threadDrawers() : PageDrawer::Factory();
+  if (!drawers) {
+    resolveImageForPage(page, size, std::move(completion));
+    return;
+  }
+  dispatch::global([drawers = std::move(drawers), page, size, pageSize = pageSize_, rect = printRect_,
+                    completion = std::move(completion)]() mutable {
+    gfx::Image image;
+    std::unique_ptr<PageDrawer> drawer = drawers();
+    auto context = drawer ? gfx::BitmapContext::create(size, 1.0) : nullptr;
+    if (context) {
+      WorkerPageRenderer::paintPage(*context, size, [&](gfx::GraphicsContext& into) {
+        fitPage(into, size, pageSize);
+        drawer->drawPageInRect(page, into, rect);
+      });
+      image = context->image();
+    } else {
+      QLOG_ERROR("cannot draw a picture of page {} on a worker", page);
+    }
+    // The completion goes back whole: what it holds is let go of on the main thread.
+    dispatch::main([completion = std::move(completion), image = std::move(image)]() mutable {
+      completion(std::move(image));
+    });
+  });
 }
 
 PrintManager::SenderKind PrintManager::senderKindFor(int32_t type, const std::optional<std::string>& protocol) {

@@ -88,6 +88,11 @@ class PrintManager : public ui::AlertViewDelegate,
   void resolveImageForPage(int64_t page, gfx::Size size, ImageCompletion completion);
   // The last page rendered, kept until the next render starts.
   const gfx::Image& tempImage() const { return tempImage_; }
+  // As resolveImageForPage, for a picture of a page on screen: drawn on a
+  // worker where the content can be drawn there, so the main thread stays
+  // free meanwhile (a Print tapped at once starts at once). The completion
+  // runs on the main thread.
+  void resolvePreviewForPage(int64_t page, gfx::Size size, ImageCompletion completion);
 
   const std::optional<std::string>& btPrintQuality() const { return btPrintQuality_; }
   void setBtPrintQuality(std::optional<std::string> quality) { btPrintQuality_ = std::move(quality); }
@@ -132,6 +137,9 @@ class PrintManager : public ui::AlertViewDelegate,
   static constexpr size_t kMainThreadRasters = 3;
 
   gfx::Image renderPreparedPage(PageProvider* provider, gfx::Size size) const;
+  // Maps a page of `pageSize` into an image of `size`, fitted and centred,
+  // on a white page; nothing when the sizes are the same.
+  static void fitPage(gfx::GraphicsContext& context, gfx::Size size, gfx::Size pageSize);
   // Sets up how the job's pages render: on workers when the content can
   // draw there, else on the main thread one at a time.
   void startPageRendering(const PageProvider& provider);

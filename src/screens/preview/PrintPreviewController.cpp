@@ -280,7 +280,9 @@ void PrintPreviewController::drawNextPreview() {
   auto& view = next->second.page;
   uint64_t generation = generation_;
   std::weak_ptr<ViewController> weakSelf = shared();
-  manager->resolveImageForPage(page, gfx::Size{view->width(), view->height()}, [weakSelf, page, generation](gfx::Image image) {
+  // Off the main thread where the content allows it: a Print tapped while
+  // the strip fills starts at once.
+  manager->resolvePreviewForPage(page, gfx::Size{view->width(), view->height()}, [weakSelf, page, generation](gfx::Image image) {
     auto self = std::static_pointer_cast<PrintPreviewController>(weakSelf.lock());
     if (!self || generation != self->generation_) return;
     self->drawing_ = false;
