@@ -1,7 +1,5 @@
 #include "platform/foundation/LazyLibrary.h"
 
-#include <thread>
-
 #include "platform/foundation/Log.h"
 
 namespace quorlane {
@@ -17,11 +15,6 @@ void* LazyLibrary::handle() {
     handle_.store(loaded, std::memory_order_release);
   });
   return handle_.load(std::memory_order_acquire);
-}
-
-void LazyLibrary::openInBackground() {
-  if (isOpen()) return;
-  std::thread([this] { handle(); }).detach();
 }
 
 const std::string& LazyLibrary::error() {

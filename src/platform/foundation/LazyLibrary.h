@@ -30,9 +30,6 @@ class LazyLibrary {
   // Opens the library on the first call; null when it cannot be opened
   // (error() says why, and the failure is logged once).
   void* handle();
-  // Opens the library on a thread of its own; a call to handle() meanwhile
-  // waits for it. The library object must then outlive the program.
-  void openInBackground();
   // Whether the library was opened already, without trying to open it.
   bool isOpen() const { return handle_.load(std::memory_order_acquire) != nullptr; }
   // Why the library could not be opened; empty while it could.

@@ -9,13 +9,14 @@
 #include <curl/curl.h>
 
 #include <cstdarg>
+#include <thread>
 
 #include "platform/foundation/LazyLibrary.h"
 
 namespace {
 
 quorlane::LazyLibrary& curlLibrary() {
-  // Never destroyed: the background opening may still run at exit.
+  // Never destroyed: the opening in the background may still run at exit.
   static auto* library = new quorlane::LazyLibrary("libcurl.so.4");
   return *library;
 }
@@ -33,7 +34,13 @@ auto forwardOption(Function target, Handle handle, Option option, va_list args) 
 
 namespace quorlane {
 
-void openHttpLibraryInBackground() { curlLibrary().openInBackground(); }
+void openHttpLibraryInBackground() {
+  // libcurl counts its initialisations (and they are thread-safe): the
+  // client's own call later finds the TLS library set up already.
+  std::thread([] {
+    if (curlLibrary().handle()) curl_global_init(CURL_GLOBAL_DEFAULT);
+  }).detach();
+}
 
 }  // namespace quorlane
 

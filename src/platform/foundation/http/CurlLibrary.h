@@ -5,8 +5,9 @@
 
 namespace quorlane {
 
-// Starts opening the HTTP library on a thread of its own, so a launch that
-// sends its first request soon finds it ready without having waited for it.
+// Starts opening and setting up the HTTP library on a thread of its own, so
+// a launch that sends its first request soon finds it ready without having
+// waited for it.
 void openHttpLibraryInBackground();
 
 }  // namespace quorlane
