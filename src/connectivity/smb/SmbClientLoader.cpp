@@ -14,10 +14,7 @@
 
 namespace {
 
-quorlane::LazyLibrary& smbLibrary() {
-  static quorlane::LazyLibrary library("libsmbclient.so.0");
-  return library;
-}
+QUORLANE_LAZY_LIBRARY(smbLibrary, "libsmbclient.so.0")
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 // The library's entry points the program calls are defined under their own
 // names with QUORLANE_LAZY_FORWARD, so their callers stay as they are:
 //
-//   LazyLibrary& smbLibrary() { static LazyLibrary library("libsmbclient.so.0"); return library; }
+//   QUORLANE_LAZY_LIBRARY(smbLibrary, "libsmbclient.so.0")
 //   QUORLANE_LAZY_FORWARD(smbLibrary(), int, smbc_free_context, (errno = ENOSYS, -1), (SMBCCTX * c, int s), (c, s))
 //
 // The program's own definitions win over the library's when both are loaded,
@@ -52,6 +52,14 @@ class LazyLibrary {
 };
 
 }  // namespace quorlane
+
+// Defines `accessor()`, the library `soname` opened on first use. It is never
+// destroyed: a call made while the program exits still finds it.
+#define QUORLANE_LAZY_LIBRARY(accessor, soname)                    \
+  quorlane::LazyLibrary& accessor() {                              \
+    static auto* lazyLibrary = new quorlane::LazyLibrary(soname);  \
+    return *lazyLibrary;                                           \
+  }
 
 // Defines the entry point `name` with the parameters `Params`, forwarding
 // `Args` to the library; when the library or the entry point is missing it

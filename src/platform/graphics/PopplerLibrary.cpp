@@ -11,10 +11,7 @@
 
 namespace {
 
-quorlane::LazyLibrary& popplerLibrary() {
-  static quorlane::LazyLibrary library("libpoppler-glib.so.8");
-  return library;
-}
+QUORLANE_LAZY_LIBRARY(popplerLibrary, "libpoppler-glib.so.8")
 
 PopplerDocument* popplerMissing(GError** error) {
   g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_NOSYS, "Cannot open PDF: %s", popplerLibrary().error().c_str());

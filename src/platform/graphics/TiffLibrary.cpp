@@ -13,10 +13,7 @@
 
 namespace {
 
-quorlane::LazyLibrary& tiffLibrary() {
-  static quorlane::LazyLibrary library("libtiff.so.6");
-  return library;
-}
+QUORLANE_LAZY_LIBRARY(tiffLibrary, "libtiff.so.6")
 
 }  // namespace
 

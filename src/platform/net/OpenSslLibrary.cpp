@@ -19,15 +19,8 @@
 namespace {
 
 // libssl opens libcrypto with it; each entry point is looked up in its own.
-quorlane::LazyLibrary& cryptoLibrary() {
-  static quorlane::LazyLibrary library("libcrypto.so.3");
-  return library;
-}
-
-quorlane::LazyLibrary& sslLibrary() {
-  static quorlane::LazyLibrary library("libssl.so.3");
-  return library;
-}
+QUORLANE_LAZY_LIBRARY(cryptoLibrary, "libcrypto.so.3")
+QUORLANE_LAZY_LIBRARY(sslLibrary, "libssl.so.3")
 
 }  // namespace
 

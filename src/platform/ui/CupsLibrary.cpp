@@ -12,10 +12,7 @@
 
 namespace {
 
-quorlane::LazyLibrary& cupsLibrary() {
-  static quorlane::LazyLibrary library("libcups.so.2");
-  return library;
-}
+QUORLANE_LAZY_LIBRARY(cupsLibrary, "libcups.so.2")
 
 }  // namespace
 

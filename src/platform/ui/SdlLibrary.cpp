@@ -13,10 +13,7 @@
 namespace quorlane::ui::sdl {
 
 namespace {
-LazyLibrary& library() {
-  static LazyLibrary sdl("libSDL2-2.0.so.0");
-  return sdl;
-}
+QUORLANE_LAZY_LIBRARY(library, "libSDL2-2.0.so.0")
 }  // namespace
 
 std::optional<std::string> load() {

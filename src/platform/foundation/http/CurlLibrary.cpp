@@ -15,11 +15,7 @@
 
 namespace {
 
-quorlane::LazyLibrary& curlLibrary() {
-  // Never destroyed: the opening in the background may still run at exit.
-  static auto* library = new quorlane::LazyLibrary("libcurl.so.4");
-  return *library;
-}
+QUORLANE_LAZY_LIBRARY(curlLibrary, "libcurl.so.4")
 
 // The variadic setters and getters read their one argument as the type its
 // option number says: a long, an object or function pointer, or an offset.
