@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     return handOver(opened, lockError);
   }
   // The launch sends its first requests; the HTTP library loads meanwhile.
-  openHttpLibraryInBackground();
+  HttpLibraryLoader httpLibrary;
   // Bound before the launch, so a later start that comes meanwhile waits in
   // the socket's queue rather than finding nobody.
   std::string channelError;

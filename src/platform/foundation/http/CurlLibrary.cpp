@@ -9,7 +9,6 @@
 #include <curl/curl.h>
 
 #include <cstdarg>
-#include <thread>
 
 #include "platform/foundation/LazyLibrary.h"
 
@@ -30,13 +29,14 @@ auto forwardOption(Function target, Handle handle, Option option, va_list args) 
 
 namespace quorlane {
 
-void openHttpLibraryInBackground() {
-  // libcurl counts its initialisations (and they are thread-safe): the
-  // client's own call later finds the TLS library set up already.
-  std::thread([] {
-    if (curlLibrary().handle()) curl_global_init(CURL_GLOBAL_DEFAULT);
-  }).detach();
-}
+HttpLibraryLoader::HttpLibraryLoader()
+    // libcurl counts its initialisations (and they are thread-safe): the
+    // client's own call later finds the TLS library set up already.
+    : thread_([] {
+        if (curlLibrary().handle()) curl_global_init(CURL_GLOBAL_DEFAULT);
+      }) {}
+
+HttpLibraryLoader::~HttpLibraryLoader() { thread_.join(); }
 
 }  // namespace quorlane
 
