@@ -4,9 +4,10 @@
 // view tree, so the first byte on its standard output marks the moment the
 // first screen stands. Beside it, `quorlane --help` ends right after main()
 // begins: what the loader and the static constructors cost before any of our
-// code runs. One line per case:
+// code runs. Beside the times, how many shared libraries the process had
+// mapped when its first screen stood. One line per case:
 //
-//   startup phone: first screen 0.212 s (before main 0.118 s), whole run 0.310 s
+//   startup phone: first screen 0.212 s (before main 0.118 s), whole run 0.310 s, 73 libraries
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,8 +47,20 @@ struct RunFolder {
 struct Launch {
   double firstScreen = 0;  // seconds from the start to the first byte of output
   double whole = 0;        // seconds from the start to the exit
+  size_t libraries = 0;    // shared libraries mapped at the first byte
   bool ok = false;
 };
+
+// The shared libraries `pid` has mapped now, the loader's own included.
+size_t mappedLibraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> libraries;
+  for (std::string line; std::getline(maps, line);) {
+    const auto path = line.find('/');
+    if (path != std::string::npos && line.find(".so", path) != std::string::npos) libraries.insert(line.substr(path));
+  }
+  return libraries.size();
+}
 
 // One run of `argv` with its standard output on a pipe.
 Launch launch(const std::vector<std::string>& argv, const fs::path& documents) {
@@ -70,7 +84,10 @@ Launch launch(const std::vector<std::string>& argv, const fs::path& documents) {
   while (::poll(&readable, 1, 60'000) > 0) {
     const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
     if (got <= 0) break;
-    if (first) result.firstScreen = std::chrono::duration<double>(Clock::now() - start).count();
+    if (first) {
+      result.firstScreen = std::chrono::duration<double>(Clock::now() - start).count();
+      result.libraries = mappedLibraries(process->pid());
+    }
     first = false;
   }
   ::close(pipeFds[0]);
@@ -94,6 +111,7 @@ void BM_StartupToFirstScreen(benchmark::State& state, bool tablet) {
   if (tablet) argv.insert(argv.begin() + 2, "--tablet");
 
   std::vector<double> firstScreens, wholes, beforeMain;
+  size_t libraries = 0;
   for (auto _ : state) {
     // Every launch finds a fresh Documents folder, as on a first start.
     const fs::path documents = run.path / ("Documents-" + std::to_string(firstScreens.size()));
@@ -107,13 +125,16 @@ void BM_StartupToFirstScreen(benchmark::State& state, bool tablet) {
     firstScreens.push_back(app.firstScreen);
     wholes.push_back(app.whole);
     beforeMain.push_back(help.firstScreen);
+    libraries = app.libraries;
   }
-  std::fprintf(stderr, "startup %s: first screen %.3f s (before main %.3f s), whole run %.3f s (medians of %zu)\n",
-               tablet ? "tablet" : "phone", median(firstScreens), median(beforeMain), median(wholes),
+  std::fprintf(stderr,
+               "startup %s: first screen %.3f s (before main %.3f s), whole run %.3f s, %zu libraries (medians of %zu)\n",
+               tablet ? "tablet" : "phone", median(firstScreens), median(beforeMain), median(wholes), libraries,
                firstScreens.size());
   state.counters["first_screen_s"] = median(firstScreens);
   state.counters["before_main_s"] = median(beforeMain);
   state.counters["whole_run_s"] = median(wholes);
+  state.counters["libraries"] = double(libraries);
 }
 
 BENCHMARK_CAPTURE(BM_StartupToFirstScreen, phone, false)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);

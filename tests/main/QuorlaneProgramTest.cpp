@@ -1,6 +1,7 @@
 // quorlane as a user starts it: a later start on the same Documents folder
 // hands its document or link to the running one through the folder's
-// socket, and a headless run is an active application.
+// socket, a headless run is an active application, and a start that cannot
+// open its window says why.
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -187,6 +188,31 @@ TEST(HeadlessRun, RenewsTheSavedOnlineSessionAsAnActiveWindow) {
   auto login = service.lastData("Login");
   ASSERT_TRUE(login);
   EXPECT_EQ(login->childText("token"), test::FakeOnlineService::kToken);
+}
+
+// The window library is opened only when a window is asked for: a headless
+// run never needs it, and a start that asks for a window and cannot open
+// the library says which one and why, and ends.
+TEST(WindowLibrary, IsOpenedOnlyForAWindowAndItsAbsenceIsSaid) {
+  test::TempDir run("window-library");
+  // Found before the system's copy, and no library at all.
+  test::writeFile(run.path() / "lib" / "libSDL2-2.0.so.0", "");
+  test::ScopedEnv libraries("LD_LIBRARY_PATH", (run.path() / "lib").string());
+  test::ScopedEnv display("DISPLAY", ":99");
+  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+  test::writeFile(run.path() / "first.quorlane", "dump\n");
+
+  test::ChildProcess headless({kBinary, "--headless", "--script", (run.path() / "first.quorlane").string()},
+                              run.path() / "headless.log");
+  EXPECT_EQ(headless.wait(60s), 0) << test::readFile(run.path() / "headless.log");
+
+  test::ChildProcess windowed({kBinary}, run.path() / "windowed.log");
+  EXPECT_EQ(windowed.wait(60s), 1);
+  const std::string said = test::readFile(run.path() / "windowed.log");
+  EXPECT_NE(said.find("quorlane: cannot open a window: " + (run.path() / "lib" / "libSDL2-2.0.so.0").string()),
+            std::string::npos)
+      << said;
 }
 
 }  // namespace

@@ -6,46 +6,21 @@
 // the library cannot be loaded, no context can be made (errno ENOSYS) and the
 // SMB screens report the failure as any other.
 
-#include <dlfcn.h>
 #include <libsmbclient.h>
 
 #include <cerrno>
 
-#include "platform/foundation/Log.h"
+#include "platform/foundation/LazyLibrary.h"
 
 namespace {
 
-constexpr const char* kLibrary = "libsmbclient.so.0";
-
-void* library() {
-  static void* handle = [] {
-    void* loaded = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!loaded) QLOG_ERROR("SMB client library not loaded: {}", ::dlerror());
-    return loaded;
-  }();
-  return handle;
-}
-
-// The library's entry point `name`, of the type the header gives it; null
-// when the library or the entry point is missing.
-template <typename Function>
-Function entry(const char* name) {
-  void* handle = library();
-  return handle ? reinterpret_cast<Function>(::dlsym(handle, name)) : nullptr;
-}
+QUORLANE_LAZY_LIBRARY(smbLibrary, "libsmbclient.so.0")
 
 }  // namespace
 
 // Forwards `name` to the library; a missing entry point answers `fallback`.
-#define QUORLANE_SMBC_FORWARD(Result, name, fallback, Params, Args)     \
-  extern "C" Result name Params {                                       \
-    static const auto target = entry<decltype(&::name)>(#name);         \
-    if (!target) {                                                      \
-      errno = ENOSYS;                                                   \
-      return fallback;                                                  \
-    }                                                                   \
-    return target Args;                                                 \
-  }
+#define QUORLANE_SMBC_FORWARD(Result, name, fallback, Params, Args) \
+  QUORLANE_LAZY_FORWARD(smbLibrary(), Result, name, (errno = ENOSYS, fallback), Params, Args)
 
 QUORLANE_SMBC_FORWARD(SMBCCTX*, smbc_new_context, nullptr, (void), ())
 QUORLANE_SMBC_FORWARD(SMBCCTX*, smbc_init_context, nullptr, (SMBCCTX * c), (c))

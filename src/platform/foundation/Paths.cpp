@@ -61,12 +61,18 @@ fs::path Paths::sharedContainer() {
 
 fs::path Paths::resources() {
   if (auto p = fromEnv("QUORLANE_RESOURCES")) return *p;
-  auto dir = executableDir();
-  for (const auto& candidate : {dir / "resources", dir / ".." / "resources", dir / ".." / "share" / "quorlane" / "resources"}) {
-    std::error_code ec;
-    if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec);
-  }
-  return dir / "resources";
+  // Found once: every image and text the screens load asks for it, and the
+  // program does not move while it runs.
+  static const fs::path beside = [] {
+    auto dir = executableDir();
+    for (const auto& candidate :
+         {dir / "resources", dir / ".." / "resources", dir / ".." / "share" / "quorlane" / "resources"}) {
+      std::error_code ec;
+      if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec);
+    }
+    return dir / "resources";
+  }();
+  return beside;
 }
 
 fs::path Paths::pictures() {

@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/ScriptRunner.h"
+#include "platform/ui/SdlLibrary.h"
 #include "platform/ui/SdlWindowHost.h"
 #include "platform/ui/ViewController.h"
 
@@ -40,6 +41,11 @@ int ApplicationHost::run(const HostOptions& options, const std::function<std::sh
     return 0;
   }
   if (!options.headless && hasDisplay()) {
+    // A user who asked for a window and would get none is told why.
+    if (auto missing = sdl::load()) {
+      errors << program_invocation_short_name << ": cannot open a window: " << *missing << "\n";
+      return 1;
+    }
     if (auto host = SdlWindowHost::open(options.profile, options.scale)) {
       host->setRootViewController(makeRoot());
       host->run();

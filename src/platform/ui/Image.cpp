@@ -26,9 +26,17 @@ std::map<std::string, std::shared_ptr<const Image>>& cache() {
 }
 
 // Draws an SVG at `scale` pixels per point; its intrinsic size is its size in points.
+// The file is read here rather than through GIO, whose virtual file system
+// the first image would otherwise start; the images name no other files.
 std::optional<std::pair<gfx::Image, double>> loadSvg(const std::filesystem::path& path, double scale) {
   GError* error = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
+  gchar* text = nullptr;
+  gsize length = 0;
+  RsvgHandle* handle = nullptr;
+  if (g_file_get_contents(path.c_str(), &text, &length, &error)) {
+    handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text), length, &error);
+    g_free(text);
+  }
   if (!handle) {
     QLOG_WARN("cannot read image {}: {}", path.string(), error ? error->message : "unknown error");
     if (error) g_error_free(error);
