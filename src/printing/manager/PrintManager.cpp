@@ -42,13 +42,12 @@ constexpr float kDefaultScale = 1.1811024f;
 // The version the review prompt is remembered for.
 constexpr const char* kApplicationVersion = "1.0";
 // What the rasters rendered ahead on workers may take together (one page
-// at 600 dpi, three at 300 dpi), and how many pages may be ahead at most: a
-// dense page takes a worker some two and a half times as long to draw as
-// the driver takes to encode it, so three workers keep the encoder busy;
-// more pages ahead would only hold memory and open the document more often.
-// Pages are also never more ahead than there are other cores.
+// at 600 dpi, two at 300 dpi), and how many pages may be ahead at most:
+// with the encoder's bands on several cores, a third page drawn ahead made a
+// dense 100-page job no faster and held 40 MiB more. Pages are also never
+// more ahead than there are other cores.
 constexpr size_t kWorkerRasterBudget = size_t(256) << 20;
-constexpr size_t kMostPagesAhead = 3;
+constexpr size_t kMostPagesAhead = 2;
 
 std::string orNone(const std::string& text) { return text.empty() ? "None" : text; }
 
