@@ -16,6 +16,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StartupCheck.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/ui/ApplicationHost.h"
 #include "platform/web/Browser.h"
 
@@ -86,8 +87,12 @@ int main(int argc, char** argv) {
       std::cerr);
   // The web engine goes with us, whichever way the request ended.
   web::Browser::shutdown();
+  int status = hostStatus;
+  if (status == 0) {
+    auto outcome = context->outcome();
+    status = outcome ? ExtensionContext::exitStatus(*outcome) : ExtensionContext::kExitCancelled;
+  }
+  WorkerPool::finishBeforeExit(status);
   Logger::shared().flush();
-  if (hostStatus != 0) return hostStatus;
-  auto outcome = context->outcome();
-  return outcome ? ExtensionContext::exitStatus(*outcome) : ExtensionContext::kExitCancelled;
+  return status;
 }

@@ -23,6 +23,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/http/CurlLibrary.h"
 #include "platform/foundation/StartupCheck.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/ui/ApplicationHost.h"
 #include "platform/ui/ViewController.h"
 
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
   };
   int status = ui::ApplicationHost::run(host, launch, std::cout, std::cerr);
   delegate->applicationWillTerminate();
+  WorkerPool::finishBeforeExit(status);
   Logger::shared().flush();
   return status;
 }

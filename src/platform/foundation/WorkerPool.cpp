@@ -1,6 +1,12 @@
 #include "platform/foundation/WorkerPool.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Logger.h"
 
 namespace quorlane {
 
@@ -34,6 +40,29 @@ void WorkerPool::submit(std::function<void()> task) {
 void WorkerPool::waitIdle() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return tasks_.empty() && busy_ == 0; });
+}
+
+bool WorkerPool::stop(std::chrono::milliseconds patience) {
+  std::deque<std::function<void()>> dropped;
+  std::unique_lock lock(mutex_);
+  stopping_ = true;
+  dropped.swap(tasks_);
+  wake_.notify_all();
+  const bool finished = idle_.wait_for(lock, patience, [this] { return busy_ == 0; });
+  lock.unlock();
+  // What the dropped tasks hold is let go of here, outside the lock.
+  dropped.clear();
+  return finished;
+}
+
+void WorkerPool::finishBeforeExit(int status, std::chrono::milliseconds patience) {
+  if (shared().stop(patience)) return;
+  QLOG_WARN("a task still runs after {} ms: ending without destroying anything", patience.count());
+  Logger::shared().flush();
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 void WorkerPool::work() {

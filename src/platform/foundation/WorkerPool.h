@@ -1,6 +1,7 @@
 #pragma once
 // A small pool of worker threads behind dispatch::global.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,8 +20,18 @@ class WorkerPool {
 
   static WorkerPool& shared();
   void submit(std::function<void()> task);
-  // Blocks until every submitted task has finished (tests, shutdown).
+  // Blocks until every submitted task has finished (tests).
   void waitIdle();
+  // At the end of main, before the libraries' static objects go away: a
+  // task still drawing or reading at that moment would use them as they are
+  // destroyed. Tasks not yet started are dropped (the main loop that would
+  // take their results has ended); running ones get `patience` to finish.
+  // When one outlasts it the process ends here, with `status`, without
+  // destroying anything.
+  static void finishBeforeExit(int status, std::chrono::milliseconds patience = std::chrono::seconds(5));
+  // Drops the tasks not yet started and waits up to `patience` for the
+  // running ones; false when one is still running. Takes no new work after.
+  bool stop(std::chrono::milliseconds patience);
 
  private:
   void work();
