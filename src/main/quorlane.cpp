@@ -21,7 +21,6 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/http/CurlLibrary.h"
 #include "platform/foundation/StartupCheck.h"
 #include "platform/foundation/WorkerPool.h"
 #include "platform/ui/ApplicationHost.h"
@@ -148,8 +147,6 @@ int main(int argc, char** argv) {
     Logger::shared().flush();
     return handOver(opened, lockError);
   }
-  // The launch sends its first requests; the HTTP library loads meanwhile.
-  HttpLibraryLoader httpLibrary;
   // Bound before the launch, so a later start that comes meanwhile waits in
   // the socket's queue rather than finding nobody.
   std::string channelError;

@@ -43,6 +43,16 @@ std::string providerFile(PrintPreviewController* preview) {
 
 class CloudBrowsersTest : public CloudFixture {
  protected:
+  // Opens the file picker from the cloud menu and picks `file` in it.
+  bool pick(const std::string& file) {
+    picker = std::make_shared<iCloudController>();
+    openFromMenu(picker);
+    driver.tap(picker->btnLogin().get());
+    driver.advance(1);
+    return driver.tap(file);
+  }
+
+  std::shared_ptr<iCloudController> picker;
 };
 
 TEST_F(CloudBrowsersTest, TheCloudMenuListsItsFourServicesAndOpensThem) {
@@ -251,11 +261,7 @@ TEST_F(CloudBrowsersTest, ThePickerPrintsAPrivateCopyOfALocalTextFile) {
   test::TempDir folder("picker");
   test::ScopedEnv pickerEnv("QUORLANE_PICKER_FOLDER", folder.path().string());
   { std::ofstream(folder.path() / "notes.txt") << "Caf\xE9 au lait"; }  // ISO 8859-1, not UTF-8
-  auto screen = std::make_shared<iCloudController>();
-  openFromMenu(screen);
-  driver.tap(screen->btnLogin().get());
-  driver.advance(1);
-  ASSERT_TRUE(driver.tap("notes.txt"));
+  ASSERT_TRUE(pick("notes.txt"));
   driver.advance(1);
   EXPECT_EQ(waitForPreview(0.1), nullptr);  // not before 1.5 s
   driver.advance(1);
@@ -276,11 +282,7 @@ TEST_F(CloudBrowsersTest, ThePickerRefusesTextOverItsBoundWithTheReason) {
   // One byte over the bound, zeros in a sparse file: refused before it is read.
   { std::ofstream(folder.path() / "over.txt"); }
   fs::resize_file(folder.path() / "over.txt", TextPageProvider::kMaxFileBytes + 1);
-  auto screen = std::make_shared<iCloudController>();
-  openFromMenu(screen);
-  driver.tap(screen->btnLogin().get());
-  driver.advance(1);
-  ASSERT_TRUE(driver.tap("over.txt"));
+  ASSERT_TRUE(pick("over.txt"));
   driver.advance(3);
   EXPECT_EQ(waitForPreview(0.5), nullptr);
   EXPECT_NE(alertMessage().find(localized("cloud.text-too-large")), std::string::npos) << alertMessage();

@@ -2,9 +2,9 @@
 // own name and forwards to the library opened on first use, so the callers
 // stay written against libcurl's header. Without the library no handle can
 // be made (curl_global_init and curl_easy_init fail), and every request
-// fails with an error rather than the program ending.
-
-#include "platform/foundation/http/CurlLibrary.h"
+// fails with an error rather than the program ending. Opening it with the
+// program would make every start wait for the TLS, Kerberos, LDAP and SSH
+// libraries it brings, and their constructors, before main().
 
 #include <curl/curl.h>
 
@@ -26,19 +26,6 @@ auto forwardOption(Function target, Handle handle, Option option, va_list args) 
 }
 
 }  // namespace
-
-namespace quorlane {
-
-HttpLibraryLoader::HttpLibraryLoader()
-    // libcurl counts its initialisations (and they are thread-safe): the
-    // client's own call later finds the TLS library set up already.
-    : thread_([] {
-        if (curlLibrary().handle()) curl_global_init(CURL_GLOBAL_DEFAULT);
-      }) {}
-
-HttpLibraryLoader::~HttpLibraryLoader() { thread_.join(); }
-
-}  // namespace quorlane
 
 #define QUORLANE_CURL_FORWARD(Result, name, missing, Params, Args) \
   QUORLANE_LAZY_FORWARD(curlLibrary(), Result, name, missing, Params, Args)
