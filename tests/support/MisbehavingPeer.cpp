@@ -70,11 +70,16 @@ void MisbehavingPeer::serve(int fd) {
   if (mode_ == Mode::Silent) {
     // Reads nothing: whatever the client sends stays in the socket buffers,
     // and the client sees its own close only as the end of its wait.
-    pollfd waits[2] = {{fd, POLLRDHUP, 0}, {wakeFd_, POLLIN, 0}};
+    pollfd waits[2] = {{fd, POLLRDHUP | POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     while (!stopping_) {
-      if (::poll(waits, 2, -1) > 0 && (waits[0].revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+      if (::poll(waits, 2, -1) <= 0) continue;
+      if (waits[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) {
         ++closedByClient_;
         break;
+      }
+      if (waits[0].revents & POLLIN) {
+        heard_ = true;
+        waits[0].events = POLLRDHUP;
       }
     }
     ::close(fd);
@@ -86,10 +91,12 @@ void MisbehavingPeer::serve(int fd) {
   pollfd wake{wakeFd_, POLLIN, 0};
   while (!stopping_ && ::poll(&wake, 1, static_cast<int>(interval_.count())) == 0) {
     char byte;
-    if (::recv(fd, &byte, 1, MSG_DONTWAIT) == 0) {
+    const ssize_t received = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    if (received == 0) {
       ++closedByClient_;
       break;
     }
+    if (received == 1) heard_ = true;
     const char* out = next < opening_.size() ? &opening_[next] : &filler_;
     if (::send(fd, out, 1, MSG_NOSIGNAL) != 1) {
       ++closedByClient_;

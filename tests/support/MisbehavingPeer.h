@@ -44,6 +44,8 @@ class MisbehavingPeer {
   int connections() const { return connections_.load(); }
   // Bytes it has dripped over all connections.
   size_t bytesSent() const { return sent_.load(); }
+  // Whether a client's bytes have reached it yet, read or not.
+  bool heardFromClient() const { return heard_.load(); }
   // Whether every accepted connection was closed by the client.
   bool allClosedByClient() const;
 
@@ -64,6 +66,7 @@ class MisbehavingPeer {
   std::atomic<int> connections_{0};
   std::atomic<int> closedByClient_{0};
   std::atomic<size_t> sent_{0};
+  std::atomic<bool> heard_{false};
   std::mutex threadsMutex_;
   std::vector<std::thread> threads_;
   std::thread acceptor_;

@@ -60,7 +60,9 @@ TEST(MisbehavingPrinterTest, EverySenderEndsWithAnErrorWithinItsTimeOut) {
       world.manager->height = 2000;
       auto sender = c.sender();
       test::startJob(*sender, 1);
-      ASSERT_TRUE(test::waitFor([&] { return peer.connections() >= 1; }));
+      // The page is made in real time, which the virtual clock would count
+      // many times over on a busy machine: time starts with the first bytes.
+      ASSERT_TRUE(test::waitFor([&] { return peer.heardFromClient(); }, 60s));
       auto waited = 0s;
       while (world.manager->ends == 0 && waited <= c.limit + 5s) {
         test::passTimeWithPeer(1s);
