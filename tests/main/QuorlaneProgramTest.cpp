@@ -1,7 +1,7 @@
 // quorlane as a user starts it: a later start on the same Documents folder
 // hands its document or link to the running one through the folder's
 // socket, a headless run is an active application, and a start that cannot
-// open its window says why.
+// open its window or draw its images says why.
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -213,6 +213,26 @@ TEST(WindowLibrary, IsOpenedOnlyForAWindowAndItsAbsenceIsSaid) {
   EXPECT_NE(said.find("quorlane: cannot open a window: " + (run.path() / "lib" / "libSDL2-2.0.so.0").string()),
             std::string::npos)
       << said;
+}
+
+// The images are drawn by a library opened on first use: without it the
+// first screen still stands, with placeholders, and the log names the
+// library that could not be opened.
+TEST(SvgLibrary, ItsAbsenceLeavesPlaceholdersAndIsSaid) {
+  test::TempDir run("svg-library");
+  test::writeFile(run.path() / "lib" / "librsvg-2.so.2", "");
+  test::ScopedEnv libraries("LD_LIBRARY_PATH", (run.path() / "lib").string());
+  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+  test::writeFile(run.path() / "first.quorlane", "dump\n");
+
+  test::ChildProcess program({kBinary, "--headless", "--script", (run.path() / "first.quorlane").string()},
+                             run.path() / "quorlane.log");
+  ASSERT_EQ(program.wait(60s), 0) << test::readFile(run.path() / "quorlane.log");
+  const std::string said = test::readFile(run.path() / "quorlane.log");
+  EXPECT_NE(said.find("main_menu_gallery"), std::string::npos) << said;
+  EXPECT_NE(said.find((run.path() / "lib" / "librsvg-2.so.2").string()), std::string::npos) << said;
+  EXPECT_NE(said.find("drawing a placeholder"), std::string::npos) << said;
 }
 
 }  // namespace
