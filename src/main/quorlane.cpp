@@ -147,8 +147,12 @@ int main(int argc, char** argv) {
     Logger::shared().flush();
     return handOver(opened, lockError);
   }
-  // The launch sends its first requests; the HTTP library loads meanwhile.
-  HttpLibraryLoader httpLibrary;
+  // The HTTP library loads on a thread of its own once the first screen
+  // stands (no timer runs before it does), ahead of the launch's first
+  // request: loaded beside the launch, it held the launch up, as no thread
+  // starts while the loader maps a library.
+  std::optional<HttpLibraryLoader> httpLibrary;
+  Timer httpLibraryLoad(std::chrono::milliseconds(1), [&httpLibrary] { httpLibrary.emplace(); });
   // Bound before the launch, so a later start that comes meanwhile waits in
   // the socket's queue rather than finding nobody.
   std::string channelError;
