@@ -1,7 +1,7 @@
 // quorlane as a user starts it: a later start on the same Documents folder
 // hands its document or link to the running one through the folder's
 // socket, a headless run is an active application, and a start that cannot
-// open its window says why.
+// open its window or draw its images says why.
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "connectivity/online/OnlineServiceEndpoints.h"
@@ -190,29 +191,57 @@ TEST(HeadlessRun, RenewsTheSavedOnlineSessionAsAnActiveWindow) {
   EXPECT_EQ(login->childText("token"), test::FakeOnlineService::kToken);
 }
 
+// A run folder whose lib/ holds an empty file under `soname`: found before
+// the system's copy, and no library at all. A headless run from there shows
+// the first screen and ends; what it wrote lands in `log`.
+class WithoutLibrary {
+ public:
+  WithoutLibrary(const std::string& name, const std::string& soname)
+      : run_(name),
+        library_(run_.path() / "lib" / soname),
+        libraries_("LD_LIBRARY_PATH", library_.parent_path().string()),
+        documents_("QUORLANE_DOCUMENTS", (run_.path() / "Documents").string()),
+        quiet_("QUORLANE_DISCOVERY_QUIET", "1") {
+    test::writeFile(library_, "");
+    test::writeFile(run_.path() / "first.quorlane", "dump\n");
+  }
+  const fs::path& library() const { return library_; }
+  fs::path log(const std::string& name) const { return run_.path() / name; }
+  std::optional<int> showFirstScreen(const fs::path& log) const {
+    test::ChildProcess headless({kBinary, "--headless", "--script", (run_.path() / "first.quorlane").string()}, log);
+    return headless.wait(60s);
+  }
+
+ private:
+  test::TempDir run_;
+  fs::path library_;
+  test::ScopedEnv libraries_, documents_, quiet_;
+};
+
 // The window library is opened only when a window is asked for: a headless
 // run never needs it, and a start that asks for a window and cannot open
 // the library says which one and why, and ends.
 TEST(WindowLibrary, IsOpenedOnlyForAWindowAndItsAbsenceIsSaid) {
-  test::TempDir run("window-library");
-  // Found before the system's copy, and no library at all.
-  test::writeFile(run.path() / "lib" / "libSDL2-2.0.so.0", "");
-  test::ScopedEnv libraries("LD_LIBRARY_PATH", (run.path() / "lib").string());
+  WithoutLibrary run("window-library", "libSDL2-2.0.so.0");
   test::ScopedEnv display("DISPLAY", ":99");
-  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
-  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
-  test::writeFile(run.path() / "first.quorlane", "dump\n");
+  EXPECT_EQ(run.showFirstScreen(run.log("headless.log")), 0) << test::readFile(run.log("headless.log"));
 
-  test::ChildProcess headless({kBinary, "--headless", "--script", (run.path() / "first.quorlane").string()},
-                              run.path() / "headless.log");
-  EXPECT_EQ(headless.wait(60s), 0) << test::readFile(run.path() / "headless.log");
-
-  test::ChildProcess windowed({kBinary}, run.path() / "windowed.log");
+  test::ChildProcess windowed({kBinary}, run.log("windowed.log"));
   EXPECT_EQ(windowed.wait(60s), 1);
-  const std::string said = test::readFile(run.path() / "windowed.log");
-  EXPECT_NE(said.find("quorlane: cannot open a window: " + (run.path() / "lib" / "libSDL2-2.0.so.0").string()),
-            std::string::npos)
-      << said;
+  const std::string said = test::readFile(run.log("windowed.log"));
+  EXPECT_NE(said.find("quorlane: cannot open a window: " + run.library().string()), std::string::npos) << said;
+}
+
+// The images are drawn by a library opened on first use: without it the
+// first screen still stands, with placeholders, and the log names the
+// library that could not be opened.
+TEST(SvgLibrary, ItsAbsenceLeavesPlaceholdersAndIsSaid) {
+  WithoutLibrary run("svg-library", "librsvg-2.so.2");
+  ASSERT_EQ(run.showFirstScreen(run.log("quorlane.log")), 0) << test::readFile(run.log("quorlane.log"));
+  const std::string said = test::readFile(run.log("quorlane.log"));
+  EXPECT_NE(said.find("main_menu_gallery"), std::string::npos) << said;
+  EXPECT_NE(said.find(run.library().string()), std::string::npos) << said;
+  EXPECT_NE(said.find("drawing a placeholder"), std::string::npos) << said;
 }
 
 }  // namespace

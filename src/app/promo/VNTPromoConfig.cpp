@@ -43,14 +43,18 @@ void VNTPromoConfig::activate() {
   adEnabled_ = false;
   promoURL_.reset();
   std::weak_ptr<VNTPromoConfig> weak = weak_from_this();
-  fetchConfing([weak](std::optional<std::string> error) {
+  fetchTimer_ = Timer(kFetchDelay, [weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (error) {
-      QLOG_ERROR("[VNTConfig] Error. {}", *error);
-    } else if (self->showingCounter_ > 0) {
-      self->presentPromoController();
-    }
+    self->fetchConfing([weak](std::optional<std::string> error) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (error) {
+        QLOG_ERROR("[VNTConfig] Error. {}", *error);
+      } else if (self->showingCounter_ > 0) {
+        self->presentPromoController();
+      }
+    });
   });
 }
 

@@ -5,6 +5,7 @@
 // on, the page is presented once per run, unless the user asked never to see
 // that page address again. Main thread only.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace quorlane {
 
@@ -25,6 +27,10 @@ class VNTPromoConfig : public std::enable_shared_from_this<VNTPromoConfig> {
   static constexpr const char* kOriginVariable = "QUORLANE_PROMO_ORIGIN";
   static constexpr const char* kDefaultOrigin = "https://promo.quorlane.com";
   static constexpr const char* kCaFileVariable = "QUORLANE_PROMO_CA";
+  // How long after activation the configuration is asked for. The first
+  // screen is shown before any timer runs and must not wait for the HTTP
+  // library the request opens; a reply came long after that screen anyway.
+  static constexpr auto kFetchDelay = std::chrono::milliseconds(100);
   using Completion = std::function<void(std::optional<std::string> error)>;
 
   // What a reply enables; none (with the reason) when it is not usable.
@@ -37,7 +43,8 @@ class VNTPromoConfig : public std::enable_shared_from_this<VNTPromoConfig> {
   static std::shared_ptr<VNTPromoConfig> sharedInstance();
   static std::shared_ptr<VNTPromoConfig> create();
 
-  // Starts the run: counter -1, nothing enabled or shown, then fetches.
+  // Starts the run: counter -1, nothing enabled or shown, then fetches once
+  // the launch's first screen stands (kFetchDelay later).
   void activate();
   void fetchConfing(Completion completion);
 
@@ -69,6 +76,7 @@ class VNTPromoConfig : public std::enable_shared_from_this<VNTPromoConfig> {
   bool adEnabled_ = false;
   std::optional<std::string> promoURL_;
   bool promoWasShown_ = false;
+  Timer fetchTimer_;
   std::shared_ptr<HttpTask> task_;
   NotificationCenter::Observer foregroundObserver_;
 };
