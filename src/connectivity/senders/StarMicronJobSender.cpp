@@ -1,10 +1,9 @@
 #include "connectivity/senders/StarMicronJobSender.h"
 
-#include <thread>
-
 #include "connectivity/senders/StarMicronCommunication.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/kits/star/StarCommandBuilder.h"
 #include "printing/drivers/ModelCapability.h"
@@ -106,7 +105,8 @@ void StarMicronJobSender::postPageToStarMicronPrinter(const gfx::Image& image) {
   };
   // The page's conversion and the port write take seconds; the main loop
   // keeps running meanwhile.
-  std::thread([self = shared_from_this(), image, emulation, settings, width, port = portName(), done] {
+  WorkerPool::shared().startThread([self = shared_from_this(), image, emulation, settings, width, port = portName(),
+                                    done] {
     std::optional<std::string> failure;
     auto builder = star::CommandBuilder::create(emulation);
     if (!builder || !settings) {
@@ -124,7 +124,7 @@ void StarMicronJobSender::postPageToStarMicronPrinter(const gfx::Image& image) {
     }
     if (failure) QLOG_ERROR("Star page not printed: {}", *failure);
     dispatch::main(self->inThisJob([done, failure] { done(failure); }));
-  }).detach();
+  });
 }
 
 void StarMicronJobSender::finish() {

@@ -1,11 +1,10 @@
 #include "connectivity/senders/WiFiJobSender.h"
 
-#include <thread>
-
 #include "connectivity/network/SocketConnection.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
@@ -104,8 +103,8 @@ void WiFiJobSender::requestPage() {
   receiver->jobSender_ImageAsyncForPage(
       pageNo_, pageCount_, copyNo_, copyCount_, [self = shared_from_this(), job = job_](gfx::Image image) {
         // One thread per page; it keeps the sender alive until it is done.
-        std::thread([self, image = std::move(image), job]() mutable { self->postPage_Thread(std::move(image), job); })
-            .detach();
+        WorkerPool::shared().startThread(
+            [self, image = std::move(image), job]() mutable { self->postPage_Thread(std::move(image), job); });
       });
 }
 

@@ -37,6 +37,20 @@ void WorkerPool::submit(std::function<void()> task) {
   wake_.notify_one();
 }
 
+void WorkerPool::startThread(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    ++busy_;
+  }
+  std::thread([this, task = std::move(task)]() mutable {
+    task();
+    // What the task holds goes before it counts as done.
+    task = nullptr;
+    std::lock_guard lock(mutex_);
+    taskEnded();
+  }).detach();
+}
+
 void WorkerPool::waitIdle() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return tasks_.empty() && busy_ == 0; });
@@ -75,10 +89,17 @@ void WorkerPool::work() {
     ++busy_;
     lock.unlock();
     task();
+    // What the task holds goes here, outside the lock, and before it counts
+    // as done.
+    task = nullptr;
     lock.lock();
-    --busy_;
-    if (tasks_.empty() && busy_ == 0) idle_.notify_all();
+    taskEnded();
   }
+}
+
+void WorkerPool::taskEnded() {
+  --busy_;
+  if (tasks_.empty() && busy_ == 0) idle_.notify_all();
 }
 
 }  // namespace quorlane

@@ -20,6 +20,10 @@ class WorkerPool {
 
   static WorkerPool& shared();
   void submit(std::function<void()> task);
+  // Runs `task` on a thread of its own, for work that would hold a pool
+  // thread for long (a page going to a printer). It counts as the pool's
+  // work all the same: waitIdle, stop and finishBeforeExit wait for it.
+  void startThread(std::function<void()> task);
   // Blocks until every submitted task has finished (tests).
   void waitIdle();
   // At the end of main, before the libraries' static objects go away: a
@@ -35,6 +39,8 @@ class WorkerPool {
 
  private:
   void work();
+  // One task is over; called with mutex_ held.
+  void taskEnded();
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;

@@ -31,6 +31,19 @@ TEST(WorkerPoolTest, StopLetsTheRunningTaskFinishAndDropsTheQueuedOnes) {
   EXPECT_FALSE(queuedRan);
 }
 
+TEST(WorkerPoolTest, StopWaitsForATaskOnAThreadOfItsOwn) {
+  std::atomic<bool> started{false}, finished{false};
+  WorkerPool pool(1);
+  pool.startThread([&] {
+    started = true;
+    std::this_thread::sleep_for(200ms);
+    finished = true;
+  });
+  waitFor(started);
+  EXPECT_TRUE(pool.stop(30s));
+  EXPECT_TRUE(finished);
+}
+
 TEST(WorkerPoolTest, StopReportsATaskThatOutlastsItsPatience) {
   std::atomic<bool> started{false}, release{false};
   WorkerPool pool(1);
