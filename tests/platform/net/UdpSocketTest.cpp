@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/UdpSocket.h"
 
@@ -58,10 +59,14 @@ TEST(UdpSocket, ReportsTimeoutsAndFailedSends) {
   ScopedVirtualClock clock;
   Pair p;
   p.receiver->refuse = {"late"};
+  const auto start = Clock::current().now();
   p.in.receiveWithTimeout(1s, 4);
   p.out.sendData(bytes("late"), "127.0.0.1", p.in.localPort(), 1s, 3);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return p.receiver->events.size() == 1; }));
-  RunLoop::main().advanceClock(999ms);
+  // The wait for the datagram moved the clock on as much as it took.
+  const auto waited = Clock::current().now() - start;
+  ASSERT_LT(waited, 999ms);
+  RunLoop::main().advanceClock(999ms - waited);
   EXPECT_EQ(p.receiver->events.size(), 1u);
   RunLoop::main().advanceClock(1ms);
   EXPECT_EQ(p.receiver->events, (std::vector<std::string>{"got late 4 from 127.0.0.1", "timeout 4"}));
