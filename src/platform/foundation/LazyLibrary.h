@@ -34,7 +34,6 @@ class LazyLibrary {
   bool isOpen() const { return handle_.load(std::memory_order_acquire) != nullptr; }
   // Why the library could not be opened; empty while it could.
   const std::string& error();
-  const char* soname() const { return soname_; }
 
   // The entry point `name` as the type the library's header gives it; null
   // when the library or the entry point is missing.

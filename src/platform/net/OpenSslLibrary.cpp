@@ -1,7 +1,7 @@
 // OpenSSL's two libraries are opened on their first use, not with the
 // program: they are the largest to relocate of all it links, and a start
-// needs them only once it talks TLS or encrypts (by then the HTTP library,
-// which links them too, has usually loaded them beside the launch). Each
+// needs them only once it talks TLS or encrypts (or the HTTP library, which
+// links them too, has loaded them for its first request). Each
 // entry point the program uses is defined here under OpenSSL's own name and
 // forwards to the library. Without the libraries no TLS context or cipher
 // can be made, and the log says which library is missing.
