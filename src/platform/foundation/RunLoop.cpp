@@ -110,7 +110,14 @@ void RunLoop::post(Task task) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
   }
-  g_main_context_wakeup(context_);
+  wakeFromOtherThread();
+}
+
+void RunLoop::wakeFromOtherThread() {
+  // The loop's own thread looks at its tasks and timers before it next
+  // sleeps; a wakeup from it would only make that sleep end at once, and a
+  // wait that schedules its own time-out would then never sleep at all.
+  if (std::this_thread::get_id() != thread_) g_main_context_wakeup(context_);
 }
 
 TimerId RunLoop::schedule(Clock::Duration delay, Task task, bool repeat) {
@@ -124,7 +131,7 @@ TimerId RunLoop::schedule(Clock::Duration delay, Task task, bool repeat) {
     timers_.emplace(id, Timer{deadline, interval, repeat, std::make_shared<Task>(std::move(task))});
     deadlines_.emplace(deadline, id);
   }
-  g_main_context_wakeup(context_);
+  wakeFromOtherThread();
   return id;
 }
 

@@ -89,6 +89,7 @@ class RunLoop {
   static int dispatchSource(GSource* source, int (*)(void*), void*);
   bool hasWork(int* timeoutMs) const;
   void dispatchWork();
+  void wakeFromOtherThread();
 
   GMainContext* context_;
   GSource* source_;

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <gio/gio.h>
 #include <poppler.h>
 
 #include <mutex>
@@ -59,6 +60,8 @@ FT_Error FT_Done_Face(FT_Face face) {
 namespace quorlane::gfx {
 namespace {
 
+constexpr gsize kReadBuffer = 64 * 1024;
+
 std::shared_ptr<PdfDocument> failed(GError* gerror, std::string* error) {
   if (error) {
     bool password = gerror && gerror->domain == POPPLER_ERROR && gerror->code == POPPLER_ERROR_ENCRYPTED;
@@ -78,11 +81,17 @@ PdfDocument::~PdfDocument() { g_object_unref(document_); }
 std::shared_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path, std::string* error) {
   FontLibrary::pin();  // fonts a document does not embed come from the pinned set
   GError* gerror = nullptr;
-  const std::string absolute = std::filesystem::absolute(path).string();
-  gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, &gerror);
-  if (!uri) return failed(gerror, error);
-  PopplerDocument* document = poppler_document_new_from_file(uri, nullptr, &gerror);
-  g_free(uri);
+  GFile* file = g_file_new_for_path(path.c_str());
+  GFileInputStream* input = g_file_read(file, nullptr, &gerror);
+  g_object_unref(file);
+  if (!input) return failed(gerror, error);
+  // Poppler's own file reader fetches 256 bytes a call: a page with a photo
+  // costs thousands of reads, a third of its drawing time. Through a buffer
+  // those become a few large reads, without holding the file in memory.
+  GInputStream* buffered = g_buffered_input_stream_new_sized(G_INPUT_STREAM(input), kReadBuffer);
+  g_object_unref(input);
+  PopplerDocument* document = poppler_document_new_from_stream(buffered, -1, nullptr, nullptr, &gerror);
+  g_object_unref(buffered);  // the document holds the stream while it reads
   if (!document) return failed(gerror, error);
   return std::shared_ptr<PdfDocument>(new PdfDocument(document, nullptr));
 }

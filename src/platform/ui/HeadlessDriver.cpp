@@ -104,10 +104,12 @@ bool HeadlessDriver::waitFor(const std::function<bool()>& done, double seconds) 
     } else {
       // Asleep until a task is posted, a watched descriptor is ready or the
       // next timer falls due: work that answers from another thread is
-      // taken up the moment it does.
+      // taken up the moment it does. What changes on another thread without
+      // posting (a peer's state in a test) is looked at every kPollInterval.
       bool woken = false;
       RunLoop::main().runUntil([&woken] { return std::exchange(woken, true); },
-                             std::chrono::duration_cast<Clock::Duration>(deadline - now));
+                             std::chrono::duration_cast<Clock::Duration>(std::min<steady_clock::duration>(
+                                 deadline - now, kPollInterval)));
     }
     pace.keep();
   }

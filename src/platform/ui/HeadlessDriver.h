@@ -5,6 +5,7 @@
 // the screen to PNG. Tests and scripted runs use it; install a VirtualClock
 // first so that waits cost no time.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -108,6 +109,10 @@ class HeadlessDriver {
   std::string dump() const;
 
  private:
+  // How long waitFor() sleeps at most between two looks while nothing is
+  // posted to the main thread.
+  static constexpr std::chrono::milliseconds kPollInterval{10};
+
   // Whether a screen is being presented or dismissed.
   bool transitioning() const;
   // Runs a transition's frames on a virtual Clock, up to `limitSeconds` of it.

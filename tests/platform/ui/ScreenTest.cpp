@@ -130,6 +130,27 @@ TEST_F(ScreenTest, ScriptAwaitsWhatArrivesInRealTimeWhileTheClockKeepsPace) {
   asker.join();
 }
 
+TEST_F(ScreenTest, AWaitSleepsBetweenLooksAndSeesWhatAnotherThreadChanges) {
+  // A peer's thread changes its state without posting to the main thread.
+  std::atomic<bool> answered{false};
+  std::thread peer([&answered] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    answered = true;
+  });
+  int looks = 0;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(driver.waitFor(
+      [&] {
+        ++looks;
+        return answered.load();
+      },
+      10));
+  peer.join();
+  // A wait that never sleeps looks thousands of times in those 0.3 s.
+  EXPECT_LT(looks, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(ScreenTest, AScriptedBlockingRequestToASilentServerEndsAtItsIdleLimit) {
   // The server reads the request and never answers; it hangs up only when
   // the wait it was part of has ended, or to end a run that would hang.
