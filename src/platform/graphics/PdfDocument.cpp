@@ -86,7 +86,7 @@ std::shared_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path
   g_object_unref(file);
   if (!input) return failed(gerror, error);
   // Poppler's own file reader fetches 256 bytes a call: a page with a photo
-  // costs thousands of reads, a third of its drawing time. Through a buffer
+  // costs thousands of reads, a quarter of its drawing time. Through a buffer
   // those become a few large reads, without holding the file in memory.
   GInputStream* buffered = g_buffered_input_stream_new_sized(G_INPUT_STREAM(input), kReadBuffer);
   g_object_unref(input);
