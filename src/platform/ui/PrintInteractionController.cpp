@@ -17,6 +17,7 @@ namespace {
 constexpr int kPrintIndex = 0;
 constexpr const char* kChooseMessage = "Choose a printer";
 constexpr const char* kNoPrinterMessage = "No printer was found.";
+constexpr const char* kPrinterPaper = "The printer's paper";
 
 std::optional<Size> firstPageSize(const std::vector<uint8_t>& data) {
   auto document = gfx::PdfDocument::openData(data);
@@ -127,14 +128,16 @@ void PrintInteractionController::presentOptions(PrintService::Destination destin
   std::string problem;
   auto offered = PrintService::media(destination, &problem);
   if (!problem.empty()) QLOG_WARN("no paper list: {}", problem);
-  // A printer that lists no papers is offered the common ones.
-  paper_ = choosePaper(offered.empty() ? PrintPaper::standardPapers() : offered);
+  // Only a paper the printer lists is asked for: it refuses any other
+  // name. Without a list the printer's own paper is used.
+  paper_ = choosePaper(offered);
   destination_ = std::move(destination);
 
   const bool landscape = printInfo_->orientation() == PrintInfoOrientation::Landscape;
   const bool color = printInfo_->outputType() == PrintInfoOutputType::General;
-  std::string message = printInfo_->jobName() + "\n" + destination_->name + "\n" + (paper_ ? paper_->name() : "") +
-                        "\n" + (landscape ? "Landscape" : "Portrait") + ", " + (color ? "Colour" : "Black and white");
+  std::string message = printInfo_->jobName() + "\n" + destination_->name + "\n" +
+                        (paper_ ? paper_->name() : kPrinterPaper) + "\n" + (landscape ? "Landscape" : "Portrait") +
+                        ", " + (color ? "Colour" : "Black and white");
   if (printingItems_.size() > 1) message += "\n" + std::to_string(printingItems_.size()) + " copies";
   std::weak_ptr<PrintInteractionController> weakSelf = weak_from_this();
   alertId_ = presentSheet(std::move(message), {kPrintTitle}, [weakSelf](int index) {

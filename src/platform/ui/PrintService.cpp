@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "platform/foundation/Environment.h"
@@ -21,6 +22,12 @@ constexpr double kPointsPerHundredthMillimetre = 72.0 / 2540.0;
 // How often an accepted job is asked after, at first and at most.
 constexpr auto kFollowFirst = std::chrono::milliseconds(250);
 constexpr auto kFollowLongest = std::chrono::seconds(2);
+
+// The bounds of the sizes a printer takes beyond its listed papers, not
+// papers of their own.
+bool isSizeBound(std::string_view keyword) {
+  return keyword.starts_with("custom_min_") || keyword.starts_with("custom_max_");
+}
 
 std::shared_ptr<cups_dest_s> adopt(cups_dest_t* dest) {
   return std::shared_ptr<cups_dest_s>(dest, [](cups_dest_t* d) { cupsFreeDests(1, d); });
@@ -155,19 +162,30 @@ std::vector<std::shared_ptr<PrintPaper>> PrintService::media(const Destination& 
     if (error) *error = lastError("cannot reach " + destination.name);
     return papers;
   }
-  const int count = cupsGetDestMediaCount(session.http(), destination.dest.get(), session.info(),
-                                          CUPS_MEDIA_FLAGS_DEFAULT);
+  // The keywords the printer takes for "media". The entries of its media
+  // list have names of their own ("iso_dl_110x220mm_by-pass-tray"), which
+  // the printer refuses as a media keyword: they only size a keyword that
+  // names no standard paper.
+  ipp_attribute_t* supported =
+      cupsFindDestSupported(session.http(), destination.dest.get(), session.info(), "media");
+  const int count = supported ? ippGetCount(supported) : 0;
   for (int i = 0; i < count; ++i) {
-    cups_size_t size{};
-    if (!cupsGetDestMediaByIndex(session.http(), destination.dest.get(), session.info(), i, CUPS_MEDIA_FLAGS_DEFAULT,
-                                 &size)) {
+    const char* keyword = ippGetString(supported, i, nullptr);
+    if (!keyword || isSizeBound(keyword)) continue;
+    const std::string name = keyword;
+    if (std::any_of(papers.begin(), papers.end(), [&](const auto& paper) { return paper->name() == name; })) continue;
+    std::optional<Size> size;
+    if (const pwg_media_t* standard = pwgMediaForPWG(keyword)) {
+      size = Size{standard->width * kPointsPerHundredthMillimetre, standard->length * kPointsPerHundredthMillimetre};
+    } else if (cups_size_t listed{}; cupsGetDestMediaByName(session.http(), destination.dest.get(), session.info(),
+                                                            keyword, CUPS_MEDIA_FLAGS_DEFAULT, &listed)) {
+      size = Size{listed.width * kPointsPerHundredthMillimetre, listed.length * kPointsPerHundredthMillimetre};
+    }
+    if (!size || size->width <= 0 || size->height <= 0) {
+      QLOG_INFO("{} lists the paper {} without a size", destination.name, name);
       continue;
     }
-    // The same paper is listed once per set of margins.
-    const std::string name = size.media;
-    if (std::any_of(papers.begin(), papers.end(), [&](const auto& paper) { return paper->name() == name; })) continue;
-    papers.push_back(std::make_shared<PrintPaper>(
-        name, Size{size.width * kPointsPerHundredthMillimetre, size.length * kPointsPerHundredthMillimetre}));
+    papers.push_back(std::make_shared<PrintPaper>(name, *size));
   }
   return papers;
 }
@@ -222,6 +240,13 @@ PrintService::Outcome PrintService::submitOne(const Destination& destination, co
     // Finished also after a failed write, so the request is complete.
     const bool finished = cupsFinishDestDocument(session.http(), dest, session.info()) == IPP_STATUS_OK;
     if (!written || !finished) error = lastError(destination.name + " did not take the document");
+  }
+  if (error && jobId > 0) {
+    // A job the printer made but never got a document for would stay
+    // pending there and hold every later job off as busy.
+    if (cupsCancelDestJob(session.http(), dest, jobId) != IPP_STATUS_OK) {
+      QLOG_WARN("cannot cancel job {} on {}: {}", jobId, destination.name, cupsLastErrorString());
+    }
   }
   cupsFreeOptions(count, options);
   if (error) return {error};

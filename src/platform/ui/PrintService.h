@@ -56,8 +56,8 @@ class PrintService {
 
   // The URI printer, then the default destination, then the others by name.
   static std::vector<Destination> destinations();
-  // The media the destination takes, in its order, sized from what it
-  // reports; empty, with `error` set, when it cannot be asked.
+  // The media keywords the destination lists, in its order, each with its
+  // size; empty, with `error` set, when it cannot be asked.
   static std::vector<std::shared_ptr<PrintPaper>> media(const Destination& destination, std::string* error);
   // Submits the documents one after another on a worker thread, each as a
   // job of its own, and follows each job on the printer until it is done;

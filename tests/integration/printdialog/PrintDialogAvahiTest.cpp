@@ -1,7 +1,8 @@
 // The print service's destinations as the print dialog sees them without a
 // print server: an IPP Everywhere printer announced by avahi is listed with
 // the papers it takes, and a PDF submitted to it arrives unchanged with the
-// paper asked for. And the dialog as a user meets it in the application.
+// paper asked for. And the dialog as a user meets it in the application: a
+// paper the printer does not list, and a printer that refuses the job.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,11 @@
 #include "core/settings/Settings.h"
 #include "integration/support/AvahiPeer.h"
 #include "integration/support/ChildProcess.h"
+#include "integration/support/IppJobs.h"
 #include "integration/support/PeerProcess.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/ui/PrintService.h"
 #include "support/SourceTree.h"
@@ -30,12 +34,16 @@ using namespace std::chrono_literals;
 // The avahi-daemon first: the printer announces itself through its bus.
 const auto* const avahi = ::testing::AddGlobalTestEnvironment(new test::AvahiPeer);
 test::PeerEnvironment* const pdfPrinter = test::PeerEnvironment::add("ippeveprinter.sh", {"application/pdf"});
+// A printer that takes no PDF: it refuses every document of the dialog.
+test::PeerEnvironment* const rasterPrinter = test::PeerEnvironment::add("ippeveprinter.sh", {"image/pwg-raster"});
 
 std::optional<ui::PrintService::Destination> announcedPrinter() {
   // Announcements take a moment to arrive.
   for (int attempt = 0; attempt < 10; ++attempt) {
     for (auto& destination : ui::PrintService::destinations()) {
-      if (destination.name.find("Quorlane_Test_Printer") != std::string::npos) return destination;
+      // The printer that takes no PDF is announced under the same name with
+      // a number added.
+      if (destination.name == "Quorlane_Test_Printer") return destination;
     }
   }
   return std::nullopt;
@@ -51,6 +59,12 @@ TEST(PrintDialogAvahiTest, AnnouncedPrinterIsADestinationThatTakesThePdfOnItsPap
   std::string error;
   auto papers = ui::PrintService::media(*destination, &error);
   ASSERT_FALSE(papers.empty()) << error;
+  // Only the keywords the printer takes for "media", never the names of
+  // its media list's entries ("iso_dl_110x220mm_by-pass-tray").
+  std::vector<std::string> names;
+  for (const auto& paper : papers) names.push_back(paper->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"na_letter_8.5x11in", "na_legal_8.5x14in", "iso_a4_210x297mm",
+                                             "na_number-10_4.125x9.5in", "iso_dl_110x220mm"}));
   auto a4 = std::find_if(papers.begin(), papers.end(), [](const auto& p) { return p->name() == "iso_a4_210x297mm"; });
   ASSERT_NE(a4, papers.end());
   EXPECT_NEAR((*a4)->paperSize().width, 595.3, 0.5);
@@ -110,6 +124,28 @@ size_t keptPdfs(test::PeerProcess& printer) {
   return count;
 }
 
+// Runs `quorlane --headless --script SCRIPT DOCUMENT` with the printer
+// offered first in the dialog; the script's exit status.
+int runApp(test::PeerProcess& printer, const std::string& script, const std::filesystem::path& document,
+           const test::TempDir& run) {
+  auto file = run.path() / "print.quorlane";
+  test::writeFile(file, script);
+  auto output = run.path() / "quorlane.log";
+  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+  Settings().setDisplayedWizardPrompt(true);
+  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+  // Offered by its address, whether or not avahi announces it.
+  test::ScopedEnv uri(ui::PrintService::kPrinterUriVariable, "ipp://" + printer.address() + "/ipp/print");
+  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", file.string(),
+                          document.string()},
+                         output);
+  EXPECT_TRUE(app.running());
+  auto status = app.wait(240s);
+  EXPECT_TRUE(status.has_value()) << "quorlane did not end";
+  if (status != 0) ADD_FAILURE() << test::readFile(output);
+  return status.value_or(-1);
+}
+
 TEST(PrintDialogApp, AJobThePrinterPrintsEndsWithPrintingComplete) {
   if (pdfPrinter->notInstalled()) GTEST_SKIP() << pdfPrinter->error();
   auto* printer = pdfPrinter->peer();
@@ -118,22 +154,103 @@ TEST(PrintDialogApp, AJobThePrinterPrintsEndsWithPrintingComplete) {
   test::TempDir run("print-dialog-app");
   auto document = run.path() / "two pages.pdf";
   ASSERT_TRUE(test::writeBarsPdf(document, 2));
-  auto script = run.path() / "print.quorlane";
-  test::writeFile(script, dialogPrintScript(printer->address() + "/ipp/print"));
-  auto output = run.path() / "quorlane.log";
-  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
-  Settings().setDisplayedWizardPrompt(true);
-  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
-  // Offered by its address, whether or not avahi announces it.
-  test::ScopedEnv uri(ui::PrintService::kPrinterUriVariable, "ipp://" + printer->address() + "/ipp/print");
   const size_t before = keptPdfs(*printer);
-
-  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", script.string(),
-                          document.string()},
-                         output);
-  ASSERT_TRUE(app.running());
-  ASSERT_EQ(app.wait(240s), 0) << test::readFile(output);
+  EXPECT_EQ(runApp(*printer, dialogPrintScript(printer->address() + "/ipp/print"), document, run), 0);
   EXPECT_EQ(keptPdfs(*printer), before + 1);
+}
+
+// A photo on "Photo, 4x6 inch", which this printer does not list (its
+// papers are in the first test): the
+// dialog falls back to the listed paper nearest the page, by the keyword
+// the printer takes, and the photo prints.
+TEST(PrintDialogApp, APaperThePrinterDoesNotListFallsBackToOneItLists) {
+  if (pdfPrinter->notInstalled()) GTEST_SKIP() << pdfPrinter->error();
+  auto* printer = pdfPrinter->peer();
+  ASSERT_TRUE(printer) << pdfPrinter->error();
+
+  test::TempDir run("print-dialog-photo");
+  auto photo = run.path() / "photo.jpg";
+  const auto jpeg = gfx::JpegCodec::encode(gfx::Image::create(600, 900), 90);
+  test::writeFile(photo, std::string(jpeg.begin(), jpeg.end()));
+  const std::string script = R"(await "Selected: 1 / 1" 30
+wait 1
+tap "Print"
+answer "Configure"
+wait 1
+tap "Recent printers" 2
+await "AirPrint printer" 10
+tap "AirPrint printer"
+wait 1
+tap "titlebar_back_button"
+wait 1
+tap "titlebar_back_button"
+wait 1
+tap "Paper"
+wait 1
+tap "Photo, 4x6 inch"
+wait 1
+expect "Photo, 4x6 inch"
+tap "Print"
+await "Choose a printer" 30
+answer ")" + printer->address() + R"(/ipp/print"
+wait 1
+answer "Print"
+await "Printing complete" 60
+)";
+  const size_t jobsBefore = test::ippJobs(*printer).size();
+  ASSERT_EQ(runApp(*printer, script, photo, run), 0);
+  auto jobs = test::ippJobs(*printer);
+  ASSERT_EQ(jobs.size(), jobsBefore + 1);
+  EXPECT_EQ(jobs.back()["media"], "iso_dl_110x220mm");
+  EXPECT_EQ(jobs.back()["job-state"], "completed");
+}
+
+// A printer that refuses the document ends the job at once with its reason,
+// and is left free for the next job: printing again is refused as quickly,
+// not held off as busy by the first job.
+TEST(PrintDialogApp, AJobThePrinterRefusesEndsAtOnceWithItsReason) {
+  if (rasterPrinter->notInstalled()) GTEST_SKIP() << rasterPrinter->error();
+  auto* printer = rasterPrinter->peer();
+  ASSERT_TRUE(printer) << rasterPrinter->error();
+
+  test::TempDir run("print-dialog-refused");
+  auto document = run.path() / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 1));
+  const std::string name = printer->address() + "/ipp/print";
+  const std::string reason = name + " did not take the document: Unsupported document-format mimeMediaType value.";
+  std::string script = R"(await "Selected: 1 / 1" 30
+wait 1
+tap "Print"
+answer "Configure"
+wait 1
+tap "Recent printers" 2
+await "AirPrint printer" 10
+tap "AirPrint printer"
+wait 1
+tap "titlebar_back_button"
+wait 1
+tap "titlebar_back_button"
+wait 1
+)";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    script += R"(tap "Print"
+await "Choose a printer" 30
+answer ")" + name + R"("
+wait 1
+answer "Print"
+await "Printing failed" 20
+expect ")" + reason + R"("
+answer "OK"
+wait 5
+expect-no "Printing..."
+expect "Selected: 1 / 1"
+)";
+  }
+  ASSERT_EQ(runApp(*printer, script, document, run), 0);
+  // Neither job is left waiting on the printer for its document.
+  auto jobs = test::ippJobs(*printer);
+  ASSERT_EQ(jobs.size(), 2u);
+  for (auto& job : jobs) EXPECT_EQ(job["job-state"], "canceled");
 }
 
 }  // namespace

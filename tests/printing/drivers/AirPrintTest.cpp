@@ -157,7 +157,11 @@ TEST_F(AirPrintTest, DataTheDialogCannotPrintShowsNothing) {
 }
 
 TEST_F(AirPrintTest, ChoosesTheOfferedPaperOfTheProfile) {
-  const auto& offered = ui::PrintPaper::standardPapers();
+  const std::vector<std::shared_ptr<ui::PrintPaper>> offered = {
+      std::make_shared<ui::PrintPaper>("na_letter_8.5x11in", ui::Size{612, 792}),
+      std::make_shared<ui::PrintPaper>("na_legal_8.5x14in", ui::Size{612, 1008}),
+      std::make_shared<ui::PrintPaper>("iso_a4_210x297mm", ui::Size{595.3, 841.9}),
+  };
   struct Case {
     const char* serverId;
     const char* chosen;  // none: the dialog chooses
@@ -252,9 +256,8 @@ TEST_F(AirPrintTest, ADestinationThatCannotBeReachedIsReportedAsAFailure) {
         reported = error;
       }));
   EXPECT_TRUE(driver.answerAlert("127.0.0.1:1/ipp/print"));
-  // The printer lists no papers: the common ones are offered.
-  ASSERT_TRUE(dialog->paper());
-  EXPECT_EQ(dialog->paper()->name(), "iso_a4_210x297mm");
+  // The printer lists no papers: none is asked for.
+  EXPECT_FALSE(dialog->paper());
   EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
   ASSERT_TRUE(test::waitFor([&] { return reported.has_value(); }));
   driver.runUntilIdle();
