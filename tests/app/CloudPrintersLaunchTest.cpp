@@ -1,10 +1,14 @@
 // Cloud printers right after a launch with a saved Google sign-in: the
-// launch's own sign-in and the printers screen's both answer, and a cloud
-// printer picked in an earlier run prints without being picked again.
+// launch's own sign-in and the printers screen's both answer, a printer
+// picked and left before its details arrive is kept, and a cloud printer
+// picked in an earlier run prints without being picked again.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <sstream>
 
 #include "app/AppDelegate.h"
 #include "connectivity/online/GoogleCloudPrinterProvider.h"
@@ -17,6 +21,10 @@
 #include "platform/security/PasswordStore.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/ScriptRunner.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Label.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "printing/model/HXGooglePrinter.h"
 #include "printing/model/HXPrinterList.h"
@@ -54,6 +62,17 @@ class CloudPrintersAtLaunch : public ::testing::Test {
   void TearDown() override { kits::GoogleSignIn::sharedInstance().signOut(); }
 
   void launch() { driver.setRootViewController(delegate->application_didFinishLaunching(false)); }
+  // Runs script lines on the screens as a user would; the first failure.
+  std::optional<std::string> run(const std::string& lines) {
+    std::istringstream script(lines);
+    std::ostringstream output;
+    return ui::ScriptRunner(driver, output).run(script);
+  }
+  static size_t searches() {
+    auto requests = cloud().requests();
+    return size_t(std::count_if(requests.begin(), requests.end(),
+                                [](const auto& request) { return request.path() == "/cloudprint/search"; }));
+  }
 
   test::TempDir dir{"cloud-launch"};
   test::ScopedEnv documents{"QUORLANE_DOCUMENTS", (dir / "Documents").string()};
@@ -67,8 +86,8 @@ class CloudPrintersAtLaunch : public ::testing::Test {
 };
 
 // The main menu's silent sign-in is still under way when the user opens the
-// printers screen, which signs in too: both answers search, and the list
-// holds the account's printers once.
+// printers screen, which signs in too: both answers reach the screen, and
+// the list holds the account's printers once.
 TEST_F(CloudPrintersAtLaunch, ScreenOpenedRightAfterStartListsEachPrinterOnce) {
   launch();
   auto* modal = dynamic_cast<ModalViewController*>(delegate->topModalController());
@@ -83,6 +102,53 @@ TEST_F(CloudPrintersAtLaunch, ScreenOpenedRightAfterStartListsEachPrinterOnce) {
   driver.waitFor([] { return false; }, 2);
   EXPECT_EQ(screen->printers().size(), 2u);
   EXPECT_EQ(driver.findShowing("Home Inkjet").size(), 1u);
+}
+
+// From the first screen: the printers screen searches once each time it
+// opens, also while the launch's sign-in answers too; the picked row alone
+// shows the mark; and the pick holds though the user goes back before the
+// printer's details arrive.
+TEST_F(CloudPrintersAtLaunch, APrinterPickedAndLeftBeforeItsDetailsArriveIsSelected) {
+  cloud().setPrinterDetailsPause(std::chrono::milliseconds(1500));
+  const size_t before = searches();
+  launch();
+  ASSERT_EQ(run(R"(tap "Printers"
+wait 1
+tap "Google Cloud Print"
+await "Home Inkjet" 20
+await "Odd Id" 20
+tap "Home Inkjet"
+)"), std::nullopt);
+  for (const auto& name : {"Home Inkjet", "Odd Id"}) {
+    auto* label = driver.find(name);
+    ASSERT_NE(label, nullptr) << name;
+    auto* cell = label->superview() ? dynamic_cast<ui::TableViewCell*>(label->superview()->superview()) : nullptr;
+    ASSERT_NE(cell, nullptr) << name;
+    EXPECT_EQ(cell->accessoryType() == ui::TableViewCellAccessoryType::Checkmark, std::string(name) == "Home Inkjet")
+        << name;
+  }
+  // Back to the first screen before the details arrive; its printer button
+  // names the printer once they have.
+  ASSERT_EQ(run(R"(tap "titlebar_back_button"
+wait 1
+tap "titlebar_back_button"
+wait 1
+await "Home Inkjet" 20
+)"), std::nullopt);
+  ASSERT_NE(globals().printerList->selectedPrinter(), nullptr);
+  EXPECT_EQ(globals().printerList->selectedPrinter()->publicId(), "gp-1");
+  EXPECT_EQ(globals().printerList->selectedPrinter()->papers().size(), 2u);
+  EXPECT_EQ(searches(), before + 1);
+
+  // Opened again: one more search.
+  ASSERT_EQ(run(R"(tap "Home Inkjet"
+wait 1
+tap "Google Cloud Print"
+await "Odd Id" 20
+)"), std::nullopt);
+  driver.waitFor([] { return false; }, 2);
+  EXPECT_EQ(searches(), before + 2);
+  cloud().setPrinterDetailsPause(std::chrono::milliseconds(0));
 }
 
 // A cloud printer is reached through its service, which no discovery on the

@@ -18,6 +18,11 @@ void FakeCloudPrintService::setNoPrinterDetails(bool none) {
   noPrinterDetails_ = none;
 }
 
+void FakeCloudPrintService::setPrinterDetailsPause(std::chrono::milliseconds pause) {
+  std::lock_guard lock(mutex_);
+  printerDetailsPause_ = pause;
+}
+
 void FakeCloudPrintService::setRefuseSubmissions(bool refuse) {
   std::lock_guard lock(mutex_);
   refuseSubmissions_ = refuse;
@@ -53,9 +58,12 @@ FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
   }
   if (request.path() == "/cloudprint/printer" && request.method == "POST") {
     if (noPrinterDetails_) return {200, json, R"({"success": true, "printers": []})"};
-    return {200, json,
-            R"({"success": true, "printers": [{"id": "gp-1", "displayName": "Home Inkjet", "capabilities":
-                {"printer": {"media_size": {"option": [{"name": "ISO_A4"}, {"name": "NA_LETTER"}]}}}}]})"};
+    FakeHttpResponse details{
+        200, json,
+        R"({"success": true, "printers": [{"id": "gp-1", "displayName": "Home Inkjet", "capabilities":
+            {"printer": {"media_size": {"option": [{"name": "ISO_A4"}, {"name": "NA_LETTER"}]}}}}]})"};
+    details.halfwayPause = printerDetailsPause_;
+    return details;
   }
   if (request.path() == "/cloudprint/submit" && request.method == "POST") {
     submissions_.push_back({request.header("Content-Type").value_or(""), request.body});

@@ -5,6 +5,7 @@
 // expected bearer token are served. The sign-in's token endpoint answers
 // at "/token".
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ class FakeCloudPrintService {
 
   // The next single-printer reply has no printers.
   void setNoPrinterDetails(bool none);
+  // Single-printer replies arrive only after this pause (half of the reply
+  // is sent before it).
+  void setPrinterDetailsPause(std::chrono::milliseconds pause);
   // Submissions are refused inside the JSON reply.
   void setRefuseSubmissions(bool refuse);
 
@@ -53,6 +57,7 @@ class FakeCloudPrintService {
 
   mutable std::mutex mutex_;
   bool noPrinterDetails_ = false;
+  std::chrono::milliseconds printerDetailsPause_{0};
   bool refuseSubmissions_ = false;
   std::vector<Submission> submissions_;
   FakeSignInPage signInPage_;

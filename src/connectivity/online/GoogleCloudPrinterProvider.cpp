@@ -65,6 +65,10 @@ void GoogleCloudPrinterProvider::stop() {
   tasks_.clear();
 }
 
+std::shared_ptr<GoogleCloudPrinterProvider> GoogleCloudPrinterProvider::sibling() const {
+  return std::make_shared<GoogleCloudPrinterProvider>(serviceUrl_, caFile_);
+}
+
 void GoogleCloudPrinterProvider::startGoogleRequestAtUrl(const std::string& url, const Parameters& params,
                                                          const HttpHeaders& headers, bool usePostMethod, bool useAuth,
                                                          JsonCompletion completion) {

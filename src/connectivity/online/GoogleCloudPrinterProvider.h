@@ -58,6 +58,9 @@ class GoogleCloudPrinterProvider {
 
   // Cancels this instance's requests; their completions never run.
   void stop();
+  // Another client of the same service: stopping either leaves the other's
+  // requests running.
+  std::shared_ptr<GoogleCloudPrinterProvider> sibling() const;
 
   // The multipart body of the parts, in order.
   static Bytes multipartBody(const std::vector<MultipartParam>& params);

@@ -43,6 +43,13 @@ bool isDefault(const ValueDict& option) {
 }
 
 void showAt(ui::View& view, bool shown) { view.setAlpha(shown ? 1 : 0); }
+
+// Counts the picks of every opening of the screen, so that the details of
+// an earlier pick arriving last do not take the selection back.
+uint64_t& latestPick() {
+  static uint64_t count = 0;
+  return count;
+}
 }  // namespace
 
 GooglePrintersController::GooglePrintersController(std::shared_ptr<GoogleCloudPrinterProvider> provider)
@@ -142,9 +149,11 @@ void GooglePrintersController::refreshButton() {
     std::string title = "Logged in as %@";
     title.replace(title.find("%@"), 2, user ? user->givenName.value_or("") : std::string());
     btnLogin_->setTitle(title, ui::controlstate::Normal);
-    updatePrinters();
+    if (!searched_) updatePrinters();
     return;
   }
+  // The next sign-in searches again.
+  searched_ = false;
   showAt(*btnLogin_, false);
   showAt(*signInButton_, true);
   OnlineForm::setNetworkActivity(false);
@@ -165,6 +174,7 @@ void GooglePrintersController::btnLogin_Touched() {
 }
 
 void GooglePrintersController::updatePrinters() {
+  searched_ = true;
   printers_.clear();
   tableView()->reloadData();
   activityIndicator_->startAnimating();
@@ -179,8 +189,8 @@ void GooglePrintersController::updatePrinters() {
       screen->showError(*error);
       return;
     }
-    // Each answer is the account's whole list: several searches under way
-    // (every sign-in answer starts one) must not add up.
+    // Each answer is the account's whole list: a search started again (on
+    // a sign-in after a sign-out) must not add up with one under way.
     screen->printers_ = printers.value_or(std::vector<std::shared_ptr<HXGooglePrinter>>{});
     screen->tableView()->reloadData();
   });
@@ -200,36 +210,56 @@ std::shared_ptr<ui::TableViewCell> GooglePrintersController::tableView_cellForRo
   if (path.row >= 0 && path.row < int(printers_.size())) {
     const auto& printer = printers_[size_t(path.row)];
     cell->setType(HXPrinter::kTypeGoogle, printer->name(), printer->printerDescription(), std::nullopt, true);
+    // A reused cell may carry the mark of another row.
+    markPick(*cell, *printer);
   }
   return cell;
 }
 
 void GooglePrintersController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   if (path.row < 0 || path.row >= int(printers_.size())) return;
-  for (int i = 0; i < int(printers_.size()); ++i) {
-    if (auto cell = table.cellForRowAtIndexPath({0, i})) {
-      cell->setAccessoryType(i == path.row ? ui::TableViewCellAccessoryType::Checkmark
-                                           : ui::TableViewCellAccessoryType::None);
-    }
-  }
+  const std::string printerId = printers_[size_t(path.row)]->printerId().value_or("");
+  pickedPrinterId_ = printerId;
+  showPick(table);
+  const uint64_t pick = ++latestPick();
+  // The details come through a client that the screen does not stop when
+  // it closes, so the pick holds whatever screen is in front once they
+  // arrive. The completion keeps that client until then.
+  auto client = googleProvider_->sibling();
   std::weak_ptr<GooglePrintersController> weak = weakSelf();
-  googleProvider_->getPrinterById(printers_[size_t(path.row)]->printerId().value_or(""),
-                                  [weak](std::optional<std::string> error, std::shared_ptr<HXGooglePrinter> printer) {
-                                    if (auto screen = weak.lock()) screen->printerPicked(error, printer);
-                                  });
+  client->getPrinterById(printerId, [weak, client, printerId, pick](std::optional<std::string> error,
+                                                                     std::shared_ptr<HXGooglePrinter> printer) {
+    if (!error && printer) return keepPick(*printer, pick);
+    showError(error.value_or("Unexpected response"));
+    if (auto screen = weak.lock()) screen->pickFailed(printerId);
+  });
   table.deselectRowAtIndexPath(path, true);
 }
 
-void GooglePrintersController::printerPicked(const std::optional<std::string>& error,
-                                             const std::shared_ptr<HXGooglePrinter>& printer) {
-  if (error || !printer) {
-    showError(error.value_or("Unexpected response"));
-    return;
+void GooglePrintersController::showPick(ui::TableView& table) {
+  for (int i = 0; i < int(printers_.size()); ++i) {
+    if (auto cell = table.cellForRowAtIndexPath({0, i})) markPick(*cell, *printers_[size_t(i)]);
   }
+}
+
+void GooglePrintersController::markPick(ui::TableViewCell& cell, const HXGooglePrinter& printer) const {
+  const bool picked = pickedPrinterId_ && printer.printerId() == pickedPrinterId_;
+  cell.setAccessoryType(picked ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);
+}
+
+void GooglePrintersController::pickFailed(const std::string& printerId) {
+  // A pick that did not hold shows no mark.
+  if (pickedPrinterId_ != printerId) return;
+  pickedPrinterId_.reset();
+  if (auto& table = tableView()) showPick(*table);
+}
+
+void GooglePrintersController::keepPick(const HXGooglePrinter& printer, uint64_t pick) {
   auto& list = globals().printerList;
   if (!list) return;
-  auto record = printerRecord(*printer);
+  auto record = printerRecord(printer);
   list->addPrinter(record);
+  if (pick != latestPick()) return;
   list->setSelectedPrinter(record);
   list->reportSelectedPrinter();
 }

@@ -2,8 +2,10 @@
 // The cloud print service's printers of the signed-in account. The user
 // signs in (on the sign-in page in the program's web view), sees the
 // account's printers and picks one, which becomes a selected printer record
-// with the printer's paper sizes.
+// with the printer's paper sizes once its details arrive, also when the
+// user has left the screen by then.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +48,7 @@ class GooglePrintersController : public CustomTableViewController, public kits::
   void signInButton_Touched();
   void refreshButton();
   void updatePrinters();
-  void showError(const std::string& message);
+  static void showError(const std::string& message);
 
   void signIn_didSignInForUser(const std::optional<kits::GoogleUser>& user,
                                const std::optional<std::string>& error) override;
@@ -58,9 +60,20 @@ class GooglePrintersController : public CustomTableViewController, public kits::
 
  private:
   std::weak_ptr<GooglePrintersController> weakSelf();
-  void printerPicked(const std::optional<std::string>& error, const std::shared_ptr<HXGooglePrinter>& printer);
+  // The check mark on the row of the picked printer, on every row shown.
+  void showPick(ui::TableView& table);
+  void markPick(ui::TableViewCell& cell, const HXGooglePrinter& printer) const;
+  void pickFailed(const std::string& printerId);
+  // Adds the record of a picked printer to the printer list; selects it
+  // unless a later pick has been made since.
+  static void keepPick(const HXGooglePrinter& printer, uint64_t pick);
 
   std::vector<std::shared_ptr<HXGooglePrinter>> printers_;
+  // The printer id of the last pick made on this screen.
+  std::optional<std::string> pickedPrinterId_;
+  // Whether this opening has searched: the launch's sign-in and the
+  // screen's own may both answer.
+  bool searched_ = false;
   std::shared_ptr<GoogleCloudPrinterProvider> googleProvider_;
   std::shared_ptr<RoundRectButton> signInButton_;
   std::shared_ptr<AlphaButton> btnLogin_;
