@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/CaptionCheck.h"
 #include "app/RecordingAlerts.h"
 #include "app/menu/MainMenuController.h"
 #include "core/Globals.h"
@@ -34,19 +36,6 @@
 
 namespace quorlane {
 namespace {
-
-// Whether the label shows all of its text: on one line within its width, or
-// wrapped within its height and its number of lines.
-bool fits(const ui::Label& label) {
-  const ui::Rect b = label.bounds();
-  const ui::Font font = label.fittedFont();
-  constexpr double kSlack = 0.5;
-  if (label.numberOfLines() == 1) return font.widthOfText(label.text()) <= b.width() + kSlack;
-  double needed = font.sizeOfText(label.text(), {b.width(), 0}).height;
-  double room = b.height();
-  if (label.numberOfLines() > 0) room = std::min(room, label.numberOfLines() * font.lineHeight());
-  return needed <= room + kSlack;
-}
 
 // Whether a script can name the view: by its text, its label or an image,
 // its own or that of a view inside it.
@@ -99,7 +88,7 @@ class CaptionWalk {
     for (ui::View* view : driver_.findAll([](const ui::View& v) { return dynamic_cast<const ui::Label*>(&v); })) {
       auto& label = static_cast<ui::Label&>(*view);
       if (label.text().empty() || label.bounds().width() <= 0 || label.bounds().height() <= 0) continue;
-      if (!fits(label)) cut.push_back(where + ": \"" + label.text() + "\"");
+      if (!test::fits(label)) cut.push_back(where + ": \"" + label.text() + "\"");
     }
     // Every button can be named by a script: by its text, its label or its image.
     for (ui::View* view : driver_.findAll([](const ui::View& v) { return dynamic_cast<const ui::Button*>(&v); })) {
@@ -119,6 +108,10 @@ class CaptionWalk {
     return tapped;
   }
   bool tap(const ui::View* view) { return driver_.tap(view); }
+  void rotate(ui::InterfaceOrientation orientation) {
+    driver_.rotate(orientation);
+    driver_.advance(1);
+  }
   // The printer set-up hub shown by the printer button, as its menu.
   SetupPrinterController* hub() {
     auto* shown = contentOf(delegate_->topModalController());
@@ -200,6 +193,35 @@ TEST(CaptionFitTest, NoCaptionIsCutAndNoButtonUnnamedOnThePhoneOrTheTablet) {
 
     EXPECT_EQ(cut, std::vector<std::string>{}) << "captions cut on " << profile.name;
     EXPECT_EQ(unnamed, std::vector<std::string>{}) << "buttons without a name on " << profile.name;
+  }
+}
+
+// The hub's captions, each inside its cell or section header, on the phone
+// and on the tablet upright and on its side: opened in that orientation and
+// turned to it while open.
+TEST(CaptionFitTest, EveryHubCaptionShowsWholeInItsCellInEveryLayout) {
+  struct Case {
+    const char* name;
+    ui::DeviceProfile profile;
+    std::optional<ui::InterfaceOrientation> turnedTo;
+  };
+  const Case cases[] = {
+      {"phone", ui::DeviceProfile::phone(), std::nullopt},
+      {"phone, tall", ui::DeviceProfile::phoneTall(), std::nullopt},
+      {"tablet upright", ui::DeviceProfile::tablet(), std::nullopt},
+      {"tablet on its side", ui::DeviceProfile::tabletLandscape(), std::nullopt},
+      {"tablet turned upright", ui::DeviceProfile::tabletLandscape(), ui::InterfaceOrientation::Portrait},
+      {"tablet turned on its side", ui::DeviceProfile::tablet(), ui::InterfaceOrientation::LandscapeLeft},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaptionWalk walk(c.profile);
+    ASSERT_TRUE(walk.tap(walk.navigation()->printerButton().get()));
+    auto* hub = walk.hub();
+    ASSERT_NE(hub, nullptr);
+    if (c.turnedTo) walk.rotate(*c.turnedTo);
+    walk.look(c.name);
+    EXPECT_EQ(test::cutCaptions(*hub->tableView(), c.name), std::vector<std::string>{});
   }
 }
 

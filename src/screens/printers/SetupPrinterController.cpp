@@ -82,6 +82,7 @@ void SetupPrinterController::viewDidLoad() {
   table->setTableFooterView(ui::make<ui::View>());
   ui::Rect frame = table->frame();
   table->setFrame({frame.x(), frame.y(), frame.width(), view()->height() - 90});
+  rowsUpright_ = tablet && DeviceTraits::isPortrait();
   if (wizardControllerMaker()) buildFooter();
   if (tablet) pushDetailController(std::make_shared<RecentPrintersController>());
 }
@@ -137,9 +138,15 @@ void SetupPrinterController::buildFooter() {
 
 void SetupPrinterController::viewWillLayoutSubviews() {
   CustomTableViewController::viewWillLayoutSubviews();
-  if (!footer_) return;
   bool tablet = DeviceTraits::isTablet();
   bool upright = tablet && DeviceTraits::isPortrait();
+  if (upright != rowsUpright_) {
+    // Turned: the rows and section headers are made again at the new
+    // height and width, or a caption would keep the old cell's size.
+    rowsUpright_ = upright;
+    tableView()->reloadData();
+  }
+  if (!footer_) return;
   double h = view()->height();
   double w = view()->width();
   if (upright) {

@@ -71,6 +71,9 @@ class SetupPrinterController : public CustomTableViewController {
   void buildFooter();
 
   std::vector<Section> sections_;
+  // Whether the rows were last loaded for the upright tablet, whose cells
+  // are taller.
+  bool rowsUpright_ = false;
   std::shared_ptr<ui::View> footer_;
   std::shared_ptr<ui::View> bottomBar_;
   std::shared_ptr<ui::ImageView> wizardImage_;

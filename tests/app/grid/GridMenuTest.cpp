@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "app/CaptionCheck.h"
 #include "app/grid/HXMainMenuController.h"
 #include "app/grid/HXRootViewControllerIPad.h"
 #include "platform/foundation/Localization.h"
@@ -114,6 +115,31 @@ TEST_P(GridLayoutTest, ButtonsLandWhereTheProfileSays) {
   if (!tablet) {
     EXPECT_EQ(menu->cellPrinter()->frame(), (ui::Rect{1, 1, 353, 44}));
   }
+}
+
+// The printers menu's captions show whole inside their cells and section
+// headers, as it opens and, on the tablet, once turned the other way.
+TEST_P(GridLayoutTest, PrintersMenuCaptionsShowWholeInTheirCells) {
+  auto menu = open();
+  HXPrintersController* printers = nullptr;
+  if (DeviceTraits::isTablet()) {
+    auto split = std::dynamic_pointer_cast<HXCustomSplitViewController>(root->detailNavigationController()->rootViewController());
+    ASSERT_TRUE(split);
+    printers = dynamic_cast<HXPrintersController*>(split->menuController().get());
+  } else {
+    ASSERT_TRUE(driver.tap(menu->btnPrinter().get()));
+    driver.advance(0.5);
+    printers = dynamic_cast<HXPrintersController*>(navigation->topViewController().get());
+  }
+  ASSERT_NE(printers, nullptr);
+  driver.advance(0.5);
+  EXPECT_EQ(test::cutCaptions(*printers->tableView(), GetParam().name), std::vector<std::string>{});
+  if (!DeviceTraits::isTablet()) return;
+  const bool upright = GetParam().profile.orientation == ui::InterfaceOrientation::Portrait;
+  driver.rotate(upright ? ui::InterfaceOrientation::LandscapeLeft : ui::InterfaceOrientation::Portrait);
+  driver.advance(0.5);
+  EXPECT_EQ(test::cutCaptions(*printers->tableView(), std::string(GetParam().name) + ", turned"),
+            std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, GridLayoutTest, ::testing::ValuesIn(layoutCases()),
