@@ -49,6 +49,9 @@ class BJNPSocketConnection : public SocketConnection {
   void writeBuffered(std::span<const uint8_t> bytes, std::weak_ptr<DriverWriteProgressDelegate> delegate) override;
   // Sends the block in hand. An empty block answers YES unless a block failed.
   bool flush() override;
+  // The printer acknowledged every block it took: the block in hand is all
+  // that is left to send.
+  bool finishSending() override { return flush(); }
   // Ends the session and every wait; safe to repeat, from any thread.
   void close() override;
 

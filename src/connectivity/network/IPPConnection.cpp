@@ -13,7 +13,8 @@ namespace quorlane {
 namespace {
 // The application's short version, sent in the User-Agent.
 constexpr const char* kShortVersion = "1.0";
-// A Print-Job answer is a few hundred bytes.
+// A Print-Job answer is a few hundred bytes, and so is the list of formats
+// a printer takes.
 constexpr size_t kMaxReplyBytes = 64 * 1024;
 // How long a printer has to say which formats it takes.
 constexpr auto kFormatsLimit = std::chrono::seconds(10);
@@ -63,13 +64,14 @@ void IPPConnection::connectToAddress(const std::string& address) {
   });
 }
 
-void IPPConnection::askDocumentFormats(const std::string& address, std::function<void(Formats)> done) {
+void IPPConnection::askDocumentFormats(const std::string& address,
+                                       std::function<void(Formats, std::optional<std::string>)> done) {
   IppMessage request = operationFor(kGetPrinterAttributes, address);
   request.operationAttributes().push_back(
       IppAttribute::attributeWithTag(0x44, "requested-attributes", "document-format-supported"));
   auto body = request.getData();
   if (!body) {
-    dispatch::main([done = std::move(done)] { done(std::nullopt); });
+    dispatch::main([done = std::move(done)] { done(std::nullopt, std::nullopt); });
     return;
   }
   HttpRequest http = postTo(address);
@@ -78,7 +80,13 @@ void IPPConnection::askDocumentFormats(const std::string& address, std::function
   http.responseLimit = kFormatsLimit;
   HttpCallbacks callbacks;
   callbacks.completion = [id = request.sid(), done = std::move(done)](HttpResult result) {
-    done(result.error ? std::nullopt : formatsOf(result.response.statusCode, result.response.body, id));
+    // Silence or an error leaves the printer to say at the job; an answer
+    // over the bound is what the job's own would be: a failure.
+    if (result.error) {
+      done(std::nullopt, result.error == HttpRequest::kTooLarge ? result.error : std::nullopt);
+      return;
+    }
+    done(formatsOf(result.response.statusCode, result.response.body, id), std::nullopt);
   };
   startRequest(std::move(http), std::move(callbacks));
 }

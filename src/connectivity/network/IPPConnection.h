@@ -22,9 +22,12 @@ class IPPConnection : public UploadConnection {
   using UploadConnection::connectToAddress;
 
   // Main thread: asks the printer at `address` (as for connectToAddress)
-  // which document formats it takes; none when it gave no usable answer.
+  // which document formats it takes: none when it gave no usable answer.
+  // An answer larger than a job's answer may be is not read, and `failure`
+  // says so.
   using Formats = std::optional<std::vector<std::string>>;
-  void askDocumentFormats(const std::string& address, std::function<void(Formats)> done);
+  void askDocumentFormats(const std::string& address,
+                          std::function<void(Formats formats, std::optional<std::string> failure)> done);
   // The "document-format-supported" values of a Get-Printer-Attributes
   // answer to `requestId`; none for any other answer.
   static Formats formatsOf(long httpStatus, std::span<const uint8_t> body, int32_t requestId);

@@ -145,6 +145,17 @@ bool SocketConnection::flush() {
   return sent;
 }
 
+bool SocketConnection::finishSending() {
+  flush();
+  auto socket = this->socket();
+  if (!socket || failure()) return false;
+  if (auto error = socket->finishSending(kWriteLimit, kCloseLimit)) {
+    recordFailure(*error);
+    return false;
+  }
+  return true;
+}
+
 std::optional<std::vector<uint8_t>> SocketConnection::read() {
   auto socket = this->socket();
   if (!socket || !socket->connected() || socket->cancelled()) {

@@ -31,8 +31,12 @@ class SocketConnection : public DriverConnection, public std::enable_shared_from
  public:
   static constexpr size_t kBufferCapacity = 1024;
   static constexpr Clock::Duration kConnectLimit = std::chrono::seconds(10);
+  // A send fails once the printer has taken no byte for this long.
   static constexpr Clock::Duration kWriteLimit = std::chrono::seconds(5);
   static constexpr Clock::Duration kReadLimit = std::chrono::seconds(5);
+  // How long a printer that took every byte may keep the connection open
+  // before the job counts as delivered.
+  static constexpr Clock::Duration kCloseLimit = std::chrono::seconds(5);
 
   // Becomes the live connection.
   SocketConnection();
@@ -48,7 +52,8 @@ class SocketConnection : public DriverConnection, public std::enable_shared_from
   // main thread once the attempt has ended, however it ended.
   void connectToAddress(const std::string& address, std::function<void()> done);
 
-  // Sends every byte within 5 seconds; answers whether it succeeded.
+  // Sends every byte, for as long as the printer keeps taking them; fails
+  // once it has taken none for 5 seconds. Answers whether it succeeded.
   bool write(std::span<const uint8_t> bytes);
   // Queues bytes behind earlier ones, sending the queue first when the new
   // bytes would take it past 1024 bytes.
@@ -61,6 +66,12 @@ class SocketConnection : public DriverConnection, public std::enable_shared_from
   // printer closed the connection, none when nothing came or the socket is
   // not usable.
   std::optional<std::vector<uint8_t>> read();
+  // Blocks: after the job's last byte, sends what is queued, closes the
+  // sending side and waits for the printer to take every byte and hang up
+  // (up to 5 seconds more while it keeps the connection open). False when it
+  // reset the connection, hung up early or stopped taking bytes; the reason
+  // is recorded as the connection's failure.
+  virtual bool finishSending();
   // Ends a read waiting on another thread.
   void cancelRead();
   // Cancels any wait and drops the socket; safe to repeat, from any thread.

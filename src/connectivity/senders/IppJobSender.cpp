@@ -36,14 +36,17 @@ void IppJobSender::openConnection(std::function<void()> opened) {
   // that does not say goes ahead.
   auto self = std::static_pointer_cast<IppJobSender>(shared_from_this());
   pendingOpen_ = std::move(opened);
-  ippConnection_->askDocumentFormats(address, [self, current](IPPConnection::Formats formats) {
-    auto next = std::exchange(self->pendingOpen_, nullptr);
-    if (!next) return;  // stopped meanwhile
-    if (formats) {
-      if (auto refusal = formatRefusal(*current, *formats)) self->setError(*refusal);
-    }
-    next();
-  });
+  ippConnection_->askDocumentFormats(
+      address, [self, current](IPPConnection::Formats formats, std::optional<std::string> failure) {
+        auto next = std::exchange(self->pendingOpen_, nullptr);
+        if (!next) return;  // stopped meanwhile
+        if (failure) {
+          self->setError(*failure);
+        } else if (formats) {
+          if (auto refusal = formatRefusal(*current, *formats)) self->setError(*refusal);
+        }
+        next();
+      });
 }
 
 void IppJobSender::interruptTransfer() {

@@ -40,11 +40,12 @@ std::optional<std::vector<uint8_t>> LpdJobSender::receiveJobCommand(const std::s
 }
 
 std::string LpdJobSender::queueName() const {
-  // Printers found through DNS-SD carry the queue they advertise; the others
-  // keep it in their resource path. A printer added by its address or found
-  // through SNMP names none and gets the queue every LPD server answers to.
+  // Printers found through DNS-SD carry the queue they advertise; their
+  // resource path is the IPP one and names no queue. A printer added by its
+  // address or found through SNMP names none, nor does one restored from an
+  // archive that did not keep the queue, until discovery finds it again:
+  // they get the queue every LPD server answers to.
   if (auto queue = printer()->lpdQueue(); queue && !queue->empty()) return *queue;
-  if (auto path = printer()->resourcePath(); path && !path->empty()) return *path;
   return kDefaultQueue;
 }
 

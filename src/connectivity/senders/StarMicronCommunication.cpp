@@ -9,6 +9,7 @@
 namespace quorlane {
 
 namespace {
+// A printer that takes no byte for this long fails the page.
 constexpr auto kWriteLimit = std::chrono::seconds(30);
 constexpr uint32_t kEndCheckedBlockMillis = 30000;
 constexpr int kStatusLevel = 2;
@@ -26,12 +27,17 @@ std::optional<std::string> StarMicronCommunication::sendCommands(const std::vect
   star::PrinterStatus status;
   if (!port->beginCheckedBlock(status, kStatusLevel) || status.offline == 1) return kOfflineBefore;
 
-  const auto start = std::chrono::steady_clock::now();
+  // The limit counts from the last bytes the printer took, so a slow
+  // printer that keeps reading gets the whole page.
+  auto lastWritten = std::chrono::steady_clock::now();
   const auto length = uint32_t(std::min<size_t>(commands.size(), std::numeric_limits<uint32_t>::max()));
   uint32_t written = 0;
   while (written < length && !port->failed()) {
-    written += port->writePort(commands.data(), written, length - written);
-    if (std::chrono::steady_clock::now() - start >= kWriteLimit) break;
+    const uint32_t n = port->writePort(commands.data(), written, length - written);
+    const auto now = std::chrono::steady_clock::now();
+    if (n > 0) lastWritten = now;
+    written += n;
+    if (now - lastWritten >= kWriteLimit) break;
   }
   if (written < length) return kWriteTimedOut;
 

@@ -1,8 +1,8 @@
 #pragma once
 // Writes one command stream to a Star port inside a checked block: the
 // printer's status is read before and after, and every step has a time
-// limit (open, 30 s of writing, 30 s for the printer to finish). Blocking:
-// the senders call it from a worker thread.
+// limit (open, 30 s without a byte taken while writing, 30 s for the
+// printer to finish). Blocking: the senders call it from a worker thread.
 
 #include <cstdint>
 #include <optional>

@@ -90,7 +90,29 @@ void WiFiJobSender::postNextPage() {
   requestPage();
 }
 
-void WiFiJobSender::allPagesDone() { finish(); }
+void WiFiJobSender::allPagesDone() {
+  auto connection = this->connection();
+  if (!connection) {
+    finish();
+    return;
+  }
+  // A printer that drops the job says so only by resetting the connection,
+  // which no write reports when its buffers took every byte: the job is
+  // done when the printer has taken the last byte and hung up.
+  WorkerPool::shared().startThread([self = shared_from_this(), connection, job = job_] {
+    const bool delivered = connection->finishSending();
+    dispatch::main([self, connection, delivered, job] {
+      if (self->job_ != job || self->finished_) return;
+      if (self->stopRequested()) {
+        self->setError(kStopped);
+      } else if (!delivered) {
+        QLOG_ERROR("connection failure: {}", connection->failure().value_or("closed"));
+        self->setError(connection->failureTitle());
+      }
+      self->finish();
+    });
+  });
+}
 
 void WiFiJobSender::requestPage() {
   progress_ = 0;

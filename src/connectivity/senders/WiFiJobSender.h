@@ -59,7 +59,8 @@ class WiFiJobSender : public JobSender, public DriverPageSource, public std::ena
   // Main thread: ends the job on a failure or a cancel, else moves to the
   // next page, or calls allPagesDone() after the last page of the last copy.
   virtual void postNextPage();
-  // Main thread: every page has been converted. The raw stream ends the job.
+  // Main thread: every page has been converted. The raw stream ends the job
+  // once the printer has taken every byte and hung up.
   virtual void allPagesDone();
   // Page thread: delivers one page.
   virtual void performBackgroundPost(const gfx::Image& image);

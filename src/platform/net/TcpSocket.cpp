@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <glib.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +24,10 @@ using namespace std::chrono_literals;
 // A virtual clock moves only when a test advances it from another thread, so
 // a wait on it looks at the clock again after every short slice of real time.
 constexpr auto kVirtualSlice = 5ms;
+// How often a send that waits for room looks whether the peer is still
+// taking bytes: the socket reports room only once much of its queue has
+// gone, which at a slow peer's pace can take longer than the idle limit.
+constexpr auto kRecheck = 100ms;
 
 std::string errorText(int error) { return std::strerror(error); }
 
@@ -67,13 +73,19 @@ void TcpSocket::interrupt() {
   }
 }
 
-TcpSocket::Wait TcpSocket::waitFor(short events, Clock::TimePoint deadline) {
+TcpSocket::Wait TcpSocket::waitFor(short events, Clock::TimePoint deadline, std::chrono::milliseconds recheck) {
+  const auto started = std::chrono::steady_clock::now();
   for (;;) {
     if (cancelled_) return Wait::Cancelled;
     auto& clock = Clock::current();
     auto remaining = deadline - clock.now();
     if (remaining <= Clock::Duration::zero()) return Wait::TimedOut;
     if (clock.isVirtual()) remaining = std::min<Clock::Duration>(remaining, kVirtualSlice);
+    if (recheck > std::chrono::milliseconds::zero()) {
+      auto left = recheck - (std::chrono::steady_clock::now() - started);
+      if (left <= Clock::Duration::zero()) return Wait::Recheck;
+      remaining = std::min<Clock::Duration>(remaining, left);
+    }
     auto ms = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
     pollfd fds[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
     int n = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(ms, 60'000)));
@@ -88,6 +100,19 @@ TcpSocket::Wait TcpSocket::waitFor(short events, Clock::TimePoint deadline) {
     }
     if (n > 0 && fds[0].revents) return Wait::Ready;
   }
+}
+
+size_t TcpSocket::unacknowledged() const {
+  int queued = 0;
+  if (::ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+  return static_cast<size_t>(queued);
+}
+
+bool TcpSocket::peerTookBytes(size_t& queued) const {
+  const size_t now = unacknowledged();
+  const bool took = now < queued;
+  queued = now;
+  return took;
 }
 
 std::optional<std::string> TcpSocket::startConnect(const sockaddr_in& address) {
@@ -121,6 +146,7 @@ std::optional<std::string> TcpSocket::connect(const sockaddr_in& address, Clock:
       return "connection timed out";
     case Wait::Cancelled:
     case Wait::Interrupted:
+    case Wait::Recheck:  // not asked for here
       break;
   }
   return "cancelled";
@@ -153,30 +179,69 @@ void TcpSocket::finishAsync(std::optional<std::string> error) {
   if (done) done(std::move(error));
 }
 
-std::optional<std::string> TcpSocket::sendAll(std::span<const uint8_t> bytes, Clock::Duration limit) {
+std::optional<std::string> TcpSocket::sendAll(std::span<const uint8_t> bytes, Clock::Duration idleLimit,
+                                              std::optional<Clock::TimePoint> deadline) {
   if (!connected_) return "not connected";
-  auto deadline = Clock::current().now() + limit;
+  // The limit counts from the last byte that moved, into the socket or out
+  // of it to the peer, so a slow peer is never cut off while it reads.
+  auto lastMoved = Clock::current().now();
+  size_t queued = unacknowledged();
   size_t sent = 0;
   while (sent < bytes.size()) {
     if (cancelled_) return "cancelled";
     ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n > 0) {
       sent += static_cast<size_t>(n);
+      lastMoved = Clock::current().now();
+      queued = unacknowledged();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errorText(errno);
-    switch (waitFor(POLLOUT, deadline)) {
-      case Wait::Ready:
-        break;
-      case Wait::TimedOut:
-        return "send timed out";
-      case Wait::Cancelled:
-      case Wait::Interrupted:
-        return "cancelled";
+    // Waits for room, counting what the peer takes meanwhile.
+    for (bool room = false; !room;) {
+      const auto now = Clock::current().now();
+      if (peerTookBytes(queued)) lastMoved = now;
+      auto until = lastMoved + idleLimit;
+      if (deadline) until = std::min(until, *deadline);
+      if (now >= until) return "send timed out";
+      const auto wait = waitFor(POLLOUT, until, kRecheck);
+      if (ended(wait)) return "cancelled";
+      room = wait == Wait::Ready;
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> TcpSocket::finishSending(Clock::Duration idleLimit, Clock::Duration closeLimit) {
+  if (!connected_) return "not connected";
+  if (cancelled_) return "cancelled";
+  // Written is not yet printed: a printer that drops the job resets the
+  // connection, and only a side that waits for the printer's end hears it.
+  if (::shutdown(fd_, SHUT_WR) != 0) return errorText(errno);
+  // The end of the sending side counts as one byte in the queue; a peer may
+  // hang up once it has the last byte, before the end has reached it.
+  constexpr size_t kEnd = 1;
+  auto lastMoved = Clock::current().now();
+  size_t queued = unacknowledged();
+  std::optional<Clock::TimePoint> takenAt;
+  uint8_t dropped[4096];
+  for (;;) {
+    if (cancelled_) return "cancelled";
+    ssize_t n = ::recv(fd_, dropped, sizeof(dropped), 0);
+    if (n == 0) {
+      if (unacknowledged() <= kEnd) return std::nullopt;
+      return "the peer closed the connection before taking every byte";
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errorText(errno);
+    const auto now = Clock::current().now();
+    if (peerTookBytes(queued)) lastMoved = now;
+    if (queued <= kEnd && !takenAt) takenAt = now;
+    const auto until = takenAt ? *takenAt + closeLimit : lastMoved + idleLimit;
+    if (now >= until) return takenAt ? std::nullopt : std::optional<std::string>("send timed out");
+    if (ended(waitFor(POLLIN, until, takenAt ? std::chrono::milliseconds::zero() : kRecheck))) return "cancelled";
+  }
 }
 
 TcpSocket::Received TcpSocket::receive(Clock::Duration limit, size_t maxBytes) {

@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,9 +46,18 @@ class TcpSocket {
 
   // Connects within `limit`; answers an error text on failure.
   std::optional<std::string> connect(const sockaddr_in& address, Clock::Duration limit);
-  // Sends every byte within `limit`; answers an error text when the peer
-  // closed, the limit passed or the socket was cancelled.
-  std::optional<std::string> sendAll(std::span<const uint8_t> bytes, Clock::Duration limit);
+  // Sends every byte; answers an error text when the peer closed, took no
+  // byte for `idleLimit`, `deadline` passed or the socket was cancelled. A
+  // slow peer that keeps taking bytes is waited for however long it takes.
+  std::optional<std::string> sendAll(std::span<const uint8_t> bytes, Clock::Duration idleLimit,
+                                     std::optional<Clock::TimePoint> deadline = std::nullopt);
+  // After the last byte: closes the sending side and waits until the peer
+  // has taken every byte and closes too. Answers an error text when it
+  // resets the connection, closes before taking every byte or takes no byte
+  // for `idleLimit`; none when it closes after the last byte or keeps the
+  // connection open for `closeLimit` after taking it. What it sends
+  // meanwhile is read and dropped.
+  std::optional<std::string> finishSending(Clock::Duration idleLimit, Clock::Duration closeLimit);
   // Waits up to `limit` for bytes and answers what one read delivered.
   Received receive(Clock::Duration limit, size_t maxBytes = 65536);
 
@@ -66,8 +76,18 @@ class TcpSocket {
   bool connected() const { return connected_.load(); }
 
  private:
-  enum class Wait { Ready, TimedOut, Cancelled, Interrupted };
-  Wait waitFor(short events, Clock::TimePoint deadline);
+  enum class Wait { Ready, TimedOut, Cancelled, Interrupted, Recheck };
+  // Waits for `events` until `deadline`; with a `recheck` span, gives up
+  // after that much real time so the caller can look at the queue again.
+  Wait waitFor(short events, Clock::TimePoint deadline,
+               std::chrono::milliseconds recheck = std::chrono::milliseconds::zero());
+  // Whether a wait was ended by cancel() or interrupt().
+  static bool ended(Wait wait) { return wait == Wait::Cancelled || wait == Wait::Interrupted; }
+  // Bytes sent that the peer has not acknowledged yet, the end of a
+  // shut-down side included.
+  size_t unacknowledged() const;
+  // Whether the peer acknowledged bytes since `queued` was taken; updates it.
+  bool peerTookBytes(size_t& queued) const;
   std::optional<std::string> startConnect(const sockaddr_in& address);
   std::optional<std::string> finishConnect();
   void finishAsync(std::optional<std::string> error);

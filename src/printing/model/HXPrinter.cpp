@@ -97,7 +97,7 @@ void HXPrinter::encodeWithCoder(KeyedArchiver& coder) const {
       {"publicId", &publicId_}, {"title", &title_},       {"description", &description_},
       {"driver", &driver_},     {"resourcePath", &resourcePath_}, {"address", &address_},
       {"model", &model_},       {"host", &host_},         {"protocol", &protocol_},
-      {"defaultPaperId", &defaultPaperId_},
+      {"defaultPaperId", &defaultPaperId_}, {"lpdQueue", &lpdQueue_},
   };
   for (const auto& [key, value] : texts) {
     if (*value) coder.encodeString(key, *value);
@@ -121,6 +121,7 @@ void HXPrinter::initWithCoder(KeyedUnarchiver& coder) {
   host_ = coder.decodeString("host");
   protocol_ = coder.decodeString("protocol");
   defaultPaperId_ = coder.decodeString("defaultPaperId");
+  lpdQueue_ = coder.decodeString("lpdQueue");
   type_ = coder.decodeInt32("type").value_or(0);
   // The cloud service answers for its printer when a job is sent; nothing on
   // the local network would ever find it again.

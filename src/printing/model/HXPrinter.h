@@ -116,7 +116,9 @@ class HXPrinter : public Coding {
   void setHost(std::optional<std::string> value) { host_ = std::move(value); }
   std::optional<std::string> protocol() const { return protocol_; }
   void setProtocol(std::optional<std::string> value) { protocol_ = std::move(value); }
-  // The LPD queue of a printer found through "_printer._tcp."; not archived.
+  // The LPD queue a printer announced through "_printer._tcp.". Archived
+  // as "lpdQueue"; a record from an archive without it has none until
+  // discovery finds the printer again.
   std::optional<std::string> lpdQueue() const { return lpdQueue_; }
   void setLpdQueue(std::optional<std::string> value) { lpdQueue_ = std::move(value); }
   std::optional<std::string> defaultPaperId() const { return defaultPaperId_; }

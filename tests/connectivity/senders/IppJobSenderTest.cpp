@@ -83,16 +83,19 @@ TEST(IppJobSenderTest, APrinterThatNeverAnswersFailsTheJobAfterItsTimeOut) {
 }
 
 // A printer that reads each whole request (chunked or of a stated length)
-// and answers what `reply` makes of the request id it found; it notes the
-// operation of every request.
+// and answers what `reply` makes of the operation and request id it found;
+// it notes the operation of every request.
+constexpr int kGetPrinterAttributes = 0x0B;
+constexpr int kPrintJob = 0x02;
+
 struct AnsweringPrinter {
   LoopbackServer server;
-  std::function<std::string(int32_t requestId)> reply;
+  std::function<std::string(int operation, int32_t requestId)> reply;
   std::mutex mutex;
   std::vector<int> operations;
   std::future<void> peer;
 
-  explicit AnsweringPrinter(std::function<std::string(int32_t)> answer) : reply(std::move(answer)) {
+  explicit AnsweringPrinter(std::function<std::string(int, int32_t)> answer) : reply(std::move(answer)) {
     peer = std::async(std::launch::async, [this] {
       for (;;) {
         auto p = server.accept();
@@ -116,11 +119,12 @@ struct AnsweringPrinter {
         auto body = request.find("\r\n\r\n") + 4;
         if (request.find("Content-Length: ") == std::string::npos) body = request.find("\r\n", body) + 2;
         auto byte = [&](size_t at) { return static_cast<uint8_t>(request[body + at]); };
+        const int operation = byte(2) << 8 | byte(3);
         {
           std::lock_guard lock(mutex);
-          operations.push_back(byte(2) << 8 | byte(3));
+          operations.push_back(operation);
         }
-        p.send(reply(int32_t(byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7))));
+        p.send(reply(operation, int32_t(byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7))));
       }
     });
   }
@@ -143,18 +147,28 @@ std::string ippReply(int32_t requestId, size_t padding = 0) {
 }
 
 TEST(IppJobSenderTest, OnlyAModestAnswerToThisRequestCounts) {
+  // The header and end tag take 9 bytes: answers of 64 KiB and one byte more.
+  const size_t fits = 64 * 1024 - 9, over = 64 * 1024 - 8;
   struct Case {
     const char* what;
-    std::function<std::string(int32_t)> reply;
+    std::function<std::string(int, int32_t)> reply;
     std::optional<std::string> failure;
+    std::vector<int> asked;  // the operations the printer was sent
   } cases[] = {
-      {"the answer to this request", [](int32_t id) { return ippReply(id); }, std::nullopt},
-      // The header and end tag take 9 bytes: answers of 64 KiB and one byte more.
-      {"an answer of 64 KiB", [](int32_t id) { return ippReply(id, 64 * 1024 - 9); }, std::nullopt},
-      {"an answer one byte over 64 KiB", [](int32_t id) { return ippReply(id, 64 * 1024 - 8); },
-       "The response is too large."},
-      {"an answer to another request", [](int32_t id) { return ippReply(id + 1); },
-       "The printer's answer belongs to another request"},
+      {"the answer to this request", [](int, int32_t id) { return ippReply(id); }, std::nullopt,
+       {kGetPrinterAttributes, kPrintJob}},
+      {"answers of 64 KiB", [&](int, int32_t id) { return ippReply(id, fits); }, std::nullopt,
+       {kGetPrinterAttributes, kPrintJob}},
+      {"a job answer one byte over 64 KiB",
+       [&](int operation, int32_t id) { return ippReply(id, operation == kPrintJob ? over : 0); },
+       "The response is too large.", {kGetPrinterAttributes, kPrintJob}},
+      // The question before the job is held to the same bound, and the
+      // job goes no further.
+      {"a formats answer one byte over 64 KiB",
+       [&](int operation, int32_t id) { return ippReply(id, operation == kGetPrinterAttributes ? over : 0); },
+       "The response is too large.", {kGetPrinterAttributes}},
+      {"an answer to another request", [](int, int32_t id) { return ippReply(id + 1); },
+       "The printer's answer belongs to another request", {kGetPrinterAttributes, kPrintJob}},
   };
   for (auto& c : cases) {
     AnsweringPrinter printer(c.reply);
@@ -162,6 +176,7 @@ TEST(IppJobSenderTest, OnlyAModestAnswerToThisRequestCounts) {
     test::startJob(*IppJobSender::sharedInstance(), 1);
     ASSERT_TRUE(world.manager->waitForEnd()) << c.what;
     EXPECT_EQ(world.manager->failure, c.failure) << c.what;
+    EXPECT_EQ(printer.asked(), c.asked) << c.what;
   }
 }
 
@@ -181,7 +196,7 @@ TEST(IppJobSenderTest, StopDuringTheUploadEndsTheJobOnce) {
 }
 
 TEST(IppJobSenderTest, AFailedPageEndsTheJobWithoutAnUpload) {
-  AnsweringPrinter printer([](int32_t id) { return ippReply(id); });
+  AnsweringPrinter printer([](int, int32_t id) { return ippReply(id); });
   test::SenderWorld world(printer.server.address(), "_ipp._tcp.", 2, "ipp/print");
   world.library->fails = true;
   auto sender = IppJobSender::sharedInstance();
@@ -190,7 +205,7 @@ TEST(IppJobSenderTest, AFailedPageEndsTheJobWithoutAnUpload) {
   EXPECT_EQ(world.manager->failure, "Printer error");
   EXPECT_EQ(world.manager->requests.size(), 1u);
   // Only the question which formats the printer takes, no Print-Job.
-  EXPECT_EQ(printer.asked(), std::vector<int>{0x0B});
+  EXPECT_EQ(printer.asked(), std::vector<int>{kGetPrinterAttributes});
   EXPECT_FALSE(std::filesystem::exists(Paths::temp() / "print.job"));
 }
 

@@ -115,10 +115,14 @@ TEST(LpdJobSenderTest, QueueNamesTheProtocolCannotCarryAreRefused) {
 }
 
 TEST(LpdJobSenderTest, APrinterWithoutAQueuePrintsToLp) {
-  // Printers added by address or found through SNMP have no resource path.
-  for (std::optional<std::string> path : {std::optional<std::string>(), std::optional<std::string>("")}) {
+  // Printers added by address or found through SNMP name no queue; a DNS-SD
+  // printer restored from an archive that did not keep its queue has only
+  // the IPP resource path, which names none.
+  for (std::optional<std::string> path :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("/ipp")}) {
     FakeLpd lpd({ack, ack, ack, ack, ack});
     test::SenderWorld world(lpd.server.address(), "_printer._tcp.", 1, path);
+    world.printer->setLpdQueue(std::nullopt);
     auto sender = std::make_shared<LpdJobSender>();
     test::startJob(*sender, 1);
     ASSERT_TRUE(world.manager->waitForEnd());

@@ -34,9 +34,10 @@ TEST(MisbehavingPrinterTest, EverySenderEndsWithAnErrorWithinItsTimeOut) {
     std::chrono::seconds limit;
   } cases[] = {
       // A raw printer never answers; the one that stops reading ends the job
-      // at the 5 s limit of a send.
+      // 5 s after it took its last byte, once the socket buffers between
+      // them have filled.
       {"raw", "_pdl-datastream._tcp.", [](auto& p) { return p.address(); }, std::nullopt,
-       [] { return std::make_shared<WiFiJobSender>(); }, "", 'a', 10s},
+       [] { return std::make_shared<WiFiJobSender>(); }, "", 'a', 20s},
       // LPD: a 5 s wait for each acknowledgement, then the same send limit.
       {"LPD", "_printer._tcp.", [](auto& p) { return p.address(); }, "lp1",
        [] { return std::make_shared<LpdJobSender>(); }, "", '\0', 20s},

@@ -1,7 +1,8 @@
 // The application as a user runs it: `quorlane --headless --script S FILE`
 // opens a PDF, picks the IPP printer that avahi advertises from the Wi-Fi
 // list, prints with a page left out, and the printer receives the document;
-// on the phone and on the tablet.
+// on the phone and on the tablet. An LPD printer picked the same way keeps
+// the queue it announced when the program starts again.
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,70 @@ TEST_P(ScriptedPrint, OpenedPdfPrintsToTheAdvertisedIppPrinter) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScriptedPrint, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
+
+TEST(ScriptedLpdPrint, TheAnnouncedQueueOutlastsARestart) {
+  if (!test::AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
+  // The server has the one queue the printer announces: a job sent to any
+  // other is refused.
+  test::PeerProcess lpd("lpd");
+  if (!lpd.start("lpd.sh", {"lp1", test::binaryDir() + "/peers/lprng"})) {
+    if (lpd.notInstalled()) GTEST_SKIP() << lpd.error();
+    FAIL() << lpd.error();
+  }
+  // At an address of its own: the Wi-Fi list shows the IPP printer above
+  // and an LPD printer at one host as one printer.
+  auto announced = test::AvahiPeer::publish("Office LPD", "_printer._tcp", lpd.port(), {"rp=lp1"}, "127.0.0.2");
+
+  test::TempDir run("scripted-lpd");
+  auto document = run.path() / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 1));
+  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+  Settings().setDisplayedWizardPrompt(true);
+  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+  test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
+  auto runScript = [&](const std::string& name, const std::string& steps) {
+    auto script = run.path() / name;
+    test::writeFile(script, steps);
+    auto output = run.path() / (name + ".log");
+    test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", script.string(),
+                            document.string()},
+                           output);
+    auto status = app.wait(240s);
+    EXPECT_EQ(status, 0) << name << ": " << test::readFile(output);
+    return status == 0;
+  };
+
+  // The LPD browser starts 12 s into the scan.
+  ASSERT_TRUE(runScript("pick.quorlane", R"(await "Selected: 1 / 1" 30
+wait 1
+tap "Print"
+answer "Configure"
+wait 1
+tap "Wi-Fi printers"
+wait 15
+await "Office LPD" 30
+tap "Office LPD"
+tap "titlebar_back_button"
+wait 1
+tap "titlebar_back_button"
+wait 1
+tap "Print"
+await "Printing complete" 120
+)"));
+  ASSERT_EQ(lpd.waitForJobs("out", 1).size(), 1u);
+
+  // The stored printer prints at once, and again once the scan has found it.
+  ASSERT_TRUE(runScript("again.quorlane", R"(await "Selected: 1 / 1" 30
+expect "Office LPD"
+tap "Print"
+await "Printing complete" 120
+wait 3
+wait 15
+tap "Print"
+await "Printing complete" 120
+)"));
+  EXPECT_EQ(lpd.waitForJobs("out", 3).size(), 3u);
+}
 
 }  // namespace
 }  // namespace quorlane

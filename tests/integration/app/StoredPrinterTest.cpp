@@ -1,12 +1,18 @@
 // A printer chosen in an earlier run is ready as soon as the program starts:
 // `quorlane --headless --script S FILE` with a stored raw printer, Print
-// tapped as soon as the preview shows, and the printer receives the job.
+// tapped as soon as the preview shows, and the printer receives the job; a
+// printer that drops the job fails it, a slow one that keeps reading gets
+// the whole of it.
 
 #include <gtest/gtest.h>
+
+#include <sys/ioctl.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <thread>
 
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
@@ -14,6 +20,7 @@
 #include "core/settings/Settings.h"
 #include "integration/support/ChildProcess.h"
 #include "integration/support/LoopbackServer.h"
+#include "platform/graphics/PdfContext.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/drivers/Hplip.h"
 #include "printing/model/HXPrinter.h"
@@ -29,17 +36,21 @@ namespace {
 using namespace std::chrono_literals;
 
 // A raw port that, as a real printer does, also takes connections that
-// only look whether it is there; it keeps the first one that brings data.
+// only look whether it is there: the job is the first one that brings data,
+// and `take` reads it (given its first bytes) the way the printer at hand
+// does. By default it reads until the sender hangs up.
 class RawPrinterPort {
  public:
-  RawPrinterPort()
-      : thread_([this] {
+  using Take = std::function<std::vector<uint8_t>(test::Peer&, std::vector<uint8_t> first)>;
+
+  explicit RawPrinterPort(Take take = readToTheEnd)
+      : take_(std::move(take)), thread_([this] {
           while (!stop_) {
             auto peer = server_.accept(200ms);
             if (!peer.valid()) continue;
-            auto bytes = peer.receiveAll(30s);
-            if (bytes.empty()) continue;
-            job_ = std::move(bytes);
+            auto first = peer.receive(30s, 1000);
+            if (first.empty()) continue;
+            job_ = take_(peer, std::move(first));
             received_ = std::chrono::steady_clock::now();
             return;
           }
@@ -49,7 +60,7 @@ class RawPrinterPort {
     if (thread_.joinable()) thread_.join();
   }
   uint16_t port() const { return server_.port(); }
-  // The job, once the sender hung up; empty when none came.
+  // The job as the printer took it, once it is done; empty when none came.
   const std::vector<uint8_t>& job() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
@@ -57,13 +68,47 @@ class RawPrinterPort {
   }
   std::chrono::steady_clock::time_point received() const { return received_; }
 
+  static std::vector<uint8_t> readToTheEnd(test::Peer& peer, std::vector<uint8_t> job) {
+    auto rest = peer.receiveAll(30s);
+    job.insert(job.end(), rest.begin(), rest.end());
+    return job;
+  }
+
  private:
+  Take take_;
   test::LoopbackServer server_;
   std::atomic<bool> stop_{false};
   std::vector<uint8_t> job_;
   std::chrono::steady_clock::time_point received_;
-  std::thread thread_;
+  std::thread thread_;  // last: it uses the members above
 };
+
+// Pages of grey noise, which the printer language cannot compress: about
+// a megabyte each. False when the file cannot be written.
+bool writeNoisePdf(const std::filesystem::path& path, int pages) {
+  auto pdf = gfx::PdfContext::create(path);
+  if (!pdf) return false;
+  std::mt19937 random(7);
+  auto noise = gfx::Image::create(600, 850);
+  for (int y = 0; y < noise.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(noise.mutableData() + y * noise.stride());
+    for (int x = 0; x < noise.width(); ++x) {
+      uint32_t v = random() & 0xFF;
+      row[x] = 0xFF000000u | v << 16 | v << 8 | v;
+    }
+  }
+  noise.markDirty();
+  for (int page = 0; page < pages; ++page) {
+    pdf->beginPage({595, 842});
+    pdf->drawImage(noise, {0, 0, 595, 842}, gfx::ImageFilter::Nearest);
+    pdf->endPage();
+  }
+  return pdf->finish();
+}
+
+// Pages of the slow printer's job: a few MB, more than the socket buffers
+// on both sides hold.
+constexpr int kSlowJobPages = 6;
 
 // What an earlier run left: the printer typed in by address, selected.
 void storeSelectedPrinter(uint16_t port) {
@@ -80,25 +125,40 @@ void storeSelectedPrinter(uint16_t port) {
   list->commitChanges();
 }
 
-TEST(StoredPrinter, PrintTappedRightAfterLaunchReachesTheStoredPrinter) {
-  test::TempDir run("stored-printer");
+// One run of `quorlane --headless --script` on `pages` pages of bars (or
+// noise) with
+// the raw printer at `port` stored and selected; answers the exit status and
+// leaves the program's output in `log`.
+int printWithStoredPrinter(const test::TempDir& run, uint16_t port, int pages, const std::string& script,
+                           std::string& log, bool noise = false) {
   test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
   test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
   test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
-  RawPrinterPort printer;
-  storeSelectedPrinter(printer.port());
+  storeSelectedPrinter(port);
   Settings().setDisplayedWizardPrompt(true);
-
-  auto document = run.path() / "one page.pdf";
-  ASSERT_TRUE(test::writeBarsPdf(document, 1));
-  auto script = run.path() / "print.quorlane";
-  test::writeFile(script, "await \"Selected: 1 / 1\" 30\ntap \"Print\"\nawait \"Printing complete\" 30\n");
+  auto document = run.path() / "bars.pdf";
+  if (!(noise ? writeNoisePdf(document, pages) : test::writeBarsPdf(document, pages))) return -1;
+  auto scriptFile = run.path() / "print.quorlane";
+  test::writeFile(scriptFile, script);
   auto output = run.path() / "quorlane.log";
-  const auto launched = std::chrono::steady_clock::now();
-  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script",
-                          script.string(), document.string()},
+  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", scriptFile.string(),
+                          document.string()},
                          output);
-  ASSERT_EQ(app.wait(120s), 0) << test::readFile(output);
+  auto status = app.wait(240s);
+  log = test::readFile(output);
+  return status.value_or(-1);
+}
+
+TEST(StoredPrinter, PrintTappedRightAfterLaunchReachesTheStoredPrinter) {
+  test::TempDir run("stored-printer");
+  RawPrinterPort printer;
+  const auto launched = std::chrono::steady_clock::now();
+  std::string log;
+  ASSERT_EQ(printWithStoredPrinter(run, printer.port(), 1,
+                                   "await \"Selected: 1 / 1\" 30\ntap \"Print\"\nawait \"Printing complete\" 30\n",
+                                   log),
+            0)
+      << log;
 
   const auto& job = printer.job();
   auto pcl = test::readPcl(job);
@@ -106,6 +166,70 @@ TEST(StoredPrinter, PrintTappedRightAfterLaunchReachesTheStoredPrinter) {
   EXPECT_EQ(pcl.pages.size(), 1u);
   std::printf("launch to last byte: %.3f s\n",
               std::chrono::duration<double>(printer.received() - launched).count());
+}
+
+// Written is not printed: a printer that is busy, out of paper or switching
+// off takes the first bytes and drops the connection, and loopback buffers
+// take the rest of the page long before it does.
+TEST(StoredPrinter, APrinterThatDropsTheJobFailsIt) {
+  test::TempDir run("dropped-job");
+  RawPrinterPort printer([](test::Peer& peer, std::vector<uint8_t> job) {
+    auto rest = peer.receiveExactly(1000 - job.size());
+    job.insert(job.end(), rest.begin(), rest.end());
+    // Lets the sender hand over the whole page, then drops it unread.
+    for (int queued = -1, now = 0; ioctl(peer.fd(), FIONREAD, &now) == 0 && now != queued; queued = now) {
+      std::this_thread::sleep_for(300ms);
+    }
+    peer.close();
+    return job;
+  });
+  std::string log;
+  ASSERT_EQ(printWithStoredPrinter(run, printer.port(), 1,
+                                   "await \"Selected: 1 / 1\" 30\n"
+                                   "tap \"Print\"\n"
+                                   "await \"Connection error\" 30\n"
+                                   "expect-no \"Printing complete\"\n",
+                                   log),
+            0)
+      << log;
+  EXPECT_EQ(printer.job().size(), 1000u);
+}
+
+// A printer that reads 100 KB a second and stops for 3 seconds halfway,
+// as a busy printer does, is slow but never silent for long.
+TEST(StoredPrinter, ASlowPrinterThatKeepsReadingGetsTheWholeJob) {
+  test::TempDir run("slow-printer");
+  RawPrinterPort printer([](test::Peer& peer, std::vector<uint8_t> job) {
+    constexpr size_t kPerTenth = 10 * 1000;
+    bool paused = false;
+    auto next = std::chrono::steady_clock::now();
+    for (;;) {
+      if (!paused && job.size() > 500'000) {
+        paused = true;
+        std::this_thread::sleep_for(3s);
+        next = std::chrono::steady_clock::now();
+      }
+      next += 100ms;
+      std::this_thread::sleep_until(next);
+      auto part = peer.receiveExactly(kPerTenth, 30s);
+      job.insert(job.end(), part.begin(), part.end());
+      if (part.size() < kPerTenth) return job;
+    }
+  });
+  std::string log;
+  ASSERT_EQ(printWithStoredPrinter(run, printer.port(), kSlowJobPages,
+                                   "await \"Selected: " + std::to_string(kSlowJobPages) + " / " +
+                                       std::to_string(kSlowJobPages) + "\" 30\n"
+                                       "tap \"Print\"\n"
+                                       "await \"Printing complete\" 200\n",
+                                   log, true),
+            0)
+      << log;
+  auto pcl = test::readPcl(printer.job());
+  EXPECT_EQ(pcl.error, "");
+  EXPECT_EQ(pcl.pages.size(), size_t(kSlowJobPages));
+  EXPECT_GT(printer.job().size(), size_t(1) << 20) << "a job of a few MB";
+  std::printf("slow printer took %zu bytes\n", printer.job().size());
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ TEST_F(LpdPrintTest, AQueueTheServerDoesNotHaveFailsTheJob) {
 TEST_F(LpdPrintTest, TheAdvertisedQueueWinsOverTheResourcePath) {
   // A DNS-SD record keeps its written resource path and carries the queue the
   // printer advertised separately.
-  test::SenderWorld world(server->address(), "_printer._tcp.", 1, "nosuchqueue");
-  world.printer->setLpdQueue("lp1");
+  test::SenderWorld world(server->address(), "_printer._tcp.", 1, "lp1");
+  world.printer->setResourcePath("/ipp");
   auto sender = std::make_shared<LpdJobSender>();
   test::startJob(*sender, 1);
   ASSERT_TRUE(world.manager->waitForEnd());

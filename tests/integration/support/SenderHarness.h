@@ -184,6 +184,8 @@ struct SenderWorld {
   std::shared_ptr<TestDriverLibrary> library = std::make_shared<TestDriverLibrary>();
   std::shared_ptr<HXPrinter> printer = std::make_shared<HXPrinter>();
 
+  // An LPD printer's `resourcePath` is also its queue, as DNS-SD discovery
+  // records a queue it announces.
   SenderWorld(const std::string& address, const std::string& protocol, int32_t copies = 1,
               std::optional<std::string> resourcePath = std::nullopt) {
     scope.get().printManager = manager;
@@ -191,6 +193,7 @@ struct SenderWorld {
     printer->setType(HXPrinter::kTypeWiFi);
     printer->setProtocol(protocol);
     printer->setAddress(address);
+    if (protocol == "_printer._tcp.") printer->setLpdQueue(resourcePath);
     printer->setResourcePath(std::move(resourcePath));
     auto profile = std::make_shared<HXProfile>();
     profile->setCopies(copies);

@@ -54,6 +54,47 @@ TEST(TcpSocketTest, CarriesBytesBothWaysAndSeesThePeerClose) {
   EXPECT_TRUE(std::holds_alternative<TcpSocket::Closed>(socket.receive(5s)));
 }
 
+// After the last byte the sending side closes and the peer's end tells how
+// the bytes fared: a close after taking them all, or a peer that keeps the
+// connection open for the close limit, delivered them; a reset did not.
+TEST(TcpSocketTest, FinishSendingHearsHowThePeerEnded) {
+  enum class End { ReadsAllAndCloses, KeepsItOpen, DropsIt };
+  for (auto end : {End::ReadsAllAndCloses, End::KeepsItOpen, End::DropsIt}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    ScopedVirtualClock clock;
+    LoopbackServer server;
+    TcpSocket socket;
+    ASSERT_EQ(socket.connect(loopback(server.port()), 10s), std::nullopt);
+    auto peer = server.accept();
+    // Less than the loopback buffers take: every write succeeds at once.
+    const std::vector<uint8_t> payload(50000, 7);
+    ASSERT_EQ(socket.sendAll(payload, 5s), std::nullopt);
+    auto ended = std::async(std::launch::async, [&] { return socket.finishSending(5s, 5s); });
+    switch (end) {
+      case End::ReadsAllAndCloses:
+        EXPECT_EQ(peer.receiveAll().size(), payload.size());
+        peer.close();
+        EXPECT_EQ(ended.get(), std::nullopt);
+        break;
+      case End::KeepsItOpen:
+        EXPECT_EQ(peer.receiveExactly(payload.size()).size(), payload.size());
+        EXPECT_EQ(ended.wait_for(50ms), std::future_status::timeout);
+        for (int second = 0; second < 20 && ended.wait_for(20ms) != std::future_status::ready; ++second) {
+          clock.clock().setNow(clock.clock().now() + 1s);
+        }
+        ASSERT_EQ(ended.wait_for(2s), std::future_status::ready);
+        EXPECT_EQ(ended.get(), std::nullopt);
+        break;
+      case End::DropsIt:
+        EXPECT_EQ(peer.receiveExactly(1000).size(), 1000u);
+        peer.close();  // with bytes unread: a reset
+        ASSERT_EQ(ended.wait_for(5s), std::future_status::ready);
+        EXPECT_NE(ended.get(), std::nullopt);
+        break;
+    }
+  }
+}
+
 TEST(TcpSocketTest, RefusedConnectAndUnresolvableHostAreErrors) {
   TcpSocket socket;
   auto error = socket.connect(loopback(LoopbackServer::closedPort()), 10s);

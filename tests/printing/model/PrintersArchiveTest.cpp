@@ -142,6 +142,25 @@ TEST_F(PrintersArchiveTest, RecentPrintersSurviveARestart) {
   EXPECT_EQ(profile.getPaperSize(), (HXProfile::Size{2160, 2790}));
 }
 
+TEST_F(PrintersArchiveTest, AnLpdPrinterKeepsTheQueueItAnnounced) {
+  {
+    HXPrinterList list;
+    auto printer = officePrinter();
+    printer->setAddress("10.0.0.5:515");
+    printer->setProtocol("_printer._tcp.");
+    printer->setResourcePath("/ipp");
+    printer->setLpdQueue("lp1");
+    list.addPrinter(printer);
+    list.setSelectedPrinter(printer);
+  }
+  ScopedGlobals second;
+  restart(second);
+  HXPrinterList list;
+  ASSERT_EQ(list.printers().size(), 1u);
+  EXPECT_EQ(list.printers()[0]->lpdQueue(), "lp1");
+  EXPECT_EQ(list.printers()[0]->resourcePath(), "/ipp");
+}
+
 // Each write waits for the disk, so a launch that only restores the stored
 // selection leaves both files as they are; a real change still writes.
 TEST_F(PrintersArchiveTest, RestoringTheSelectionAtLaunchWritesNothing) {
@@ -265,6 +284,7 @@ TEST_F(PrintersArchiveTest, AnArchiveWrittenByPlistlibLoads) {
   EXPECT_EQ(office->host(), "office.local");
   EXPECT_EQ(office->model(), "LaserJet");
   EXPECT_EQ(office->resourcePath(), "/ipp/print");
+  EXPECT_FALSE(office->lpdQueue());
   EXPECT_FALSE(office->hasColor());
   const auto& profile = *office->profile();
   EXPECT_EQ(profile.copies(), 1);  // archived as 0

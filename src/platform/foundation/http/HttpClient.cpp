@@ -235,7 +235,7 @@ void HttpClient::collectFinished() {
     if (transfer->responseFileError) {
       result.error = *transfer->responseFileError;
     } else if (transfer->responseTooLarge) {
-      result.error = "The response is too large.";
+      result.error = HttpRequest::kTooLarge;
     } else if (message->data.result == CURLE_OK) {
       curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &transfer->response.statusCode);
       result.response = std::move(transfer->response);

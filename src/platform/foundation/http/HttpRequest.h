@@ -21,6 +21,7 @@ struct HttpRequest {
   // the request with "The response is too large.".
   static constexpr size_t kMaxResponseBytes = size_t(64) << 20;
   static constexpr size_t kMaxHeaderBytes = size_t(256) << 10;
+  static constexpr const char* kTooLarge = "The response is too large.";
 
   std::string method = "GET";
   std::string url;  // http or https only

@@ -65,7 +65,7 @@ std::optional<std::string> BrotherPrinter::exchange(const std::vector<uint8_t>& 
   std::optional<std::string> result;
   if (auto error = socket->connect(*address, remaining())) {
     result = fail("Could not connect to the printer: " + *error);
-  } else if (auto sendError = socket->sendAll(bytes, remaining())) {
+  } else if (auto sendError = socket->sendAll(bytes, remaining(), deadline)) {
     result = fail("The printer did not take the job: " + *sendError);
   } else {
     std::vector<uint8_t> reply;
