@@ -55,7 +55,7 @@ class AttachmentServer {
     while (!stop_) {
       test::Peer peer = server_.accept(std::chrono::milliseconds(200));
       if (!peer.valid()) continue;
-      send(peer, "* OK ready\r\n");
+      send(peer, "* OK [CAPABILITY IMAP4rev1] ready\r\n");
       std::string pending;
       while (!stop_) {
         auto bytes = peer.receive(std::chrono::milliseconds(200));
