@@ -17,6 +17,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TextCase.h"
+#include "platform/foundation/TypeIdentifiers.h"
 #include "platform/ui/Application.h"
 #include "platform/web/WebView.h"
 #include "printing/manager/PrintManager.h"
@@ -199,6 +200,7 @@ void EmailMessageController::getMessageContent() {
     auto part = message->findContentPart();
     attachments_ = message->findAttachments();
     btnAttach_->setHidden(attachments_.empty());
+    hasNoText_ = !part;
     if (!part) return;
     if (part->hasData()) {
       std::string note;
@@ -294,7 +296,17 @@ void EmailMessageController::btnPrint_Touched() {
     }
     return;
   }
-  if (webView_) MSFilesToPDF::shared()->savePDFFromWebView(*webView_, MSFilesToPDF::kOutputName);
+  if (!shownHtml_.empty()) {
+    if (webView_) MSFilesToPDF::shared()->savePDFFromWebView(*webView_, MSFilesToPDF::kOutputName);
+    return;
+  }
+  // A message without text of its own (a photo sent on its own) prints its
+  // attachment; an empty view would print a blank sheet.
+  if (hasNoText_ && !attachments_.empty()) {
+    handleAttachment(0);
+  } else if (hasNoText_) {
+    Utils::alertError(localized("email.message.nothing-to-print"));
+  }
 }
 
 void EmailMessageController::btnAttach_Touched() {
@@ -322,6 +334,11 @@ void EmailMessageController::actionSheet_clickedButtonAtIndex(ui::ActionSheet& s
 void EmailMessageController::handleAttachment(size_t index) {
   if (index >= attachments_.size()) return;
   const auto& part = attachments_[index];
+  // Known before anything is fetched: a song or an archive is never written.
+  if (!canPrintAttachment(*part)) {
+    Utils::alert(localized("unsupported.file.message"), localized("unsupported.file.title"));
+    return;
+  }
   if (part->hasData()) {
     handleAttachmentData(part);
     return;
@@ -357,10 +374,21 @@ std::string EmailMessageController::extensionForPart(const ImapBodypart& part) {
   return extension;
 }
 
+bool EmailMessageController::canPrintAttachment(const ImapBodypart& part) {
+  // What the document routing prints by its extension (images, PDF, office
+  // documents, text), and mail text, which the browser shows.
+  const auto type = part.contentType();
+  return uttype::documentKind(lowercase(extensionForPart(part))) != uttype::DocumentKind::None ||
+         type == "text/plain" || type == "text/html";
+}
+
 std::optional<std::string> EmailMessageController::handleAttachmentData(const std::shared_ptr<ImapBodypart>& part) {
-  if (!part || !part->hasData() || part->subtype().empty()) return std::nullopt;
+  if (!part || !part->hasData() || part->subtype().empty() || !canPrintAttachment(*part)) return std::nullopt;
   std::string error;
-  auto path = saveNewFile(Paths::documents(), extensionForPart(*part), *part, error);
+  // In Temp, a folder of the program's own copies: the preview, the
+  // converter or the browser removes the copy once done with it, and a
+  // start clears what a crash left.
+  auto path = saveNewFile(Paths::temp(), extensionForPart(*part), *part, error);
   if (!path) {
     QLOG_ERROR("attachment not saved: {}", error);
     Utils::alertError(localized("email.message.attachment-failed") + "\n\n" + error);

@@ -1,8 +1,11 @@
 #pragma once
 // Shows one message and makes it printable: plain text through a text page
-// provider, HTML through a PDF of the web view; attachments are saved into
-// Documents and opened like any document handed to the program. Serves IMAP
-// messages (by uid) and Gmail messages (prepared HTML and attachment list).
+// provider, HTML through a PDF of the web view, a message with no text (a
+// photo on its own) through its attachment. Attachments that can be printed
+// are saved into Temp and opened like any document handed to the program,
+// which removes the copy when done; others are refused before they are
+// fetched. Serves IMAP messages (by uid) and Gmail messages (prepared HTML
+// and attachment list).
 
 #include <cstdint>
 #include <functional>
@@ -70,9 +73,11 @@ class EmailMessageController : public CustomViewController,
   void btnPrint_Touched();
   void btnAttach_Touched();
   void handleAttachment(size_t index);
-  // Saves the part under a fresh random name in Documents and opens it;
-  // answers the file written, none when nothing was written.
+  // Saves the part under a fresh random name in Temp and opens it; answers
+  // the file written, none when nothing was written.
   std::optional<std::string> handleAttachmentData(const std::shared_ptr<ImapBodypart>& part);
+  // Whether the program can print the part once saved.
+  static bool canPrintAttachment(const ImapBodypart& part);
 
   // Text and HTML for showing and printing.
   static std::string processTextForHtml(const std::string& text);
@@ -107,6 +112,8 @@ class EmailMessageController : public CustomViewController,
   std::string shownHtml_;
   bool requestedBodystructure_ = false;
   bool requestedContentPart_ = false;
+  // The message's structure is known and holds no text to show.
+  bool hasNoText_ = false;
 };
 
 }  // namespace quorlane

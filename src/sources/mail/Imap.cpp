@@ -372,6 +372,7 @@ void Imap::imapConnection_GotData(const Bytes& data) {
   }
   while (auto response = assembler_.next()) {
     currentFiles_ = &response->files;
+    valuesInResponse_ = 0;
     ImapReader reader(response->text);
     handleResponse(reader);
     currentFiles_ = nullptr;
@@ -432,7 +433,7 @@ Imap::ParseResult Imap::receivedList(ImapReader& reader) {
     if (reader.currentChar() == '{') {
       ImapFetchObject literal;
       auto result = readLiteral(reader, literal);
-      into = literal.stringValue;
+      into = std::string(literal.text());
       return literal.file ? kBad : result;
     }
     if (auto quoted = reader.readQuotedString()) {
@@ -532,6 +533,10 @@ Imap::ParseResult Imap::readFetch(ImapReader& reader, uint32_t sequenceNumber) {
 
 Imap::ParseResult Imap::readFetchData(ImapReader& reader, ImapFetchObject& into, int depth) {
   if (reader.eof()) return kBad;
+  if (++valuesInResponse_ > kMaxValues) {
+    replyError_ = kTooLargeText;
+    return kBad;
+  }
   char c = reader.currentChar();
   if (c == '(') {
     if (depth >= kMaxNesting) {
@@ -601,7 +606,7 @@ Imap::ParseResult Imap::readLiteral(ImapReader& reader, ImapFetchObject& into) {
   }
   auto bytes = reader.readData(*length);
   if (!bytes) return kBad;
-  into.stringValue.assign(bytes->begin(), bytes->end());
+  into.literal = *bytes;
   return kComplete;
 }
 

@@ -39,6 +39,11 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   static constexpr uint64_t kProgressBytes = 1024 * 1024;
   static constexpr int kMaxNesting = ImapFetchObject::kMaxNesting;
   static constexpr const char* kTooDeepText = "The server's reply is nested too deeply";
+  // Values one response may hold once parsed. Each costs a hundred bytes or
+  // more, many times the few bytes of text it can be sent in, so a reply of
+  // tiny values is refused before it takes more memory than its text.
+  static constexpr size_t kMaxValues = size_t{1} << 17;
+  static constexpr const char* kTooLargeText = ImapResponseAssembler::kTooLargeText;
 
   // A client that logs out when the application goes to the background.
   static std::shared_ptr<Imap> create();
@@ -137,6 +142,8 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   const std::map<size_t, std::shared_ptr<MailTempFile>>* currentFiles_ = nullptr;
   // A reply refused while a command ran; that command ends with it.
   std::optional<std::string> replyError_;
+  // Values parsed from the response being handled.
+  size_t valuesInResponse_ = 0;
   uint32_t connectId_ = 0;
   uint32_t requestId_ = 0;
   // Counts opens and closes, so parsing stops when a callback closed the connection.

@@ -18,7 +18,7 @@ bool readNilOrString(const ImapFetchObject& object, std::optional<std::string>& 
     return true;
   }
   if (!object.isString()) return false;
-  into = object.stringValue;
+  into = std::string(object.text());
   return true;
 }
 
@@ -56,7 +56,7 @@ bool ImapBodypart::read(const ImapFetchObject& object, int depth) {
     children.push_back(std::move(child));
   }
   if (at >= elements.size() || !elements[at].isString()) return false;
-  multipartType_ = lowercase(elements[at].stringValue);
+  multipartType_ = lowercase(elements[at].text());
   multipartList_ = std::move(children);
   return true;
 }
@@ -71,7 +71,7 @@ bool ImapBodypart::readSinglePart(const std::vector<ImapFetchObject>& elements) 
   const auto& pairs = elements[2].objects;
   for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
     if (pairs[i].isString() && pairs[i + 1].isString()) {
-      parameters[lowercase(pairs[i].stringValue)] = pairs[i + 1].stringValue;
+      parameters[lowercase(pairs[i].text())] = std::string(pairs[i + 1].text());
     }
   }
   std::optional<std::string> contentId, description, encoding;
@@ -79,8 +79,8 @@ bool ImapBodypart::readSinglePart(const std::vector<ImapFetchObject>& elements) 
       !readNilOrString(elements[5], encoding) || !elements[6].isNumber()) {
     return false;
   }
-  type_ = lowercase(elements[0].stringValue);
-  subtype_ = lowercase(elements[1].stringValue);
+  type_ = lowercase(elements[0].text());
+  subtype_ = lowercase(elements[1].text());
   parameters_ = std::move(parameters);
   contentId_ = std::move(contentId);
   description_ = std::move(description);

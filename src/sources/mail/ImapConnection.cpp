@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/net/TlsStream.h"
 
@@ -24,7 +26,22 @@ constexpr size_t kReadChunk = size_t{64} << 10;
 // holds no more than this at a time.
 constexpr size_t kReadPerEvent = size_t{1} << 20;
 constexpr const char* kStartTlsTag = "S";
+constexpr const char* kCapabilityTag = "C";
 constexpr unsigned kReadEvents = G_IO_IN | G_IO_HUP | G_IO_ERR;
+
+// Whether a capability list ("* CAPABILITY ..." or a greeting's
+// "[CAPABILITY ...]") names STARTTLS.
+bool offersStartTls(std::string_view line) {
+  const std::string lower = lowercase(line);
+  constexpr std::string_view kWord = "starttls";
+  for (size_t at = 0; (at = lower.find(kWord, at)) != std::string::npos; at += kWord.size()) {
+    size_t after = at + kWord.size();
+    bool startsWord = at > 0 && lower[at - 1] == ' ';
+    bool endsWord = after == lower.size() || lower[after] == ' ' || lower[after] == ']';
+    if (startsWord && endsWord) return true;
+  }
+  return false;
+}
 }  // namespace
 
 ImapConnection::ImapConnection(std::weak_ptr<ImapConnectionDelegate> delegate) : delegate_(std::move(delegate)) {}
@@ -49,8 +66,9 @@ std::unique_ptr<RunLoop::FdWatch> ImapConnection::makeWatch(unsigned events) {
 void ImapConnection::connectToHost(const std::string& host, int port, int security) {
   close();
   host_ = host;
-  implicitTls_ = security != kSecurityNone && port == kImplicitTlsPort;
-  startTlsWanted_ = security != kSecurityNone && !implicitTls_;
+  tlsMode_ = security == kSecurityNone     ? Tls::IfOffered
+             : port == kImplicitTlsPort      ? Tls::Implicit
+                                             : Tls::Required;
   socketToken_ = std::make_shared<bool>(true);
   state_ = State::Connecting;
   auto address = port > 0 && port <= 65535 ? net::resolveIPv4(host, static_cast<uint16_t>(port)) : std::nullopt;
@@ -81,6 +99,7 @@ void ImapConnection::close() {
   writeQueue_.clear();
   firstOffset_ = 0;
   setupBuffer_.clear();
+  startTlsOffered_ = false;
   wantWriteForTls_ = false;
   state_ = State::Closed;
 }
@@ -140,7 +159,7 @@ void ImapConnection::finishTcpConnect() {
     fail(std::strerror(error));
     return;
   }
-  if (implicitTls_) {
+  if (tlsMode_ == Tls::Implicit) {
     startTls();
   } else {
     state_ = State::AwaitGreeting;
@@ -162,9 +181,10 @@ void ImapConnection::continueHandshake() {
   switch (tls_->handshake()) {
     case net::TlsStream::Status::Done:
       // After STARTTLS the greeting is behind us; implicit TLS waits for it.
-      state_ = startTlsWanted_ ? State::Open : State::AwaitGreeting;
-      if (state_ == State::Open) {
-        if (auto delegate = this->delegate()) delegate->imapConnection_Connected();
+      if (tlsMode_ == Tls::Implicit) {
+        state_ = State::AwaitGreeting;
+      } else {
+        openSession();
       }
       break;
     case net::TlsStream::Status::WantRead:
@@ -243,21 +263,16 @@ void ImapConnection::readAvailable() {
 
 void ImapConnection::consumeSetupBytes(Bytes bytes) {
   setupBuffer_.append(bytes.begin(), bytes.end());
-  while (state_ == State::AwaitGreeting || state_ == State::AwaitStartTls) {
+  while (state_ == State::AwaitGreeting || state_ == State::AwaitCapability || state_ == State::AwaitStartTls) {
     size_t end = setupBuffer_.find("\r\n");
     if (end == std::string::npos) return;
-    std::string line = setupBuffer_.substr(0, end);
-    if (state_ == State::AwaitGreeting && !startTlsWanted_) {
-      // The greeting and whatever follows it are the session's first bytes.
-      state_ = State::Open;
-      Bytes first(setupBuffer_.begin(), setupBuffer_.end());
-      setupBuffer_.clear();
-      auto token = std::weak_ptr<bool>(socketToken_);
-      auto delegate = this->delegate();
-      if (delegate) delegate->imapConnection_Connected();
-      if (delegate && !token.expired()) delegate->imapConnection_GotData(first);
+    if (state_ == State::AwaitGreeting && tls_) {
+      // Behind implicit TLS the greeting and whatever follows it are the
+      // session's first bytes.
+      openSession();
       return;
     }
+    std::string line = setupBuffer_.substr(0, end);
     setupBuffer_.erase(0, end + 2);
     handleLine(line);
   }
@@ -269,8 +284,21 @@ void ImapConnection::handleLine(std::string_view line) {
       fail("The server refused the connection: " + std::string(line));
       return;
     }
-    state_ = State::AwaitStartTls;
-    sendRaw(std::string(kStartTlsTag) + " STARTTLS\r\n");
+    if (tlsMode_ == Tls::Required) {
+      chooseStartTls(true);
+    } else if (line.find("[CAPABILITY ") != std::string_view::npos) {
+      chooseStartTls(offersStartTls(line));
+    } else {
+      // The greeting does not say what the server offers: ask.
+      state_ = State::AwaitCapability;
+      sendRaw(std::string(kCapabilityTag) + " CAPABILITY\r\n");
+    }
+    return;
+  }
+  if (state_ == State::AwaitCapability) {
+    if (line.starts_with("* CAPABILITY ")) startTlsOffered_ = offersStartTls(line);
+    // A server that refuses the question offers nothing it could name.
+    if (line.starts_with(std::string(kCapabilityTag) + " ")) chooseStartTls(std::exchange(startTlsOffered_, false));
     return;
   }
   // Untagged lines before the answer (capabilities) change nothing.
@@ -284,6 +312,26 @@ void ImapConnection::handleLine(std::string_view line) {
   // protected ones.
   setupBuffer_.clear();
   startTls();
+}
+
+void ImapConnection::chooseStartTls(bool offered) {
+  if (offered) {
+    state_ = State::AwaitStartTls;
+    sendRaw(std::string(kStartTlsTag) + " STARTTLS\r\n");
+    return;
+  }
+  // No encryption on offer: the user's "None" lets the session go in clear.
+  openSession();
+}
+
+void ImapConnection::openSession() {
+  state_ = State::Open;
+  Bytes first(setupBuffer_.begin(), setupBuffer_.end());
+  setupBuffer_.clear();
+  auto token = std::weak_ptr<bool>(socketToken_);
+  auto delegate = this->delegate();
+  if (delegate) delegate->imapConnection_Connected();
+  if (delegate && !token.expired() && !first.empty()) delegate->imapConnection_GotData(first);
 }
 
 void ImapConnection::sendRaw(const std::string& line) {

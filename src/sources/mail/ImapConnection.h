@@ -1,10 +1,12 @@
 #pragma once
 // The connection of the IMAP client to its server, on the main run loop:
-// plain, implicit TLS (port 993) or STARTTLS (security on any other port).
-// It counts as connected once the server's greeting has arrived (after the
-// TLS handshake when there is one), so a peer that accepts and stays silent
-// never looks connected. Writes that the socket takes only in part keep
-// their remainder queued and go out first.
+// implicit TLS (security on port 993), STARTTLS required (security on any
+// other port) or, with no security chosen, STARTTLS whenever the server
+// offers it, so the password goes out in clear only to a server that offers
+// no encryption. It counts as connected once the server's greeting has
+// arrived (after the TLS handshake when there is one), so a peer that
+// accepts and stays silent never looks connected. Writes that the socket
+// takes only in part keep their remainder queued and go out first.
 
 #include <deque>
 #include <memory>
@@ -49,7 +51,8 @@ class ImapConnection {
   bool connecting() const { return state_ != State::Open && state_ != State::Closed && state_ != State::Failed; }
 
  private:
-  enum class State { Closed, Connecting, AwaitStartTls, Handshaking, AwaitGreeting, Open, Failed };
+  enum class State { Closed, Connecting, AwaitCapability, AwaitStartTls, Handshaking, AwaitGreeting, Open, Failed };
+  enum class Tls { Implicit, Required, IfOffered };
   enum class Io { Plain, Tls };
 
   void updateWriteWatch();
@@ -60,6 +63,9 @@ class ImapConnection {
   void readAvailable();
   void flushWrites();
   void handleLine(std::string_view line);
+  // STARTTLS when `offered` (or required), else the session starts in clear.
+  void chooseStartTls(bool offered);
+  void openSession();
   void consumeSetupBytes(Bytes bytes);
   // By value: the text may live in the TLS stream that failing lets go.
   void fail(std::string text);
@@ -72,8 +78,9 @@ class ImapConnection {
   State state_ = State::Closed;
   int fd_ = -1;
   std::string host_;
-  bool startTlsWanted_ = false;
-  bool implicitTls_ = false;
+  Tls tlsMode_ = Tls::IfOffered;
+  // The server's answer to CAPABILITY named STARTTLS.
+  bool startTlsOffered_ = false;
   std::unique_ptr<net::TlsStream> tls_;
   // Reading is watched for the socket's whole life, writing only while
   // something waits to go out.

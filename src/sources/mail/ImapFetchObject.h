@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sources/mail/MailTempFile.h"
@@ -18,13 +20,20 @@ struct ImapFetchObject {
   static constexpr int kMaxNesting = 64;
 
   Type type = Type::Nil;
-  // A string's bytes as sent (a literal's may hold any byte).
+  // A quoted string's or an atom's bytes.
   std::string stringValue;
+  // A literal's bytes where they lie in the response being handled, so a
+  // large one is never copied on its way to the model; valid only while
+  // that response is handled.
+  std::optional<std::string_view> literal;
   // A literal too large for memory: its bytes are in this file instead.
   std::shared_ptr<MailTempFile> file;
   uint64_t intValue = 0;
   std::vector<ImapFetchObject> objects;
 
+  // A string's bytes as sent, wherever they are held (a literal's may hold
+  // any byte).
+  std::string_view text() const { return literal ? *literal : std::string_view(stringValue); }
   bool isString() const { return type == Type::String; }
   bool isNil() const { return type == Type::Nil; }
   bool isNumber() const { return type == Type::Number; }

@@ -285,9 +285,17 @@ Bytes ImapMessage::decodeBodyData(std::string_view bytes, const std::optional<st
   }
   if (encoding == "quoted-printable") {
     // Lines end at CR (a LF right after it is dropped); a soft break "=" at a
-    // line's end joins it to the next, every other line keeps a CR LF.
+    // line's end joins it to the next, every other line keeps a CR LF. No
+    // escape spans a hard line end, so each joined line is decoded on its
+    // own: the text is never held twice.
+    Bytes out;
+    out.reserve(bytes.size());
     std::string joined;
-    joined.reserve(bytes.size() + bytes.size() / 32);
+    auto decodeJoined = [&] {
+      auto decoded = MailText::decodeQuotedPrintable(joined, false);
+      out.insert(out.end(), decoded.begin(), decoded.end());
+      joined.clear();
+    };
     size_t at = 0;
     while (at < bytes.size()) {
       size_t end = std::min(bytes.find('\r', at), bytes.size());
@@ -299,9 +307,11 @@ Bytes ImapMessage::decodeBodyData(std::string_view bytes, const std::optional<st
       } else {
         joined.append(line);
         joined.append("\r\n");
+        decodeJoined();
       }
     }
-    return MailText::decodeQuotedPrintable(joined, false);
+    decodeJoined();
+    return out;
   }
   return Bytes(bytes.begin(), bytes.end());
 }
@@ -309,7 +319,7 @@ Bytes ImapMessage::decodeBodyData(std::string_view bytes, const std::optional<st
 void ImapMessage::addImapContent(const ImapItems& items) {
   for (const auto& [name, value] : items) {
     if ((name.find(kHeaderFieldsItem) != std::string::npos || name == kHeaderItem) && value.isString()) {
-      readHeaders(value.stringValue);
+      readHeaders(value.text());
     }
   }
   if (auto uid = items.find("UID"); uid != items.end() && uid->second.isNumber()) {
@@ -348,7 +358,7 @@ void ImapMessage::checkDataForPart(const std::shared_ptr<ImapBodypart>& part, co
       if (found->second.file) {
         if (auto file = decodeBodyFile(*found->second.file, part->encoding())) part->setDataFile(std::move(file));
       } else {
-        part->setData(decodeBodyData(found->second.stringValue, part->encoding()));
+        part->setData(decodeBodyData(found->second.text(), part->encoding()));
       }
     }
   }
@@ -395,12 +405,20 @@ std::shared_ptr<ImapBodypart> ImapMessage::findContentPartInPart(const std::shar
 
 std::vector<std::shared_ptr<ImapBodypart>> ImapMessage::findAttachments() const {
   std::vector<std::shared_ptr<ImapBodypart>> attachments;
-  if (!bodyStructure_ || bodyStructure_->multipartType() != "mixed") return attachments;
-  const auto& children = bodyStructure_->multipartList();
-  // Every attached part is offered, whatever its type: the document routing
-  // decides how it opens, and a part left off the list would be out of reach.
-  for (size_t i = 1; i < children.size(); ++i) {
-    if (!children[i]->isMultipart()) attachments.push_back(children[i]);
+  if (!bodyStructure_) return attachments;
+  auto content = findContentPart();
+  // A message that is one part and no text (a photo sent from a phone) is
+  // its own attachment: otherwise it could be neither shown nor printed.
+  if (!bodyStructure_->isMultipart()) {
+    if (bodyStructure_ != content) attachments.push_back(bodyStructure_);
+    return attachments;
+  }
+  if (bodyStructure_->multipartType() != "mixed") return attachments;
+  // Every attached part is offered, whatever its type: the screen says when
+  // one cannot be printed, and a part left off the list would be out of
+  // reach. The first part is the message's text only when it is text.
+  for (const auto& child : bodyStructure_->multipartList()) {
+    if (!child->isMultipart() && child != content) attachments.push_back(child);
   }
   return attachments;
 }

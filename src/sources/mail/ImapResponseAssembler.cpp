@@ -4,10 +4,6 @@
 
 namespace quorlane {
 
-namespace {
-constexpr const char* kTooLarge = "The server's reply is too large";
-}  // namespace
-
 void ImapResponseAssembler::clear() {
   current_ = {};
   lineStart_ = 0;
@@ -34,6 +30,7 @@ std::optional<std::string> ImapResponseAssembler::append(std::string_view bytes)
           return std::string("Cannot store the server's reply");
         }
       } else {
+        grow(take);
         current_.text.append(bytes.substr(0, take));
       }
       literalLeft_ -= take;
@@ -52,8 +49,9 @@ std::optional<std::string> ImapResponseAssembler::append(std::string_view bytes)
     size_t take = end == std::string_view::npos ? bytes.size() : end + 1;
     if (current_.text.size() + take > limits_.maxInMemory) {
       clear();
-      return std::string(kTooLarge);
+      return std::string(kTooLargeText);
     }
+    grow(take);
     current_.text.append(bytes.substr(0, take));
     bytes.remove_prefix(take);
     if (end != std::string_view::npos) {
@@ -64,6 +62,14 @@ std::optional<std::string> ImapResponseAssembler::append(std::string_view bytes)
     }
   }
   return std::nullopt;
+}
+
+void ImapResponseAssembler::grow(size_t more) {
+  auto& text = current_.text;
+  if (text.size() + more <= text.capacity()) return;
+  // Doubled, as the string would, but never past the bound: a reply at the
+  // bound then holds its text once, not in a buffer twice its size.
+  text.reserve(std::min(std::max(text.capacity() * 2, text.size() + more), limits_.maxInMemory));
 }
 
 std::optional<std::string> ImapResponseAssembler::lineEnded() {
@@ -94,13 +100,13 @@ std::optional<std::string> ImapResponseAssembler::lineEnded() {
   literalLeft_ = length;
   if (length > limits_.literalToFile) {
     onDisk_ += length;
-    if (onDisk_ > limits_.maxOnDisk) return std::string(kTooLarge);
+    if (onDisk_ > limits_.maxOnDisk) return std::string(kTooLargeText);
     std::string error;
     literalFile_ = MailTempFile::create(error);
     if (!literalFile_) return "Cannot store the server's reply: " + error;
     current_.files[current_.text.size()] = literalFile_;
   } else if (current_.text.size() + length > limits_.maxInMemory) {
-    return std::string(kTooLarge);
+    return std::string(kTooLargeText);
   }
   return std::nullopt;
 }

@@ -20,6 +20,8 @@ namespace quorlane {
 
 class ImapResponseAssembler {
  public:
+  static constexpr const char* kTooLargeText = "The server's reply is too large";
+
   struct Limits {
     // Literals above this go to a file.
     size_t literalToFile = size_t{1} << 20;
@@ -48,6 +50,8 @@ class ImapResponseAssembler {
   void clear();
 
  private:
+  // Makes room for `more` bytes of text.
+  void grow(size_t more);
   // Called with a line just ended; starts a literal when it announces one.
   std::optional<std::string> lineEnded();
 

@@ -98,9 +98,24 @@ TEST_P(ImapAgainstDovecot, ListsMailboxesAndLogsOutInTheBackground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Security, ImapAgainstDovecot,
-                         ::testing::Values(Mode{"plain", 0, false}, Mode{"starttls", 2, false},
+                         ::testing::Values(Mode{"none", 0, false}, Mode{"starttls", 2, false},
                                            Mode{"implicit", 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Security "None" with a server that offers STARTTLS: the password goes
+// through TLS all the same.
+TEST_F(ImapAgainstDovecot, NoSecurityStillLogsInOverTheStartTlsOnOffer) {
+  REQUIRE_DOVECOT();
+  useAccount(globals.get(), peer->port(), 0);
+  auto before = peer->loginLines().size();
+  auto client = std::make_shared<Recorder>();
+  globals.get().imap->list(client, "", "*");
+  ASSERT_TRUE(test::waitFor([&] { return client->answered(); }));
+  ASSERT_EQ(client->calls, std::vector<std::string>{"list"}) << (client->errors.empty() ? "" : client->errors[0]);
+  std::vector<std::string> logins;
+  ASSERT_TRUE(test::waitFor([&] { return (logins = peer->loginLines()).size() > before; }));
+  EXPECT_NE(logins.back().find(", TLS"), std::string::npos) << logins.back();
+}
 
 TEST_F(ImapAgainstDovecot, WrongPasswordReportsTheServersTextOnce) {
   REQUIRE_DOVECOT();
@@ -119,7 +134,9 @@ TEST_F(ImapAgainstDovecot, CertificateOfAnotherAuthorityFails) {
   test::TestCertificates other;
   ASSERT_TRUE(other.valid()) << other.error();
   setenv(ImapConnection::kCaFileVariable, other.caFile().c_str(), 1);
-  for (auto [port, security] : {std::pair<uint16_t, int>{test::kImplicitTlsPort, 1}, {peer->port(), 2}}) {
+  // "None" checks the certificate of the STARTTLS the server offers.
+  for (auto [port, security] :
+       {std::pair<uint16_t, int>{test::kImplicitTlsPort, 1}, {peer->port(), 2}, {peer->port(), 0}}) {
     useAccount(globals.get(), port, security);
     auto client = std::make_shared<Recorder>();
     globals.get().imap->list(client, "", "*");

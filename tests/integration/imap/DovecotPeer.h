@@ -13,10 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "integration/support/PeerProcess.h"
 #include "support/SourceTree.h"
+#include "support/TempDir.h"
 #include "support/TestCertificates.h"
 
 namespace quorlane::test {
@@ -29,7 +32,7 @@ constexpr const char* kDrafts = "Entw\xC3\xBCrfe";
 constexpr int kInboxMessages = 100;
 // Messages in the order they are saved, so sequence numbers 1, 2, 3.
 constexpr const char* kTestsMailbox = "Tests";
-constexpr const char* kTestsFixtures[] = {"unnamed-image.eml", "shift-jis.eml", "mac-japanese.eml"};
+constexpr const char* kTestsFixtures[] = {"unnamed-image.eml", "shift-jis.eml", "mac-japanese.eml", "only-image.eml"};
 
 class DovecotPeer : public ::testing::Environment {
  public:
@@ -76,6 +79,16 @@ class DovecotPeer : public ::testing::Environment {
   bool notInstalled() const { return notInstalled_; }
   const std::string& error() const { return error_; }
   uint16_t port() const { return process_->port(); }
+  // The login lines of the server's log, in order: "Login: user=<...>, ...,
+  // TLS, ..." for a login made over TLS.
+  std::vector<std::string> loginLines() const {
+    std::vector<std::string> lines;
+    std::istringstream log(readFile(process_->dir() / "dovecot.log"));
+    for (std::string line; std::getline(log, line);) {
+      if (line.find("Login: user=<") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  }
   std::filesystem::path caFile() const { return certificates_->caFile(); }
 
   // Runs doveadm with the test's configuration; its output, none on failure.

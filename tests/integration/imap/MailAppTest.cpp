@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DovecotPeer.h"
@@ -41,21 +43,24 @@ std::string typeInto(const std::string& placeholder, const std::string& text, bo
 }
 
 // On the phone the set-up form opens from the prompt; on the tablet it
-// opens beside the list at once. A hint comes up the first time.
-std::string setupScript(bool tablet) {
+// opens beside the list at once. A hint comes up the first time. The
+// account is on the implicit TLS port with "SSL", or on the plain port with
+// the security the form starts with.
+std::string setupScript(bool tablet, bool implicitTls = true) {
+  std::string port = std::to_string(implicitTls ? test::kImplicitTlsPort : peer->port());
   return std::string("tap \"E-mail\"\nwait 1\n") +
          (tablet ? "" : "tap \"Tap here to set up your e-mail account\"\nwait 1\n") +
          "answer \"OK\"\n"
          "tap \"Show advanced settings\"\nwait 1\n" +
          typeInto("user", test::kMailUser) + typeInto("password", test::kMailPassword, false) +
-         typeInto("imap.example.com", "localhost") + typeInto("143", std::to_string(test::kImplicitTlsPort)) +
-         "tap \"Security\"\nwait 1\ntap \"SSL\"\nwait 1\nexpect \"SSL\"\n"
+         typeInto("imap.example.com", "localhost") + typeInto("143", port) +
+         (implicitTls ? "tap \"Security\"\nwait 1\ntap \"SSL\"\nwait 1\nexpect \"SSL\"\n" : "") +
          "tap \"Verify\"\n"
          // The list of mailboxes comes back once the server has them.
          "await \"Tests\" 30\n";
 }
 
-class MailApp : public ::testing::TestWithParam<bool> {
+class MailAppRun : public ::testing::Test {
  protected:
   // Runs the script in a fresh Documents folder; its exit status and output.
   std::pair<int, std::string> run(const std::string& script, bool tablet) {
@@ -73,9 +78,20 @@ class MailApp : public ::testing::TestWithParam<bool> {
     if (tablet) command.push_back("--tablet");
     test::ChildProcess app(command, output);
     auto status = app.wait(180s);
+    // The copies of opened attachments that outlived the run.
+    leftovers.clear();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path() / "Documents")) {
+      if (std::regex_match(entry.path().filename().string(), std::regex("[a-z]{20}\\..+"))) {
+        leftovers.push_back(entry.path().string());
+      }
+    }
     return {status.value_or(-1), test::readFile(output)};
   }
+
+  std::vector<std::string> leftovers;
 };
+
+class MailApp : public MailAppRun, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(MailApp, AnAccountSetUpByTypingOpensAnImageAttachmentInThePreview) {
   if (peer->notInstalled()) GTEST_SKIP() << peer->error();
@@ -102,6 +118,75 @@ TEST_P(MailApp, AnAccountSetUpByTypingOpensAnImageAttachmentInThePreview) {
                               tablet);
   EXPECT_EQ(status, 0) << output;
   EXPECT_EQ(output.find("refusing to present"), std::string::npos) << output;
+}
+
+// A photo sent on its own prints from Print and from its attachment; a song
+// is refused before it is fetched; the PDF opens in the preview; and no copy
+// of an attachment stays once its preview has closed.
+TEST_F(MailAppRun, AttachmentsPrintOrAreRefusedAndLeaveNoCopy) {
+  if (peer->notInstalled()) GTEST_SKIP() << peer->error();
+  ASSERT_TRUE(peer->ready()) << peer->error();
+  auto [status, output] = run(setupScript(false) +
+                              "tap \"Tests\"\n"
+                              "await \"only image\" 30\n"
+                              "tap \"only image\"\n"
+                              "await \"Attachments\" 30\n"
+                              "tap \"Print\"\n"
+                              "await \"Selected: 1 / 1\" 30\n"
+                              // The photo's page, not a blank page of the empty view.
+                              "expect \"Photo options\"\n"
+                              "tap \"titlebar_back_button\"\n"
+                              "tap \"Attachments\"\n"
+                              "tap \"only.jpg\"\n"
+                              "await \"Selected: 1 / 1\" 30\n"
+                              "tap \"titlebar_back_button\"\n"
+                              "tap \"titlebar_back_button\"\n"
+                              "await \"unnamed image\" 30\n"
+                              "tap \"unnamed image\"\n"
+                              "await \"Attachments\" 30\n"
+                              "tap \"Attachments\"\n"
+                              "tap \"song.mp3\"\n"
+                              "await \"This type of file cannot be printed.\" 10\n"
+                              "answer \"OK\"\n",
+                              false);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(leftovers, std::vector<std::string>{});
+
+  std::tie(status, output) = run(setupScript(false) +
+                                 "tap \"" + std::string(test::kDrafts) + "\"\n"
+                                 "await \"Bericht f\xC3\xBCr M\xC3\xA4rz\" 30\n"
+                                 "tap \"Bericht f\xC3\xBCr M\xC3\xA4rz\"\n"
+                                 "await \"Attachments\" 30\n"
+                                 "tap \"Attachments\"\n"
+                                 "tap \"report.PDF\"\n"
+                                 "await \"Selected: 1 / 1\" 30\n"
+                                 "tap \"titlebar_back_button\"\n"
+                                 "wait 1\n",
+                                 false);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(leftovers, std::vector<std::string>{});
+}
+
+// The first mailbox opened right after the set-up finishes loading: its
+// newest messages show, the pull strip no longer says "Updating..." and the
+// update was stamped. The form's default security ("None") still logs in
+// over the STARTTLS the server offers.
+TEST_F(MailAppRun, FirstMailboxAfterSetUpOnThePhoneShowsItsMessages) {
+  if (peer->notInstalled()) GTEST_SKIP() << peer->error();
+  ASSERT_TRUE(peer->ready()) << peer->error();
+  auto before = peer->loginLines().size();
+  auto [status, output] = run(setupScript(false, false) +
+                              "tap \"INBOX\"\n"
+                              "await \"Sender 100\" 30\n"
+                              "expect \"Message 100\"\n"
+                              "wait 1\n"
+                              "expect-no \"Updating...\"\n"
+                              "expect-no \"Last updated: never\"\n",
+                              false);
+  EXPECT_EQ(status, 0) << output;
+  auto after = peer->loginLines();
+  ASSERT_GT(after.size(), before);
+  for (size_t i = before; i < after.size(); ++i) EXPECT_NE(after[i].find(", TLS"), std::string::npos) << after[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MailApp, ::testing::Values(false, true),

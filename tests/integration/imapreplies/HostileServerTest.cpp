@@ -57,6 +57,27 @@ std::string nested(size_t depth, const std::string& inner, const std::string& cl
   return out;
 }
 
+// A server that offers no encryption gets the login in clear, as security
+// "None" says; one whose greeting does not list what it offers is asked.
+TEST_F(HostileImapServer, NoSecurityLogsInInClearWhereNoStartTlsIsOffered) {
+  for (bool greetingNamesCapabilities : {true, false}) {
+    SCOPED_TRACE(greetingNamesCapabilities ? "capabilities in the greeting" : "CAPABILITY asked");
+    test::ScriptedImapServer server(
+        [](const std::string& tag, const std::string& command) {
+          return (command == "CAPABILITY" ? "* CAPABILITY IMAP4rev1 AUTH=PLAIN\r\n" : "") + tag + " OK done\r\n";
+        },
+        greetingNamesCapabilities ? test::ScriptedImapServer::kGreeting : "* OK ready\r\n");
+    useServer(globals.get(), server.port());
+    auto client = std::make_shared<Recorder>();
+    globals.get().imap->uidFetch(client, 7, "BODY");
+    ASSERT_TRUE(test::waitFor([&] { return client->answered(); }));
+    EXPECT_EQ(client->calls, std::vector<std::string>{"uidfetch"});
+    std::vector<std::string> expected{"LOGIN \"alice\" \"secret\"", "UID FETCH 7 (UID BODY)"};
+    if (!greetingNamesCapabilities) expected.insert(expected.begin(), "CAPABILITY");
+    EXPECT_EQ(server.commands(), expected);
+  }
+}
+
 TEST_F(HostileImapServer, DeeplyNestedRepliesEndTheCommandWithAnError) {
   const size_t depth = 100000;
   struct Case {
@@ -171,14 +192,14 @@ TEST_F(HostileImapServer, ACommandEndsInTimeAgainstASilentOrADrippingServer) {
   ScopedVirtualClock clock;
   for (const auto& c : cases) {
     SCOPED_TRACE(test::MisbehavingPeer::name(c.mode));
-    test::MisbehavingPeer peer(c.mode, "* OK ready\r\n", std::chrono::milliseconds(5));
+    test::MisbehavingPeer peer(c.mode, "* OK [CAPABILITY IMAP4rev1] ready\r\n", std::chrono::milliseconds(5));
     useServer(globals.get(), peer.port());
     auto client = std::make_shared<Recorder>();
     globals.get().imap->uidFetch(client, 7, "BODY");
     ASSERT_TRUE(test::waitFor([&] { return peer.connections() == 1; }));
     if (c.mode == Mode::Drip) {
       // The greeting is in and the command went out; its time runs from here.
-      ASSERT_TRUE(test::waitFor([&] { return peer.bytesSent() > 20; }));
+      ASSERT_TRUE(test::waitFor([&] { return peer.bytesSent() > 40; }));
     }
     test::passTimeWithPeer(c.limit - std::chrono::seconds(1));
     EXPECT_TRUE(client->errors.empty());

@@ -23,7 +23,11 @@ class ScriptedImapServer {
   // A reply that makes the server close the connection instead.
   static constexpr const char* kHangUp = "\x04";
 
-  explicit ScriptedImapServer(Handler handler) : handler_(std::move(handler)) {
+  // A greeting that names what the server offers: no STARTTLS.
+  static constexpr const char* kGreeting = "* OK [CAPABILITY IMAP4rev1] ready\r\n";
+
+  explicit ScriptedImapServer(Handler handler, std::string greeting = kGreeting)
+      : handler_(std::move(handler)), greeting_(std::move(greeting)) {
     thread_ = std::thread([this] { serve(); });
   }
   ~ScriptedImapServer() {
@@ -47,7 +51,7 @@ class ScriptedImapServer {
     while (!stop_) {
       Peer peer = server_.accept(std::chrono::milliseconds(200));
       if (!peer.valid()) continue;
-      peer.send(std::string("* OK ready\r\n"));
+      peer.send(greeting_);
       std::string pending;
       while (!stop_) {
         if (!peer.valid()) break;
@@ -94,6 +98,7 @@ class ScriptedImapServer {
   }
 
   Handler handler_;
+  std::string greeting_;
   LoopbackServer server_;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;

@@ -125,6 +125,27 @@ TEST_F(ImapParserTest, TaggedLinesCompleteOnceEvenWhenSplit) {
   EXPECT_EQ(client->calls.back(), "error: [SERVERBUG] \"quoted\" text");
 }
 
+// A reply of more values than the client holds ends its command with an
+// error instead of costing many times its size in memory; one value fewer
+// is read.
+TEST_F(ImapParserTest, ReplyOfTooManyValuesEndsItsCommand) {
+  auto client = std::make_shared<RecordingClient>();
+  auto reply = [](size_t values) {
+    std::string numbers;
+    for (size_t i = 0; i < values; ++i) numbers += "1 ";
+    return "* 1 FETCH (UID 7 BODY (" + numbers + "))\r\n";
+  };
+  imap->list(client, "", "*");  // A001 is the login, A002 the list
+  // The uid and the list itself count as values too.
+  feed(reply(Imap::kMaxValues - 3) + "A002 OK done\r\n");
+  EXPECT_EQ(client->calls, (std::vector<std::string>{"list"}));
+  ASSERT_TRUE(imap->messageWithUid(7));
+
+  imap->list(client, "", "*");
+  feed(reply(Imap::kMaxValues) + "A003 OK done\r\n");
+  EXPECT_EQ(client->calls.back(), std::string("error: ") + Imap::kTooLargeText);
+}
+
 TEST_F(ImapParserTest, BadResponsesAreDroppedAndLaterLinesStillCount) {
   feed("* 2 FETCH (BODY[1] \"unterminated\r\n* 3 FETCH (UID)\r\n* 6 EXISTS\r\n\r\n+ go ahead\r\n");
   EXPECT_TRUE(imap->messages().empty());

@@ -203,15 +203,26 @@ TEST(ImapMessageTest, SinglePartsAndBrokenStructures) {
   EXPECT_EQ(plain.findContentPart(), plain.bodyStructure());
   EXPECT_TRUE(plain.findAttachments().empty());
 
+  // A message that is one part and no text is its own attachment.
   ImapMessage calendar;
   calendar.addImapContent({{"BODY", part("text", "calendar", {})}});
   EXPECT_FALSE(calendar.findContentPart());
+  EXPECT_EQ(calendar.findAttachments(), std::vector{calendar.bodyStructure()});
 
   // A part without parameters: NIL in their place.
   ImapMessage image;
   image.addImapContent({{"BODY", list({str("image"), str("png"), nil(), nil(), nil(), str("base64"), num(3)})}});
   ASSERT_TRUE(image.bodyStructure());
   EXPECT_TRUE(image.bodyStructure()->parameters().empty());
+  EXPECT_FALSE(image.findContentPart());
+  EXPECT_EQ(image.findAttachments(), std::vector{image.bodyStructure()});
+
+  // Photos in a mixed message without text: the first one is offered too.
+  ImapMessage photos;
+  photos.addImapContent({{"BODY", list({part("image", "jpeg", {str("name"), str("a.jpg")}, "base64"),
+                                         part("image", "jpeg", {str("name"), str("b.jpg")}, "base64"), str("mixed")})}});
+  ASSERT_EQ(photos.findAttachments().size(), 2u);
+  EXPECT_EQ(photos.findAttachments()[0]->parameter("name"), "a.jpg");
 
   ImapMessage broken;
   broken.addImapContent({{"BODY", list({str("text"), num(1), nil(), nil(), nil(), str("7bit"), num(3)})}});

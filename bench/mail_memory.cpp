@@ -1,0 +1,107 @@
+// Peak memory of the mail client for replies at its in-memory bound (64
+// MiB): one reply of a few million tiny values, one of 1 MiB literals that
+// the model decodes into its parts. Each arrives as the connection hands it
+// on, in reads of 1 MiB; the figure is this process's resident peak above
+// where it stood before the reply, which must stay within twice the bound.
+// One line per case:
+//   scripts/netns-run.sh build/bench/bench-mail_memory
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/foundation/RunLoop.h"
+#include "sources/mail/Imap.h"
+#include "sources/mail/ImapResponseAssembler.h"
+
+namespace {
+
+using namespace quorlane;
+
+constexpr size_t kBound = ImapResponseAssembler::Limits{}.maxInMemory;
+constexpr size_t kLiteral = ImapResponseAssembler::Limits{}.literalToFile;
+
+double statusMiB(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(key + ":")) return std::stod(line.substr(key.size() + 1)) / 1024.0;
+  }
+  return 0;
+}
+
+// A FETCH whose body structure is a list of tiny numbers, just under the bound.
+std::string tinyValues() {
+  std::string head = "* 1 FETCH (UID 1 BODY (";
+  std::string tail = "))\r\n";
+  std::string reply = head;
+  reply.reserve(kBound);
+  while (reply.size() + 2 + tail.size() < kBound - 1024) reply += "1 ";
+  return reply + tail;
+}
+
+// The structure of a message of `parts` plain parts, then a FETCH of every
+// part's content as a literal of kLiteral bytes: just under the bound.
+std::pair<std::string, std::string> literalParts(size_t parts) {
+  std::string structure = "* 1 FETCH (UID 1 BODY (";
+  for (size_t i = 0; i < parts; ++i) {
+    structure += "(\"text\" \"plain\" NIL NIL NIL \"7bit\" " + std::to_string(kLiteral) + ")";
+  }
+  structure += " \"mixed\"))\r\n";
+  std::string reply = "* 1 FETCH (UID 1";
+  std::string content(kLiteral, 'a');
+  for (size_t i = 1; i <= parts; ++i) {
+    reply += " BODY[" + std::to_string(i) + "] {" + std::to_string(kLiteral) + "}\r\n";
+    reply += content;
+  }
+  return {structure, reply + ")\r\n"};
+}
+
+void feed(Imap& imap, const std::string& text) {
+  constexpr size_t kRead = size_t{1} << 20;
+  for (size_t at = 0; at < text.size(); at += kRead) {
+    auto end = std::min(text.size(), at + kRead);
+    imap.imapConnection_GotData(Bytes(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                      text.begin() + static_cast<std::ptrdiff_t>(end)));
+  }
+}
+
+// Feeds `reply` after `before` and reports the peak above the idle size.
+void measure(benchmark::State& state, const char* name, const std::string& before, const std::string& reply) {
+  RunLoop::main();
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto imap = Imap::create();
+    feed(*imap, before);
+    double idle = statusMiB("VmRSS");
+    // Resets the peak resident size to what is resident now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    state.ResumeTiming();
+    feed(*imap, reply);
+    state.PauseTiming();
+    peak = std::max(peak, statusMiB("VmHWM") - idle);
+    imap.reset();
+    state.ResumeTiming();
+  }
+  state.counters["peak_MiB_above_idle"] = peak;
+  std::printf("imap reply %-22s %6.1f MiB  peak +%6.1f MiB  (bound %zu MiB, at most %zu)\n", name,
+              double(reply.size()) / (1 << 20), peak, kBound >> 20, 2 * (kBound >> 20));
+}
+
+void BM_ReplyOfTinyValues(benchmark::State& state) {
+  // The text is made once, outside the measured stretch.
+  static const std::string reply = tinyValues();
+  measure(state, "of tiny values:", "", reply);
+}
+BENCHMARK(BM_ReplyOfTinyValues)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReplyOfLiterals(benchmark::State& state) {
+  static const auto [structure, reply] = literalParts(kBound / (kLiteral + 64) - 1);
+  measure(state, "of 1 MiB literals:", structure, reply);
+}
+BENCHMARK(BM_ReplyOfLiterals)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
