@@ -165,12 +165,14 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
     refreshTitle();
     return;
   }
-  // The screens that leave are those above the target now; a push during
-  // the slide stays.
+  // The screens above the target leave the stack now, while their views
+  // slide out: a push or a pop during the slide then starts from the
+  // target, as the user sees it, not from a screen on its way out.
   std::vector<std::shared_ptr<ui::ViewController>> leaving(target + 1, stack_.end());
+  stack_.erase(target + 1, stack_.end());
   // Only the screen on top goes and only the target comes; the screens in
   // between never showed.
-  std::shared_ptr<ui::ViewController> top = stack_.back();
+  std::shared_ptr<ui::ViewController> top = leaving.back();
   bool onScreen = isOnScreen();
   if (onScreen) {
     top->viewWillDisappear(true);
@@ -178,12 +180,13 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
   }
   auto& container = view();
   auto& targetView = controller->view();
-  auto topView = stack_.back()->view();
+  auto topView = top->view();
   ui::Rect frame = contentFrame();
   frame.origin.x = -frame.width();
   targetView->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
   targetView->setFrame(frame);
   container->addSubview(targetView);
+  refreshBackButton();
 
   std::weak_ptr<CustomNavigationController> weak = std::static_pointer_cast<CustomNavigationController>(shared());
   beginSlide();
@@ -198,15 +201,14 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
         if (!self) return;
         if (onScreen) {
           top->viewDidDisappear(true);
-          controller->viewDidAppear(true);
+          // A screen pushed during the slide has already taken the target's place.
+          if (self->topViewController() == controller) controller->viewDidAppear(true);
         }
         for (auto& gone : leaving) {
-          auto it = std::find(self->stack_.begin(), self->stack_.end(), gone);
-          if (it == self->stack_.end()) continue;
-          self->stack_.erase(it);
-          if (gone->isViewLoaded()) gone->view()->removeFromSuperview();
+          bool back = std::find(self->stack_.begin(), self->stack_.end(), gone) != self->stack_.end();
+          if (!back && gone->isViewLoaded() && gone->view()->superview() == self->loadedView())
+            gone->view()->removeFromSuperview();
         }
-        self->refreshBackButton();
         self->refreshTitle();
         self->endSlide();
       });

@@ -175,9 +175,14 @@ TEST_F(MailAppRun, FirstMailboxAfterSetUpOnThePhoneShowsItsMessages) {
   if (peer->notInstalled()) GTEST_SKIP() << peer->error();
   ASSERT_TRUE(peer->ready()) << peer->error();
   auto before = peer->loginLines().size();
+  // INBOX, Back and INBOX again, each quicker than the slides: Back leads
+  // to the list, not to the set-up screen still sliding away under it.
   auto [status, output] = run(setupScript(false, false) +
                               "tap \"INBOX\"\n"
                               "await \"Sender 100\" 30\n"
+                              "tap \"titlebar_back_button\"\n"
+                              "tap \"INBOX\"\n"
+                              "await \"Sender 100\" 10\n"
                               "expect \"Message 100\"\n"
                               "wait 1\n"
                               "expect-no \"Updating...\"\n"
