@@ -43,10 +43,15 @@ void DropboxController::btnLogin_Touched() {
 
 void DropboxController::startAuthorization() {
   auto& client = kits::DropboxClient::shared();
-  SignInWebController::present(client.authorizationURL(), client.redirectScheme() + "://",
+  auto authorization = client.beginAuthorization();
+  if (!authorization) return;
+  // The redirect takes the way every link takes, which announces the link.
+  SignInWebController::present(*authorization, client.redirectScheme() + "://",
                                [](const std::optional<std::string>& redirect) {
                                  auto opener = DocumentOpener::shared();
-                                 if (redirect && opener) opener->openURL(*redirect);
+                                 if (!redirect || !opener || !opener->openURL(*redirect)) {
+                                   kits::DropboxClient::shared().cancelAuthorization();
+                                 }
                                });
 }
 

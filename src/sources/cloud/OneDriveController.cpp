@@ -45,11 +45,15 @@ void OneDriveController::btnLogin_Touched() {
     tableView()->reloadData();
     return;
   }
+  auto authorization = liveClient_->beginAuthorization(scopes());
+  if (!authorization) return;
   std::weak_ptr<kits::LiveConnectClient> client = liveClient_;
-  SignInWebController::present(liveClient_->authorizationURL(scopes()), kits::LiveConnectClient::kRedirectURI,
+  SignInWebController::present(*authorization, kits::LiveConnectClient::kRedirectURI,
                                [client](const std::optional<std::string>& redirect) {
                                  auto live = client.lock();
-                                 if (live && redirect) live->handleRedirectURL(*redirect);
+                                 if (live && (!redirect || !live->handleRedirectURL(*redirect))) {
+                                   live->cancelAuthorization();
+                                 }
                                });
 }
 

@@ -36,12 +36,16 @@ std::string GoogleSignIn::clientId() const { return serviceSetting(kClientIdVari
 
 std::string GoogleSignIn::redirectURI() const { return redirectWord() + ":/oauth2redirect"; }
 
-std::string GoogleSignIn::authorizationURL() const {
+std::optional<std::string> GoogleSignIn::beginAuthorization() {
+  if (!authorization_.begin(AuthorizationRequest::Flow::Code)) return std::nullopt;
   std::string scope;
   for (const auto& s : scopes_) scope += (scope.empty() ? "" : " ") + s;
   return serviceSetting(kAuthUrlVariable, kDefaultAuthUrl) + "?response_type=code&access_type=offline&client_id=" +
-         formEncode(clientId()) + "&redirect_uri=" + formEncode(redirectURI()) + "&scope=" + formEncode(scope);
+         formEncode(clientId()) + "&redirect_uri=" + formEncode(redirectURI()) + "&scope=" + formEncode(scope) +
+         authorization_.queryParameters();
 }
+
+bool GoogleSignIn::isRedirect(const std::string& url) const { return url.starts_with(redirectWord() + ":"); }
 
 std::string GoogleSignIn::redirectWord() const {
   std::string id = clientId();
@@ -63,14 +67,16 @@ void GoogleSignIn::signInSilently() {
 }
 
 bool GoogleSignIn::handleURL(const std::string& url) {
-  if (url.find(redirectWord()) == std::string::npos) return false;
+  if (!isRedirect(url)) return false;
+  auto accepted = authorization_.accept(url);
+  if (!accepted) return false;
   auto code = urlParameter(url, "code");
   if (!code) {
     report(std::nullopt, urlParameter(url, "error").value_or("The sign-in was cancelled."));
     return true;
   }
   requestToken("grant_type=authorization_code&client_id=" + formEncode(clientId()) + "&code=" + formEncode(*code) +
-                   "&redirect_uri=" + formEncode(redirectURI()),
+                   "&redirect_uri=" + formEncode(redirectURI()) + "&code_verifier=" + accepted->codeVerifier,
                std::nullopt);
   return true;
 }
