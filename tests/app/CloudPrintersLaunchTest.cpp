@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/AppDelegate.h"
@@ -66,10 +67,17 @@ class CloudPrintersAtLaunch : public ::testing::Test {
   std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
 };
 
+size_t countRequests(const std::string& path) {
+  auto requests = cloud().requests();
+  return std::count_if(requests.begin(), requests.end(), [&](const auto& request) { return request.path() == path; });
+}
+
 // The main menu's silent sign-in is still under way when the user opens the
-// printers screen, which signs in too: both answers search, and the list
-// holds the account's printers once.
+// printers screen, which signs in too: the one renewal under way answers the
+// screen, which searches once, and the list holds the account's printers once.
 TEST_F(CloudPrintersAtLaunch, ScreenOpenedRightAfterStartListsEachPrinterOnce) {
+  const size_t renewals = countRequests("/token");
+  const size_t searches = countRequests("/cloudprint/search");
   launch();
   auto* modal = dynamic_cast<ModalViewController*>(delegate->topModalController());
   ASSERT_NE(modal, nullptr);
@@ -83,6 +91,8 @@ TEST_F(CloudPrintersAtLaunch, ScreenOpenedRightAfterStartListsEachPrinterOnce) {
   driver.waitFor([] { return false; }, 2);
   EXPECT_EQ(screen->printers().size(), 2u);
   EXPECT_EQ(driver.findShowing("Home Inkjet").size(), 1u);
+  EXPECT_EQ(countRequests("/token"), renewals + 1);
+  EXPECT_EQ(countRequests("/cloudprint/search"), searches + 1);
 }
 
 // A cloud printer is reached through its service, which no discovery on the

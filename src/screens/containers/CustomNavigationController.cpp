@@ -168,6 +168,8 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
   // The screens that leave are those above the target now; a push during
   // the slide stays.
   std::vector<std::shared_ptr<ui::ViewController>> leaving(target + 1, stack_.end());
+  // Each is told at once, so that it stops its work before the slide ends.
+  for (auto& gone : leaving) gone->willMoveToParentViewController(nullptr);
   // Only the screen on top goes and only the target comes; the screens in
   // between never showed.
   std::shared_ptr<ui::ViewController> top = stack_.back();

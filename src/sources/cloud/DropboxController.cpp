@@ -66,7 +66,7 @@ void DropboxController::loadMetadata(const std::string& path) {
   setIsRoot(path.empty());
   auto weak = weakSelf<DropboxController>();
   uint64_t listing = beginListing();
-  kits::DropboxClient::shared().listFolder(
+  auto call = kits::DropboxClient::shared().listFolder(
       path, [weak, listing](const std::vector<nlohmann::json>& entries, const std::optional<kits::DropboxError>& error) {
         auto self = weak.lock();
         if (!self || !self->isCurrentListing(listing)) return;
@@ -75,6 +75,7 @@ void DropboxController::loadMetadata(const std::string& path) {
         self->setNetworkActivity(false);
         self->tableView()->reloadData();
       });
+  holdListing([call] { call->cancel(); });
 }
 
 void DropboxController::startDownloadFileAtPath(const std::string& path, const std::string& fileName) {

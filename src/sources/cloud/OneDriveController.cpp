@@ -61,8 +61,7 @@ void OneDriveController::updateUI() {
   if (liveClient_->hasSession()) {
     setAccountTitle(localized("logout.button.text"));
     setNetworkActivity(true);
-    operations_.push_back(liveClient_->getWithPath(kRootPath, std::string("root")));
-    currentListing_ = operations_.back().get();
+    list(kRootPath, "root");
   } else {
     setNetworkActivity(false);
     setAccountTitle(localized("login.button.text"));
@@ -135,8 +134,14 @@ void OneDriveController::cancelDownload() {
 
 void OneDriveController::loadFolder(const std::string& path) {
   // A listing carries its path as user state: the root's reply marks the root.
-  operations_.push_back(liveClient_->getWithPath(path, path));
-  currentListing_ = operations_.back().get();
+  list(path, path);
+}
+
+void OneDriveController::list(const std::string& path, const std::string& userState) {
+  auto operation = liveClient_->getWithPath(path, userState);
+  operations_.push_back(operation);
+  currentListing_ = operation.get();
+  holdListing([operation] { operation->cancel(); });
 }
 
 void OneDriveController::clearEntries() {

@@ -136,6 +136,20 @@ TEST_F(CloudBrowsersTest, ALinkWithAnotherStateDuringASignInChangesNothingAndThe
   EXPECT_EQ(google->requestsTo("/token").size(), 1u);
 }
 
+TEST_F(CloudBrowsersTest, LeavingDriveStopsItsListingAndTheListingsRetries) {
+  auto drive = openDriveSignedIn();
+  tapRow(*drive, 0);  // Work
+  ASSERT_TRUE(waitFor([&] { return drive->driveFiles().size() == 1; }));
+  google->clearRequests();
+  // Back at the root, whose second page the service refuses once: the
+  // listing would ask again after a pause.
+  tapRow(*drive, 0);
+  ASSERT_TRUE(waitFor([&] { return google->requestsTo("/drive/v3/files").size() == 2; }));
+  topNavigation()->popViewControllerAnimated(true);
+  // The refusal arrives, and the pause after it passes.
+  EXPECT_FALSE(waitFor([&] { return google->requestsTo("/drive/v3/files").size() > 2; }, 2));
+}
+
 TEST_F(CloudBrowsersTest, DriveExportsGoogleDocsAndRefusesText) {
   auto drive = openDriveSignedIn();
   // The Google document at the root shows the Word icon and prints as an export.

@@ -29,6 +29,10 @@ std::shared_ptr<LiveConnectClient> LiveConnectClient::create(std::weak_ptr<LiveC
   return client;
 }
 
+LiveConnectClient::~LiveConnectClient() {
+  if (tokenCall_) tokenCall_->cancel();
+}
+
 std::string LiveConnectClient::clientId() const { return serviceSetting(kClientIdVariable, kDefaultClientId); }
 
 std::optional<std::string> LiveConnectClient::beginAuthorization(const std::vector<std::string>& scopes) {

@@ -68,6 +68,8 @@ class LiveConnectClient : public std::enable_shared_from_this<LiveConnectClient>
 
   // Starts restoring a kept sign-in; the delegate hears the outcome.
   static std::shared_ptr<LiveConnectClient> create(std::weak_ptr<LiveConnectDelegate> delegate);
+  // A token request still under way, with its retries, ends with the client.
+  ~LiveConnectClient();
 
   std::string clientId() const;
   bool hasSession() const { return accessToken_.has_value(); }

@@ -57,11 +57,15 @@ bool GoogleSignIn::hasPreviousSignIn() const {
 }
 
 void GoogleSignIn::signInSilently() {
+  // The screens each ask as they open, often while the launch's own renewal
+  // is under way: that one answers whoever is the delegate when it ends.
+  if (renewing_) return;
   auto kept = security::PasswordStore::shared().passwordForService(kPasswordService, clientId());
   if (!kept) {
     report(std::nullopt, std::string("The user has not signed in before or has since signed out."));
     return;
   }
+  renewing_ = true;
   requestToken("grant_type=refresh_token&client_id=" + formEncode(clientId()) + "&refresh_token=" + formEncode(*kept),
                *kept);
 }
@@ -109,6 +113,7 @@ void GoogleSignIn::requestToken(const std::string& form, std::optional<std::stri
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   request.body.assign(form.begin(), form.end());
   HttpClient::shared().start(std::move(request), {nullptr, [this, kept = std::move(keptRefreshToken)](HttpResult result) {
+                               if (kept) renewing_ = false;
                                if (result.error) return report(std::nullopt, result.error);
                                auto json = nlohmann::json::parse(result.response.body, nullptr, false);
                                auto text = [&](const char* key) -> std::optional<std::string> {

@@ -70,7 +70,8 @@ class GoogleSignIn {
   // The user of the last successful sign-in of this run.
   const std::optional<GoogleUser>& currentUser() const { return currentUser_; }
   // Renews the access token from the kept authorization; the delegate hears
-  // the result.
+  // the result. While a renewal is under way a second sends nothing: the one
+  // answer goes to the delegate of that moment.
   void signInSilently();
   // Takes the redirect of the interactive sign-in that waits; the delegate
   // hears the result. False, and nothing changes, when the URL is no
@@ -90,6 +91,7 @@ class GoogleSignIn {
   std::vector<std::string> scopes_;
   std::optional<GoogleUser> currentUser_;
   AuthorizationRequest authorization_{"Google"};
+  bool renewing_ = false;
 };
 
 }  // namespace quorlane::kits
