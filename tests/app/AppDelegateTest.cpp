@@ -89,7 +89,9 @@ TEST_F(AppDelegateTest, AnAcceptedDropboxRedirectIsLoggedAndAnnounced) {
   auto& dropbox = kits::DropboxClient::shared();
   const std::string redirect = dropbox.redirectScheme() + "://2/token";
   // The state of a link just started, as the authorization page sends it back.
-  auto started = [&] { return "&state=" + kits::urlParameter(dropbox.beginAuthorization().value_or(""), "state").value_or(""); };
+  auto started = [&] {
+    return "&state=" + kits::urlParameter(dropbox.beginAuthorization().value_or(""), "state").value_or("");
+  };
   EXPECT_FALSE(delegate->application_openURL(redirect + "#access_token=t0k&uid=7")) << "no link was started";
   EXPECT_FALSE(delegate->application_openURL(redirect + "#error=access_denied" + started()));
   EXPECT_EQ(posts, 0);

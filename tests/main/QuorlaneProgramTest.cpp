@@ -123,7 +123,9 @@ TEST_F(SecondStart, HandsDocumentsAndLinksToTheRunningWindow) {
   EXPECT_EQ(opened.status, 0) << opened.output;
   EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
   auto requests = google.requests();
-  EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const auto& request) { return request.path() == "/token"; }));
+  EXPECT_TRUE(std::none_of(requests.begin(), requests.end(),
+                           [](const auto& request) { return request.path() == "/token"; }))
+      << "the refused redirect's code was never traded";
   EXPECT_TRUE(fs::exists(document) && fs::exists(typed)) << "only the Inbox copy is the program's to delete";
   for (const auto& folder : {documents, documents / "Inbox"}) {
     EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;

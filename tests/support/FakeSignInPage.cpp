@@ -82,7 +82,9 @@ FakeHttpResponse FakeSignInPage::handle(const FakeHttpRequest& request) {
     authorization.target = kits::urlParameter("?" + request.body, "authorization").value_or("");
     std::string redirect = answer_(authorization, granting_);
     // The request's state goes back as it came; its challenge stays with the code.
-    if (auto state = kits::urlParameter(authorization.target, "state")) redirect += "&state=" + kits::formEncode(*state);
+    if (auto state = kits::urlParameter(authorization.target, "state")) {
+      redirect += "&state=" + kits::formEncode(*state);
+    }
     if (granting_) {
       const bool s256 = kits::urlParameter(authorization.target, "code_challenge_method") == std::string("S256");
       std::lock_guard lock(mutex_);

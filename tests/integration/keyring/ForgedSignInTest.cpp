@@ -67,16 +67,17 @@ TEST(ForgedSignIn, RedirectsNobodyAskedForLeaveTheKeyringAndTheScreensAsTheyWere
   const std::string binary = test::binaryDir() + "/bin/quorlane";
   test::writeFile(run.path() / "running.quorlane", kScript);
   const auto runningLog = run.path() / "running.log";
-  test::ChildProcess running({binary, "--headless", "--script", (run.path() / "running.quorlane").string()}, runningLog);
-  ASSERT_TRUE(test::waitFor([&] { return test::readFile(runningLog).find("\"Sign in with Google\"") != std::string::npos; },
-                            90s))
-      << test::readFile(runningLog);
+  test::ChildProcess running({binary, "--headless", "--script", (run.path() / "running.quorlane").string()},
+                             runningLog);
+  auto shows = [&](const std::string& text) { return test::readFile(runningLog).find(text) != std::string::npos; };
+  ASSERT_TRUE(test::waitFor([&] { return shows("\"Sign in with Google\""); }, 90s)) << test::readFile(runningLog);
 
   // The attacker's own valid code and token, with no state or a guessed one.
   auto& signIn = kits::GoogleSignIn::sharedInstance();
   auto& linker = kits::DropboxClient::shared();
   const std::string code = std::string("?code=") + test::FakeGoogle::kAuthorizationCode;
-  const std::string token = std::string("#access_token=") + test::FakeDropbox::kAccessToken + "&token_type=bearer&uid=1";
+  const std::string token =
+      std::string("#access_token=") + test::FakeDropbox::kAccessToken + "&token_type=bearer&uid=1";
   const std::string forged[] = {
       signIn.redirectURI() + code,
       signIn.redirectURI() + code + "&state=guessed",

@@ -20,7 +20,8 @@ std::string parameter(const std::string& query, const char* key) { return urlPar
 
 TEST(PkceChallenge, IsTheUnpaddedUrlSafeBase64OfTheVerifiersSha256) {
   // RFC 7636, appendix B.
-  EXPECT_EQ(pkceChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+  EXPECT_EQ(pkceChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+            "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
 }
 
 TEST(AuthorizationRequest, EachSignInAsksWithAFreshStateAndChallenge) {
