@@ -33,7 +33,7 @@ bool DocumentRouter::openURL(const std::string& url) {
   // Sign-in redirects of the social client never reach the document path.
   if (url.starts_with("fb")) return FacebookHelper::application_openURL(url);
   auto& google = kits::GoogleSignIn::sharedInstance();
-  if (url.find(google.redirectWord()) != std::string::npos) return google.handleURL(url);
+  if (google.isRedirect(url)) return google.handleURL(url);
   auto& dropbox = kits::DropboxClient::shared();
   if (url.starts_with(dropbox.redirectScheme() + "://") && dropbox.handleRedirectURL(url)) {
     QLOG_INFO("App linked successfully!");

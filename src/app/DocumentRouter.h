@@ -31,9 +31,10 @@ class DocumentRouter : public DocumentOpener {
   // images, PDF and office documents.
   static bool acceptsOpenedFile(const std::filesystem::path& file);
 
-  // Facebook, Google and Dropbox sign-in redirects first, in that order; a
-  // Dropbox sign-in posts "DropBoxSuccess". Then file URLs of files this
-  // program accepts.
+  // Facebook, Google and Dropbox sign-in redirects first, in that order; each
+  // client takes only the redirect of the sign-in it waits for. A Dropbox
+  // sign-in posts "DropBoxSuccess". Then file URLs of files this program
+  // accepts.
   bool openURL(const std::string& url) override;
   bool openFile(const std::filesystem::path& file) override;
   bool printFetchedFile(const std::filesystem::path& file) override;

@@ -10,6 +10,7 @@
 #include "core/util/Utils.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/dropbox/DropboxClient.h"
+#include "platform/kits/signin/OAuth.h"
 #include "platform/security/PasswordStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
@@ -86,10 +87,17 @@ TEST_F(AppDelegateTest, AnAcceptedDropboxRedirectIsLoggedAndAnnounced) {
   auto observer = NotificationCenter::defaultCenter().addObserver(DropboxController::kSuccessNotification, nullptr,
                                                                   [&](const Notification&) { ++posts; });
   auto& dropbox = kits::DropboxClient::shared();
-  EXPECT_FALSE(delegate->application_openURL(dropbox.redirectScheme() + "://2/token#error=access_denied"));
+  const std::string redirect = dropbox.redirectScheme() + "://2/token";
+  // The state of a link just started, as the authorization page sends it back.
+  auto started = [&] {
+    return "&state=" + kits::urlParameter(dropbox.beginAuthorization().value_or(""), "state").value_or("");
+  };
+  EXPECT_FALSE(delegate->application_openURL(redirect + "#access_token=t0k&uid=7")) << "no link was started";
+  EXPECT_FALSE(delegate->application_openURL(redirect + "#error=access_denied" + started()));
   EXPECT_EQ(posts, 0);
   EXPECT_FALSE(log->contains("App linked successfully!"));
-  EXPECT_TRUE(delegate->application_openURL(dropbox.redirectScheme() + "://2/token#access_token=t0k&uid=7"));
+  EXPECT_FALSE(dropbox.isLinked());
+  EXPECT_TRUE(delegate->application_openURL(redirect + "#access_token=t0k&uid=7" + started()));
   EXPECT_EQ(posts, 1);
   auto lines = log->messages();
   auto linked = std::find_if(lines.begin(), lines.end(),

@@ -68,11 +68,13 @@ class CloudPrintersAtLaunch : public ::testing::Test {
     std::ostringstream output;
     return ui::ScriptRunner(driver, output).run(script);
   }
-  static size_t searches() {
+  // How many requests the service has had for `path`.
+  static size_t countRequests(const std::string& path) {
     auto requests = cloud().requests();
     return size_t(std::count_if(requests.begin(), requests.end(),
-                                [](const auto& request) { return request.path() == "/cloudprint/search"; }));
+                                [&](const auto& request) { return request.path() == path; }));
   }
+  static size_t searches() { return countRequests("/cloudprint/search"); }
 
   test::TempDir dir{"cloud-launch"};
   test::ScopedEnv documents{"QUORLANE_DOCUMENTS", (dir / "Documents").string()};
@@ -86,9 +88,11 @@ class CloudPrintersAtLaunch : public ::testing::Test {
 };
 
 // The main menu's silent sign-in is still under way when the user opens the
-// printers screen, which signs in too: both answers reach the screen, and
-// the list holds the account's printers once.
+// printers screen, which signs in too: the one renewal under way answers the
+// screen, which searches once, and the list holds the account's printers once.
 TEST_F(CloudPrintersAtLaunch, ScreenOpenedRightAfterStartListsEachPrinterOnce) {
+  const size_t renewals = countRequests("/token");
+  const size_t before = searches();
   launch();
   auto* modal = dynamic_cast<ModalViewController*>(delegate->topModalController());
   ASSERT_NE(modal, nullptr);
@@ -102,6 +106,8 @@ TEST_F(CloudPrintersAtLaunch, ScreenOpenedRightAfterStartListsEachPrinterOnce) {
   driver.waitFor([] { return false; }, 2);
   EXPECT_EQ(screen->printers().size(), 2u);
   EXPECT_EQ(driver.findShowing("Home Inkjet").size(), 1u);
+  EXPECT_EQ(countRequests("/token"), renewals + 1);
+  EXPECT_EQ(searches(), before + 1);
 }
 
 // From the first screen: the printers screen searches once each time it

@@ -81,9 +81,9 @@ class SecondStart : public ::testing::Test {
   int starts = 0;
 };
 
-// The running window opens what later starts hand it: a sign-in redirect
-// goes to its client, a file URL as the desktop writes it opens the file in
-// the preview; what the window cannot open is said by the later start.
+// The running window opens what later starts hand it: a file URL as the
+// desktop writes it opens the file in the preview; what the window cannot
+// open (a sign-in redirect it did not ask for, say) is said by the later start.
 TEST_F(SecondStart, HandsDocumentsAndLinksToTheRunningWindow) {
   test::TestCertificates certificates;
   ASSERT_TRUE(certificates.valid()) << certificates.error();
@@ -104,20 +104,13 @@ TEST_F(SecondStart, HandsDocumentsAndLinksToTheRunningWindow) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.output.find("cannot open mailto:anna@example.test"), std::string::npos) << refused.output;
 
+  // A sign-in redirect that no sign-in of the window asked for is refused
+  // there, and its code is never traded.
   const std::string redirect = kits::GoogleSignIn::sharedInstance().redirectURI() + "?code=" +
                                test::FakeCloudPrintService::kAuthorizationCode;
   auto signIn = start({redirect});
-  EXPECT_EQ(signIn.status, 0) << signIn.output;
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        auto requests = google.requests();
-        return std::any_of(requests.begin(), requests.end(), [](const auto& request) {
-          const std::string code = std::string("code=") + test::FakeCloudPrintService::kAuthorizationCode;
-          return request.path() == "/token" && request.body.find(code) != std::string::npos;
-        });
-      },
-      30s))
-      << "the redirect reached the sign-in client, which trades its code for a token";
+  EXPECT_EQ(signIn.status, 1) << signIn.output;
+  EXPECT_NE(signIn.output.find("the running Quorlane cannot open"), std::string::npos) << signIn.output;
 
   // A path, as typed in a terminal, then a file URL, as the desktop hands it.
   auto typedStart = start({typed.string()});
@@ -129,6 +122,10 @@ TEST_F(SecondStart, HandsDocumentsAndLinksToTheRunningWindow) {
   auto opened = start({"file://" + run.path().string() + "/two%20pages.pdf"});
   EXPECT_EQ(opened.status, 0) << opened.output;
   EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
+  auto requests = google.requests();
+  EXPECT_TRUE(std::none_of(requests.begin(), requests.end(),
+                           [](const auto& request) { return request.path() == "/token"; }))
+      << "the refused redirect's code was never traded";
   EXPECT_TRUE(fs::exists(document) && fs::exists(typed)) << "only the Inbox copy is the program's to delete";
   for (const auto& folder : {documents, documents / "Inbox"}) {
     EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;

@@ -41,7 +41,8 @@ FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
       return {200, json, std::string(R"({"access_token": ")") + kAccessToken + R"(", "expires_in": 3600})"};
     }
     if (request.body.find("grant_type=authorization_code&") != std::string::npos &&
-        request.body.find(std::string("code=") + kAuthorizationCode) != std::string::npos) {
+        request.body.find(std::string("code=") + kAuthorizationCode) != std::string::npos &&
+        signInPage_.verifies(request.body)) {
       return {200, json, std::string(R"({"access_token": ")") + kAccessToken + R"(", "refresh_token": ")" +
                              kRefreshToken + R"(", "id_token": ")" + FakeGoogle::identityToken() + R"("})"};
     }

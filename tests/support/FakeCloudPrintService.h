@@ -3,7 +3,7 @@
 // certificate from a throw-away CA: "/cloudprint/search",
 // "/cloudprint/printer" and "/cloudprint/submit". Only requests with the
 // expected bearer token are served. The sign-in's token endpoint answers
-// at "/token".
+// at "/token", trading the code only with the verifier of its challenge.
 
 #include <chrono>
 #include <mutex>

@@ -66,9 +66,8 @@ constexpr Album kAlbums[] = {{"a-holidays", "Holidays", 3}, {"a-empty", "Empty",
 FakeFacebook::FakeFacebook(const TestCertificates& certificates)
     : signInPage_([](const FakeHttpRequest& dialog, bool granted) {
         auto query = queryOf(dialog.target);
-        return granted ? query["redirect_uri"] + "#access_token=" + kAccessToken + "&expires_in=5183999&state=" +
-                             query["state"]
-                       : query["redirect_uri"] + "?error=access_denied&error_reason=user_denied&state=" + query["state"];
+        return granted ? query["redirect_uri"] + "#access_token=" + kAccessToken + "&expires_in=5183999"
+                       : query["redirect_uri"] + "?error=access_denied&error_reason=user_denied";
       }),
       server_([this](const FakeHttpRequest& request) { return handle(request); }, certificates.serverIdentity()) {}
 

@@ -122,7 +122,9 @@ std::string FakeGoogle::identityToken() {
 FakeHttpResponse FakeGoogle::token(const FakeHttpRequest& request) {
   std::string form = "?" + request.body;
   auto grant = kits::urlParameter(form, "grant_type");
-  bool fresh = grant == std::string("authorization_code") && kits::urlParameter(form, "code") == std::string(kAuthorizationCode);
+  bool fresh = grant == std::string("authorization_code") &&
+               kits::urlParameter(form, "code") == std::string(kAuthorizationCode) &&
+               signInPage_.verifies(request.body);
   bool renewal = grant == std::string("refresh_token") && kits::urlParameter(form, "refresh_token") == std::string(kRefreshToken);
   if (!fresh && !renewal) return jsonResponse(R"({"error": "invalid_grant"})", 400);
   nlohmann::json reply = {{"access_token", kAccessToken}, {"expires_in", 3600}};

@@ -1,8 +1,9 @@
 #pragma once
 // Google's sign-in, Drive and Gmail interfaces over HTTPS on loopback, with a
 // certificate from the test CA, answering only the bearer token it handed
-// out. Drive: a root listed in two pages (the second refused once with 503
-// each time before it is served), a folder, files to download or export, and
+// out; the code is traded only with the verifier of its sign-in's challenge.
+// Drive: a root listed in two pages (the second refused once with 503 each
+// time before it is served), a folder, files to download or export, and
 // a folder whose listing fails. Gmail: four labels out of order, a label of 25 messages in pages of 20, an
 // empty label, and messages with parts and a PDF attachment. Message gets are
 // answered concurrently, the later ones of a page first. Any body can be

@@ -22,7 +22,8 @@ FakeHttpResponse FakeOneDrive::handle(const FakeHttpRequest& request) {
     std::string form = "?" + request.body;
     auto grant = kits::urlParameter(form, "grant_type");
     bool fresh = grant == std::string("authorization_code") &&
-                 kits::urlParameter(form, "code") == std::string(kAuthorizationCode);
+                 kits::urlParameter(form, "code") == std::string(kAuthorizationCode) &&
+                 signInPage_.verifies(request.body);
     bool renewal = grant == std::string("refresh_token") &&
                    kits::urlParameter(form, "refresh_token") == std::string(kRefreshToken);
     if (!fresh && !renewal) return jsonResponse(R"({"error": "invalid_grant"})", 400);

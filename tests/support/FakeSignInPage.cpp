@@ -1,6 +1,7 @@
 #include "support/FakeSignInPage.h"
 
 #include <nlohmann/json.hpp>
+#include <openssl/sha.h>
 
 #include "platform/kits/signin/OAuth.h"
 
@@ -51,6 +52,20 @@ std::vector<FakeHttpRequest> FakeSignInPage::authorizations() const {
   return shown;
 }
 
+bool FakeSignInPage::verifies(const std::string& tokenForm) const {
+  std::string challenge;
+  {
+    std::lock_guard lock(mutex_);
+    challenge = challenge_;
+  }
+  auto verifier = kits::urlParameter("?" + tokenForm, "code_verifier");
+  if (challenge.empty()) return !verifier;
+  if (!verifier) return false;
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(verifier->data()), verifier->size(), digest);
+  return kits::encodeBase64Url(digest, sizeof digest) == challenge;
+}
+
 FakeHttpResponse FakeSignInPage::handle(const FakeHttpRequest& request) {
   if (request.method == "GET") {
     // The request travels on in the form, as the services keep it in theirs.
@@ -65,7 +80,16 @@ FakeHttpResponse FakeSignInPage::handle(const FakeHttpRequest& request) {
     FakeHttpRequest authorization;
     authorization.method = "GET";
     authorization.target = kits::urlParameter("?" + request.body, "authorization").value_or("");
-    const std::string redirect = answer_(authorization, granting_);
+    std::string redirect = answer_(authorization, granting_);
+    // The request's state goes back as it came; its challenge stays with the code.
+    if (auto state = kits::urlParameter(authorization.target, "state")) {
+      redirect += "&state=" + kits::formEncode(*state);
+    }
+    if (granting_) {
+      const bool s256 = kits::urlParameter(authorization.target, "code_challenge_method") == std::string("S256");
+      std::lock_guard lock(mutex_);
+      challenge_ = s256 ? kits::urlParameter(authorization.target, "code_challenge").value_or("") : std::string();
+    }
     if (way_ == Way::Http302) return {302, "text/html", "", false, {{"Location", redirect}}};
     return html("<html><head><title>Signed in</title></head><body>Returning to the application."
                 "<script>setTimeout(function() { location.href = " + scriptString(redirect) + "; }, 50);</script>"

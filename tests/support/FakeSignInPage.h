@@ -4,9 +4,13 @@
 // consent form that its own script submits, as a user who is signed in
 // already would; the consent's answer sends the browser on to the program's
 // redirect address, with a 302 or from a script of the answer page, the two
-// ways the services end their sign-in. Every request is recorded.
+// ways the services end their sign-in. As an authorization server does, the
+// redirect carries back the request's "state", and the code it grants is
+// bound to the request's PKCE challenge, which the token endpoint checks
+// through verifies(). Every request is recorded.
 
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +38,10 @@ class FakeSignInPage {
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
   // The authorization requests (the pages shown), in order.
   std::vector<FakeHttpRequest> authorizations() const;
+  // Whether `tokenForm` (a token request's body) carries the verifier of the
+  // S256 challenge the last granted code was asked with; a request that
+  // asked with none needs none.
+  bool verifies(const std::string& tokenForm) const;
 
  private:
   FakeHttpResponse handle(const FakeHttpRequest& request);
@@ -41,6 +49,8 @@ class FakeSignInPage {
   Answer answer_;
   std::atomic<Way> way_{Way::Http302};
   std::atomic<bool> granting_{true};
+  mutable std::mutex mutex_;
+  std::string challenge_;  // of the last granted code
   FakeHttpServer server_;  // last: it serves on a thread that uses the rest
 };
 

@@ -170,6 +170,11 @@ void FakeTwitter::setCallbackWithoutVerifier(bool without) {
   callbackWithoutVerifier_ = without;
 }
 
+void FakeTwitter::setCallbackToken(std::string token) {
+  std::lock_guard lock(mutex_);
+  callbackToken_ = std::move(token);
+}
+
 void FakeTwitter::setCallbackByRedirect(bool redirect) {
   std::lock_guard lock(mutex_);
   callbackByRedirect_ = redirect;
@@ -209,7 +214,7 @@ FakeHttpResponse FakeTwitter::handle(const FakeHttpRequest& request) {
     auto fields = formFields(request.body);
     bool denied = std::any_of(fields.begin(), fields.end(), [](const auto& f) { return f.first == "deny"; });
     if (denied) return twitterPage("<title>Denied</title>You did not authorize the application.");
-    std::string target = callbackUrl_ + "?oauth_token=" + kRequestToken;
+    std::string target = callbackUrl_ + "?oauth_token=" + callbackToken_;
     if (!callbackWithoutVerifier_) target += std::string("&oauth_verifier=") + kVerifier;
     if (callbackByRedirect_) return {302, "text/html", "", false, {{"Location", target}}};
     return twitterPage("<html><head><title>Redirecting</title></head><body onload=\"setTimeout(function() { location.href = '" +

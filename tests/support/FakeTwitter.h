@@ -41,6 +41,8 @@ class FakeTwitter {
 
   // The callback the Authorize form leads to carries the token only.
   void setCallbackWithoutVerifier(bool without);
+  // The callback names this token instead of the request token handed out.
+  void setCallbackToken(std::string token);
   // The authorization's answer sends the browser to the callback with a 302
   // instead of from a script of its page.
   void setCallbackByRedirect(bool redirect);
@@ -61,6 +63,7 @@ class FakeTwitter {
   mutable std::mutex mutex_;
   bool callbackWithoutVerifier_ = false;
   bool callbackByRedirect_ = false;
+  std::string callbackToken_ = kRequestToken;
   std::vector<Status> statuses_;
   FakeHttpServer server_;  // last: it serves on a thread that uses the rest
 };

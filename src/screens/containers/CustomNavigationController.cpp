@@ -170,6 +170,8 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
   // target, as the user sees it, not from a screen on its way out.
   std::vector<std::shared_ptr<ui::ViewController>> leaving(target + 1, stack_.end());
   stack_.erase(target + 1, stack_.end());
+  // Each is told at once, so that it stops its work before the slide ends.
+  for (auto& gone : leaving) gone->willMoveToParentViewController(nullptr);
   // Only the screen on top goes and only the target comes; the screens in
   // between never showed.
   std::shared_ptr<ui::ViewController> top = leaving.back();

@@ -29,8 +29,12 @@ std::shared_ptr<SignInWebController> SignInWebController::present(std::string au
 
 std::shared_ptr<SignInWebController> SignInWebController::presentGoogleSignIn() {
   auto& client = kits::GoogleSignIn::sharedInstance();
-  return present(client.authorizationURL(), client.redirectURI(), [](const std::optional<std::string>& redirect) {
-    if (redirect) kits::GoogleSignIn::sharedInstance().handleURL(*redirect);
+  auto authorization = client.beginAuthorization();
+  if (!authorization) return nullptr;
+  return present(*authorization, client.redirectURI(), [](const std::optional<std::string>& redirect) {
+    // Once its page is closed, the sign-in waits for nothing more.
+    auto& signIn = kits::GoogleSignIn::sharedInstance();
+    if (!redirect || !signIn.handleURL(*redirect)) signIn.cancelAuthorization();
   });
 }
 

@@ -30,7 +30,8 @@ class SignInWebController : public CustomViewController, public web::WebViewDele
   static std::shared_ptr<SignInWebController> present(std::string authorizationURL, std::string redirectPrefix,
                                                       Completion completion);
   // The Google account's sign-in, for the scopes set in the shared sign-in
-  // client, whose redirect goes to that client.
+  // client, whose redirect goes to that client; none when the client cannot
+  // start one.
   static std::shared_ptr<SignInWebController> presentGoogleSignIn();
 
   void viewDidLoad() override;

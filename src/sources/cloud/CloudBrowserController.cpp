@@ -19,6 +19,19 @@
 
 namespace quorlane {
 
+CloudBrowserController::~CloudBrowserController() {
+  // A tablet's detail screen is replaced, never taken off a navigation.
+  if (cancelListing_) cancelListing_();
+}
+
+void CloudBrowserController::willMoveToParentViewController(ui::ViewController* parent) {
+  CustomTableViewController::willMoveToParentViewController(parent);
+  if (parent || !cancelListing_) return;
+  auto cancel = std::move(cancelListing_);
+  cancelListing_ = nullptr;
+  cancel();
+}
+
 void CloudBrowserController::viewDidLoad() {
   CustomTableViewController::viewDidLoad();
   auto& table = tableView();

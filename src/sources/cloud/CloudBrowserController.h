@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +26,12 @@ class CloudBrowserController : public CustomTableViewController, public ui::Aler
 
   // `serviceWord` names the source in analytics ("source_open_<word>").
   explicit CloudBrowserController(std::string serviceWord) : serviceWord_(std::move(serviceWord)) {}
+  ~CloudBrowserController() override;
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Being taken off the navigation (popped): the screen is left.
+  void willMoveToParentViewController(ui::ViewController* parent) override;
 
   bool isRoot() const { return isRoot_; }
   int screenCounter() const { return screenCounter_; }
@@ -61,6 +65,9 @@ class CloudBrowserController : public CustomTableViewController, public ui::Aler
   // current belongs to a folder the user has left, and is dropped.
   uint64_t beginListing() { return ++listing_; }
   bool isCurrentListing(uint64_t listing) const { return listing == listing_; }
+  // How to stop the listing just begun, with its further pages and retries:
+  // a screen that is left asks the service nothing more.
+  void holdListing(std::function<void()> cancel) { cancelListing_ = std::move(cancel); }
 
   // The walk starts over at `rootId`.
   void resetWalk(const std::string& rootId);
@@ -98,6 +105,7 @@ class CloudBrowserController : public CustomTableViewController, public ui::Aler
   std::string serviceWord_;
   std::optional<std::filesystem::path> downloadFile_;
   uint64_t listing_ = 0;
+  std::function<void()> cancelListing_;
   std::shared_ptr<AlphaButton> accountButton_;
   std::shared_ptr<ui::AlertView> downloadAlert_;
   std::shared_ptr<ui::AlertView> messageAlert_;

@@ -43,10 +43,15 @@ void DropboxController::btnLogin_Touched() {
 
 void DropboxController::startAuthorization() {
   auto& client = kits::DropboxClient::shared();
-  SignInWebController::present(client.authorizationURL(), client.redirectScheme() + "://",
+  auto authorization = client.beginAuthorization();
+  if (!authorization) return;
+  // The redirect takes the way every link takes, which announces the link.
+  SignInWebController::present(*authorization, client.redirectScheme() + "://",
                                [](const std::optional<std::string>& redirect) {
                                  auto opener = DocumentOpener::shared();
-                                 if (redirect && opener) opener->openURL(*redirect);
+                                 if (!redirect || !opener || !opener->openURL(*redirect)) {
+                                   kits::DropboxClient::shared().cancelAuthorization();
+                                 }
                                });
 }
 
@@ -61,7 +66,7 @@ void DropboxController::loadMetadata(const std::string& path) {
   setIsRoot(path.empty());
   auto weak = weakSelf<DropboxController>();
   uint64_t listing = beginListing();
-  kits::DropboxClient::shared().listFolder(
+  auto call = kits::DropboxClient::shared().listFolder(
       path, [weak, listing](const std::vector<nlohmann::json>& entries, const std::optional<kits::DropboxError>& error) {
         auto self = weak.lock();
         if (!self || !self->isCurrentListing(listing)) return;
@@ -70,6 +75,7 @@ void DropboxController::loadMetadata(const std::string& path) {
         self->setNetworkActivity(false);
         self->tableView()->reloadData();
       });
+  holdListing([call] { call->cancel(); });
 }
 
 void DropboxController::startDownloadFileAtPath(const std::string& path, const std::string& fileName) {

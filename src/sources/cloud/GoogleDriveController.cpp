@@ -106,7 +106,7 @@ void GoogleDriveController::loadDriveFilesWithParentID(const std::string& folder
   setNetworkActivity(true);
   auto weak = weakSelf<GoogleDriveController>();
   uint64_t listing = beginListing();
-  driveService().executeQuery(
+  auto ticket = driveService().executeQuery(
       "/drive/v3/files?q=" + kits::formEncode(query),
       [weak, folderId, listing](const nlohmann::json& reply, const std::optional<std::string>& error) {
         auto self = weak.lock();
@@ -122,6 +122,7 @@ void GoogleDriveController::loadDriveFilesWithParentID(const std::string& folder
         }
       },
       "files");
+  holdListing([ticket] { ticket->cancel(); });
 }
 
 void GoogleDriveController::downloadFile(const nlohmann::json& file) {

@@ -45,11 +45,15 @@ void OneDriveController::btnLogin_Touched() {
     tableView()->reloadData();
     return;
   }
+  auto authorization = liveClient_->beginAuthorization(scopes());
+  if (!authorization) return;
   std::weak_ptr<kits::LiveConnectClient> client = liveClient_;
-  SignInWebController::present(liveClient_->authorizationURL(scopes()), kits::LiveConnectClient::kRedirectURI,
+  SignInWebController::present(*authorization, kits::LiveConnectClient::kRedirectURI,
                                [client](const std::optional<std::string>& redirect) {
                                  auto live = client.lock();
-                                 if (live && redirect) live->handleRedirectURL(*redirect);
+                                 if (live && (!redirect || !live->handleRedirectURL(*redirect))) {
+                                   live->cancelAuthorization();
+                                 }
                                });
 }
 
@@ -57,8 +61,7 @@ void OneDriveController::updateUI() {
   if (liveClient_->hasSession()) {
     setAccountTitle(localized("logout.button.text"));
     setNetworkActivity(true);
-    operations_.push_back(liveClient_->getWithPath(kRootPath, std::string("root")));
-    currentListing_ = operations_.back().get();
+    list(kRootPath, "root");
   } else {
     setNetworkActivity(false);
     setAccountTitle(localized("login.button.text"));
@@ -131,8 +134,14 @@ void OneDriveController::cancelDownload() {
 
 void OneDriveController::loadFolder(const std::string& path) {
   // A listing carries its path as user state: the root's reply marks the root.
-  operations_.push_back(liveClient_->getWithPath(path, path));
-  currentListing_ = operations_.back().get();
+  list(path, path);
+}
+
+void OneDriveController::list(const std::string& path, const std::string& userState) {
+  auto operation = liveClient_->getWithPath(path, userState);
+  operations_.push_back(operation);
+  currentListing_ = operation.get();
+  holdListing([operation] { operation->cancel(); });
 }
 
 void OneDriveController::clearEntries() {

@@ -53,6 +53,9 @@ class OneDriveController : public CloudBrowserController, public kits::LiveConne
   void clearEntries() override;
 
  private:
+  // Asks for the entries at `path`; their reply fills the rows.
+  void list(const std::string& path, const std::string& userState);
+
   std::shared_ptr<kits::LiveConnectClient> liveClient_;
   nlohmann::json resultDictionary_ = nlohmann::json::object();
   std::vector<nlohmann::json> fileList_;

@@ -28,6 +28,15 @@ namespace {
 constexpr double kHeaderHeight = 60;
 }  // namespace
 
+GMailController::~GMailController() {
+  if (helper_) GmailHelper::gmailService().cancelAll();
+}
+
+void GMailController::willMoveToParentViewController(ui::ViewController* parent) {
+  CustomTableViewController::willMoveToParentViewController(parent);
+  if (!parent && helper_) GmailHelper::gmailService().cancelAll();
+}
+
 void GMailController::viewDidLoad() {
   CustomTableViewController::viewDidLoad();
   helper_ = GmailHelper::shared();

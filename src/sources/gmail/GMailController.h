@@ -19,6 +19,10 @@ class GoogleSignInButton;
 
 class GMailController : public CustomTableViewController {
  public:
+  // Leaving the screen (taken off the navigation, or a tablet's detail
+  // replaced) stops the requests the Gmail service still runs, retries too.
+  ~GMailController() override;
+  void willMoveToParentViewController(ui::ViewController* parent) override;
   void viewDidLoad() override;
   void viewWillLayoutSubviews() override;
 

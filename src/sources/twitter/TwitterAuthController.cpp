@@ -3,6 +3,7 @@
 #include "connectivity/online/InetProvider.h"
 #include "core/Globals.h"
 #include "core/ModalPresenter.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/web/WebCookieStore.h"
 #include "sources/twitter/FormPairs.h"
@@ -48,10 +49,11 @@ void TwitterAuthController::btnCancel_Touched() {
 
 void TwitterAuthController::inetProvider_RequestTokenFinished(const std::map<std::string, std::string>& reply) {
   auto token = reply.find("oauth_token");
+  // Only the callback that names this token ends the sign-in.
+  requestToken_ = token != reply.end() ? std::optional<std::string>(token->second) : std::nullopt;
   // Only the sign-in's own site forgets its session; other sites keep theirs.
   web::WebCookieStore::deleteCookies(TwitterEndpoints::cookieDomain());
-  url_ = TwitterEndpoints::apiOrigin() + "/oauth/authorize?oauth_token=" +
-         (token != reply.end() ? token->second : std::string());
+  url_ = TwitterEndpoints::apiOrigin() + "/oauth/authorize?oauth_token=" + requestToken_.value_or("");
   webView_->loadURL(url_);
 }
 
@@ -87,6 +89,13 @@ bool TwitterAuthController::webView_shouldStartLoadWithRequest(web::WebView&, co
 }
 
 void TwitterAuthController::receivedVerifier(const std::string& verifier, const std::string& token) {
+  // A callback for another request token is not this sign-in's: a page may
+  // try to sign the user in to an account of its choosing.
+  if (!requestToken_ || requestToken_->empty() || token != *requestToken_) {
+    QLOG_WARN("Twitter callback refused: it names another request token than the one asked for");
+    return;
+  }
+  requestToken_.reset();
   showNetworkActivity(true);
   if (auto provider = globals().inetProvider)
     provider->startAccessToken(std::static_pointer_cast<TwitterAuthController>(shared()), token, verifier);

@@ -1,9 +1,10 @@
 #pragma once
 // The Twitter sign-in: gets a request token, shows Twitter's authorisation
 // page, catches the navigation to the callback address (which is never
-// loaded) to read the verifier, trades it for the access token and stores the
-// pair in the process-wide TwitterAccount. Presented inside a
-// CustomNavigationController; the owner closes it on authController_Done.
+// loaded) to read the verifier (only with the request token it asked for),
+// trades it for the access token and stores the pair in the process-wide
+// TwitterAccount. Presented inside a CustomNavigationController; the owner
+// closes it on authController_Done.
 
 #include <map>
 #include <memory>
@@ -58,6 +59,8 @@ class TwitterAuthController : public CustomViewController,
   int requestCount_ = 0;
   std::weak_ptr<TwitterAuthControllerDelegate> delegate_;
   std::optional<std::string> username_;
+  // The request token of the authorisation page shown; the callback must name it.
+  std::optional<std::string> requestToken_;
 };
 
 }  // namespace quorlane

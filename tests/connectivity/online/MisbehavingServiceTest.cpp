@@ -21,6 +21,7 @@
 #include "platform/kits/dropbox/DropboxClient.h"
 #include "platform/kits/google/GoogleService.h"
 #include "platform/kits/onedrive/LiveConnectClient.h"
+#include "platform/kits/signin/OAuth.h"
 #include "platform/kits/signin/ServiceCall.h"
 #include "support/MisbehavingPeer.h"
 #include "support/TempDir.h"
@@ -96,7 +97,8 @@ TEST(MisbehavingServiceTest, EveryServiceRequestEndsWithAnErrorWithinItsTimeOut)
        [&](const std::string&, Outcome outcome) -> std::shared_ptr<void> {
          auto listener = std::make_shared<OneDriveListener>(outcome);
          auto client = kits::LiveConnectClient::create(listener);
-         client->handleRedirectURL(std::string(kits::LiveConnectClient::kRedirectURI) + "?code=abc");
+         auto state = kits::urlParameter(client->beginAuthorization({}).value_or(""), "state").value_or("");
+         client->handleRedirectURL(std::string(kits::LiveConnectClient::kRedirectURI) + "?code=abc&state=" + state);
          return std::make_shared<std::pair<decltype(listener), decltype(client)>>(listener, client);
        },
        1 + kits::ServiceCall::kRetries},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "KeyringLookup.h"
 #include "core/settings/Settings.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/security/PasswordStore.h"
@@ -13,18 +14,7 @@ namespace quorlane {
 namespace {
 
 using security::PasswordStore;
-
-// What the keyring itself answers, read with the desktop's own tool.
-std::string keyringLookup(const std::string& service, const std::string& account) {
-  std::string command = "secret-tool lookup service '" + service + "' account '" + account + "' 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+using test::keyringLookup;
 
 class PasswordStoreTest : public ::testing::Test {
  protected:

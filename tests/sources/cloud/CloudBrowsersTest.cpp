@@ -9,12 +9,14 @@
 #include "CloudFixture.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
+#include "platform/kits/signin/GoogleSignIn.h"
 #include "platform/security/PasswordStore.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/web/WebView.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "printing/providers/TextPageProvider.h"
 #include "sources/cloud/BoxController.h"
@@ -106,6 +108,46 @@ TEST_F(CloudBrowsersTest, DriveSignsInListsBothPagesWalksAFolderAndSignsOut) {
   ASSERT_TRUE(waitFor([&] { return drive->googleSignInButton()->alpha() == 1; }));
   EXPECT_TRUE(drive->driveFiles().empty());
   EXPECT_EQ(drive->tableView()->numberOfRowsInSection(0), 0);
+}
+
+TEST_F(CloudBrowsersTest, ALinkWithAnotherStateDuringASignInChangesNothingAndThePageStillSignsIn) {
+  google->clearRequests();
+  auto drive = std::make_shared<GoogleDriveController>();
+  openFromMenu(drive);
+  ASSERT_TRUE(waitFor([&] { return drive->googleSignInButton()->alpha() == 1; }));
+  google->signInPage().setWay(test::FakeSignInPage::Way::Held);
+  driver.tap(drive->googleSignInButton().get());
+  ASSERT_TRUE(waitFor([&] { return !google->signInPage().authorizations().empty(); }, 60));
+
+  // Another program hands the window the attacker's own code while the page waits.
+  const std::string forged = kits::GoogleSignIn::sharedInstance().redirectURI() + "?code=" +
+                             test::FakeGoogle::kAuthorizationCode;
+  EXPECT_FALSE(delegate->application_openURL(forged));
+  EXPECT_FALSE(delegate->application_openURL(forged + "&state=guessed"));
+  driver.advance(1);
+  EXPECT_TRUE(google->requestsTo("/token").empty());
+  EXPECT_EQ(drive->googleSignInButton()->alpha(), 1);
+  auto* page = signInScreen();
+  ASSERT_NE(page, nullptr) << "the sign-in page stays up";
+
+  page->webView()->evaluateScript("document.getElementById('allow').click()");
+  ASSERT_TRUE(waitFor([&] { return drive->driveFiles().size() == 7; }, 60));
+  EXPECT_EQ(drive->accountButton()->title(), std::optional<std::string>("Logged in as Ada"));
+  EXPECT_EQ(google->requestsTo("/token").size(), 1u);
+}
+
+TEST_F(CloudBrowsersTest, LeavingDriveStopsItsListingAndTheListingsRetries) {
+  auto drive = openDriveSignedIn();
+  tapRow(*drive, 0);  // Work
+  ASSERT_TRUE(waitFor([&] { return drive->driveFiles().size() == 1; }));
+  google->clearRequests();
+  // Back at the root, whose second page the service refuses once: the
+  // listing would ask again after a pause.
+  tapRow(*drive, 0);
+  ASSERT_TRUE(waitFor([&] { return google->requestsTo("/drive/v3/files").size() == 2; }));
+  topNavigation()->popViewControllerAnimated(true);
+  // The refusal arrives, and the pause after it passes.
+  EXPECT_FALSE(waitFor([&] { return google->requestsTo("/drive/v3/files").size() > 2; }, 2));
 }
 
 TEST_F(CloudBrowsersTest, DriveExportsGoogleDocsAndRefusesText) {

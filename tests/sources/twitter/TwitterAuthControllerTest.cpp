@@ -100,22 +100,32 @@ TEST_F(TwitterAuthControllerTest, DenyClosesTheScreen) {
   EXPECT_FALSE(TwitterAccount::shared().oauthToken());
 }
 
-TEST_F(TwitterAuthControllerTest, CallbackWithoutVerifierStartsNothing) {
-  plainTwitter().setCallbackWithoutVerifier(true);
-  plainTwitter().setCallbackByRedirect(true);
-  open();
-  click("allow");
-  // The screen counted the Authorize post's load before the engine sent it;
-  // the refused redirect of its answer ends that load.
-  ASSERT_TRUE(spinUntil([&] {
-    auto requests = plainTwitter().requests();
-    return std::any_of(requests.begin(), requests.end(),
-                       [](const auto& r) { return r.method == "POST" && r.path() == "/oauth/authorize"; });
-  }));
-  ASSERT_TRUE(spinUntil([&] { return controller->requestCount() == 0; }));
-  EXPECT_FALSE(spinUntil([&] { return askedFor("/oauth/access_token"); }, 1.0));
-  EXPECT_EQ(owner->done, 0);
-  EXPECT_FALSE(controller->webView()->url().starts_with(kTwitterCallback));
+TEST_F(TwitterAuthControllerTest, CallbackWithoutVerifierOrForAnotherTokenStartsNothing) {
+  for (bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "another request token" : "no verifier");
+    plainTwitter().clearRequests();
+    plainTwitter().setCallbackWithoutVerifier(!foreign);
+    plainTwitter().setCallbackToken(foreign ? "req-token-of-another-account" : FakeTwitter::kRequestToken);
+    plainTwitter().setCallbackByRedirect(true);
+    controller = std::make_shared<TwitterAuthController>();
+    controller->setDelegate(owner);
+    open();
+    click("allow");
+    // The screen counted the Authorize post's load before the engine sent it;
+    // the refused redirect of its answer ends that load.
+    ASSERT_TRUE(spinUntil([&] {
+      auto requests = plainTwitter().requests();
+      return std::any_of(requests.begin(), requests.end(),
+                         [](const auto& r) { return r.method == "POST" && r.path() == "/oauth/authorize"; });
+    }));
+    ASSERT_TRUE(spinUntil([&] { return controller->requestCount() == 0; }));
+    EXPECT_FALSE(spinUntil([&] { return askedFor("/oauth/access_token"); }, 1.0));
+    EXPECT_EQ(owner->done, 0);
+    EXPECT_FALSE(TwitterAccount::shared().oauthToken());
+    EXPECT_FALSE(controller->webView()->url().starts_with(kTwitterCallback));
+  }
+  plainTwitter().setCallbackWithoutVerifier(false);
+  plainTwitter().setCallbackToken(FakeTwitter::kRequestToken);
 }
 
 TEST_F(TwitterAuthControllerTest, OverlappingLoadsKeepTheIndicatorUntilBothEnd) {

@@ -14,13 +14,16 @@ std::string DropboxClient::appKey() const { return serviceSetting(kAppKeyVariabl
 
 std::string DropboxClient::redirectScheme() const { return "db-" + appKey(); }
 
-std::string DropboxClient::authorizationURL() const {
+std::optional<std::string> DropboxClient::beginAuthorization() {
+  if (!authorization_.begin(AuthorizationRequest::Flow::Token)) return std::nullopt;
   return serviceSetting(kAuthUrlVariable, kDefaultAuthUrl) + "?response_type=token&client_id=" +
-         formEncode(appKey()) + "&redirect_uri=" + formEncode(redirectScheme() + "://2/token");
+         formEncode(appKey()) + "&redirect_uri=" + formEncode(redirectScheme() + "://2/token") +
+         authorization_.queryParameters();
 }
 
 bool DropboxClient::handleRedirectURL(const std::string& url) {
   if (!url.starts_with(redirectScheme() + "://")) return false;
+  if (!authorization_.accept(url)) return false;
   auto token = urlParameter(url, "access_token");
   if (!token || token->empty()) return false;
   return security::PasswordStore::shared().setPassword(*token, kPasswordService, appKey());

@@ -1,6 +1,7 @@
 #pragma once
 // The Dropbox client: links the program to an account (the authorization page
-// redirects back with a token, kept in the password store), lists a folder and
+// redirects back with a token, kept in the password store, when the redirect
+// answers the link this client started, with its state), lists a folder and
 // downloads a file. Replies come on the main thread. Main thread only.
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kits/signin/AuthorizationRequest.h"
 #include "platform/kits/signin/ServiceCall.h"
 
 namespace quorlane::kits {
@@ -46,9 +48,14 @@ class DropboxClient {
   std::string appKey() const;
   // The scheme the authorization redirects to: "db-<app key>".
   std::string redirectScheme() const;
-  std::string authorizationURL() const;
+  // Starts linking: the authorization page, asked with a fresh state. None
+  // when it cannot start.
+  std::optional<std::string> beginAuthorization();
+  // Ends the link that waits: the user closed its page.
+  void cancelAuthorization() { authorization_.cancel(); }
   // Takes the redirect; answers whether it carried a token (the program is
-  // linked now). A redirect of another program, or one without token, is no.
+  // linked now). A redirect of another program, one that answers no link
+  // this client waits for, and one without token, is no.
   bool handleRedirectURL(const std::string& url);
 
   bool isLinked() const;
@@ -66,6 +73,8 @@ class DropboxClient {
  private:
   DropboxClient() = default;
   HttpRequest apiRequest(const std::string& url, const nlohmann::json& argument, bool inHeader) const;
+
+  AuthorizationRequest authorization_{"Dropbox"};
 };
 
 }  // namespace quorlane::kits

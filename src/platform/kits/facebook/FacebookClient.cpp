@@ -1,7 +1,6 @@
 #include "platform/kits/facebook/FacebookClient.h"
 
 #include <curl/curl.h>
-#include <openssl/rand.h>
 
 #include <cstdlib>
 
@@ -65,18 +64,6 @@ std::map<std::string, std::string> parsePairs(const std::string& text) {
   return pairs;
 }
 
-std::string randomState() {
-  unsigned char bytes[12];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) return "state";
-  static const char* hex = "0123456789abcdef";
-  std::string state;
-  for (unsigned char b : bytes) {
-    state += hex[b >> 4];
-    state += hex[b & 15];
-  }
-  return state;
-}
-
 HttpRequest serviceRequest(const std::string& url) {
   HttpRequest request;
   request.url = url;
@@ -135,7 +122,10 @@ void FacebookClient::logIn(const std::vector<std::string>& permissions, const st
                            LoginHandler handler) {
   if (loginHandler_) cancelLogin();
   loginHandler_ = std::move(handler);
-  loginState_ = randomState();
+  if (!loginRequest_.begin(AuthorizationRequest::Flow::Token)) {
+    endLogin({.cancelled = false, .error = std::string("The login cannot start")});
+    return;
+  }
   std::string scope;
   for (const auto& permission : permissions) scope += (scope.empty() ? "" : ",") + permission;
   const std::string url = dialogURL() + "oauth?" +
@@ -143,7 +133,7 @@ void FacebookClient::logIn(const std::vector<std::string>& permissions, const st
                                        {"redirect_uri", redirectURI()},
                                        {"response_type", "token"},
                                        {"scope", scope},
-                                       {"state", loginState_}});
+                                       {"state", loginRequest_.state()}});
   auto dialog = std::make_shared<FacebookLoginDialog>(url, redirectURI());
   auto navigation = std::make_shared<ui::NavigationController>(dialog);
   loginDialog_ = navigation;
@@ -158,7 +148,9 @@ void FacebookClient::logIn(const std::vector<std::string>& permissions, const st
 bool FacebookClient::finishLogin(const std::string& url) {
   const std::string redirect = redirectURI();
   if (!url.starts_with(redirect)) return false;
-  if (!loginHandler_) return true;  // a late or repeated answer: nothing waits for it
+  // A late or repeated answer, or one of a login started elsewhere, is
+  // refused here: nothing waits for it.
+  if (!loginRequest_.accept(url)) return true;
   // The token comes in the fragment; errors come in the query or fragment.
   std::map<std::string, std::string> answer;
   auto query = url.find('?');
@@ -170,10 +162,6 @@ bool FacebookClient::finishLogin(const std::string& url) {
   if (hash != std::string::npos) {
     auto pairs = parsePairs(url.substr(hash + 1));
     answer.insert(pairs.begin(), pairs.end());
-  }
-  if (answer["state"] != loginState_) {
-    QLOG_WARN("Login answer with a foreign state ignored");
-    return true;
   }
   if (answer.count("error")) {
     if (answer["error"] == "access_denied" || answer["error_reason"] == "user_denied") {
@@ -198,7 +186,7 @@ void FacebookClient::cancelLogin() { endLogin({.cancelled = true, .error = std::
 void FacebookClient::endLogin(const FacebookLoginResult& result) {
   auto handler = std::move(loginHandler_);
   loginHandler_ = nullptr;
-  loginState_.clear();
+  loginRequest_.cancel();
   auto dialog = std::move(loginDialog_);
   loginDialog_ = nullptr;
   if (dialog && dialog->presentingViewController()) dialog->dismissViewControllerAnimated(true);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/kits/signin/AuthorizationRequest.h"
+
 namespace quorlane::ui {
 class ViewController;
 }
@@ -107,7 +109,7 @@ class FacebookClient {
 
   std::optional<std::string> accessToken_;
   LoginHandler loginHandler_;
-  std::string loginState_;
+  AuthorizationRequest loginRequest_{"Facebook"};
   std::shared_ptr<ui::ViewController> loginDialog_;
 };
 

@@ -29,28 +29,37 @@ std::shared_ptr<LiveConnectClient> LiveConnectClient::create(std::weak_ptr<LiveC
   return client;
 }
 
+LiveConnectClient::~LiveConnectClient() {
+  if (tokenCall_) tokenCall_->cancel();
+}
+
 std::string LiveConnectClient::clientId() const { return serviceSetting(kClientIdVariable, kDefaultClientId); }
 
-std::string LiveConnectClient::authorizationURL(const std::vector<std::string>& scopes) const {
+std::optional<std::string> LiveConnectClient::beginAuthorization(const std::vector<std::string>& scopes) {
+  if (!authorization_.begin(AuthorizationRequest::Flow::Code)) return std::nullopt;
   std::string scope;
   for (const auto& s : scopes) scope += (scope.empty() ? "" : " ") + s;
   return serviceSetting(kAuthUrlVariable, kDefaultAuthUrl) + "?response_type=code&client_id=" + formEncode(clientId()) +
-         "&redirect_uri=" + formEncode(kRedirectURI) + "&scope=" + formEncode(scope);
+         "&redirect_uri=" + formEncode(kRedirectURI) + "&scope=" + formEncode(scope) + authorization_.queryParameters();
 }
 
 bool LiveConnectClient::isRedirect(const std::string& url) { return url.starts_with(kRedirectURI); }
 
-void LiveConnectClient::handleRedirectURL(const std::string& url) {
+bool LiveConnectClient::handleRedirectURL(const std::string& url) {
+  if (!isRedirect(url)) return false;
+  auto accepted = authorization_.accept(url);
+  if (!accepted) return false;
   auto code = urlParameter(url, "code");
   if (!code) {
     if (auto delegate = delegate_.lock()) {
       delegate->authFailed_userState(urlParameter(url, "error_description").value_or("The sign-in was cancelled."),
                                      std::nullopt);
     }
-    return;
+    return true;
   }
-  requestToken("grant_type=authorization_code&client_id=" + formEncode(clientId()) +
-               "&redirect_uri=" + formEncode(kRedirectURI) + "&code=" + formEncode(*code));
+  requestToken("grant_type=authorization_code&client_id=" + formEncode(clientId()) + "&redirect_uri=" +
+               formEncode(kRedirectURI) + "&code=" + formEncode(*code) + "&code_verifier=" + accepted->codeVerifier);
+  return true;
 }
 
 void LiveConnectClient::logout() {

@@ -1,6 +1,8 @@
 #pragma once
 // The OneDrive (Live Connect) client: signs in with scopes through the
-// authorization page, keeps the refresh token in the password store and
+// authorization page (taking only the redirect of the sign-in it started,
+// with its state, and trading its code with the PKCE verifier), keeps the
+// refresh token in the password store and
 // restores that sign-in by itself when made, and runs REST gets and downloads
 // whose results carry the caller's user state back. Its delegate hears
 // everything on the main thread. Main thread only.
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kits/signin/AuthorizationRequest.h"
 #include "platform/kits/signin/ServiceCall.h"
 
 namespace quorlane::kits {
@@ -65,14 +68,21 @@ class LiveConnectClient : public std::enable_shared_from_this<LiveConnectClient>
 
   // Starts restoring a kept sign-in; the delegate hears the outcome.
   static std::shared_ptr<LiveConnectClient> create(std::weak_ptr<LiveConnectDelegate> delegate);
+  // A token request still under way, with its retries, ends with the client.
+  ~LiveConnectClient();
 
   std::string clientId() const;
   bool hasSession() const { return accessToken_.has_value(); }
-  std::string authorizationURL(const std::vector<std::string>& scopes) const;
+  // Starts an interactive sign-in: the authorization page for `scopes`,
+  // asked with a fresh state and code challenge. None when it cannot start.
+  std::optional<std::string> beginAuthorization(const std::vector<std::string>& scopes);
+  // Ends the sign-in that waits: the user closed its page.
+  void cancelAuthorization() { authorization_.cancel(); }
   // Whether `url` ends an interactive sign-in (the desktop redirect).
   static bool isRedirect(const std::string& url);
   // Takes that redirect: exchanges its code for tokens; the delegate hears.
-  void handleRedirectURL(const std::string& url);
+  // False, and nothing changes, when it answers no sign-in that waits.
+  bool handleRedirectURL(const std::string& url);
   void logout();
 
   std::shared_ptr<LiveOperation> getWithPath(const std::string& path, std::optional<std::string> userState);
@@ -90,6 +100,7 @@ class LiveConnectClient : public std::enable_shared_from_this<LiveConnectClient>
   std::weak_ptr<LiveConnectDelegate> delegate_;
   std::optional<std::string> accessToken_;
   std::shared_ptr<ServiceCall> tokenCall_;
+  AuthorizationRequest authorization_{"OneDrive"};
 };
 
 }  // namespace quorlane::kits

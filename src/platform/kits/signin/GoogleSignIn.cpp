@@ -36,12 +36,16 @@ std::string GoogleSignIn::clientId() const { return serviceSetting(kClientIdVari
 
 std::string GoogleSignIn::redirectURI() const { return redirectWord() + ":/oauth2redirect"; }
 
-std::string GoogleSignIn::authorizationURL() const {
+std::optional<std::string> GoogleSignIn::beginAuthorization() {
+  if (!authorization_.begin(AuthorizationRequest::Flow::Code)) return std::nullopt;
   std::string scope;
   for (const auto& s : scopes_) scope += (scope.empty() ? "" : " ") + s;
   return serviceSetting(kAuthUrlVariable, kDefaultAuthUrl) + "?response_type=code&access_type=offline&client_id=" +
-         formEncode(clientId()) + "&redirect_uri=" + formEncode(redirectURI()) + "&scope=" + formEncode(scope);
+         formEncode(clientId()) + "&redirect_uri=" + formEncode(redirectURI()) + "&scope=" + formEncode(scope) +
+         authorization_.queryParameters();
 }
+
+bool GoogleSignIn::isRedirect(const std::string& url) const { return url.starts_with(redirectWord() + ":"); }
 
 std::string GoogleSignIn::redirectWord() const {
   std::string id = clientId();
@@ -53,24 +57,30 @@ bool GoogleSignIn::hasPreviousSignIn() const {
 }
 
 void GoogleSignIn::signInSilently() {
+  // The screens each ask as they open, often while the launch's own renewal
+  // is under way: that one answers whoever is the delegate when it ends.
+  if (renewing_) return;
   auto kept = security::PasswordStore::shared().passwordForService(kPasswordService, clientId());
   if (!kept) {
     report(std::nullopt, std::string("The user has not signed in before or has since signed out."));
     return;
   }
+  renewing_ = true;
   requestToken("grant_type=refresh_token&client_id=" + formEncode(clientId()) + "&refresh_token=" + formEncode(*kept),
                *kept);
 }
 
 bool GoogleSignIn::handleURL(const std::string& url) {
-  if (url.find(redirectWord()) == std::string::npos) return false;
+  if (!isRedirect(url)) return false;
+  auto accepted = authorization_.accept(url);
+  if (!accepted) return false;
   auto code = urlParameter(url, "code");
   if (!code) {
     report(std::nullopt, urlParameter(url, "error").value_or("The sign-in was cancelled."));
     return true;
   }
   requestToken("grant_type=authorization_code&client_id=" + formEncode(clientId()) + "&code=" + formEncode(*code) +
-                   "&redirect_uri=" + formEncode(redirectURI()),
+                   "&redirect_uri=" + formEncode(redirectURI()) + "&code_verifier=" + accepted->codeVerifier,
                std::nullopt);
   return true;
 }
@@ -103,6 +113,7 @@ void GoogleSignIn::requestToken(const std::string& form, std::optional<std::stri
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   request.body.assign(form.begin(), form.end());
   HttpClient::shared().start(std::move(request), {nullptr, [this, kept = std::move(keptRefreshToken)](HttpResult result) {
+                               if (kept) renewing_ = false;
                                if (result.error) return report(std::nullopt, result.error);
                                auto json = nlohmann::json::parse(result.response.body, nullptr, false);
                                auto text = [&](const char* key) -> std::optional<std::string> {

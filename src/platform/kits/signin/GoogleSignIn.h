@@ -3,7 +3,9 @@
 // earlier interactive sign-in (its refresh token, in the password store,
 // never in the clear) and renews the access token without the user. The
 // interactive sign-in ends with a redirect back into the program, which the
-// open-URL routing hands to handleURL. Main thread only.
+// open-URL routing hands to handleURL; only the redirect of the sign-in
+// started here, with its state, is taken, and its code is traded with the
+// PKCE verifier. Main thread only.
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/kits/signin/AuthorizationRequest.h"
 
 namespace quorlane::kits {
 
@@ -52,19 +56,26 @@ class GoogleSignIn {
   // domain reversed ("com.googleusercontent.apps.<number>").
   std::string redirectWord() const;
 
-  // Where the interactive sign-in starts: the service's authorization page
-  // for the scopes set, redirecting to redirectURI().
-  std::string authorizationURL() const;
+  // Starts an interactive sign-in: the service's authorization page for the
+  // scopes set, redirecting to redirectURI() with a fresh state and code
+  // challenge. None when it cannot start.
+  std::optional<std::string> beginAuthorization();
+  // Ends the interactive sign-in that waits: the user closed its page.
+  void cancelAuthorization() { authorization_.cancel(); }
   std::string redirectURI() const;
+  // Whether `url` is addressed to this client's redirect.
+  bool isRedirect(const std::string& url) const;
 
   bool hasPreviousSignIn() const;
   // The user of the last successful sign-in of this run.
   const std::optional<GoogleUser>& currentUser() const { return currentUser_; }
   // Renews the access token from the kept authorization; the delegate hears
-  // the result.
+  // the result. While a renewal is under way a second sends nothing: the one
+  // answer goes to the delegate of that moment.
   void signInSilently();
-  // Takes the redirect of an interactive sign-in; false when the URL is not
-  // one. The delegate hears the result.
+  // Takes the redirect of the interactive sign-in that waits; the delegate
+  // hears the result. False, and nothing changes, when the URL is no
+  // redirect or not that sign-in's.
   bool handleURL(const std::string& url);
   // Forgets the kept authorization.
   void signOut();
@@ -79,6 +90,8 @@ class GoogleSignIn {
   std::weak_ptr<GoogleSignInDelegate> delegate_;
   std::vector<std::string> scopes_;
   std::optional<GoogleUser> currentUser_;
+  AuthorizationRequest authorization_{"Google"};
+  bool renewing_ = false;
 };
 
 }  // namespace quorlane::kits

@@ -59,6 +59,24 @@ std::optional<std::string> urlParameter(const std::string& url, const std::strin
   return std::nullopt;
 }
 
+std::string encodeBase64Url(const uint8_t* bytes, size_t count) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  out.reserve((count * 4 + 2) / 3);
+  uint32_t bits = 0;
+  int held = 0;
+  for (size_t i = 0; i < count; ++i) {
+    bits = (bits << 8) | bytes[i];
+    held += 8;
+    while (held >= 6) {
+      held -= 6;
+      out += alphabet[(bits >> held) & 63];
+    }
+  }
+  if (held > 0) out += alphabet[(bits << (6 - held)) & 63];
+  return out;
+}
+
 std::optional<std::vector<uint8_t>> decodeBase64Url(const std::string& text) {
   std::vector<uint8_t> out;
   out.reserve(text.size() * 3 / 4);

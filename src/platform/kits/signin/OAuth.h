@@ -22,6 +22,8 @@ std::string formDecode(const std::string& text);
 // A parameter of the URL's query or fragment, decoded.
 std::optional<std::string> urlParameter(const std::string& url, const std::string& key);
 
+// Base64 of the URL-safe alphabet ("-" and "_"), without padding.
+std::string encodeBase64Url(const uint8_t* bytes, size_t count);
 // Base64 of the URL-safe alphabet ("-" and "_"), padded or not; none when
 // the text holds anything else. Tokens' claims and mail bodies come this way.
 std::optional<std::vector<uint8_t>> decodeBase64Url(const std::string& text);
