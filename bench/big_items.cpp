@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "InProcessApp.h"
+#include "ResidentMemory.h"
 #include "app/AppDelegate.h"
 #include "app/PrintServices.h"
 #include "core/Globals.h"
@@ -62,15 +63,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-long statusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-  }
-  return 0;
-}
-void resetResidentPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using bench::resetResidentPeak;
+using bench::statusKiB;
 
 // A file of `size` bytes whose head is `head`; the rest is a hole.
 void makeSparse(const fs::path& path, const std::string& head, uintmax_t size) {

@@ -24,9 +24,22 @@
 #include "sources/photos/FacebookHelper.h"
 
 namespace quorlane {
+namespace {
+
+// Why a picture over the pixel bound is refused, with the bound.
+std::string tooLargeText() {
+  std::string bound = std::to_string(gfx::Image::kMaxPixels);
+  for (size_t at = bound.size(); at > 3; at -= 3) bound.insert(at - 3, ",");
+  std::string text = localized("document.image-too-large");
+  if (size_t at = text.find("%@"); at != std::string::npos) text.replace(at, 2, bound);
+  return text;
+}
+
+}  // namespace
 
 bool DocumentRouter::acceptsOpenedFile(const std::filesystem::path& file) {
-  return uttype::isPreviewable(uttype::documentKind(uttype::lowerExtension(file)));
+  // What prints no preview of its own is shown by the browser.
+  return !file.empty() && file.has_filename();
 }
 
 bool DocumentRouter::openURL(const std::string& url) {
@@ -40,17 +53,23 @@ bool DocumentRouter::openURL(const std::string& url) {
     NotificationCenter::defaultCenter().post(DropboxController::kSuccessNotification, this);
     return true;
   }
-  if (!acceptsOpenedFile(url)) return false;
+  // Any other link is no document: only a file's own URL is opened.
   std::string_view path = url;
-  if (path.starts_with(kFileScheme)) path.remove_prefix(kFileScheme.size());
+  if (!path.starts_with(kFileScheme)) return false;
+  path.remove_prefix(kFileScheme.size());
+  if (!acceptsOpenedFile(path)) return false;
   openFile(path);
   return true;
 }
 
 bool DocumentRouter::openFile(const std::filesystem::path& file) {
   auto kind = uttype::documentKind(uttype::lowerExtension(file));
-  if (kind == uttype::DocumentKind::PDF || kind == uttype::DocumentKind::Image) {
-    auto provider = kind == uttype::DocumentKind::PDF ? pdfProvider(file) : imageProvider(file);
+  if (kind == uttype::DocumentKind::PDF) {
+    printPdf(file);
+    return true;
+  }
+  if (kind == uttype::DocumentKind::Image) {
+    auto provider = imageProvider(file);
     if (!provider) return false;
     print(provider);
     return true;
@@ -75,24 +94,26 @@ bool DocumentRouter::printFetchedFile(const std::filesystem::path& file) {
     return true;
   }
   // Whatever else was fetched is read as PDF.
-  auto provider = kind == uttype::DocumentKind::Image       ? imageProvider(file)
-                  : kind == uttype::DocumentKind::PlainText ? textProvider(file)
-                                                            : pdfProvider(file);
-  return provider && print(provider);
+  if (kind == uttype::DocumentKind::Image || kind == uttype::DocumentKind::PlainText) {
+    auto provider = kind == uttype::DocumentKind::Image ? imageProvider(file) : textProvider(file);
+    return provider && print(provider);
+  }
+  printPdf(file);
+  return true;
 }
 
-std::shared_ptr<PageProvider> DocumentRouter::pdfProvider(const std::filesystem::path& file) {
+void DocumentRouter::printPdf(const std::filesystem::path& file) {
   auto provider = std::make_shared<PDFPageProvider>(file);
-  if (auto problem = provider->open()) {
+  provider->setContentSubType(std::string(kOpenedSubType));
+  PDFPageProvider::openInBackground(provider, [provider, file](std::optional<std::string> problem) {
+    if (!problem) {
+      print(provider);
+      return;
+    }
     QLOG_ERROR("cannot open {}: {}", file.string(), *problem);
     // The provider removes the copy it was given as it goes.
-    refuse(file, localized(*problem == gfx::PdfDocument::kPasswordError ? "document.password"
-                           : *problem == PDFPageProvider::kNoPagesError  ? "document.no-pages"
-                                                                         : "document.not-pdf"));
-    return nullptr;
-  }
-  provider->setContentSubType(std::string(kOpenedSubType));
-  return provider;
+    refuse(file, PDFPageProvider::problemText(*problem));
+  });
 }
 
 std::shared_ptr<PageProvider> DocumentRouter::imageProvider(const std::filesystem::path& file) {
@@ -106,7 +127,7 @@ std::shared_ptr<PageProvider> DocumentRouter::imageProvider(const std::filesyste
   }
   if (image.isNull()) {
     QLOG_ERROR("cannot decode {}: {}", file.string(), error);
-    refuse(file, localized("document.bad-image"));
+    refuse(file, error == gfx::ImageDecoder::kTooLargeError ? tooLargeText() : localized("document.bad-image"));
     return nullptr;
   }
   auto provider = std::make_shared<PhotoPageProvider>();
@@ -122,7 +143,7 @@ std::shared_ptr<PageProvider> DocumentRouter::textProvider(const std::filesystem
     refuse(file, reason);
     return nullptr;
   }
-  return std::make_shared<TextPageProvider>(std::vector<std::string>{std::move(*text)});
+  return std::make_shared<TextPageProvider>(TextPageProvider::paragraphsOf(*text));
 }
 
 void DocumentRouter::convertOfficeDocument(const std::filesystem::path& file) {

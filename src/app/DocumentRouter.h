@@ -27,22 +27,24 @@ class DocumentRouter : public DocumentOpener {
   // the window. Without one such documents are not shown.
   void setMenu(std::weak_ptr<MainMenuController> menu) { menu_ = std::move(menu); }
 
-  // Whether a file another program opens is taken, by its name (any case):
-  // images, PDF and office documents.
+  // Whether a file another program opens is taken, by its name: images, PDF
+  // and office documents print; anything else is shown by the browser.
   static bool acceptsOpenedFile(const std::filesystem::path& file);
 
   // Facebook, Google and Dropbox sign-in redirects first, in that order; each
   // client takes only the redirect of the sign-in it waits for. A Dropbox
   // sign-in posts "DropBoxSuccess". Then file URLs of files this program
-  // accepts.
+  // accepts; any other link is refused.
   bool openURL(const std::string& url) override;
   bool openFile(const std::filesystem::path& file) override;
   bool printFetchedFile(const std::filesystem::path& file) override;
 
  private:
+  // Opens the PDF away from the main thread, then shows its preview or tells
+  // the user why it yields no page.
+  static void printPdf(const std::filesystem::path& file);
   // Each answers the provider of a file, or none after telling the user why
   // the file yields no page.
-  static std::shared_ptr<PageProvider> pdfProvider(const std::filesystem::path& file);
   static std::shared_ptr<PageProvider> imageProvider(const std::filesystem::path& file);
   static std::shared_ptr<PageProvider> textProvider(const std::filesystem::path& file);
   static void convertOfficeDocument(const std::filesystem::path& file);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "app/AppDelegate.h"
@@ -64,16 +65,20 @@ class AppDelegateTest : public ::testing::Test {
   std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
 };
 
-TEST_F(AppDelegateTest, OpenedUrlsReachTheDocumentPathOnlyWhenPrintable) {
+TEST_F(AppDelegateTest, OpenedUrlsReachTheDocumentPathOnlyForFiles) {
   // Each file holds no PDF: one that reaches the document path is refused by name.
   test::TempDir dir;
   for (const char* name : {"x.pdf", "notes.txt", "Report.PDF"}) test::writeFile(dir.path() / name, "no document");
   auto alerts = std::make_shared<test::RecordingAlerts>();
   Utils::setAlertDisplay(alerts);
   EXPECT_FALSE(delegate->application_openURL("fb12345://authorize/" + (dir.path() / "x.pdf").string()));
-  EXPECT_FALSE(delegate->application_openURL("file://" + (dir.path() / "notes.txt").string()));
+  EXPECT_FALSE(delegate->application_openURL("https://example.com/x.pdf")) << "a link names no document";
+  // Text goes to the browser, which this delegate without a window does not show.
+  EXPECT_TRUE(delegate->application_openURL("file://" + (dir.path() / "notes.txt").string()));
   EXPECT_TRUE(delegate->application_openURL("file://" + (dir.path() / "Report.PDF").string()));
-  RunLoop::main().runPending();  // alerts are shown from the run loop
+  // The PDF is opened on a worker; alerts are shown from the run loop.
+  RunLoop::main().runUntil([&] { return !alerts->messages.empty(); }, std::chrono::seconds(10));
+  RunLoop::main().runPending();
   Utils::setAlertDisplay({});
   ASSERT_EQ(alerts->messages.size(), 1u);
   EXPECT_NE(alerts->messages[0].find("Report.PDF"), std::string::npos) << alerts->messages[0];

@@ -32,6 +32,7 @@
 #include "screens/preview/PrintPreviewController.h"
 #include "screens/settings/PrintSettingsController.h"
 #include "screens/views/Palette.h"
+#include "sources/web/WebPageController.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
 
@@ -111,7 +112,10 @@ TEST(WindowRootTest, LaunchBuildsTheRootOfTheDeviceAndOpenedDocumentsReachThePre
     }
 
     ASSERT_TRUE(delegate->openDocument(document));
-    // Under one second: the first printer scan stays out of this test.
+    // The document opens on a worker; then, under one second, the preview
+    // slides in (the first printer scan stays out of this test).
+    auto* root = delegate->topModalController();
+    EXPECT_TRUE(driver.waitFor([&] { return delegate->topModalController() != root; }, 30));
     driver.advance(0.5);
     auto* previewNavigation = navigationOf(delegate->topModalController());
     ASSERT_NE(previewNavigation, nullptr);
@@ -123,14 +127,39 @@ TEST(WindowRootTest, LaunchBuildsTheRootOfTheDeviceAndOpenedDocumentsReachThePre
   }
 }
 
-TEST(WindowRootTest, ADocumentWithoutPagesIsRefusedByNameAndItsCopyRemoved) {
+// The program launched on the phone, with Documents of its own.
+struct LaunchedPhone {
   test::TempDir outside;
   ScopedVirtualClock clock;
   ScopedGlobals scoped;
-  test::ScopedEnv documents("QUORLANE_DOCUMENTS", (outside / "Documents").string());
+  test::ScopedEnv documents{"QUORLANE_DOCUMENTS", (outside / "Documents").string()};
   ui::HeadlessDriver driver;
-  auto delegate = std::make_shared<AppDelegate>();
-  driver.setRootViewController(delegate->application_didFinishLaunching(false));
+  std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
+  LaunchedPhone() { driver.setRootViewController(delegate->application_didFinishLaunching(false)); }
+};
+
+// The headers of a BMP picture of 20,000 x 20,000 pixels, over the pixel bound.
+std::string hugeBmpHeader() {
+  std::string bytes = "BM";
+  auto put = [&](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += char((value >> (8 * i)) & 0xff);
+  };
+  // File header: size, reserved, where the pixels start.
+  for (uint32_t value : {54u + 1000u, 0u, 54u}) put(value, 4);
+  // Info header: its size, width, height, then planes and bits a pixel.
+  for (uint32_t value : {40u, 20000u, 20000u}) put(value, 4);
+  put(1, 2);
+  put(24, 2);
+  // No compression, image size, resolution, colours.
+  for (uint32_t value : {0u, 0u, 2835u, 2835u, 0u, 0u}) put(value, 4);
+  return bytes + std::string(1000, '\0');
+}
+
+TEST(WindowRootTest, ADocumentWithoutPagesIsRefusedByNameAndItsCopyRemoved) {
+  LaunchedPhone app;
+  auto& outside = app.outside;
+  auto& driver = app.driver;
+  auto& delegate = app.delegate;
   auto alerts = std::make_shared<test::RecordingAlerts>();
   Utils::setAlertDisplay(alerts);
 
@@ -150,6 +179,7 @@ TEST(WindowRootTest, ADocumentWithoutPagesIsRefusedByNameAndItsCopyRemoved) {
       {"empty.pdf", "", "document.not-pdf"},
       {"photo.png", "\x89PNG\r\n\x1a\n broken", "document.bad-image"},
       {"cut off.jpg", jpegBytes.substr(0, jpegBytes.size() - 10), "document.bad-image"},
+      {"huge.bmp", hugeBmpHeader(), "The picture is too large: it has more than 268,435,456 pixels"},
   };
   // A password-protected PDF, made by Ghostscript where it is installed.
   auto locked = outside / "locked.pdf";
@@ -163,15 +193,36 @@ TEST(WindowRootTest, ADocumentWithoutPagesIsRefusedByNameAndItsCopyRemoved) {
     auto file = outside / c.name;
     test::writeFile(file, c.content);
     delegate->openDocument(file);
+    EXPECT_TRUE(driver.waitFor([&] { return !alerts->messages.empty(); }, 30));
     driver.advance(0.5);
     EXPECT_EQ(delegate->topModalController(), driver.window().rootViewController().get()) << "no empty preview";
     ASSERT_EQ(alerts->messages.size(), 1u);
     EXPECT_NE(alerts->messages[0].find(c.name), std::string::npos) << alerts->messages[0];
-    EXPECT_NE(alerts->messages[0].find(localized(c.reason)), std::string::npos) << alerts->messages[0];
+    const std::string reason = c.reason.starts_with("document.") ? localized(c.reason) : c.reason;
+    EXPECT_NE(alerts->messages[0].find(reason), std::string::npos) << alerts->messages[0];
     EXPECT_TRUE(fs::is_empty(Paths::inbox())) << "the Inbox copy is removed";
     EXPECT_TRUE(fs::exists(file)) << "the user's own file stays";
   }
   Utils::setAlertDisplay({});
+}
+
+TEST(WindowRootTest, AnOpenedTextFileIsShownByTheBrowser) {
+  LaunchedPhone app;
+  auto& outside = app.outside;
+  auto& driver = app.driver;
+  auto& delegate = app.delegate;
+  auto file = outside / "notes.txt";
+  test::writeFile(file, "Shopping list\n");
+
+  ASSERT_TRUE(delegate->openDocument(file));
+  driver.advance(0.5);
+  auto* navigation = navigationOf(driver.window().rootViewController().get());
+  ASSERT_NE(navigation, nullptr);
+  auto* browser = dynamic_cast<WebPageController*>(navigation->topViewController().get());
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->initialUrl(), "file://" + (Paths::inbox() / "notes.txt").string());
+  EXPECT_TRUE(browser->deleteUrl());
+  EXPECT_TRUE(fs::exists(file)) << "the user's own file stays";
 }
 
 }  // namespace

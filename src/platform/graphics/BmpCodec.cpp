@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PixelFormat.h"
 
 namespace quorlane::gfx {
@@ -59,6 +60,11 @@ Image BmpCodec::decode(const uint8_t* data, size_t size, std::string& error) {
   Loader loader(gdk_pixbuf_loader_new_with_type("bmp", &gerror));
   if (!loader) return failWith("no BMP loader");
   bool tooLarge = false;
+  auto tooLargeImage = [&] {
+    g_clear_error(&gerror);
+    error = ImageDecoder::kTooLargeError;
+    return Image();
+  };
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(+[](GdkPixbufLoader*, int w, int h, gpointer flag) {
                      *static_cast<bool*>(flag) = int64_t(w) * int64_t(h) > Image::kMaxPixels;
                    }),
@@ -72,12 +78,13 @@ Image BmpCodec::decode(const uint8_t* data, size_t size, std::string& error) {
                    &rowsFilled);
   // The headers first, so a huge size is refused before its pixels are allocated.
   const size_t head = std::min(size, kHeaderBytes);
-  if (!gdk_pixbuf_loader_write(loader.get(), data, head, &gerror)) return failWith("bad header");
-  if (tooLarge) return fail("bad size");
-  if (size > head && !gdk_pixbuf_loader_write(loader.get(), data + head, size - head, &gerror)) {
-    return failWith("bad pixels");
-  }
-  if (tooLarge) return fail("bad size");
+  const bool headRead = gdk_pixbuf_loader_write(loader.get(), data, head, &gerror);
+  // A size over the bound is what is wrong, whatever the loader made of it.
+  if (tooLarge) return tooLargeImage();
+  if (!headRead) return failWith("bad header");
+  const bool restRead = size <= head || gdk_pixbuf_loader_write(loader.get(), data + head, size - head, &gerror);
+  if (tooLarge) return tooLargeImage();
+  if (!restRead) return failWith("bad pixels");
   if (!gdk_pixbuf_loader_close(loader.get(), &gerror)) return failWith("truncated");
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!pixbuf) return fail("no image");

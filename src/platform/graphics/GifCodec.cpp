@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/MemoryStream.h"
 #include "platform/graphics/PixelFormat.h"
 
@@ -43,7 +44,7 @@ Image GifCodec::decode(const uint8_t* data, size_t size, std::string& error) {
   const int screenWidth = std::max(gif->SWidth, frame.ImageDesc.Width);
   const int screenHeight = std::max(gif->SHeight, frame.ImageDesc.Height);
   Image image = Image::create(screenWidth, screenHeight);
-  if (!image) return fail("Image too large");
+  if (!image) return fail(ImageDecoder::kTooLargeError);
   uint8_t* pixels = image.mutableData();
   const size_t stride = size_t(image.stride());
   const GifImageDesc& desc = frame.ImageDesc;

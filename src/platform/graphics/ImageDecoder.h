@@ -18,6 +18,8 @@ class ImageDecoder {
   // The largest image file read: a photo of the largest image taken
   // (Image::kMaxPixels) is far smaller.
   static constexpr size_t kMaxFileBytes = size_t(256) << 20;
+  // The error of a picture of more than Image::kMaxPixels.
+  static constexpr const char* kTooLargeError = "Image too large";
 
   // A null image when the bytes are no image this decoder knows or are
   // damaged; `error` then says why.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/graphics/ImageDecoder.h"
+
 namespace quorlane::gfx {
 namespace {
 
@@ -107,7 +109,7 @@ Image JpegCodec::decode(const uint8_t* data, size_t size, std::string& error, in
   image = Image::create(int(info.output_width), int(info.output_height));
   if (!image) {
     jpeg_destroy_decompress(&info);
-    error = "Image too large";
+    error = ImageDecoder::kTooLargeError;
     return {};
   }
   uint8_t* pixels = image.mutableData();
@@ -137,7 +139,7 @@ Image JpegCodec::decode(const uint8_t* data, size_t size, std::string& error, in
   const ImageOrientation orientation = exifOrientation(data, size);
   if (orientation == ImageOrientation::Up) return image;
   Image upright = image.withOrientation(orientation).upright();
-  if (!upright) error = "Image too large";
+  if (!upright) error = ImageDecoder::kTooLargeError;
   return upright;
 }
 

@@ -7,7 +7,9 @@
 #include <poppler.h>
 
 #include <mutex>
+#include <system_error>
 
+#include "platform/foundation/BoundedFile.h"
 #include "platform/graphics/FontLibrary.h"
 
 // Poppler gives the fonts of every document to one FreeType library, and
@@ -60,7 +62,10 @@ FT_Error FT_Done_Face(FT_Face face) {
 namespace quorlane::gfx {
 namespace {
 
-constexpr gsize kReadBuffer = 64 * 1024;
+// Files up to this size are read whole: Poppler reads a file a few hundred
+// bytes to a kilobyte per system call, which took a quarter of the drawing
+// time of a page with a photo. Larger files are read as Poppler needs them.
+constexpr uintmax_t kMostBytesReadWhole = uintmax_t(64) << 20;
 
 std::shared_ptr<PdfDocument> failed(GError* gerror, std::string* error) {
   if (error) {
@@ -79,19 +84,26 @@ PdfDocument::PdfDocument(PopplerDocument* document, std::shared_ptr<std::vector<
 PdfDocument::~PdfDocument() { g_object_unref(document_); }
 
 std::shared_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path, std::string* error) {
+  std::error_code sizeError;
+  const uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size <= kMostBytesReadWhole) {
+    std::string problem;
+    if (auto bytes = BoundedFile::read(path, size_t(kMostBytesReadWhole), &problem)) {
+      return openData(std::move(*bytes), error);
+    }
+  }
   FontLibrary::pin();  // fonts a document does not embed come from the pinned set
   GError* gerror = nullptr;
   GFile* file = g_file_new_for_path(path.c_str());
   GFileInputStream* input = g_file_read(file, nullptr, &gerror);
   g_object_unref(file);
   if (!input) return failed(gerror, error);
-  // Poppler's own file reader fetches 256 bytes a call: a page with a photo
-  // costs thousands of reads, a quarter of its drawing time. Through a buffer
-  // those become a few large reads, without holding the file in memory.
-  GInputStream* buffered = g_buffered_input_stream_new_sized(G_INPUT_STREAM(input), kReadBuffer);
-  g_object_unref(input);
-  PopplerDocument* document = poppler_document_new_from_stream(buffered, -1, nullptr, nullptr, &gerror);
-  g_object_unref(buffered);  // the document holds the stream while it reads
+  // The file's own stream, which Poppler seeks in and reads from as it needs
+  // the bytes. Any other stream (a buffer over it, say) Poppler reads from
+  // the start and keeps every byte it has read: a big document would stand
+  // whole in memory before its first page shows.
+  PopplerDocument* document = poppler_document_new_from_stream(G_INPUT_STREAM(input), -1, nullptr, nullptr, &gerror);
+  g_object_unref(input);  // the document holds the stream while it reads
   if (!document) return failed(gerror, error);
   return std::shared_ptr<PdfDocument>(new PdfDocument(document, nullptr));
 }

@@ -23,7 +23,8 @@ class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
   static constexpr const char* kPasswordError = "The document is protected by a password";
 
   // Null, with `error` set, when the file is missing, no PDF, damaged or
-  // protected by a password.
+  // protected by a password. A small file is read whole; a large one is read
+  // from the file as pages need it, so its size costs no memory.
   static std::shared_ptr<PdfDocument> open(const std::filesystem::path& path, std::string* error = nullptr);
   static std::shared_ptr<PdfDocument> openData(std::vector<uint8_t> bytes, std::string* error = nullptr);
   ~PdfDocument();

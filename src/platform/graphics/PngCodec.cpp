@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PixelFormat.h"
 
 namespace quorlane::gfx {
@@ -20,7 +21,7 @@ Image PngCodec::decode(const uint8_t* data, size_t size, std::string& error) {
   Image image = Image::create(int(png.width), int(png.height));
   if (!image) {
     png_image_free(&png);
-    error = "Image too large";
+    error = ImageDecoder::kTooLargeError;
     return {};
   }
   // libpng answers straight RGBA bytes; read them into the image's own rows

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/MemoryStream.h"
 
 namespace quorlane::gfx {
@@ -46,7 +47,7 @@ Image TiffCodec::decode(const uint8_t* data, size_t size, std::string& error) {
   Image image = width <= INT32_MAX && height <= INT32_MAX ? Image::create(int(width), int(height)) : Image();
   if (!image) {
     TIFFClose(tiff);
-    error = "Image too large";
+    error = ImageDecoder::kTooLargeError;
     return {};
   }
   // libtiff fills a packed ABGR raster with associated alpha, which is the

@@ -164,6 +164,11 @@ void PrintManager::resolveImageForPage(int64_t page, gfx::Size size, ImageComple
   provider->preparePage(page, [weakSelf, provider, size, completion = std::move(completion)] {
     auto self = weakSelf.lock();
     if (!self) return;
+    if (auto problem = provider->preparedPageError(); problem && self->jobActive_) {
+      completion(gfx::Image());
+      self->failPage(*problem);
+      return;
+    }
     self->tempImage_ = self->renderPreparedPage(provider.get(), size);
     completion(self->tempImage_);
   });
@@ -212,8 +217,12 @@ void PrintManager::renderJobPage(int64_t page, gfx::Size size, ImageCompletion c
   if (!raster) QLOG_ERROR("cannot render a page of {} x {}", size.width, size.height);
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
   workerRenderer_->render(page, std::move(raster), printRect_,
-                          [weakSelf, completion = std::move(completion)](gfx::Image image) {
-                            if (weakSelf.lock()) completion(std::move(image));
+                          [weakSelf, completion = std::move(completion)](gfx::Image image,
+                                                                         std::optional<std::string> error) {
+                            auto self = weakSelf.lock();
+                            if (!self) return;
+                            completion(std::move(image));
+                            if (error) self->failPage(*error);
                           });
 }
 
@@ -474,6 +483,12 @@ void PrintManager::jobSender_ImageAsyncForPage(int64_t page, int64_t pageCount, 
     });
   };
   renderAhead_.requestPage(asked, pageSize_, std::move(deliver));
+}
+
+void PrintManager::failPage(const std::string& error) {
+  // A page that cannot be drawn as chosen is no blank sheet: the sender got
+  // no page, and the job fails with the reason, before the sender's own.
+  if (jobActive_) jobSender_FailedWithError(error);
 }
 
 void PrintManager::jobSender_Finished() {

@@ -145,6 +145,8 @@ class PrintManager : public ui::AlertViewDelegate,
   void startPageRendering(const PageProvider& provider);
   // Renders a page the job asks for, on a worker when it can.
   void renderJobPage(int64_t page, gfx::Size size, ImageCompletion completion);
+  // Ends the job with `error` for a page that could not be drawn as chosen.
+  void failPage(const std::string& error);
   // The provider pages of up to `count` positions after `page` of `copy`,
   // in the order the sender asks for them.
   std::vector<int64_t> pagesAfter(int64_t page, int64_t pageCount, int64_t copy, int64_t copyCount,

@@ -45,10 +45,13 @@ void WorkerPageRenderer::render(int64_t page, gfx::Image raster, gfx::Rect rect,
                     completion = std::move(completion)]() mutable {
     std::unique_ptr<PageDrawer> drawer = raster ? drawers->take() : nullptr;
     auto context = drawer ? gfx::BitmapContext::forImage(raster) : nullptr;
+    std::optional<std::string> error;
     if (context) {
       paintPage(*context, {double(raster.width()), double(raster.height())},
                 [&](gfx::GraphicsContext& into) { drawer->drawPageInRect(page, into, rect); });
       context.reset();
+      error = drawer->lastPageError();
+      if (error) raster = gfx::Image();
       drawers->giveBack(std::move(drawer));
     } else {
       QLOG_ERROR("cannot draw page {} on a worker", page);
@@ -56,8 +59,8 @@ void WorkerPageRenderer::render(int64_t page, gfx::Image raster, gfx::Rect rect,
     }
     // The completion goes back whole: what it holds is let go of on the main
     // thread.
-    dispatch::main([completion = std::move(completion), raster = std::move(raster)]() mutable {
-      completion(std::move(raster));
+    dispatch::main([completion = std::move(completion), raster = std::move(raster), error]() mutable {
+      completion(std::move(raster), error);
     });
   });
 }

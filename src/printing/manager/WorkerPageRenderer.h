@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
@@ -18,8 +20,9 @@ namespace quorlane {
 
 class WorkerPageRenderer {
  public:
-  // The drawn raster, or a null image when the content could not be drawn.
-  using Completion = std::function<void(gfx::Image image)>;
+  // The drawn raster, or a null image when the content could not be drawn;
+  // with why, when the drawer said (a picture that could not be read).
+  using Completion = std::function<void(gfx::Image image, std::optional<std::string> error)>;
 
   explicit WorkerPageRenderer(PageDrawer::Factory factory);
 

@@ -3,37 +3,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <system_error>
-#include <vector>
 
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "printing/providers/PDFPageDrawer.h"
 
 namespace quorlane {
 namespace {
-
-// Files up to this size are read whole for each drawer: Poppler reads a file
-// a few hundred bytes per system call, which took a tenth of a dense job.
-constexpr uintmax_t kMostBytesReadWhole = uintmax_t(64) << 20;
-
-// The document at `url` for drawing pages on a worker: from memory when the
-// file is small enough, else from the file.
-std::shared_ptr<gfx::PdfDocument> openForDrawing(const std::filesystem::path& url, std::string* error) {
-  std::error_code sizeError;
-  const uintmax_t size = std::filesystem::file_size(url, sizeError);
-  if (!sizeError && size <= kMostBytesReadWhole) {
-    std::vector<uint8_t> bytes(size);
-    std::ifstream in(url, std::ios::binary);
-    if (in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
-      return gfx::PdfDocument::openData(std::move(bytes), error);
-    }
-  }
-  return gfx::PdfDocument::open(url, error);
-}
 
 bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
   std::error_code error;
@@ -77,18 +58,44 @@ bool PDFPageProvider::isApplicationOwned(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> PDFPageProvider::open() {
+  if (document_) return adopt(document_, {});
+  std::string error;
+  auto document = gfx::PdfDocument::open(url_, &error);
+  return adopt(std::move(document), error);
+}
+
+std::optional<std::string> PDFPageProvider::adopt(std::shared_ptr<gfx::PdfDocument> document,
+                                                  const std::string& error) {
+  document_ = std::move(document);
   if (!document_) {
-    std::string error;
-    document_ = gfx::PdfDocument::open(url_, &error);
-    if (!document_) {
-      QLOG_INFO("Failed reading PDF");
-      pageCount_ = 0;
-      return error.empty() ? std::string("Cannot open PDF") : error;
-    }
-    pageCount_ = uint64_t(document_->pageCount());
+    QLOG_INFO("Failed reading PDF");
+    pageCount_ = 0;
+    return error.empty() ? std::string("Cannot open PDF") : error;
   }
+  pageCount_ = uint64_t(document_->pageCount());
   if (pageCount_ == 0) return std::string(kNoPagesError);
   return std::nullopt;
+}
+
+void PDFPageProvider::openInBackground(std::shared_ptr<PDFPageProvider> provider, OpenCompletion done) {
+  if (provider->document_) {
+    done(provider->open());
+    return;
+  }
+  const std::filesystem::path url = provider->url_;
+  dispatch::global([provider = std::move(provider), url, done = std::move(done)]() mutable {
+    std::string error;
+    auto document = gfx::PdfDocument::open(url, &error);
+    // The provider, its document and the completion are let go of on the main thread.
+    dispatch::main([provider = std::move(provider), document = std::move(document), error,
+                    done = std::move(done)]() mutable { done(provider->adopt(std::move(document), error)); });
+  });
+}
+
+std::string PDFPageProvider::problemText(const std::string& problem) {
+  return localized(problem == gfx::PdfDocument::kPasswordError ? "document.password"
+                   : problem == kNoPagesError                   ? "document.no-pages"
+                                                                : "document.not-pdf");
 }
 
 void PDFPageProvider::start() { open(); }
@@ -109,7 +116,7 @@ PageDrawer::Factory PDFPageProvider::threadDrawers() const {
   // own copy of the file.
   return [url = url_]() -> std::unique_ptr<PageDrawer> {
     std::string error;
-    std::shared_ptr<gfx::PdfDocument> document = openForDrawing(url, &error);
+    std::shared_ptr<gfx::PdfDocument> document = gfx::PdfDocument::open(url, &error);
     if (!document) {
       QLOG_ERROR("cannot open {} again to draw its pages: {}", url.string(), error);
       return nullptr;

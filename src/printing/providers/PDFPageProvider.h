@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,14 @@ class PDFPageProvider : public PageProvider {
   // Opens the document if it is not open yet; why it yields no page
   // (unreadable, damaged, protected by a password, no pages), or none.
   std::optional<std::string> open();
+  // Opens the document on a worker thread, so that a large or damaged file
+  // never holds up the window, then calls `done` on the main thread with
+  // what open() answers.
+  using OpenCompletion = std::function<void(std::optional<std::string> problem)>;
+  static void openInBackground(std::shared_ptr<PDFPageProvider> provider, OpenCompletion done);
+  // The sentence that tells the user why a document yields no page, for a
+  // problem open() answered.
+  static std::string problemText(const std::string& problem);
 
   int32_t marginForPageSize(gfx::Size) override { return profileMargin(); }
   void start() override;
@@ -53,6 +62,9 @@ class PDFPageProvider : public PageProvider {
   static bool isApplicationOwned(const std::filesystem::path& path);
 
  private:
+  // Keeps `document` as the open document; why it yields no page, or none.
+  std::optional<std::string> adopt(std::shared_ptr<gfx::PdfDocument> document, const std::string& error);
+
   std::filesystem::path url_;
   // Device and inode of the file when the provider was made.
   std::optional<std::pair<dev_t, ino_t>> identity_;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/graphics/Geometry.h"
 
@@ -26,6 +28,9 @@ class PageDrawer {
   // Draws page `page` (1-based) into `context` inside the printable rectangle,
   // exactly as the content's own drawPreparedPageInRect() does.
   virtual void drawPageInRect(int64_t page, gfx::GraphicsContext& context, gfx::Rect rect) = 0;
+  // Why the page last drawn is not what the user chose (its picture could
+  // not be read), or none; as the content's preparedPageError().
+  virtual std::optional<std::string> lastPageError() const { return std::nullopt; }
 };
 
 }  // namespace quorlane

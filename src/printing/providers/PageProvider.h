@@ -53,6 +53,9 @@ class PageProvider {
   // of a job on worker threads; empty for content that draws on the main
   // thread only.
   virtual PageDrawer::Factory threadDrawers() const { return {}; }
+  // Why the page last prepared cannot be drawn as the user chose it (its
+  // picture could not be read), or none. Such a page is never printed blank.
+  virtual std::optional<std::string> preparedPageError() const { return std::nullopt; }
 
   // The data source, for analytics; set by whoever builds the provider.
   std::optional<std::string> contentSubType() const { return contentSubType_; }

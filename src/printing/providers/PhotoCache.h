@@ -23,6 +23,10 @@ class PhotoCache {
   // A loader that works on any thread, for drawing pages of a job on worker
   // threads; empty when the photos can only be had on the main queue.
   virtual Loader threadLoader() const { return {}; }
+
+  // The name by which a message calls photo `index` (its file's name); none
+  // when the photo has no name of its own.
+  virtual std::optional<std::string> nameOf(int32_t) const { return std::nullopt; }
 };
 
 }  // namespace quorlane

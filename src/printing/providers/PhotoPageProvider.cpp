@@ -2,24 +2,40 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "printing/model/HXProfile.h"
 
 namespace quorlane {
+namespace {
+
+// Why a page's photo is missing, naming it when it has a name.
+std::string unreadableText(const std::optional<std::string>& name) {
+  if (!name) return localized("print.photo-unreadable");
+  std::string text = localized("print.named-photo-unreadable");
+  if (size_t at = text.find("%@"); at != std::string::npos) text.replace(at, 2, *name);
+  return text;
+}
+
+}  // namespace
 
 int64_t PhotoPageProvider::pageCountInRect(gfx::Rect) { return photoCache_ ? int64_t(photoCache_->count()) : 0; }
 
 void PhotoPageProvider::preparePage(int64_t page, std::function<void()> completion) {
   *preparedPage_ = gfx::Image();
+  preparedError_->reset();
   // Page 0 and pages past the last photo are left blank.
   if (!photoCache_ || page < 1 || uint64_t(page) > photoCache_->count()) {
     completion();
     return;
   }
-  photoCache_->resolveImage(int32_t(page - 1), [prepared = preparedPage_, completion = std::move(completion)](
-                                                   gfx::Image image) {
+  const int32_t index = int32_t(page - 1);
+  photoCache_->resolveImage(index, [prepared = preparedPage_, failed = preparedError_, cache = photoCache_, index,
+                                    completion = std::move(completion)](gfx::Image image) {
+    if (!image) *failed = unreadableText(cache->nameOf(index));
     *prepared = std::move(image);
     completion();
   });
@@ -66,23 +82,31 @@ void PhotoPageProvider::drawPhoto(gfx::GraphicsContext& context, gfx::Image phot
 namespace {
 
 // Draws each page's photo as loaded on the drawing thread; pages outside the
-// album stay blank.
+// album stay blank, and a photo that cannot be loaded is told by name.
 class PhotoPageDrawer : public PageDrawer {
  public:
   using Draw = std::function<void(gfx::GraphicsContext&, gfx::Image, gfx::Rect)>;
-  PhotoPageDrawer(PhotoCache::Loader load, uint64_t count, Draw draw)
-      : load_(std::move(load)), count_(count), draw_(std::move(draw)) {}
+  using Names = std::vector<std::optional<std::string>>;
+  PhotoPageDrawer(PhotoCache::Loader load, std::shared_ptr<const Names> names, Draw draw)
+      : load_(std::move(load)), names_(std::move(names)), draw_(std::move(draw)) {}
 
   void drawPageInRect(int64_t page, gfx::GraphicsContext& context, gfx::Rect rect) override {
-    if (page < 1 || uint64_t(page) > count_) return;
+    error_.reset();
+    if (page < 1 || uint64_t(page) > names_->size()) return;
     gfx::Image photo = load_(int32_t(page - 1));
-    if (photo) draw_(context, std::move(photo), rect);
+    if (!photo) {
+      error_ = unreadableText((*names_)[size_t(page - 1)]);
+      return;
+    }
+    draw_(context, std::move(photo), rect);
   }
+  std::optional<std::string> lastPageError() const override { return error_; }
 
  private:
   PhotoCache::Loader load_;
-  uint64_t count_;
+  std::shared_ptr<const Names> names_;
   Draw draw_;
+  std::optional<std::string> error_;
 };
 
 }  // namespace
@@ -95,9 +119,11 @@ PageDrawer::Factory PhotoPageProvider::threadDrawers() const {
                                                           gfx::Rect rect) {
     drawPhoto(context, std::move(photo), rect, layout);
   };
-  return [load = std::move(load), count = photoCache_->count(), draw = std::move(draw)] {
-    return std::make_unique<PhotoPageDrawer>(load, count, draw);
-  };
+  // So are the photos' names: the cache belongs to the main thread.
+  auto names = std::make_shared<PhotoPageDrawer::Names>();
+  for (uint64_t index = 0; index < photoCache_->count(); ++index) names->push_back(photoCache_->nameOf(int32_t(index)));
+  return [load = std::move(load), names = std::shared_ptr<const PhotoPageDrawer::Names>(std::move(names)),
+          draw = std::move(draw)] { return std::make_unique<PhotoPageDrawer>(load, names, draw); };
 }
 
 }  // namespace quorlane

@@ -4,6 +4,8 @@
 // and placed at its top-left corner.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/graphics/Image.h"
 #include "printing/model/HXProfile.h"
@@ -29,6 +31,8 @@ class PhotoPageProvider : public PageProvider {
   // Drawers that load their photo themselves, when the cache can load on any
   // thread.
   PageDrawer::Factory threadDrawers() const override;
+  // The photo of the page last prepared could not be loaded: the message names it.
+  std::optional<std::string> preparedPageError() const override { return *preparedError_; }
 
   std::string icon() const override { return "print_source_icon_gallery"; }
   std::string contentType() const override { return contentTypeWithSubType("images"); }
@@ -46,6 +50,7 @@ class PhotoPageProvider : public PageProvider {
   std::shared_ptr<PhotoCache> photoCache_;
   // Shared with a cache answer still on its way, which may outlive the provider.
   std::shared_ptr<gfx::Image> preparedPage_ = std::make_shared<gfx::Image>();
+  std::shared_ptr<std::optional<std::string>> preparedError_ = std::make_shared<std::optional<std::string>>();
 };
 
 }  // namespace quorlane

@@ -200,6 +200,21 @@ void TextPageProvider::copyStarted(const TextPageProvider& other) {
   pagination_ = other.pagination_;
 }
 
+std::vector<std::string> TextPageProvider::paragraphsOf(const std::string& text) {
+  std::vector<std::string> paragraphs;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    // A space lays out as one line's height, where nothing would take none.
+    paragraphs.push_back(line.empty() ? std::string(" ") : std::move(line));
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return paragraphs;
+}
+
 std::optional<std::string> TextPageProvider::readFile(const std::filesystem::path& path, std::string& reason) {
   std::string error;
   auto bytes = BoundedFile::read(path, kMaxFileBytes, &error);

@@ -19,14 +19,20 @@ namespace quorlane {
 
 class TextPageProvider : public PageProvider {
  public:
-  // The largest text file read for printing, 64 MiB: many times a long book,
-  // so only a file that is no text a person wrote goes over it.
-  static constexpr size_t kMaxFileBytes = size_t(64) << 20;
+  // The largest text file read for printing, 4 MiB: about 750 A4 pages,
+  // several long books. Its pages are counted on the main thread, about
+  // 0.7 s a MiB (`bench-big_documents`), so a larger file would hold the
+  // window longer than a few seconds.
+  static constexpr size_t kMaxFileBytes = size_t(4) << 20;
   // The text of a file as UTF-8: its bytes when they are UTF-8, else each
   // byte read as an ISO 8859-1 character, so no file is refused for its
   // encoding. None with the reason to show when it cannot be read or is over
   // kMaxFileBytes.
   static std::optional<std::string> readFile(const std::filesystem::path& path, std::string& reason);
+  // The paragraphs of a text file: one a line (ending in LF, CR LF or CR),
+  // so that pages are laid out and drawn a line at a time rather than the
+  // whole text at once. An empty line keeps its height.
+  static std::vector<std::string> paragraphsOf(const std::string& text);
 
   TextPageProvider() = default;
   explicit TextPageProvider(std::vector<std::string> strings) : strings_(std::move(strings)) {}

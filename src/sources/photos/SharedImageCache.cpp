@@ -16,4 +16,9 @@ void SharedImageCache::resolveImage(int32_t index, Completion completion) {
   dispatch::main([image = std::move(image), completion = std::move(completion)] { completion(image); });
 }
 
+std::optional<std::string> SharedImageCache::nameOf(int32_t index) const {
+  if (index < 0 || size_t(index) >= selectedImages_.size()) return std::nullopt;
+  return selectedImages_[size_t(index)].filename().string();
+}
+
 }  // namespace quorlane

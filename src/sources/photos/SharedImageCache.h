@@ -2,6 +2,8 @@
 // Chosen images of the shared album, read at full size when a page asks.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "printing/providers/PhotoCache.h"
@@ -16,6 +18,7 @@ class SharedImageCache : public PhotoCache {
   const std::vector<std::filesystem::path>& selectedImages() const { return selectedImages_; }
   uint64_t count() override { return selectedImages_.size(); }
   void resolveImage(int32_t index, Completion completion) override;
+  std::optional<std::string> nameOf(int32_t index) const override;
 
  private:
   std::vector<std::filesystem::path> selectedImages_;

@@ -135,7 +135,7 @@ void SharedItemController::openTextProviderWithFilePath(const std::filesystem::p
     return;
   }
   auto provider = std::make_shared<TextPageProvider>();
-  provider->setStrings({std::move(*text)});
+  provider->setStrings(TextPageProvider::paragraphsOf(*text));
   printProvider(provider);
 }
 
@@ -165,20 +165,19 @@ void SharedItemController::tableView_didSelectRowAtIndexPath(ui::TableView& tabl
   }
   auto provider = std::make_shared<PDFPageProvider>(file);
   provider->setDeleteFileOnClose(false);
+  provider->setContentSubType(std::string(MSFilesToPDF::kSubType));
   // A file that is no readable PDF is refused by name, not shown as an
   // empty preview.
-  if (auto problem = provider->open()) {
+  PDFPageProvider::openInBackground(provider, [provider, file](std::optional<std::string> problem) {
+    if (!problem) {
+      printProvider(provider);
+      return;
+    }
     QLOG_ERROR("cannot open {}: {}", file.string(), *problem);
     std::string title = localized("document.cannot-open");
     if (size_t at = title.find("%@"); at != std::string::npos) title.replace(at, 2, file.filename().string());
-    Utils::alertError(title + "\n" +
-                      localized(*problem == gfx::PdfDocument::kPasswordError ? "document.password"
-                                : *problem == PDFPageProvider::kNoPagesError  ? "document.no-pages"
-                                                                              : "document.not-pdf"));
-    return;
-  }
-  provider->setContentSubType(std::string(MSFilesToPDF::kSubType));
-  printProvider(provider);
+    Utils::alertError(title + "\n" + PDFPageProvider::problemText(*problem));
+  });
 }
 
 void SharedItemController::tableView_commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,

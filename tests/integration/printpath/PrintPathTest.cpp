@@ -1,7 +1,8 @@
 // The whole print path, headless: a PDF opened from outside, its preview,
 // a page left out, and a job through the raw sender and the Gutenprint
-// adapter to a listener on a loopback port; and a job to a printer that never
-// answers, cancelled from its status.
+// adapter to a listener on a loopback port; photos of the shared album whose
+// files went away before Print; and a job to a printer that never answers,
+// cancelled from its status.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 #include "printing/drivers/Gutenprint.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
@@ -30,6 +32,10 @@
 #include "screens/containers/ModalViewController.h"
 #include "screens/preview/PrintPreviewController.h"
 #include "screens/views/PrintStatusView.h"
+#include "screens/controls/TopbarGraphicButton.h"
+#include "screens/views/TopBar.h"
+#include "sources/photos/GalleryImagesController.h"
+#include "sources/photos/PhotoFixtures.h"
 #include "support/MisbehavingPeer.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -67,7 +73,10 @@ bool selectPclPrinter(const std::string& address, const std::string& protocol,
 
 // Opens `document` from outside; the preview it shows, if it does.
 PrintPreviewController* openInPreview(ui::HeadlessDriver& driver, AppDelegate& delegate, const fs::path& document) {
+  auto* root = delegate.topModalController();
   if (!delegate.openDocument(document)) return nullptr;
+  // The document opens on a worker; the preview then slides in.
+  driver.waitFor([&] { return delegate.topModalController() != root; }, 30);
   driver.advance(1);
   auto* navigation = navigationOf(delegate.topModalController());
   return navigation ? dynamic_cast<PrintPreviewController*>(navigation->topViewController().get()) : nullptr;
@@ -142,6 +151,57 @@ TEST(PrintPathTest, OpenedPdfIsPreviewedAndPrintedWithoutTheExcludedPage) {
   EXPECT_EQ(status->superview(), nullptr);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener.closed(); }, std::chrono::seconds(10)));
   EXPECT_GT(listener.received(), 0u);
+}
+
+// Two photos of the shared album, their folder removed (by the user or another
+// program) after the preview showed them: Print fails the job naming the
+// picture instead of sending blank sheets and saying the job printed.
+TEST(PrintPathTest, PhotosWhoseFilesWentAwayFailTheJobByName) {
+  test::TempDir outside;
+  test::ScopedEnv group("QUORLANE_GROUP", (outside / "group").string());
+  const fs::path album = outside / "group" / "SharedItems" / "Album.imgprint";
+  fs::create_directories(album);
+  test::writePng(album / "beach.png", 40);
+  test::writePng(album / "hills.png", 40);
+  ScopedGlobals scoped;
+  ui::HeadlessDriver driver;
+  RawListener listener;
+  auto delegate = std::make_shared<AppDelegate>();
+  driver.setRootViewController(delegate->application_didFinishLaunching(false));
+  ASSERT_TRUE(selectPclPrinter(listener.address(), "_pdl-datastream._tcp."));
+
+  ASSERT_TRUE(driver.tap("Shared"));
+  driver.advance(1);
+  ASSERT_TRUE(driver.tap(localized("gallery.title")));
+  driver.advance(1);
+  auto* menu = navigationOf(driver.window().rootViewController().get());
+  ASSERT_NE(menu, nullptr);
+  auto grid = std::dynamic_pointer_cast<GalleryImagesController>(menu->topViewController());
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(driver.tap("Select all"));
+  ASSERT_TRUE(driver.tap(grid->topBar()->printButton().get()));
+  driver.advance(1);
+  auto* navigation = navigationOf(delegate->topModalController());
+  ASSERT_NE(navigation, nullptr);
+  auto* preview = dynamic_cast<PrintPreviewController*>(navigation->topViewController().get());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->pageCount(), 2);
+
+  fs::remove_all(album);
+  std::optional<ValueDict> finished;
+  auto observer = NotificationCenter::defaultCenter().addObserver(
+      PrintManager::kPrintFinishedNotification, nullptr, [&](const Notification& note) { finished = note.userInfo; });
+  ASSERT_TRUE(driver.tap(localized("button.print")));
+  auto status = std::dynamic_pointer_cast<PrintStatusView>(globals().printManager->status());
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.has_value(); }, std::chrono::seconds(120)));
+  ASSERT_EQ(finished->count("error"), 1u);
+  const std::string* text = finished->at("error").string();
+  ASSERT_NE(text, nullptr);
+  const std::string error = *text;
+  EXPECT_TRUE(error.find("beach.png") != std::string::npos || error.find("hills.png") != std::string::npos) << error;
+  EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+  EXPECT_NE(status->textLabel()->text(), localized("status.complete"));
 }
 
 // A printer that accepts the connection and never answers: the status stays

@@ -141,6 +141,19 @@ TEST(TextPageProviderTest, DrawersOnSeveralThreadsAtOnceDrawWhatTheProviderDraws
   test::expectSameDrawingsOnThreads(provider.threadDrawers(), alone, size, rect);
 }
 
+TEST(TextPageProviderTest, AFileIsLaidOutALineAParagraph) {
+  using Lines = std::vector<std::string>;
+  const std::pair<std::string, Lines> cases[] = {
+      {"", {}},
+      {"one line", {"one line"}},
+      {"one line\n", {"one line"}},
+      {"a\nb\r\nc\rd", {"a", "b", "c", "d"}},
+      // An empty line keeps its height; so do several.
+      {"a\n\nb\r\n\r\n\r\nc", {"a", " ", "b", " ", " ", "c"}},
+  };
+  for (const auto& [file, paragraphs] : cases) EXPECT_EQ(TextPageProvider::paragraphsOf(file), paragraphs) << file;
+}
+
 TEST(TextPageProviderTest, ReadsAFileUpToItsBoundAsUtf8) {
   test::TempDir folder("text");
   const auto file = folder / "text.txt";

@@ -72,6 +72,8 @@ TEST_F(SharedItemsTest, PdfsAndFilesWithoutExtensionPrintAsPdfAndStay) {
   for (const char* name : {"Report.pdf", "scan"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(tapRow(*screen, name));
+    // The document opens on a worker, then the preview slides in.
+    EXPECT_TRUE(driver.waitFor([&] { return manager->pageProvider() != nullptr; }, 30));
     driver.advance(1);
     auto provider = std::dynamic_pointer_cast<PDFPageProvider>(manager->pageProvider());
     ASSERT_TRUE(provider);
@@ -87,6 +89,7 @@ TEST_F(SharedItemsTest, AFileThatIsNoPdfIsRefusedByNameNotShownEmpty) {
   test::writeFile(items / "pic.", "neither a PDF nor anything else");
   auto screen = open();
   ASSERT_TRUE(tapRow(*screen, "pic."));
+  EXPECT_TRUE(driver.waitFor([&] { return !alerts->messages.empty(); }, 30));
   driver.advance(1);
   EXPECT_EQ(manager->pageProvider(), nullptr) << "no empty preview";
   ASSERT_EQ(alerts->messages.size(), 1u);
@@ -101,7 +104,7 @@ TEST_F(SharedItemsTest, TextIsPrintedAsUtf8OrLatin1AndUnreadableTextIsRefused) {
   driver.advance(1);
   auto text = std::dynamic_pointer_cast<TextPageProvider>(manager->pageProvider());
   ASSERT_TRUE(text);
-  EXPECT_EQ(text->strings(), (std::vector<std::string>{"caf\xc3\xa9 au lait\n"}));
+  EXPECT_EQ(text->strings(), (std::vector<std::string>{"caf\xc3\xa9 au lait"}));
 
   // Bytes that are not UTF-8 read as ISO 8859-1.
   test::writeFile(items / "old.txt", "caf\xe9");

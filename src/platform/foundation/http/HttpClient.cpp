@@ -234,7 +234,9 @@ void HttpClient::collectFinished() {
     transfer->responseFile = -1;
     if (transfer->responseFileError) {
       result.error = *transfer->responseFileError;
-    } else if (transfer->responseTooLarge) {
+    } else if (transfer->responseTooLarge || message->data.result == CURLE_OUT_OF_MEMORY) {
+      // libcurl gives up on one header line longer than it holds (100 KiB)
+      // as running out of memory: the peer sent more than is read.
       result.error = HttpRequest::kTooLarge;
     } else if (message->data.result == CURLE_OK) {
       curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &transfer->response.statusCode);

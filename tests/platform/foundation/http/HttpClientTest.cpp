@@ -160,6 +160,9 @@ TEST(HttpClientTest, RequestsWithoutALimitOfTheirOwnAreBoundedInBodyAndHead) {
   } cases[] = {
       {"head at the limit", headOf(HttpRequest::kMaxHeaderBytes), std::nullopt},
       {"head one byte over", headOf(HttpRequest::kMaxHeaderBytes + 1), "The response is too large."},
+      // Longer than libcurl takes in one line, though within the bound for all.
+      {"one header line of 250 KiB", "HTTP/1.1 200 OK\r\nX-Long: " + std::string(250 << 10, 'h') + "\r\n\r\n",
+       "The response is too large."},
       {"body one byte over", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(HttpRequest::kMaxResponseBytes + 1) +
                                  "\r\n\r\n" + std::string(HttpRequest::kMaxResponseBytes + 1, 'x'),
        "The response is too large."},
