@@ -6,6 +6,7 @@
 #include "app/AppNavigation.h"
 #include "app/BluetoothScannerSource.h"
 #include "app/DocumentRouter.h"
+#include "app/LaunchCleanup.h"
 #include "app/PrintServices.h"
 #include "app/menu/MainMenuController.h"
 #include "app/promo/VNTPromoConfig.h"
@@ -82,7 +83,7 @@ std::shared_ptr<ui::ViewController> AppDelegate::application_didFinishLaunching(
   DocumentOpener::setShared(router_);
   Utils::setAlertDisplay(std::make_shared<ToolkitAlertDisplay>());
   createSingletons();
-  removeTemporaryFolder(Paths::documents());
+  LaunchCleanup::cleanUpAfterEarlierRuns();
   FacebookHelper::application_didFinishLaunching();
   VNTPromoConfig::sharedInstance()->activate();
   AirPrint::sharedAirPrint()->configureAirPrint();
@@ -152,14 +153,6 @@ void AppDelegate::logLaunch() const {
                                                   {"type", orNone(printer->analyticsType())},
                                                   {"discovery", orNone(printer->analyticsDiscovery())},
                                                   {"driver_library", orNone(printer->analyticsDriverLibrary())}});
-}
-
-void AppDelegate::removeTemporaryFolder(const std::filesystem::path& documents) {
-  // Never "/Temp" from an empty or relative setting.
-  if (documents.empty() || !documents.is_absolute() || documents == documents.root_path()) return;
-  std::error_code error;
-  std::filesystem::remove_all(documents / "Temp", error);
-  if (error) QLOG_INFO("Temp not removed: {}", error.message());
 }
 
 bool AppDelegate::application_openURL(const std::string& url) { return router_->openURL(url); }

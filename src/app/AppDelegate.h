@@ -51,8 +51,6 @@ class AppDelegate : public ModalPresenter, public std::enable_shared_from_this<A
   // component; the copy's path, or none when it could not be made.
   static std::optional<std::filesystem::path> copyIntoInbox(const std::filesystem::path& file,
                                                             const std::filesystem::path& inbox);
-  // Removes Documents/Temp when Documents is a usable absolute path.
-  static void removeTemporaryFolder(const std::filesystem::path& documents);
 
  private:
   void createSingletons();

@@ -8,7 +8,9 @@
 #include "core/util/DirectoryManager.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 
 namespace quorlane {
 
@@ -31,6 +33,17 @@ std::optional<std::filesystem::path> writeUnderFreeName(const std::filesystem::p
 }
 
 }  // namespace
+
+std::unique_ptr<InstanceLock> SharedFileWriter::holdSharedFolder(std::string& error) {
+  const auto folder = DirectoryManager::shareDirectoryPath();
+  const auto lockFile = Paths::sharedContainer() / kLockName;
+  if (auto alone = InstanceLock::acquire(lockFile, nullptr)) {
+    const size_t removed =
+        AtomicFile::removeLeftovers(folder) + AtomicFile::removeLeftovers(folder / "Album.imgprint");
+    if (removed > 0) QLOG_INFO("removed {} unfinished shared items of ended runs", removed);
+  }
+  return InstanceLock::acquireShared(lockFile, &error);
+}
 
 std::optional<std::filesystem::path> SharedFileWriter::write(const std::filesystem::path& folder,
                                                              const std::string& name,

@@ -7,14 +7,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quorlane {
 
+class InstanceLock;
+
 class SharedFileWriter {
  public:
+  // The hold of one qfpext run on the shared folder, beside any other qfpext
+  // at work. A run that finds no other first removes the hidden files that
+  // writes of killed runs left in SharedItems and its album. Null, with
+  // `error` set, when the folder's lock cannot be taken.
+  static std::unique_ptr<InstanceLock> holdSharedFolder(std::string& error);
+  // The lock file in the shared container.
+  static constexpr const char* kLockName = "qfpext.lock";
+
   // The path written, or none with `error` set.
   static std::optional<std::filesystem::path> write(const std::filesystem::path& folder, const std::string& name,
                                                      const std::vector<uint8_t>& bytes, std::string& error);

@@ -13,12 +13,16 @@
 #include "extension/DoneViewController.h"
 #include "extension/ExtensionContext.h"
 #include "extension/PrepareDocumentViewController.h"
+#include "extension/SharedFileWriter.h"
+#include "platform/foundation/DataFolders.h"
+#include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StartupCheck.h"
 #include "platform/foundation/WorkerPool.h"
 #include "platform/ui/ApplicationHost.h"
 #include "platform/web/Browser.h"
+#include "platform/web/OfficeConverter.h"
 
 namespace {
 
@@ -27,14 +31,23 @@ constexpr const char* kUsage =
     "  ITEM: a file, an address with a scheme, or text\n"
     "  --image FILE  the file's bytes as an image object\n"
     "  --page FILE   a property list with htmlBody, siteUrl and htmlTitle\n"
+    "  --version     the program's name and version\n"
     "exit status: 0 after Done, 3 after Cancel or Close, 1 when it cannot start, 2 on bad usage\n";
 constexpr int kExitCannotStart = 1;
 constexpr int kExitUsage = 2;
+
+// Bad usage: what was wrong and the usage, on standard error.
+int usageError(const std::string& problem) {
+  std::fprintf(stderr, "qfpext: %s\n%s", problem.c_str(), kUsage);
+  return kExitUsage;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quorlane;
+  // Every later step, and the web engine, sees the same folders.
+  DataFolders::resolveRelativeFolders();
   std::signal(SIGPIPE, SIG_IGN);
   RunLoop::main();
   Logger::shared().addSink(std::make_shared<ConsoleLogSink>());
@@ -48,11 +61,9 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (arg == "--version") return printVersion("qfpext");
     bool takesValue = arg == "--script" || arg == "--edition" || arg == "--image" || arg == "--page";
-    if (takesValue && i + 1 >= argc) {
-      std::fputs(kUsage, stderr);
-      return kExitUsage;
-    }
+    if (takesValue && i + 1 >= argc) return usageError(std::string(arg) + " needs a value");
     if (arg == "--headless") {
       host.headless = true;
     } else if (arg == "--script") {
@@ -64,17 +75,27 @@ int main(int argc, char** argv) {
     } else if (arg == "--page") {
       shared.attachments.push_back(CommandLineItems::pageResultsFromFile(argv[++i]));
     } else if (arg.starts_with("--")) {
-      std::fputs(kUsage, stderr);
-      return kExitUsage;
+      return usageError("unknown option " + std::string(arg));
     } else {
       shared.attachments.push_back(CommandLineItems::itemForArgument(argv[i]));
     }
   }
+  if (shared.attachments.empty()) return usageError("no ITEM to share");
   if (auto problem = checkStartup()) {
     Logger::shared().flush();
     std::fprintf(stderr, "qfpext: %s\n", problem->c_str());
     return kExitCannotStart;
   }
+  // Held for the whole run, beside any other qfpext writing shared items.
+  std::string folderError;
+  auto sharedFolder = SharedFileWriter::holdSharedFolder(folderError);
+  if (!sharedFolder) {
+    Logger::shared().flush();
+    std::fprintf(stderr, "qfpext: %s\n", folderError.c_str());
+    return kExitCannotStart;
+  }
+  web::Browser::removeLeftoverProfiles();
+  web::OfficeConverter::removeLeftoverFolders();
 
   auto context = std::make_shared<ExtensionContext>(std::vector<ExtensionItem>{std::move(shared)});
   // Ending the request ends the program; a script ends it itself.

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/AppDelegate.h"
 #include "core/Globals.h"
 #include "core/logging/LoggingSetup.h"
+#include "platform/foundation/DataFolders.h"
 #include "platform/foundation/InstanceChannel.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Log.h"
@@ -27,7 +29,10 @@
 #include "platform/ui/ViewController.h"
 
 namespace {
-constexpr const char* kUsage = "usage: quorlane [--tablet] [--headless] [--script FILE] [FILE | URL]\n";
+constexpr const char* kUsage =
+    "usage: quorlane [--tablet] [--headless] [--script FILE] [FILE | URL]\n"
+    "       quorlane --version | --help\n";
+constexpr int kExitUsage = 2;
 constexpr const char* kLockFile = "quorlane.lock";
 constexpr const char* kSocketFile = "quorlane.socket";
 constexpr const char* kDocument = "document";
@@ -39,6 +44,14 @@ constexpr const char* kAlreadyRunning =
     "it a document or a link, or set QUORLANE_DOCUMENTS to another folder\n";
 constexpr const char* kNoAnswer =
     "quorlane: Quorlane is running with the Documents folder %s but does not answer (%s); %s was not opened\n";
+constexpr const char* kTooLong =
+    "quorlane: the request is too long to hand to the running Quorlane (%zu bytes, at most %zu); it was not opened\n";
+
+// Bad usage: what was wrong and the usage, on standard error.
+int usageError(const std::string& problem) {
+  std::fprintf(stderr, "quorlane: %s\n%s", problem.c_str(), kUsage);
+  return kExitUsage;
+}
 
 using quorlane::InstanceChannel;
 
@@ -85,6 +98,9 @@ int handOver(const std::optional<InstanceChannel::Message>& opened, const std::s
     case InstanceChannel::Delivery::Refused:
       std::fprintf(stderr, "quorlane: the running Quorlane cannot open %s\n", opened->text.c_str());
       return 1;
+    case InstanceChannel::Delivery::TooLong:
+      std::fprintf(stderr, kTooLong, opened->kind.size() + 1 + opened->text.size(), InstanceChannel::kMaxMessage);
+      return 1;
     case InstanceChannel::Delivery::NoAnswer:
       break;
   }
@@ -95,6 +111,8 @@ int handOver(const std::optional<InstanceChannel::Message>& opened, const std::s
 
 int main(int argc, char** argv) {
   using namespace quorlane;
+  // Every later step, and every helper program, sees the same folders.
+  DataFolders::resolveRelativeFolders();
   // Printer connections that drop mid-write must fail the job, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
   // Everything the program writes (print spool, Inbox copies, downloads,
@@ -112,24 +130,25 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (arg == "--version") return printVersion("quorlane");
     if (arg == "--tablet") {
       host.profile = ui::DeviceProfile::tabletLandscape();
       tablet = true;
-    }
-    if (arg == "--headless") host.headless = true;
-    if (arg == "--script") {
-      if (i + 1 >= argc) {
-        std::fputs(kUsage, stderr);
-        return 2;
-      }
+    } else if (arg == "--headless") {
+      host.headless = true;
+    } else if (arg == "--script") {
+      if (i + 1 >= argc) return usageError("--script needs a FILE");
       host.script = argv[++i];
-      continue;
-    }
-    if (!arg.starts_with("--")) {
+    } else if (arg.starts_with("-")) {
+      return usageError("unknown option " + std::string(arg));
+    } else if (opened) {
+      // One document or link a start; never one dropped without a word.
+      return usageError("one FILE or URL at a time: " + std::string(arg) + " was not opened");
+    } else {
       opened = openedItem(std::string(arg));
       if (!opened) {
         std::fprintf(stderr, "quorlane: %s names no local file\n", argv[i]);
-        return 2;
+        return kExitUsage;
       }
     }
   }

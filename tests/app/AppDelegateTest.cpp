@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/AppDelegate.h"
+#include "app/LaunchCleanup.h"
 #include "app/RecordingAlerts.h"
 #include "core/Globals.h"
 #include "core/settings/Settings.h"
@@ -138,21 +139,34 @@ TEST_F(AppDelegateTest, OpenedDocumentsAreCopiedIntoTheInbox) {
   EXPECT_FALSE(AppDelegate::copyIntoInbox(dir.path(), inbox));
 }
 
-TEST_F(AppDelegateTest, TempIsRemovedOnlyUnderAUsableDocumentsFolder) {
+// Launch empties the Temp folder in use: Documents/Temp goes, a folder a
+// setting names stays empty, and a setting that names a folder holding more
+// than scratch files leaves it untouched.
+TEST(LaunchCleanupTest, TempIsEmptiedOnlyWhereItHoldsNothingElse) {
   test::TempDir dir;
-  fs::create_directories(dir.path() / "Temp" / "old");
-  test::writeFile(dir.path() / "keep.txt", "x");
-  AppDelegate::removeTemporaryFolder(dir.path());
-  EXPECT_FALSE(fs::exists(dir.path() / "Temp"));
-  EXPECT_TRUE(fs::exists(dir.path() / "keep.txt"));
-  // An empty or relative setting never turns into "/Temp" or "./Temp".
-  fs::create_directories(dir.path() / "Temp");
-  auto cwd = fs::current_path();
-  fs::current_path(dir.path());
-  AppDelegate::removeTemporaryFolder("");
-  AppDelegate::removeTemporaryFolder(".");
+  test::ScopedEnv documents("QUORLANE_DOCUMENTS", (dir.path() / "Documents").string());
+  test::writeFile(dir.path() / "Documents" / "Temp" / "old" / "print.job", "x");
+  test::writeFile(dir.path() / "Documents" / "keep.txt", "x");
+  LaunchCleanup::emptyTemporaryFolder(dir.path() / "Documents" / "Temp");
+  EXPECT_FALSE(fs::exists(dir.path() / "Documents" / "Temp"));
+  EXPECT_TRUE(fs::exists(dir.path() / "Documents" / "keep.txt"));
+
+  test::writeFile(dir.path() / "spool" / "print.job", "x");
+  LaunchCleanup::emptyTemporaryFolder(dir.path() / "spool/");
+  EXPECT_TRUE(fs::is_directory(dir.path() / "spool"));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "spool"));
+
+  test::ScopedEnv home("HOME", (dir.path() / "home").string());
+  test::writeFile(dir.path() / "home" / "letter.txt", "x");
+  const auto cwd = fs::current_path();
+  fs::current_path(dir.path() / "Documents");
+  for (const fs::path& refused : {fs::path(""), fs::path("."), fs::path("Temp"), dir.path(),
+                                  dir.path() / "Documents", dir.path() / "Documents" / "..", dir.path() / "home"}) {
+    LaunchCleanup::emptyTemporaryFolder(refused);
+    EXPECT_TRUE(fs::exists(dir.path() / "Documents" / "keep.txt")) << refused;
+    EXPECT_TRUE(fs::exists(dir.path() / "home" / "letter.txt")) << refused;
+  }
   fs::current_path(cwd);
-  EXPECT_TRUE(fs::exists(dir.path() / "Temp"));
 }
 
 TEST_F(AppDelegateTest, ModalTransitionsRunOneAtATime) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "connectivity/online/OnlineServiceEndpoints.h"
 #include "core/settings/Settings.h"
@@ -165,6 +166,30 @@ TEST_F(SecondStart, SaysWhenNobodyAnswersAndTakesOverALeftSocket) {
   fs::current_path(cwd);
   EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
   EXPECT_FALSE(fs::exists(socket())) << "the socket goes with the program";
+}
+
+// Connections that say nothing hold no place for long: a later start hands
+// its document over all the same. A request over the bound is told so.
+TEST_F(SecondStart, SilentConnectionsLeaveRoomAndAnOverlongRequestIsSaidSo) {
+  auto document = run.path() / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 1));
+  auto running = startRunning("await \"Selected: 1 / 1\" 90\n");
+  std::vector<int> silent;
+  for (int i = 0; i < 20; ++i) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket().c_str(), sizeof(address.sun_path) - 1);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));  // the last may find the queue full
+    silent.push_back(fd);
+  }
+  auto tooLong = start({"https://example.test/" + std::string(64 * 1024, 'a')});
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_NE(tooLong.output.find("the request is too long"), std::string::npos) << tooLong.output.substr(0, 300);
+  auto handed = start({document.string()});
+  EXPECT_EQ(handed.status, 0) << handed.output;
+  EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
+  for (int fd : silent) ::close(fd);
 }
 
 // No window system says a headless run is in front; it is, so the saved

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,8 @@ namespace quorlane {
 
 namespace {
 
+// The random part of a temporary file's name: eight hex digits.
+constexpr size_t kSuffixLength = 8;
 
 // Creates a fresh hidden file beside `path`, ours alone (O_EXCL), and names
 // it in `temporary`. mkstemp cannot be used: it always makes the file owner
@@ -24,7 +27,7 @@ FileDescriptor createTemporary(const std::filesystem::path& path, mode_t mode, s
   thread_local std::mt19937 random{std::random_device{}()};
   const std::string prefix = (path.parent_path() / ("." + path.filename().string() + ".")).string();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[9];
+    char suffix[kSuffixLength + 1];
     std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
     temporary = prefix + suffix;
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -76,6 +79,26 @@ std::optional<std::string> AtomicFile::writeAll(int fd, std::span<const uint8_t>
     done += static_cast<size_t>(n);
   }
   return std::nullopt;
+}
+
+bool AtomicFile::isTemporaryName(const std::string& name) {
+  // "." + a name of at least one character + "." + the suffix.
+  if (name.size() < 3 + kSuffixLength || name[0] != '.') return false;
+  const size_t dot = name.size() - kSuffixLength - 1;
+  if (name[dot] != '.') return false;
+  return std::all_of(name.begin() + long(dot) + 1, name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+size_t AtomicFile::removeLeftovers(const std::filesystem::path& folder) {
+  size_t removed = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    if (!it->is_regular_file(ignored) || !isTemporaryName(it->path().filename().string())) continue;
+    if (std::filesystem::remove(it->path(), ignored)) ++removed;
+  }
+  return removed;
 }
 
 std::optional<std::string> AtomicFile::write(const std::filesystem::path& path, std::span<const uint8_t> bytes,

@@ -53,6 +53,14 @@ class AtomicFile {
                                                        Access access = Access::ownerOnly);
   // Writes every byte of `bytes` to `fd`; none, or the reason it failed.
   static std::optional<std::string> writeAll(int fd, std::span<const uint8_t> bytes);
+
+  // Whether `name` is that of a hidden temporary file these writes make
+  // (".NAME.1a2b3c4d").
+  static bool isTemporaryName(const std::string& name);
+  // Removes the hidden temporary files that writes into `folder` left when
+  // their process was killed; answers how many. Only for a caller that knows
+  // no other process writes into `folder` now (it holds the folder's lock).
+  static size_t removeLeftovers(const std::filesystem::path& folder);
 };
 
 }  // namespace quorlane

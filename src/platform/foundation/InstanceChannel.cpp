@@ -20,15 +20,15 @@ namespace quorlane {
 
 namespace {
 
-// A message is a kind, a NUL and the text; a path or a redirect fits easily.
-constexpr size_t kMaxMessage = 64 * 1024;
-// Later starts waiting for their answer at once; more are turned away.
+// Later starts read at once; more wait in the socket's queue until one of
+// them has been answered or has run out of time.
 constexpr size_t kMaxConnections = 16;
 // A program that holds the lock binds its socket right after taking it; a
 // start in between waits this long for the socket to appear.
 constexpr auto kConnectGrace = std::chrono::seconds(2);
 constexpr const char* kTaken = "taken\n";
 constexpr const char* kRefused = "refused\n";
+constexpr const char* kTooLong = "too-long\n";
 
 
 // The socket address of `file`. A path too long for an address goes through
@@ -74,8 +74,37 @@ bool writeAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
+// The time a connection has to say all it hands over: a one-shot timer in
+// real time, since what it waits for is another process and the program's
+// clock may be a script's, which stands still meanwhile.
+class InstanceChannel::IdleLimit {
+ public:
+  IdleLimit(std::chrono::milliseconds after, std::function<void()> fire) : fire_(std::move(fire)) {
+    source_ = g_timeout_source_new(static_cast<unsigned>(after.count()));
+    g_source_set_callback(source_, &IdleLimit::onFire, this, nullptr);
+    g_source_attach(source_, RunLoop::main().context());
+  }
+  ~IdleLimit() {
+    g_source_destroy(source_);
+    g_source_unref(source_);
+  }
+  IdleLimit(const IdleLimit&) = delete;
+  IdleLimit& operator=(const IdleLimit&) = delete;
+
+ private:
+  static gboolean onFire(gpointer self) {
+    // The handler may end this timer's connection: it runs from a copy.
+    auto fire = static_cast<IdleLimit*>(self)->fire_;
+    fire();
+    return G_SOURCE_REMOVE;
+  }
+  GSource* source_;
+  std::function<void()> fire_;
+};
+
 struct InstanceChannel::Connection {
   std::unique_ptr<RunLoop::FdWatch> watch;
+  std::unique_ptr<IdleLimit> idleLimit;
   std::string received;
   bool done = false;
 };
@@ -123,22 +152,38 @@ InstanceChannel::~InstanceChannel() {
 
 void InstanceChannel::start(Handler handler) {
   handler_ = std::move(handler);
-  watch_ = RunLoop::main().watchFd(fd_, G_IO_IN, [this](unsigned) { accept(); });
+  listenForConnections();
+}
+
+void InstanceChannel::listenForConnections() {
+  if (!watch_) watch_ = RunLoop::main().watchFd(fd_, G_IO_IN, [this](unsigned) { accept(); });
 }
 
 void InstanceChannel::accept() {
-  for (;;) {
+  while (connections_.size() < kMaxConnections) {
     int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
-    if (!peerIsThisUser(fd) || connections_.size() >= kMaxConnections) {
-      QLOG_WARN("a hand-over from another user or beyond {} at once was refused", kMaxConnections);
+    if (!peerIsThisUser(fd)) {
+      QLOG_WARN("a hand-over from another user was refused");
       ::close(fd);
       continue;
     }
     auto connection = std::make_unique<Connection>();
     connection->watch = RunLoop::main().watchFd(fd, G_IO_IN | G_IO_HUP | G_IO_ERR, [this, fd](unsigned) { readFrom(fd); });
+    connection->idleLimit = std::make_unique<IdleLimit>(kIdleLimit, [this, fd] {
+      // What arrived meanwhile counts: a busy loop may run this first.
+      readFrom(fd);
+      if (connections_.count(fd)) {
+        QLOG_WARN("a hand-over that said nothing within {} s was closed", kIdleLimit.count());
+        close(fd);
+      }
+    });
     connections_[fd] = std::move(connection);
   }
+  // Full: later connections wait in the socket's queue until one is closed.
+  // The watch's handler is what runs now: the watch goes on a later turn.
+  std::shared_ptr<RunLoop::FdWatch> watch = std::move(watch_);
+  RunLoop::main().post([watch] {});
 }
 
 void InstanceChannel::readFrom(int fd) {
@@ -150,9 +195,15 @@ void InstanceChannel::readFrom(int fd) {
     ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // more to come
-    if (n < 0 || connection.received.size() + size_t(n) > kMaxMessage) {
+    if (n < 0) {
       connection.done = true;
       close(fd);
+      return;
+    }
+    if (connection.received.size() + size_t(n) > kMaxMessage) {
+      QLOG_WARN("a hand-over over {} bytes was refused", kMaxMessage);
+      connection.done = true;
+      reply(fd, kTooLong);
       return;
     }
     if (n == 0) break;  // the sender has said all
@@ -166,21 +217,29 @@ void InstanceChannel::readFrom(int fd) {
   } else if (handler_) {
     taken = handler_({connection.received.substr(0, separator), connection.received.substr(separator + 1)});
   }
-  writeAll(fd, taken ? kTaken : kRefused);
+  reply(fd, taken ? kTaken : kRefused);
+}
+
+void InstanceChannel::reply(int fd, const char* text) {
+  writeAll(fd, text);
   close(fd);
 }
 
 void InstanceChannel::close(int fd) {
   auto found = connections_.find(fd);
   if (found == connections_.end()) return;
-  // The watch's handler is what runs now: the watch goes on a later turn.
-  std::shared_ptr<RunLoop::FdWatch> watch = std::move(found->second->watch);
+  // The handler of the watch or of the time limit is what runs now: both go
+  // on a later turn.
+  std::shared_ptr<Connection> connection = std::move(found->second);
   connections_.erase(found);
-  RunLoop::main().post([watch, fd] { ::close(fd); });
+  RunLoop::main().post([connection, fd] { ::close(fd); });
+  listenForConnections();
 }
 
 InstanceChannel::Delivery InstanceChannel::send(const std::filesystem::path& file, const Message& message,
                                                 std::chrono::milliseconds timeout, std::string* error) {
+  const std::string request = message.kind + '\0' + message.text;
+  if (request.size() > kMaxMessage) return Delivery::TooLong;
   std::unique_ptr<FileDescriptor> folder;
   auto address = addressOf(file, folder, error);
   if (!address) return Delivery::NoAnswer;
@@ -189,6 +248,11 @@ InstanceChannel::Delivery InstanceChannel::send(const std::filesystem::path& fil
     if (error) *error = systemError("cannot make a socket");
     return Delivery::NoAnswer;
   }
+  // A connect waits while the running program's queue is full; not longer
+  // than the whole hand-over may take.
+  const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(timeout);
+  timeval limit{static_cast<time_t>(wait.count() / 1000000), static_cast<suseconds_t>(wait.count() % 1000000)};
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   auto graceEnd = std::chrono::steady_clock::now() + kConnectGrace;
   while (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
     bool notYet = errno == ENOENT || errno == ECONNREFUSED || errno == EINTR;
@@ -202,7 +266,7 @@ InstanceChannel::Delivery InstanceChannel::send(const std::filesystem::path& fil
     if (error) *error = file.string() + " belongs to another user";
     return Delivery::NoAnswer;
   }
-  if (!writeAll(fd.get(), message.kind + '\0' + message.text) || ::shutdown(fd.get(), SHUT_WR) != 0) {
+  if (!writeAll(fd.get(), request) || ::shutdown(fd.get(), SHUT_WR) != 0) {
     if (error) *error = systemError("cannot write to " + file.string());
     return Delivery::NoAnswer;
   }
@@ -221,7 +285,8 @@ InstanceChannel::Delivery InstanceChannel::send(const std::filesystem::path& fil
     }
     answer.append(buffer, size_t(n));
   }
-  return answer == kTaken ? Delivery::Taken : Delivery::Refused;
+  if (answer == kTaken) return Delivery::Taken;
+  return answer == kTooLong ? Delivery::TooLong : Delivery::Refused;
 }
 
 }  // namespace quorlane

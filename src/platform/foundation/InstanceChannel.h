@@ -28,7 +28,13 @@ class InstanceChannel {
   // Answers whether the running program took the message. Main thread.
   using Handler = std::function<bool(const Message&)>;
 
-  enum class Delivery { Taken, Refused, NoAnswer };
+  // The longest message: the kind, a NUL and the text.
+  static constexpr size_t kMaxMessage = 64 * 1024;
+  // How long a connection may take to say all it hands over; a later start
+  // writes its message at once, so a silent one is closed, freeing its place.
+  static constexpr std::chrono::seconds kIdleLimit{2};
+
+  enum class Delivery { Taken, Refused, TooLong, NoAnswer };
 
   // Binds the socket at `file`, replacing a socket a crashed run left there;
   // the caller holds the folder's instance lock, so no live program owns it.
@@ -44,16 +50,20 @@ class InstanceChannel {
   void start(Handler handler);
 
   // Hands `message` to the program listening at `file` and waits up to
-  // `timeout` for its answer. NoAnswer, with `error` set, when nothing
-  // listens, the listener is another user or it does not answer in time.
+  // `timeout` for its answer. TooLong, sending nothing, for a message over
+  // kMaxMessage; NoAnswer, with `error` set, when nothing listens, the
+  // listener is another user or it does not answer in time.
   static Delivery send(const std::filesystem::path& file, const Message& message, std::chrono::milliseconds timeout,
                        std::string* error);
 
  private:
   struct Connection;
+  class IdleLimit;
   InstanceChannel(int fd, std::filesystem::path file);
+  void listenForConnections();
   void accept();
   void readFrom(int fd);
+  void reply(int fd, const char* text);
   void close(int fd);
 
   int fd_;

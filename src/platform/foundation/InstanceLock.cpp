@@ -10,12 +10,24 @@
 namespace quorlane {
 
 std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::filesystem::path& file, std::string* error) {
+  return lock(file, LOCK_EX | LOCK_NB, error);
+}
+
+std::unique_ptr<InstanceLock> InstanceLock::acquireShared(const std::filesystem::path& file, std::string* error) {
+  return lock(file, LOCK_SH, error);
+}
+
+std::unique_ptr<InstanceLock> InstanceLock::lock(const std::filesystem::path& file, int operation, std::string* error) {
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (error) *error = "cannot open " + file.string() + ": " + std::strerror(errno);
     return nullptr;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  int locked;
+  do {
+    locked = ::flock(fd, operation);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
     int code = errno;
     ::close(fd);
     if (error) {

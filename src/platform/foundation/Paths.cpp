@@ -1,7 +1,9 @@
 #include "platform/foundation/Paths.h"
 
+#include "platform/foundation/DataFolders.h"
 #include "platform/foundation/Environment.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +28,25 @@ fs::path home() {
   return fs::temp_directory_path();
 }
 
+// The variables that name a folder; a relative one is made absolute at start.
+constexpr const char* kFolderVariables[] = {
+    "QUORLANE_DOCUMENTS", "QUORLANE_TEMP",     "QUORLANE_INBOX",       "QUORLANE_GROUP",
+    "QUORLANE_RESOURCES", "QUORLANE_PICTURES", "QUORLANE_FONTS",       "QUORLANE_ACCESSORIES",
+    "QUORLANE_CONTACTS",  "QUORLANE_PICKER_FOLDER", "XDG_DATA_HOME",   "XDG_CONFIG_HOME",
+    "XDG_PICTURES_DIR",
+};
+
+// `path` with "." and ".." resolved and without a trailing separator.
+fs::path comparable(const fs::path& path) {
+  fs::path normalised = path.lexically_normal();
+  return normalised.has_filename() || normalised == normalised.root_path() ? normalised : normalised.parent_path();
+}
+
+fs::path dataHomeFolder() {
+  if (auto x = fromEnv("XDG_DATA_HOME")) return *x;
+  return home() / ".local" / "share";
+}
+
 fs::path executableDir() {
   std::error_code ec;
   auto exe = fs::read_symlink("/proc/self/exe", ec);
@@ -34,10 +55,9 @@ fs::path executableDir() {
 
 }  // namespace
 
-fs::path Paths::dataHome() {
-  if (auto x = fromEnv("XDG_DATA_HOME")) return *x;
-  return home() / ".local" / "share";
-}
+fs::path Paths::dataHome() { return dataHomeFolder(); }
+
+fs::path DataFolders::dataFolder() { return dataHomeFolder() / "quorlane"; }
 
 fs::path Paths::documents() {
   if (auto p = fromEnv("QUORLANE_DOCUMENTS")) return *p;
@@ -81,12 +101,39 @@ fs::path Paths::pictures() {
   return home() / "Pictures";
 }
 
+bool DataFolders::contains(const fs::path& folder, const fs::path& path) {
+  const fs::path outer = comparable(folder);
+  const fs::path inner = comparable(path);
+  auto [end, _] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+  return end == outer.end();
+}
+
 bool Paths::isPrivate(const fs::path& dir) {
-  auto inside = [&](const fs::path& folder) {
-    auto [end, _] = std::mismatch(folder.begin(), folder.end(), dir.begin(), dir.end());
-    return end == folder.end();
-  };
-  return inside(documents()) || inside(temp()) || inside(inbox()) || inside(sharedContainer());
+  return DataFolders::contains(documents(), dir) || DataFolders::contains(temp(), dir) ||
+         DataFolders::contains(inbox(), dir) || DataFolders::contains(sharedContainer(), dir);
+}
+
+void DataFolders::resolveRelativeFolders() {
+  std::error_code ec;
+  const fs::path workingDirectory = fs::current_path(ec);
+  if (ec) return;
+  for (const char* name : kFolderVariables) {
+    auto value = fromEnv(name);
+    if (!value || value->is_absolute()) continue;
+    ::setenv(name, (workingDirectory / *value).lexically_normal().c_str(), 1);
+  }
+}
+
+void DataFolders::protectOwnFolders() {
+  const fs::path own = dataFolder();
+  const fs::path shared = Paths::sharedContainer() / "SharedItems";
+  for (const fs::path& folder : {own, Paths::documents(), Paths::temp(), Paths::inbox(), Paths::sharedContainer(),
+                                 shared, shared / "Album.imgprint"}) {
+    if (!contains(own, folder)) continue;
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+    if ((status.st_mode & 07777) != S_IRWXU) ::chmod(folder.c_str(), S_IRWXU);
+  }
 }
 
 std::optional<std::string> Paths::ensureDirectory(const fs::path& dir) {

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <ostream>
+#include <string>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Environment.h"
@@ -25,6 +28,15 @@ bool hasDisplay() {
 int ApplicationHost::run(const HostOptions& options, const std::function<std::shared_ptr<ViewController>()>& makeRoot,
                          std::ostream& output, std::ostream& errors) {
   if (options.script) {
+    // Read before anything starts: a script that cannot be read is said at once.
+    std::ifstream script(*options.script);
+    std::error_code folder;
+    if (!script || std::filesystem::is_directory(*options.script, folder)) {
+      const std::string reason = std::strerror(script ? EISDIR : errno);
+      errors << program_invocation_short_name << ": cannot read script " << options.script->string() << ": " << reason
+             << "\n";
+      return 1;
+    }
     // Scripted runs are repeatable: time moves only while the script or the
     // program waits.
     ScopedVirtualClock clock;
@@ -33,12 +45,16 @@ int ApplicationHost::run(const HostOptions& options, const std::function<std::sh
     // No window system tells a headless run it is in front: it always is.
     Application::shared().becomeActive();
     ScriptRunner runner(driver, output);
-    if (auto error = runner.runFile(*options.script)) {
+    if (auto error = runner.run(script)) {
       // Named after the program that ran it: quorlane or qfpext.
       errors << program_invocation_short_name << ": script failed at " << *error << "\n";
       return 1;
     }
     return 0;
+  }
+  if (!options.headless && !hasDisplay()) {
+    errors << program_invocation_short_name
+           << ": no display found (DISPLAY and WAYLAND_DISPLAY are unset); running without a window\n";
   }
   if (!options.headless && hasDisplay()) {
     // A user who asked for a window and would get none is told why.

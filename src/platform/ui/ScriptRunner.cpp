@@ -63,12 +63,6 @@ std::optional<double> number(const std::string& text) {
 
 ScriptRunner::ScriptRunner(HeadlessDriver& driver, std::ostream& output) : driver_(driver), output_(output) {}
 
-std::optional<std::string> ScriptRunner::runFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  if (!in) return "cannot read script " + path.string();
-  return run(in);
-}
-
 std::optional<std::string> ScriptRunner::run(std::istream& script) {
   std::string line;
   int number = 0;

@@ -37,7 +37,6 @@ class ScriptRunner {
   explicit ScriptRunner(HeadlessDriver& driver, std::ostream& output);
   // The first failure as "line N: why", or none when every line passed.
   std::optional<std::string> run(std::istream& script);
-  std::optional<std::string> runFile(const std::filesystem::path& path);
 
  private:
   std::optional<std::string> runLine(const std::string& line);

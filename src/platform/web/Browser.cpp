@@ -26,22 +26,19 @@ std::shared_ptr<Browser>& current() {
   return browser;
 }
 
-std::optional<std::filesystem::path> makeProfileFolder(std::string* error) {
-  std::error_code ignored;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ignored);
-  if (base.empty()) base = "/tmp";
-  std::string pattern = (base / "quorlane-web-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    if (error) *error = "cannot make the web engine's profile folder in " + base.string();
-    return std::nullopt;
-  }
-  return std::filesystem::path(pattern);
-}
+// The engine's profile folders: "quorlane-web-XXXXXX" in the system's temporary folder.
+constexpr const char* kEngineProfilePrefix = "quorlane-web";
 
 }  // namespace
 
 std::filesystem::path Browser::executablePath() {
   return env::text("QUORLANE_CHROMIUM", kDefaultExecutable);
+}
+
+void Browser::removeLeftoverProfiles() {
+  if (size_t removed = ScratchFolder::removeLeftovers(kEngineProfilePrefix)) {
+    QLOG_INFO("removed {} web engine profiles of ended runs", removed);
+  }
 }
 
 std::shared_ptr<Browser> Browser::shared(std::string* error) {
@@ -54,8 +51,12 @@ std::shared_ptr<Browser> Browser::shared(std::string* error) {
 void Browser::shutdown() { current().reset(); }
 
 std::shared_ptr<Browser> Browser::launch(std::string* error) {
-  auto profile = makeProfileFolder(error);
-  if (!profile) return nullptr;
+  std::string profileError;
+  auto profile = ScratchFolder::make(kEngineProfilePrefix, &profileError);
+  if (!profile) {
+    if (error) *error = "cannot make the web engine's profile folder: " + profileError;
+    return nullptr;
+  }
   // The engine reads commands on descriptor 3 and writes on descriptor 4.
   int toBrowser[2];
   int fromBrowser[2];
@@ -72,7 +73,7 @@ std::shared_ptr<Browser> Browser::launch(std::string* error) {
   HelperProcess::Options options;
   options.argv = {executablePath().string(),
                   "--remote-debugging-pipe",
-                  "--user-data-dir=" + profile->string(),
+                  "--user-data-dir=" + profile->path().string(),
                   "--no-first-run",
                   "--no-default-browser-check",
                   "--disable-gpu",
@@ -100,14 +101,12 @@ std::shared_ptr<Browser> Browser::launch(std::string* error) {
   if (!process) {
     ::close(toBrowser[1]);
     ::close(fromBrowser[0]);
-    std::error_code ignored;
-    std::filesystem::remove_all(*profile, ignored);
     QLOG_ERROR("web engine: {}", startError);
     if (error) *error = "The web engine cannot be started (" + startError + ")";
     return nullptr;
   }
   auto connection = std::make_unique<DevToolsConnection>(toBrowser[1], fromBrowser[0]);
-  std::shared_ptr<Browser> browser(new Browser(std::move(*process), std::move(connection), *profile));
+  std::shared_ptr<Browser> browser(new Browser(std::move(*process), std::move(connection), std::move(profile)));
   auto version = browser->connection().call("Browser.getVersion");
   if (!version.ok()) {
     QLOG_ERROR("web engine did not start: {}", *version.error);
@@ -118,7 +117,8 @@ std::shared_ptr<Browser> Browser::launch(std::string* error) {
   return browser;
 }
 
-Browser::Browser(HelperProcess process, std::unique_ptr<DevToolsConnection> connection, std::filesystem::path profile)
+Browser::Browser(HelperProcess process, std::unique_ptr<DevToolsConnection> connection,
+                 std::unique_ptr<ScratchFolder> profile)
     : process_(std::move(process)), connection_(std::move(connection)), profile_(std::move(profile)) {}
 
 Browser::~Browser() {
@@ -129,11 +129,11 @@ Browser::~Browser() {
   // kill lands; try again until the folder is gone.
   for (int attempt = 0; attempt < 50; ++attempt) {
     std::error_code error;
-    std::filesystem::remove_all(profile_, error);
-    if (!error && !std::filesystem::exists(profile_, error)) return;
+    std::filesystem::remove_all(profile_->path(), error);
+    if (!error && !std::filesystem::exists(profile_->path(), error)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  QLOG_WARN("could not remove the web engine's profile {}", profile_.string());
+  QLOG_WARN("could not remove the web engine's profile {}", profile_->path().string());
 }
 
 std::optional<BrowserPage> Browser::openPage(std::string* error) {

@@ -7,13 +7,15 @@
 // The program is found through QUORLANE_CHROMIUM (default: the real binary
 // under /usr/lib/chromium, not the shell wrapper in /usr/bin). The engine runs
 // with a private, throw-away profile and without any of its own network
-// services, so it only fetches what a page asks for.
+// services, so it only fetches what a page asks for. The profile folders of
+// killed runs are removed by the next start (removeLeftoverProfiles).
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/foundation/ScratchFolder.h"
 #include "platform/web/DevToolsConnection.h"
 #include "platform/web/HelperProcess.h"
 
@@ -33,6 +35,9 @@ class Browser {
   // Ends the engine (tests, program end); the next shared() starts a new one.
   static void shutdown();
   static std::filesystem::path executablePath();
+  // Start-up: removes the profile folders that killed runs of either program
+  // left, never one a running program still uses.
+  static void removeLeftoverProfiles();
 
   ~Browser();
   Browser(const Browser&) = delete;
@@ -47,12 +52,12 @@ class Browser {
   void closePage(const BrowserPage& page);
 
  private:
-  Browser(HelperProcess process, std::unique_ptr<DevToolsConnection> connection, std::filesystem::path profile);
+  Browser(HelperProcess process, std::unique_ptr<DevToolsConnection> connection, std::unique_ptr<ScratchFolder> profile);
   static std::shared_ptr<Browser> launch(std::string* error);
 
   HelperProcess process_;
   std::unique_ptr<DevToolsConnection> connection_;
-  std::filesystem::path profile_;
+  std::unique_ptr<ScratchFolder> profile_;
 };
 
 }  // namespace quorlane::web

@@ -41,6 +41,11 @@ std::optional<std::string_view> importFilter(const std::string& type) {
   return std::nullopt;
 }
 
+// The office converter's folders in the system's temporary folder: its
+// profiles and the work folder of each conversion.
+constexpr const char* kOfficeProfilePrefix = "quorlane-office-profile";
+constexpr const char* kOfficeWorkPrefix = "quorlane-office";
+
 // Office profiles no conversion uses at the moment; removed at program end.
 class ProfilePool {
  public:
@@ -48,26 +53,22 @@ class ProfilePool {
     static ProfilePool pool;
     return pool;
   }
-  ~ProfilePool() {
-    std::error_code ignored;
-    for (const auto& folder : idle_) std::filesystem::remove_all(folder, ignored);
-  }
-  // An idle profile folder, or a new one; empty when none can be made.
-  std::filesystem::path acquire() {
+  // An idle profile folder, or a new one; null when none can be made.
+  std::unique_ptr<ScratchFolder> acquire() {
     if (!idle_.empty()) {
-      auto folder = idle_.back();
+      auto folder = std::move(idle_.back());
       idle_.pop_back();
       return folder;
     }
-    std::error_code error;
-    std::string pattern = (std::filesystem::temp_directory_path(error) / "quorlane-office-profile-XXXXXX").string();
-    if (error || !::g_mkdtemp(pattern.data())) return {};
-    return pattern;
+    std::string error;
+    auto folder = ScratchFolder::make(kOfficeProfilePrefix, &error);
+    if (!folder) QLOG_ERROR("office profile: {}", error);
+    return folder;
   }
-  void release(const std::filesystem::path& folder) { idle_.push_back(folder); }
+  void release(std::unique_ptr<ScratchFolder> folder) { idle_.push_back(std::move(folder)); }
 
  private:
-  std::vector<std::filesystem::path> idle_;
+  std::vector<std::unique_ptr<ScratchFolder>> idle_;
 };
 
 std::string unreadable(const std::string& name) { return "\"" + name + "\" cannot be read as a document"; }
@@ -85,6 +86,12 @@ bool moveFile(const std::filesystem::path& from, const std::filesystem::path& to
 
 std::filesystem::path OfficeConverter::executablePath() {
   return env::text("QUORLANE_SOFFICE", kDefaultExecutable);
+}
+
+void OfficeConverter::removeLeftoverFolders() {
+  const size_t removed =
+      ScratchFolder::removeLeftovers(kOfficeProfilePrefix) + ScratchFolder::removeLeftovers(kOfficeWorkPrefix);
+  if (removed > 0) QLOG_INFO("removed {} office converter folders of ended runs", removed);
 }
 
 bool OfficeConverter::canConvert(const std::string& type) { return importFilter(type).has_value(); }
@@ -107,12 +114,13 @@ std::unique_ptr<OfficeConverter> OfficeConverter::convert(const std::filesystem:
   if (!filter) return fail("\"" + converter->documentName_ + "\" is no office document");
   if (!std::filesystem::is_regular_file(input, error)) return fail("\"" + converter->documentName_ + "\" is missing");
 
-  std::string pattern = (std::filesystem::temp_directory_path(error) / "quorlane-office-XXXXXX").string();
-  if (error || !::g_mkdtemp(pattern.data())) return fail("No room for converting \"" + converter->documentName_ + "\"");
-  converter->workFolder_ = pattern;
-  converter->profile_ = ProfilePool::shared().acquire();
-  if (converter->profile_.empty()) return fail("No room for converting \"" + converter->documentName_ + "\"");
-  const std::filesystem::path outbox = converter->workFolder_ / "out";
+  std::string folderError;
+  converter->workFolder_ = ScratchFolder::make(kOfficeWorkPrefix, &folderError);
+  if (!converter->workFolder_) QLOG_ERROR("office work folder: {}", folderError);
+  if (converter->workFolder_) converter->profile_ = ProfilePool::shared().acquire();
+  if (!converter->profile_) return fail("No room for converting \"" + converter->documentName_ + "\"");
+  const std::filesystem::path work = converter->workFolder_->path();
+  const std::filesystem::path outbox = work / "out";
   const std::string extension = outputFormat.substr(0, outputFormat.find(':'));
   converter->expected_ = outbox / (input.stem().string() + "." + extension);
   std::filesystem::create_directories(outputFolder, error);
@@ -121,7 +129,7 @@ std::unique_ptr<OfficeConverter> OfficeConverter::convert(const std::filesystem:
   HelperProcess::Options& options = converter->options_;
   // An absolute path never reads as an option, whatever the file is called.
   options.argv = {executablePath().string(),
-                  "-env:UserInstallation=file://" + converter->profile_.string(),
+                  "-env:UserInstallation=file://" + converter->profile_->path().string(),
                   "--headless",
                   "--invisible",
                   "--norestore",
@@ -134,8 +142,8 @@ std::unique_ptr<OfficeConverter> OfficeConverter::convert(const std::filesystem:
                   "--outdir",
                   outbox.string(),
                   std::filesystem::absolute(input).string()};
-  options.environment = {{"HOME", converter->workFolder_.string()}, {"SAL_USE_VCLPLUGIN", "svp"}};
-  options.output = converter->workFolder_ / "soffice.log";
+  options.environment = {{"HOME", work.string()}, {"SAL_USE_VCLPLUGIN", "svp"}};
+  options.output = work / "soffice.log";
   std::string startError;
   converter->process_ = HelperProcess::start(options, &startError);
   if (!converter->process_) {
@@ -153,9 +161,7 @@ std::unique_ptr<OfficeConverter> OfficeConverter::convert(const std::filesystem:
 
 OfficeConverter::~OfficeConverter() {
   cancel();
-  std::error_code ignored;
-  if (!workFolder_.empty()) std::filesystem::remove_all(workFolder_, ignored);
-  if (!profile_.empty()) ProfilePool::shared().release(profile_);
+  if (profile_) ProfilePool::shared().release(std::move(profile_));
 }
 
 void OfficeConverter::cancel() {

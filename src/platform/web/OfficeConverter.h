@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/ScratchFolder.h"
 #include "platform/web/HelperProcess.h"
 
 typedef struct _GSource GSource;
@@ -31,6 +32,9 @@ class OfficeConverter {
   using Completion = std::function<void(const Result&)>;
 
   static std::filesystem::path executablePath();
+  // Start-up: removes the profiles and work folders that killed runs left,
+  // never those of a running program.
+  static void removeLeftoverFolders();
   // Whether `type` (a lower-case extension) is a document this converter reads.
   static bool canConvert(const std::string& type);
 
@@ -62,8 +66,8 @@ class OfficeConverter {
   std::optional<HelperProcess> process_;
   HelperProcess::Options options_;
   bool restarted_ = false;
-  std::filesystem::path workFolder_;  // the office program's output and log
-  std::filesystem::path profile_;     // lent by the pool of idle profiles
+  std::unique_ptr<ScratchFolder> workFolder_;  // the office program's output and log
+  std::unique_ptr<ScratchFolder> profile_;     // lent by the pool of idle profiles
   std::filesystem::path expected_;  // what the office program writes
   std::filesystem::path target_;    // where the caller finds it
   std::string documentName_;

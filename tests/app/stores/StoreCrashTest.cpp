@@ -1,7 +1,8 @@
 // Every store survives a crash in the middle of its own write: a child
 // process writes a new generation and is killed at the N-th file operation of
 // that write (before a write, an fsync, a close or the rename); the store then
-// loads with the old generation or the new one, never lost and never half.
+// loads with the old generation or the new one, never lost and never half,
+// and the next start of the programs leaves none of the write's hidden files.
 // Settings (favourites, history, accounts), user defaults and the printers
 // archive live in Documents and Library; shared items in the group folder;
 // downloads and converted documents in Temp.
@@ -21,15 +22,19 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/LaunchCleanup.h"
 #include "core/Globals.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "sources/cloud/CloudServicesHelper.h"
 #include "support/FakeHttpServer.h"
 #include "core/settings/Settings.h"
+#include "core/util/DirectoryManager.h"
 #include "extension/SharedFileWriter.h"
+#include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "printing/model/HXPrinter.h"
@@ -176,6 +181,22 @@ void downloadIntoTemp(const test::FakeHttpServer& server, int n, const std::stri
   }
 }
 
+// What the next start of quorlane and of qfpext leaves of hidden files (the
+// writes' temporary files) in the folders they write.
+std::vector<std::string> leftoversAfterNextStart() {
+  LaunchCleanup::cleanUpAfterEarlierRuns();
+  std::string error;
+  EXPECT_TRUE(SharedFileWriter::holdSharedFolder(error)) << error;
+  std::vector<std::string> left;
+  for (const auto& folder : {Paths::documents(), Paths::inbox(), DirectoryManager::shareDirectoryPath()}) {
+    std::error_code ignored;
+    for (std::filesystem::directory_iterator it(folder, ignored), end; !ignored && it != end; it.increment(ignored)) {
+      if (it->path().filename().string().starts_with(".")) left.push_back(it->path().string());
+    }
+  }
+  return left;
+}
+
 // Runs `store.write(2)` in a child that is killed at its `at`-th file
 // operation (never, when `at` is 0); answers the number of operations the
 // write made, or -1 when it was killed.
@@ -214,6 +235,7 @@ class StoreCrashTest : public ::testing::TestWithParam<std::string> {
   // not, and the hundreds of syncs of a test would otherwise wait for it.
   test::TempDir home_{"quorlane-stores", test::memoryBackedFolder()};
   test::ScopedEnv documents_{"QUORLANE_DOCUMENTS", (home_.path() / "Documents").string()};
+  test::ScopedEnv group_{"QUORLANE_GROUP", (home_.path() / "group").string()};
   ScopedGlobals globals_;
   // The cloud service a download comes from: "/<n>" is generation n.
   test::FakeHttpServer service_{[](const test::FakeHttpRequest& request) {
@@ -226,7 +248,7 @@ class StoreCrashTest : public ::testing::TestWithParam<std::string> {
 
 std::vector<Store> stores(Globals& globals, const test::FakeHttpServer& service) {
   auto settings = [&globals] { return globals.settings; };
-  const auto shared = Paths::documents() / "SharedItems";
+  const auto shared = DirectoryManager::shareDirectoryPath();
   const auto temp = Paths::temp();
   auto emptyTempFirst = [temp](int n) {
     // The old generation is one file; the new one is a second file.
@@ -347,6 +369,8 @@ TEST_P(StoreCrashTest, LoadsTheOldOrTheNewGenerationAfterACrashInsideItsWrite) {
     ASSERT_TRUE(loaded == 1 || loaded == 2) << "after a kill at operation " << at << " of " << made
                                             << " the store holds " << (loaded ? std::to_string(*loaded) : "nothing");
     ++(loaded == 1 ? sawOld : sawNew);
+    const auto left = leftoversAfterNextStart();
+    ASSERT_TRUE(left.empty()) << "after a kill at operation " << at << " the next start leaves " << left[0];
   }
   EXPECT_GT(sawOld, 0) << "some crash falls before the new generation is in place";
 }

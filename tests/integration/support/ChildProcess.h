@@ -1,6 +1,7 @@
 #pragma once
 // A program a test starts directly (no peer script), its standard output and
-// error going to one file; stopped by its process id when the object goes.
+// error going to one file (or error to a second one); stopped by its process
+// id when the object goes.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,14 +21,19 @@ namespace quorlane::test {
 
 class ChildProcess {
  public:
-  explicit ChildProcess(std::vector<std::string> argv, const std::filesystem::path& output = "/dev/null") {
+  explicit ChildProcess(std::vector<std::string> argv, const std::filesystem::path& output = "/dev/null",
+                        const std::filesystem::path& errors = {}) {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (errors.empty()) {
+      posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    }
     if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
   }

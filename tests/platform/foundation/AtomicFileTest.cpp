@@ -9,6 +9,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/AtomicFile.h"
@@ -66,6 +67,25 @@ TEST(AtomicFileTest, ReplacesTheTargetWholeWithThePermissionsAsked) {
     ASSERT_EQ(AtomicFile::write(target, bytes("third")), std::nullopt);
     EXPECT_EQ(modeOf(target), 0600u);
   }
+}
+
+// What a killed write leaves is removed; any other file stays, hidden or not.
+TEST(AtomicFileTest, OnlyTheTemporaryFilesOfWritesAreLeftovers) {
+  test::TempDir dir;
+  const std::vector<std::pair<std::string, bool>> files = {
+      {".settings.archive.1a2b3c4d", true}, {".report.pdf.00000000", true},  {".x.deadbeef", true},
+      {"settings.archive", false},          {".hidden", false},               {".report.pdf.1A2B3C4D", false},
+      {".report.pdf.1a2b3c4", false},       {"..1a2b3c4d", false},            {".a.1a2b3c4dz", false},
+  };
+  for (const auto& [name, leftover] : files) {
+    test::writeFile(dir / name, "x");
+    EXPECT_EQ(AtomicFile::isTemporaryName(name), leftover) << name;
+  }
+  std::filesystem::create_directories(dir / ".folder.1a2b3c4d");
+  EXPECT_EQ(AtomicFile::removeLeftovers(dir.path()), 3u);
+  for (const auto& [name, leftover] : files) EXPECT_EQ(std::filesystem::exists(dir / name), !leftover) << name;
+  EXPECT_TRUE(std::filesystem::exists(dir / ".folder.1a2b3c4d")) << "only files";
+  EXPECT_EQ(AtomicFile::removeLeftovers(dir / "missing"), 0u);
 }
 
 TEST(AtomicFileTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {

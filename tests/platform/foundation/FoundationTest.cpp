@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/foundation/DataFolders.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Locale.h"
@@ -114,6 +115,23 @@ TEST(PathsTest, DefaultsLiveUnderTheDataHome) {
   EXPECT_EQ(Paths::sharedContainer(), dir / "quorlane" / "group");
 }
 
+// A relative folder is taken from the working directory at start, once:
+// a later change of directory moves nothing.
+TEST(PathsTest, RelativeFoldersAreMadeAbsoluteOnceAtStart) {
+  TempDir dir;
+  ScopedEnv docs("QUORLANE_DOCUMENTS", "docs/../Documents");
+  ScopedEnv temp("QUORLANE_TEMP", "./spool");
+  ScopedEnv group("QUORLANE_GROUP", (dir / "group").string());
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  DataFolders::resolveRelativeFolders();
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(Paths::documents(), dir / "Documents");
+  EXPECT_EQ(Paths::temp(), dir / "spool");
+  EXPECT_EQ(Paths::inbox(), dir / "Documents" / "Inbox");
+  EXPECT_EQ(Paths::sharedContainer(), dir / "group");
+}
+
 TEST(PathsTest, FoldersMadeForTheUsersDocumentsAreOwnerOnly) {
   TempDir dir;
   ScopedEnv docs("QUORLANE_DOCUMENTS", (dir / "docs").string());
@@ -144,6 +162,21 @@ TEST(InstanceLockTest, OneHolderAtATimeAndTheLockGoesWithIt) {
   first.reset();
   EXPECT_TRUE(InstanceLock::acquire(dir / "app.lock", &error));
   EXPECT_FALSE(InstanceLock::acquire(dir / "missing" / "app.lock", &error));
+}
+
+// Programs that run side by side hold the lock together; none of them gets
+// it alone until all have let go.
+TEST(InstanceLockTest, SharedHoldersShutOutASoleHolder) {
+  TempDir dir;
+  std::string error;
+  auto first = InstanceLock::acquireShared(dir / "run.lock", &error);
+  auto second = InstanceLock::acquireShared(dir / "run.lock", &error);
+  ASSERT_TRUE(first && second) << error;
+  EXPECT_FALSE(InstanceLock::acquire(dir / "run.lock", &error));
+  first.reset();
+  EXPECT_FALSE(InstanceLock::acquire(dir / "run.lock", &error));
+  second.reset();
+  EXPECT_TRUE(InstanceLock::acquire(dir / "run.lock", &error));
 }
 
 class LocalizationTest : public ::testing::Test {
