@@ -12,6 +12,7 @@
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/archive/ArchiveFile.h"
 
 namespace quorlane::web {
 namespace {
@@ -41,6 +42,19 @@ std::optional<std::string_view> importFilter(const std::string& type) {
   return std::nullopt;
 }
 
+// The settings every conversion runs with. A document's links stay unfollowed
+// (stealth mode: linked pictures print as their placeholders, and nothing in
+// a document tells its author or a host of the local network that it was
+// printed), and its macros never run.
+constexpr std::string_view kProfileSettings =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
+    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+    "<prop oor:name=\"BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
+    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+    "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
+    "</oor:items>\n";
+
 // Office profiles no conversion uses at the moment; removed at program end.
 class ProfilePool {
  public:
@@ -62,7 +76,16 @@ class ProfilePool {
     std::error_code error;
     std::string pattern = (std::filesystem::temp_directory_path(error) / "quorlane-office-profile-XXXXXX").string();
     if (error || !::g_mkdtemp(pattern.data())) return {};
-    return pattern;
+    // The office program keeps these settings when it fills the new profile.
+    const std::filesystem::path folder = pattern;
+    std::filesystem::create_directory(folder / "user", error);
+    if (error || ArchiveFile::writeAtomically(folder / "user" / "registrymodifications.xcu",
+                                              Bytes(kProfileSettings.begin(), kProfileSettings.end()))) {
+      QLOG_ERROR("cannot set up the office profile {}", folder.string());
+      std::filesystem::remove_all(folder, error);
+      return {};
+    }
+    return folder;
   }
   void release(const std::filesystem::path& folder) { idle_.push_back(folder); }
 
