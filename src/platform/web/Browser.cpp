@@ -88,6 +88,9 @@ std::shared_ptr<Browser> Browser::launch(std::string* error) {
                   "--disable-extensions",
                   "--no-pings",
                   "--metrics-recording-only",
+                  // A page's window.open and target=_blank get no page of
+                  // their own: one nobody shows would run and fetch unseen.
+                  "--block-new-web-contents",
                   kDisabledFeatures,
                   "about:blank"};
   // The engine refuses to run its sandbox as root.

@@ -241,6 +241,21 @@ void WebView::navigate(const std::string& url, NavigationType) {
   });
 }
 
+void WebView::followLink(const std::string& url) {
+  if (!engineLoads(url)) {
+    offerForeignAddress(url, NavigationType::LinkClicked, true);
+    return;
+  }
+  // Not marked as our own: its request reaches the delegate as a link.
+  send("Page.navigate", {{"url", url}});
+}
+
+void WebView::setInert(bool inert) {
+  inert_ = inert;
+  call("Emulation.setScriptExecutionDisabled", {{"value", inert}});
+  enableInterception();
+}
+
 void WebView::reportStart() {
   loading_ = true;
   if (startReported_) return;
@@ -328,6 +343,11 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
     if (body.is_discarded()) body = nullptr;
     MessageHandler callback = handler->second;
     callback(body);
+  } else if (method == "Page.windowOpen") {
+    // The engine makes no page for it. A window the user asked for by a
+    // click opens here instead, as the link it is; any other stays unopened.
+    if (inert_ || !params.value("userGesture", false)) return;
+    followLink(params.value("url", std::string()));
   } else if (method == "Page.javascriptDialogOpening") {
     // Nobody can answer a page's dialog here; it must not stop the page.
     send("Page.handleJavaScriptDialog", {{"accept", true}});
@@ -344,12 +364,17 @@ void WebView::enableInterception() {
   // Documents of any frame pause for the delegate's decision before they are
   // sent, and again when their answer comes, so that a redirect to an address
   // the engine cannot load reaches the delegate instead of the engine. Every
-  // request to a trusted origin pauses to be fetched here.
+  // request to a trusted origin pauses to be fetched here; in an inert view
+  // every request of any kind pauses, to be refused unless it is our own.
   auto patterns = nlohmann::json::array();
   for (const char* stage : {"Request", "Response"}) {
     patterns.push_back({{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", stage}});
   }
-  if (!trustedOrigin_.empty()) patterns.push_back({{"urlPattern", trustedOrigin_ + "/*"}, {"requestStage", "Request"}});
+  if (inert_) {
+    patterns.push_back({{"urlPattern", "*"}, {"requestStage", "Request"}});
+  } else if (!trustedOrigin_.empty()) {
+    patterns.push_back({{"urlPattern", trustedOrigin_ + "/*"}, {"requestStage", "Request"}});
+  }
   call("Fetch.enable", {{"patterns", patterns}});
 }
 
@@ -396,6 +421,12 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
   }
   const std::string requestId = params.value("requestId", std::string());
   WebRequest request = requestFrom(params.value("request", nlohmann::json::object()));
+  if (inert_ && !isOwnDocument(params, request)) {
+    // Aborted, not failed: a refused document leaves the page as it was
+    // instead of showing the engine's error page.
+    send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
+    return;
+  }
   if (params.value("resourceType", std::string()) != "Document") {
     // Only the trusted origin's other requests pause.
     fetchForPage(requestId, request);
@@ -428,6 +459,12 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
   // answers no call of the page while its navigation waits for us.
   answerPausedRequest(requestId, request, type);
   if (request.isMainFrame) reportStart();
+}
+
+bool WebView::isOwnDocument(const nlohmann::json& params, const WebRequest& request) const {
+  return params.value("resourceType", std::string()) == "Document" &&
+         params.value("frameId", std::string()) == mainFrameId_ && !params.contains("redirectedRequestId") &&
+         (request.url == ownNavigation_ || pendingDocuments_.count(request.url) > 0);
 }
 
 void WebView::answerPausedRequest(const std::string& requestId, const WebRequest& request, NavigationType type) {
