@@ -159,6 +159,7 @@ std::optional<BrowserPage> Browser::openPage(std::string* error) {
 void Browser::closePage(const BrowserPage& page) {
   if (!alive()) return;
   connection_->setEventHandler(page.sessionId, nullptr);
+  connection_->setEventFilter(page.sessionId, nullptr);
   connection_->send("Target.closeTarget", {{"targetId", page.targetId}});
 }
 

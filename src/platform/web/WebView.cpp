@@ -155,6 +155,10 @@ void WebView::attach() {
   browser_->connection().setEventHandler(page_->sessionId, [this, alive](const std::string& method, const nlohmann::json& params) {
     if (auto flag = alive.lock(); flag && *flag) onEvent(method, params);
   });
+  browser_->connection().setEventFilter(page_->sessionId, [this, alive](const std::string& method, const nlohmann::json& params) {
+    auto flag = alive.lock();
+    return flag && *flag && method == "Fetch.requestPaused" && refusedAsInert(params);
+  });
   call("Page.enable");
   call("Runtime.enable");  // binding calls arrive only with it
   enableInterception();
@@ -421,12 +425,6 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
   }
   const std::string requestId = params.value("requestId", std::string());
   WebRequest request = requestFrom(params.value("request", nlohmann::json::object()));
-  if (inert_ && !isOwnDocument(params, request)) {
-    // Aborted, not failed: a refused document leaves the page as it was
-    // instead of showing the engine's error page.
-    send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
-    return;
-  }
   if (params.value("resourceType", std::string()) != "Document") {
     // Only the trusted origin's other requests pause.
     fetchForPage(requestId, request);
@@ -461,10 +459,17 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
   if (request.isMainFrame) reportStart();
 }
 
-bool WebView::isOwnDocument(const nlohmann::json& params, const WebRequest& request) const {
-  return params.value("resourceType", std::string()) == "Document" &&
-         params.value("frameId", std::string()) == mainFrameId_ && !params.contains("redirectedRequestId") &&
-         (request.url == ownNavigation_ || pendingDocuments_.count(request.url) > 0);
+bool WebView::refusedAsInert(const nlohmann::json& params) {
+  if (!inert_ || params.contains("responseStatusCode") || params.contains("responseErrorReason")) return false;
+  const std::string url = requestFrom(params.value("request", nlohmann::json::object())).url;
+  const bool own = params.value("resourceType", std::string()) == "Document" &&
+                   params.value("frameId", std::string()) == mainFrameId_ && !params.contains("redirectedRequestId") &&
+                   (url == ownNavigation_ || pendingDocuments_.count(url) > 0);
+  if (own) return false;
+  // Aborted, not failed: a refused document leaves the page as it was
+  // instead of showing the engine's error page.
+  send("Fetch.failRequest", {{"requestId", params.value("requestId", std::string())}, {"errorReason", "Aborted"}});
+  return true;
 }
 
 void WebView::answerPausedRequest(const std::string& requestId, const WebRequest& request, NavigationType type) {

@@ -122,8 +122,10 @@ class WebView : public ui::View {
   void navigate(const std::string& url, NavigationType type);
   // Loads `url` as a link the user followed: the delegate decides.
   void followLink(const std::string& url);
-  // Whether a paused request is the document the program itself asked for.
-  bool isOwnDocument(const nlohmann::json& params, const WebRequest& request) const;
+  // In an inert view, refuses a paused request at once unless it is the
+  // document the program itself asked for; true when refused. Runs as the
+  // engine's message is read, so a call waiting meanwhile is not held up.
+  bool refusedAsInert(const nlohmann::json& params);
   // Tells the delegate that the current load started, once per load.
   void reportStart();
   void navigationFailed(const std::string& error);
