@@ -86,10 +86,10 @@ std::optional<DocumentOperation::PageSource> DocumentOperation::pageSourceFor(co
     }
     if (text->find("style=") != std::string::npos) {
       fileName_ = "PlainText";
-      return PageSource{{}, *text, {}};
+      return PageSource{{}, *text, {}, true};
     }
     fileName_ = SharedNames::firstLine(SharedNames::prefix(*text));
-    return PageSource{{}, "<body>" + replaceAll(escapeHTML(*text), "\n", "<br/>") + "</body>", {}};
+    return PageSource{{}, "<body>" + replaceAll(escapeHTML(*text), "\n", "<br/>") + "</body>", {}, true};
   }
   return std::nullopt;
 }
@@ -105,6 +105,7 @@ void DocumentOperation::loadPage(const PageSource& source) {
     return;
   }
   webView_->setDelegate(std::static_pointer_cast<DocumentOperation>(shared_from_this()));
+  if (source.inert) webView_->setInert(true);
   if (!source.url.empty()) {
     webView_->loadURL(source.url);
   } else {

@@ -38,6 +38,8 @@ class DocumentOperation : public ProviderOperation, public web::WebViewDelegate 
     std::string url;
     std::string html;
     std::string baseURL;
+    // Text handed over is shown as it is: no script runs, nothing is fetched.
+    bool inert = false;
   };
   std::optional<PageSource> pageSourceFor(const SharedItem& item);
   void loadPage(const PageSource& source);

@@ -137,6 +137,32 @@ TEST_F(DocumentOperationTest, PagesAndAddressesAreNamedByTitleAndHost) {
   EXPECT_TRUE(fs::exists(shared() / "AB-1.pdf"));
 }
 
+TEST_F(DocumentOperationTest, SharedHtmlTextRunsNothingAndFetchesNothing) {
+  test::FakeHttpServer sender([](const test::FakeHttpRequest&) {
+    return test::FakeHttpResponse{200, "text/html", "<title>Elsewhere</title><p>Elsewhere</p>"};
+  });
+  const std::string at = "http://" + sender.address();
+  run(operationFor(uttype::kPlainText,
+                   std::string("<meta http-equiv=\"refresh\" content=\"0;url=" + at + "/elsewhere\">"
+                               "<p style=\"color:red\" id=m>Shared words</p><img src=\"" + at + "/pixel.gif\">"
+                               "<iframe src=\"" + at + "/frame\"></iframe>"
+                               "<script>document.getElementById('m').textContent='Script words';"
+                               "fetch('" + at + "/script')</script>")));
+  EXPECT_TRUE(delegate->errors.empty()) << delegate->errors.front();
+  std::vector<std::string> reached;
+  for (const auto& request : sender.requests()) reached.push_back(request.target);
+  EXPECT_EQ(reached, std::vector<std::string>{});
+  const std::string uri = "file://" + (shared() / "PlainText.pdf").string();
+  PopplerDocument* document = poppler_document_new_from_file(uri.c_str(), nullptr, nullptr);
+  ASSERT_TRUE(document);
+  PopplerPage* page = poppler_document_get_page(document, 0);
+  gchar* text = poppler_page_get_text(page);
+  EXPECT_NE(std::string(text).find("Shared words"), std::string::npos) << text;
+  g_free(text);
+  g_object_unref(page);
+  g_object_unref(document);
+}
+
 TEST_F(DocumentOperationTest, FilesAreCopiedUnderTheirOwnNames) {
   test::writeFile(group / "report.pdf", "%PDF-1.4 pretend");
   run(operationFor(uttype::kFileURL, ItemURL{"file://r", group / "report.pdf"}));

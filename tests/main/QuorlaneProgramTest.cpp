@@ -22,6 +22,7 @@
 #include "core/util/XmlElement.h"
 #include "integration/support/ChildProcess.h"
 #include "platform/foundation/InstanceLock.h"
+#include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/kits/signin/GoogleSignIn.h"
 #include "support/FakeCloudPrintService.h"
 #include "support/FakeOnlineService.h"
@@ -200,7 +201,11 @@ TEST(HeadlessRun, RenewsTheSavedOnlineSessionAsAnActiveWindow) {
   test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
   test::ScopedEnv domain(OnlineServiceEndpoints::kPrintingDomainVariable, service.address());
   test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
-  Settings().setServerToken(std::string(test::FakeOnlineService::kToken));
+  // A session saved by an older run, whose file still held the token: the
+  // program moves it into its password store and signs in with it.
+  auto archive = *KeyedArchiver::archivedDataWithRootValue(
+      Value(ValueDict{{"serverToken", std::string(test::FakeOnlineService::kToken)}}));
+  test::writeFile(Settings::path(), std::string(archive.begin(), archive.end()));
   test::writeFile(run.path() / "idle.quorlane", "wait 1\n");
 
   test::ChildProcess program({kBinary, "--headless", "--script", (run.path() / "idle.quorlane").string()},

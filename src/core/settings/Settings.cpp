@@ -1,6 +1,7 @@
 #include "core/settings/Settings.h"
 
 #include <limits>
+#include <tuple>
 
 #include "core/Globals.h"
 #include "platform/foundation/Log.h"
@@ -63,19 +64,23 @@ void Settings::load() {
   }
   store_ = std::move(*root->dict());
   written_ = ArchiveFile::stamp(path());
-  moveImapPasswordToPasswordStore();
+  moveSecretsToPasswordStore();
 }
 
-// Older files kept the IMAP password in the clear.
-void Settings::moveImapPasswordToPasswordStore() {
-  auto it = store_.find(kImapPassword);
-  if (it == store_.end()) return;
-  if (auto password = it->second.string(); password && !password->empty()) {
-    passwords().setPassword(*password, kImapPasswordService, kImapPasswordAccount);
+// Older files kept the IMAP password and the online session's token in the
+// clear; each moves into the password store once and leaves the file.
+void Settings::moveSecretsToPasswordStore() {
+  bool moved = false;
+  for (const auto& [key, service, account] : {std::tuple{kImapPassword, kImapPasswordService, kImapPasswordAccount},
+                                              std::tuple{kServerToken, kServerTokenService, kServerTokenAccount}}) {
+    auto it = store_.find(key);
+    if (it == store_.end()) continue;
+    if (auto secret = it->second.string(); secret && !secret->empty()) passwords().setPassword(*secret, service, account);
+    store_.erase(it);
+    QLOG_INFO("Moved {} from the settings file into the password store", key);
+    moved = true;
   }
-  store_.erase(it);
-  QLOG_INFO("Moved the IMAP password from the settings file into the password store");
-  save();
+  if (moved) save();
 }
 
 void Settings::save() {
@@ -211,17 +216,25 @@ std::optional<std::string> Settings::imapPassword() const {
   return passwords().passwordForService(kImapPasswordService, kImapPasswordAccount);
 }
 void Settings::setImapPassword(const std::optional<std::string>& v) {
-  if (v) {
-    passwords().setPassword(*v, kImapPasswordService, kImapPasswordAccount);
+  storeSecret(v, kImapPasswordService, kImapPasswordAccount);
+}
+
+void Settings::storeSecret(const std::optional<std::string>& secret, const char* service, const char* account) {
+  if (secret) {
+    passwords().setPassword(*secret, service, account);
   } else {
-    passwords().deletePasswordForService(kImapPasswordService, kImapPasswordAccount);
+    passwords().deletePasswordForService(service, account);
   }
 }
 
 std::optional<std::string> Settings::selectedPrinterId() const { return stringForKey(kSelectedPrinterId); }
 void Settings::setSelectedPrinterId(const std::optional<std::string>& v) { setOptional(v, kSelectedPrinterId); }
-std::optional<std::string> Settings::serverToken() const { return stringForKey(kServerToken); }
-void Settings::setServerToken(const std::optional<std::string>& v) { setOptional(v, kServerToken); }
+std::optional<std::string> Settings::serverToken() const {
+  return passwords().passwordForService(kServerTokenService, kServerTokenAccount);
+}
+void Settings::setServerToken(const std::optional<std::string>& v) {
+  storeSecret(v, kServerTokenService, kServerTokenAccount);
+}
 std::optional<std::string> Settings::googleAccount() const { return stringForKey(kGoogleAccount); }
 void Settings::setGoogleAccount(const std::optional<std::string>& v) { setOptional(v, kGoogleAccount); }
 std::optional<std::string> Settings::googleRefreshToken() const { return stringForKey(kGoogleRefreshToken); }

@@ -9,8 +9,9 @@
 // present but empty and reads as none, NO or 0, never as the default. A value
 // of the wrong type (a damaged or foreign archive) reads the same way.
 //
-// The IMAP password is not part of the dictionary: it lives in the password
-// store. The Google access token lives in memory only.
+// The IMAP password and the online service's session token are not part of
+// the dictionary: they live in the password store. The Google access token
+// lives in memory only.
 
 #include <filesystem>
 #include <optional>
@@ -30,6 +31,9 @@ class Settings {
   // Where the IMAP password is kept in the password store.
   static constexpr const char* kImapPasswordService = "imap";
   static constexpr const char* kImapPasswordAccount = "imapPassword";
+  // Where the online service's session token is kept in the password store.
+  static constexpr const char* kServerTokenService = "onlineService";
+  static constexpr const char* kServerTokenAccount = "serverToken";
 
   // Reads the file. A file that cannot be read is moved aside and logged,
   // and the store starts empty.
@@ -121,7 +125,9 @@ class Settings {
   std::optional<T> typedForKey(const std::string& key) const;
   template <class T>
   void setOptional(const std::optional<T>& value, const std::string& key);
-  void moveImapPasswordToPasswordStore();
+  void moveSecretsToPasswordStore();
+  // Stores `secret` in the password store; none removes it.
+  static void storeSecret(const std::optional<std::string>& secret, const char* service, const char* account);
 
   ValueDict store_;
   // The file as last read or written whole from store_; none when it may

@@ -89,6 +89,9 @@ std::shared_ptr<Browser> Browser::launch(std::string* error) {
                   "--disable-extensions",
                   "--no-pings",
                   "--metrics-recording-only",
+                  // A page's window.open and target=_blank get no page of
+                  // their own: one nobody shows would run and fetch unseen.
+                  "--block-new-web-contents",
                   kDisabledFeatures,
                   "about:blank"};
   // The engine refuses to run its sandbox as root.
@@ -156,6 +159,7 @@ std::optional<BrowserPage> Browser::openPage(std::string* error) {
 void Browser::closePage(const BrowserPage& page) {
   if (!alive()) return;
   connection_->setEventHandler(page.sessionId, nullptr);
+  connection_->setEventFilter(page.sessionId, nullptr);
   connection_->send("Target.closeTarget", {{"targetId", page.targetId}});
 }
 

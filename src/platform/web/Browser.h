@@ -7,7 +7,8 @@
 // The program is found through QUORLANE_CHROMIUM (default: the real binary
 // under /usr/lib/chromium, not the shell wrapper in /usr/bin). The engine runs
 // with a private, throw-away profile and without any of its own network
-// services, so it only fetches what a page asks for. The profile folders of
+// services, so it only fetches what a page asks for. Pages open only through
+// openPage(): a page's own windows are never created. The profile folders of
 // killed runs are removed by the next start (removeLeftoverProfiles).
 
 #include <filesystem>

@@ -109,6 +109,14 @@ void DevToolsConnection::setEventHandler(const std::string& sessionId, EventHand
   }
 }
 
+void DevToolsConnection::setEventFilter(const std::string& sessionId, EventFilter filter) {
+  if (filter) {
+    eventFilters_[sessionId] = std::move(filter);
+  } else {
+    eventFilters_.erase(sessionId);
+  }
+}
+
 void DevToolsConnection::readAvailable(int waitMs) {
   if (!connected_) return;
   pollfd fd{readFd_, POLLIN, 0};
@@ -170,6 +178,7 @@ void DevToolsConnection::takeMessage(const std::string& text) {
   std::string session = textField(message, "sessionId");
   auto found = message.find("params");
   nlohmann::json params = found != message.end() && found->is_object() ? *found : nlohmann::json::object();
+  if (auto filter = eventFilters_.find(session); filter != eventFilters_.end() && filter->second(method, params)) return;
   inbox_.push_back([this, session = std::move(session), method = std::move(method), params = std::move(params)] {
     auto handler = eventHandlers_.find(session);
     if (handler == eventHandlers_.end()) return;

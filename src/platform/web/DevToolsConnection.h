@@ -54,8 +54,15 @@ class DevToolsConnection {
   void send(const std::string& method, nlohmann::json params = nlohmann::json::object(),
             const std::string& sessionId = {}, ReplyHandler handler = nullptr);
 
+  // Answers true for an event it dealt with, which then goes to no handler.
+  using EventFilter = std::function<bool(const std::string& method, const nlohmann::json& params)>;
+
   // The handler of one session's events; an empty handler removes it.
   void setEventHandler(const std::string& sessionId, EventHandler handler);
+  // Sees the session's events as they are read, even in the middle of a
+  // call(): for a paused request the engine holds every other answer back
+  // for, which must not wait for that call to end. It may only send.
+  void setEventFilter(const std::string& sessionId, EventFilter filter);
 
   // False once the pipe broke (the browser is gone); every later call fails.
   bool connected() const { return connected_; }
@@ -83,6 +90,7 @@ class DevToolsConnection {
   std::set<int64_t> syncIds_;
   std::map<int64_t, DevToolsReply> syncReplies_;
   std::map<std::string, EventHandler> eventHandlers_;
+  std::map<std::string, EventFilter> eventFilters_;
   std::deque<std::function<void()>> inbox_;
   bool delivering_ = false;
   bool deliveryPosted_ = false;

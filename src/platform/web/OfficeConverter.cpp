@@ -12,6 +12,7 @@
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/archive/ArchiveFile.h"
 
 namespace quorlane::web {
 namespace {
@@ -46,6 +47,19 @@ std::optional<std::string_view> importFilter(const std::string& type) {
 constexpr const char* kOfficeProfilePrefix = "quorlane-office-profile";
 constexpr const char* kOfficeWorkPrefix = "quorlane-office";
 
+// The settings every conversion runs with. A document's links stay unfollowed
+// (stealth mode: linked pictures print as their placeholders, and nothing in
+// a document tells its author or a host of the local network that it was
+// printed), and its macros never run.
+constexpr std::string_view kProfileSettings =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
+    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+    "<prop oor:name=\"BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
+    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+    "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
+    "</oor:items>\n";
+
 // Office profiles no conversion uses at the moment; removed at program end.
 class ProfilePool {
  public:
@@ -62,7 +76,18 @@ class ProfilePool {
     }
     std::string error;
     auto folder = ScratchFolder::make(kOfficeProfilePrefix, &error);
-    if (!folder) QLOG_ERROR("office profile: {}", error);
+    if (!folder) {
+      QLOG_ERROR("office profile: {}", error);
+      return nullptr;
+    }
+    // The office program keeps these settings when it fills the new profile.
+    std::error_code created;
+    std::filesystem::create_directory(folder->path() / "user", created);
+    if (created || ArchiveFile::writeAtomically(folder->path() / "user" / "registrymodifications.xcu",
+                                                Bytes(kProfileSettings.begin(), kProfileSettings.end()))) {
+      QLOG_ERROR("cannot set up the office profile {}", folder->path().string());
+      return nullptr;
+    }
     return folder;
   }
   void release(std::unique_ptr<ScratchFolder> folder) { idle_.push_back(std::move(folder)); }

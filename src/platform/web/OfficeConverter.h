@@ -2,7 +2,9 @@
 // Office documents (word-processor, spreadsheet and presentation files) to
 // PDF through LibreOffice without a window. Each conversion runs its own
 // office process with a private profile folder, so conversions never meet a
-// user's office settings or each other; the process is killed when the
+// user's office settings or each other. The profile's settings leave what a
+// document links to (pictures, other files) unfetched and its macros off: a
+// linked picture prints as its placeholder. The process is killed when the
 // conversion is cancelled, outlasts its time limit or the converter goes.
 //
 // The program is found through QUORLANE_SOFFICE (default: the office binary

@@ -155,6 +155,10 @@ void WebView::attach() {
   browser_->connection().setEventHandler(page_->sessionId, [this, alive](const std::string& method, const nlohmann::json& params) {
     if (auto flag = alive.lock(); flag && *flag) onEvent(method, params);
   });
+  browser_->connection().setEventFilter(page_->sessionId, [this, alive](const std::string& method, const nlohmann::json& params) {
+    auto flag = alive.lock();
+    return flag && *flag && method == "Fetch.requestPaused" && refusedAsInert(params);
+  });
   call("Page.enable");
   call("Runtime.enable");  // binding calls arrive only with it
   enableInterception();
@@ -239,6 +243,21 @@ void WebView::navigate(const std::string& url, NavigationType) {
     if (error.empty() || error == "net::ERR_ABORTED") return;
     navigationFailed(url + ": " + error);
   });
+}
+
+void WebView::followLink(const std::string& url) {
+  if (!engineLoads(url)) {
+    offerForeignAddress(url, NavigationType::LinkClicked, true);
+    return;
+  }
+  // Not marked as our own: its request reaches the delegate as a link.
+  send("Page.navigate", {{"url", url}});
+}
+
+void WebView::setInert(bool inert) {
+  inert_ = inert;
+  call("Emulation.setScriptExecutionDisabled", {{"value", inert}});
+  enableInterception();
 }
 
 void WebView::reportStart() {
@@ -328,6 +347,11 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
     if (body.is_discarded()) body = nullptr;
     MessageHandler callback = handler->second;
     callback(body);
+  } else if (method == "Page.windowOpen") {
+    // The engine makes no page for it. A window the user asked for by a
+    // click opens here instead, as the link it is; any other stays unopened.
+    if (inert_ || !params.value("userGesture", false)) return;
+    followLink(params.value("url", std::string()));
   } else if (method == "Page.javascriptDialogOpening") {
     // Nobody can answer a page's dialog here; it must not stop the page.
     send("Page.handleJavaScriptDialog", {{"accept", true}});
@@ -344,12 +368,17 @@ void WebView::enableInterception() {
   // Documents of any frame pause for the delegate's decision before they are
   // sent, and again when their answer comes, so that a redirect to an address
   // the engine cannot load reaches the delegate instead of the engine. Every
-  // request to a trusted origin pauses to be fetched here.
+  // request to a trusted origin pauses to be fetched here; in an inert view
+  // every request of any kind pauses, to be refused unless it is our own.
   auto patterns = nlohmann::json::array();
   for (const char* stage : {"Request", "Response"}) {
     patterns.push_back({{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", stage}});
   }
-  if (!trustedOrigin_.empty()) patterns.push_back({{"urlPattern", trustedOrigin_ + "/*"}, {"requestStage", "Request"}});
+  if (inert_) {
+    patterns.push_back({{"urlPattern", "*"}, {"requestStage", "Request"}});
+  } else if (!trustedOrigin_.empty()) {
+    patterns.push_back({{"urlPattern", trustedOrigin_ + "/*"}, {"requestStage", "Request"}});
+  }
   call("Fetch.enable", {{"patterns", patterns}});
 }
 
@@ -428,6 +457,19 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
   // answers no call of the page while its navigation waits for us.
   answerPausedRequest(requestId, request, type);
   if (request.isMainFrame) reportStart();
+}
+
+bool WebView::refusedAsInert(const nlohmann::json& params) {
+  if (!inert_ || params.contains("responseStatusCode") || params.contains("responseErrorReason")) return false;
+  const std::string url = requestFrom(params.value("request", nlohmann::json::object())).url;
+  const bool own = params.value("resourceType", std::string()) == "Document" &&
+                   params.value("frameId", std::string()) == mainFrameId_ && !params.contains("redirectedRequestId") &&
+                   (url == ownNavigation_ || pendingDocuments_.count(url) > 0);
+  if (own) return false;
+  // Aborted, not failed: a refused document leaves the page as it was
+  // instead of showing the engine's error page.
+  send("Fetch.failRequest", {{"requestId", params.value("requestId", std::string())}, {"errorReason", "Aborted"}});
+  return true;
 }
 
 void WebView::answerPausedRequest(const std::string& requestId, const WebRequest& request, NavigationType type) {

@@ -67,6 +67,13 @@ class WebView : public ui::View {
   // program. Set before loading.
   void setTrustedAuthorities(const std::string& origin, const std::filesystem::path& caFile);
 
+  // Shows content from outside (a mail, shared text) as a document only: no
+  // script of it runs in any frame, nothing is fetched from the network
+  // (inline data: stays), and the page never leaves the document the program
+  // loaded. The program's own scripts still answer. Set before loading.
+  void setInert(bool inert);
+  bool inert() const { return inert_; }
+
   // Loading.
   void loadRequest(const WebRequest& request);
   void loadURL(const std::string& url);
@@ -113,6 +120,12 @@ class WebView : public ui::View {
   // Lets an allowed request go on, with the program's own body or document.
   void answerPausedRequest(const std::string& requestId, const WebRequest& request, NavigationType type);
   void navigate(const std::string& url, NavigationType type);
+  // Loads `url` as a link the user followed: the delegate decides.
+  void followLink(const std::string& url);
+  // In an inert view, refuses a paused request at once unless it is the
+  // document the program itself asked for; true when refused. Runs as the
+  // engine's message is read, so a call waiting meanwhile is not held up.
+  bool refusedAsInert(const nlohmann::json& params);
   // Tells the delegate that the current load started, once per load.
   void reportStart();
   void navigationFailed(const std::string& error);
@@ -150,6 +163,7 @@ class WebView : public ui::View {
   bool loading_ = false;
   bool startReported_ = false;  // the delegate heard webViewDidStartLoad for the current load
   bool showingErrorPage_ = false;
+  bool inert_ = false;
   std::string title_;
   gfx::Image displayImage_;
   ui::Size viewport_;

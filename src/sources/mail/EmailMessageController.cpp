@@ -169,6 +169,10 @@ void EmailMessageController::viewDidLoad() {
   attachmentHelper_ = std::make_shared<EmailAttachmentHelper>();
   attachmentHelper_->setDelegate(std::static_pointer_cast<EmailAttachmentHelperDelegate>(weak.lock()));
   webView_ = ui::make<web::WebView>(ui::Rect{0, TopBar::kHeight, view()->width(), view()->height() - TopBar::kHeight});
+  // A mail is the sender's content: shown and printed as it came, it runs
+  // nothing, fetches nothing (no tracking pixel learns it was read) and never
+  // turns into another page.
+  webView_->setInert(true);
   view()->addSubview(webView_);
 
   if (htmlData_) {

@@ -314,8 +314,8 @@ std::vector<Store> stores(Globals& globals, const test::FakeHttpServer& service)
        [] { return generationIn(firstString(Settings().webHistory())); }},
       {"mail account", [settings](int n) { settings()->setImapUsername(generationText(n)); },
        [] { return generationIn(Settings().imapUsername()); }},
-      {"online account", [settings](int n) { settings()->setServerToken(generationText(n)); },
-       [] { return generationIn(Settings().serverToken()); }},
+      {"online account", [settings](int n) { settings()->setQfbServer(generationText(n)); },
+       [] { return generationIn(Settings().qfbServer()); }},
       {"printers",
        [&globals](int n) {
          auto printer = printerOfGeneration(n);

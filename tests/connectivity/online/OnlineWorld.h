@@ -78,6 +78,8 @@ class OnlineWorld : public ::testing::Test {
     std::filesystem::remove(HXPrinterList::path());
     auto& g = scope_.get();
     g.settings = std::make_shared<Settings>();
+    // The token lives in the password store, which outlives the file.
+    g.settings->setServerToken(std::nullopt);
     g.settings->setQfbServer(fakeService().address());
     g.printerList = std::make_shared<HXPrinterList>();
     g.inetProvider = provider_;

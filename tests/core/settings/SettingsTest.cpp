@@ -122,17 +122,22 @@ TEST_F(SettingsTest, ValuesOfTheWrongTypeReadAsNone) {
   EXPECT_TRUE(settings.displayedWelcome());
 }
 
-TEST_F(SettingsTest, TheImapPasswordLivesInThePasswordStoreAndNeverInTheFileOrLog) {
+TEST_F(SettingsTest, ThePasswordAndTheSessionTokenLiveInThePasswordStoreAndNeverInTheFileOrLog) {
   writeArchive({{"imapHost", "imap.example.test"}, {"imapPassword", "old-s3cret"}, {"serverToken", "tok-s3cret"}});
   {
     Settings settings;
     EXPECT_EQ(settings.imapPassword(), "old-s3cret") << "moved from an old file";
-    EXPECT_EQ(fileText().find("old-s3cret"), std::string::npos);
+    EXPECT_EQ(settings.serverToken(), "tok-s3cret") << "moved from an old file";
+    EXPECT_EQ(fileText().find("s3cret"), std::string::npos);
+    EXPECT_EQ(storedDictionary(), (ValueDict{{"imapHost", "imap.example.test"}})) << "the rest stays as it was";
     settings.setImapPassword("new-s3cret");
+    settings.setServerToken("tok2-s3cret");
     settings.setImapPort(993);
     EXPECT_EQ(settings.imapPassword(), "new-s3cret");
-    EXPECT_EQ(fileText().find("new-s3cret"), std::string::npos);
-    EXPECT_EQ(settings.serverToken(), "tok-s3cret");
+    EXPECT_EQ(settings.serverToken(), "tok2-s3cret");
+    EXPECT_EQ(fileText().find("s3cret"), std::string::npos);
+    settings.setServerToken(std::nullopt);
+    EXPECT_FALSE(settings.serverToken()) << "logging off forgets the token";
   }
   for (const auto& line : sink_->texts()) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
   EXPECT_TRUE(sink_->contains("passwords are kept in memory for this run only"));

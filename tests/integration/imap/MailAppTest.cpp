@@ -16,6 +16,7 @@
 #include "core/settings/Settings.h"
 #include "integration/support/ChildProcess.h"
 #include "sources/mail/ImapConnection.h"
+#include "support/FakeHttpServer.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 
@@ -192,6 +193,40 @@ TEST_F(MailAppRun, FirstMailboxAfterSetUpOnThePhoneShowsItsMessages) {
   auto after = peer->loginLines();
   ASSERT_GT(after.size(), before);
   for (size_t i = before; i < after.size(); ++i) EXPECT_NE(after[i].find(", TLS"), std::string::npos) << after[i];
+}
+
+// A sender's HTML mail: a tracking pixel, a remote frame, a script and a
+// refresh to another page. Opening and printing it reaches none of them.
+TEST_F(MailAppRun, AnHtmlMailShowsAndPrintsAsItCameAndReachesNothingOutside) {
+  if (peer->notInstalled()) GTEST_SKIP() << peer->error();
+  ASSERT_TRUE(peer->ready()) << peer->error();
+  test::FakeHttpServer sender([](const test::FakeHttpRequest&) {
+    return test::FakeHttpResponse{200, "text/html", "<title>Elsewhere</title><script>fetch('/from-frame')</script>"};
+  });
+  const std::string at = "http://" + sender.address();
+  test::TempDir dir("hostile-mail");
+  test::writeFile(dir / "mail.eml",
+                  "From: Sender <sender@example.org>\r\nSubject: Quarterly figures\r\nMIME-Version: 1.0\r\n"
+                  "Content-Type: text/html; charset=utf-8\r\n\r\n"
+                  "<html><head><title>Figures inside</title><meta http-equiv=\"refresh\" content=\"0;url=" + at +
+                  "/elsewhere\"></head><body><p id=m>The figures.</p><img src=\"" + at + "/pixel.gif?reader=alice\">"
+                  "<iframe src=\"" + at + "/frame\"></iframe><script>fetch('" + at + "/script');"
+                  "window.open('" + at + "/window')</script></body></html>\r\n");
+  peer->doveadm("mailbox create -u alice Hostile");  // there already when the test runs again
+  ASSERT_TRUE(peer->doveadm("save -u alice -m Hostile < " + (dir / "mail.eml").string()));
+
+  auto [status, output] = run(setupScript(false) +
+                              "tap \"Hostile\"\n"
+                              "await \"Quarterly figures\" 30\n"
+                              "tap \"Quarterly figures\"\n"
+                              "await \"Figures inside\" 30\n"
+                              "tap \"Print\"\n"
+                              "await \"Selected: 1 / 1\" 30\n",
+                              false);
+  EXPECT_EQ(status, 0) << output;
+  std::vector<std::string> reached;
+  for (const auto& request : sender.requests()) reached.push_back(request.target);
+  EXPECT_EQ(reached, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MailApp, ::testing::Values(false, true),

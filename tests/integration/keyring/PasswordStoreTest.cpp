@@ -66,17 +66,29 @@ TEST_F(PasswordStoreTest, FieldsTravelWithTheirItemAndGoWhenItIsReplaced) {
   EXPECT_TRUE(store().fieldsForService("share", "anne-marie-SALES").empty());
 }
 
-TEST_F(PasswordStoreTest, TheImapPasswordOfAnOldSettingsFileMovesIntoTheKeyring) {
+TEST_F(PasswordStoreTest, ThePasswordAndSessionTokenOfAnOldSettingsFileMoveIntoTheKeyring) {
   test::TempDir documents;
   test::ScopedEnv env("QUORLANE_DOCUMENTS", documents.path().string());
-  auto old = *KeyedArchiver::archivedDataWithRootValue(Value(ValueDict{{"imapPassword", "imap-s3cret"}}));
+  auto old = *KeyedArchiver::archivedDataWithRootValue(
+      Value(ValueDict{{"imapPassword", "imap-s3cret"}, {"serverToken", "tok-s3cret"}, {"imapHost", "mail.test"}}));
   test::writeFile(Settings::path(), std::string(old.begin(), old.end()));
 
-  Settings settings;
-  EXPECT_EQ(keyringLookup(Settings::kImapPasswordService, Settings::kImapPasswordAccount), "imap-s3cret");
-  EXPECT_EQ(test::readFile(Settings::path()).find("imap-s3cret"), std::string::npos);
-  settings.setImapPassword(std::nullopt);
+  {
+    Settings settings;
+    EXPECT_EQ(keyringLookup(Settings::kImapPasswordService, Settings::kImapPasswordAccount), "imap-s3cret");
+    EXPECT_EQ(keyringLookup(Settings::kServerTokenService, Settings::kServerTokenAccount), "tok-s3cret");
+    EXPECT_EQ(test::readFile(Settings::path()).find("s3cret"), std::string::npos);
+    settings.setServerToken("tok2-s3cret");
+    EXPECT_EQ(test::readFile(Settings::path()).find("s3cret"), std::string::npos);
+  }
+  store().reset();
+  Settings relaunched;
+  EXPECT_EQ(relaunched.serverToken(), "tok2-s3cret") << "read back from the keyring by a new run";
+  EXPECT_EQ(relaunched.imapHost(), "mail.test");
+  relaunched.setImapPassword(std::nullopt);
+  relaunched.setServerToken(std::nullopt);
   EXPECT_EQ(keyringLookup(Settings::kImapPasswordService, Settings::kImapPasswordAccount), "");
+  EXPECT_EQ(keyringLookup(Settings::kServerTokenService, Settings::kServerTokenAccount), "");
   for (const auto& line : sink_->texts()) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
 }
 

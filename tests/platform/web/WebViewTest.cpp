@@ -220,6 +220,88 @@ TEST_F(WebViewTest, SnapshotsAndTapsFollowTheViewSize) {
   ASSERT_TRUE(test::spinUntil([&] { return view->title() == "tapped"; }));
 }
 
+// Every request the pages sent, by path.
+class RecordingServer {
+ public:
+  std::string at(const std::string& path) const { return "http://" + server_.address() + path; }
+  std::vector<std::string> paths() const {
+    std::vector<std::string> result;
+    for (const auto& request : server_.requests()) result.push_back(request.path());
+    return result;
+  }
+
+ private:
+  test::FakeHttpServer server_{[](const test::FakeHttpRequest& request) {
+    if (request.path().ends_with(".gif")) return test::FakeHttpResponse{200, "image/gif", "GIF89a"};
+    return test::FakeHttpResponse{200, "text/html", "<title>Remote</title><script>fetch('/from-remote')</script>"};
+  }};
+};
+
+// Lets `seconds` of real time pass: for what must not happen meanwhile.
+void idle(double seconds) { test::spinUntil([] { return false; }, seconds); }
+
+TEST_F(WebViewTest, AnInertViewRunsNothingFetchesNothingAndStaysOnItsDocument) {
+  RecordingServer remote;
+  const std::string inlinePicture =
+      "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
+  const std::string framed = "<script>fetch('" + remote.at("/data-frame") + "')</script>";
+  const std::string hostile =
+      "<html><head><meta http-equiv=refresh content=\"0;url=" + remote.at("/refresh") + "\">"
+      "<link rel=stylesheet href=\"" + remote.at("/style.css") + "\">"
+      "<link rel=prefetch href=\"" + remote.at("/prefetch") + "\"></head><body>"
+      "<p id=m>untouched</p><img src=\"" + remote.at("/pixel.gif") + "\">"
+      "<img id=inline src=\"" + inlinePicture + "\">"
+      "<iframe src=\"" + remote.at("/frame") + "\"></iframe>"
+      "<iframe srcdoc=\"<script>fetch('" + remote.at("/srcdoc") + "')</script>\"></iframe>"
+      "<iframe src=\"data:text/html;charset=utf-8," + framed + "\"></iframe>"
+      "<script>document.getElementById('m').textContent='ran';fetch('" + remote.at("/script") + "');"
+      "window.open('" + remote.at("/window") + "')</script>"
+      "<a id=link href=\"" + remote.at("/followed") + "\" style='display:block;height:200px'>on</a></body></html>";
+  // As a mail shows (no address of its own) and as a page with one.
+  for (const std::string base : {"", "http://mail.test/message"}) {
+    SCOPED_TRACE(base);
+    view = std::make_shared<WebView>(ui::Rect{{0, 0}, {320, 240}});
+    view->setDelegate(recorder);
+    view->setInert(true);
+    load(hostile, base);
+    const std::string shown = view->url();
+    // A tap on the link and the page's refresh would both leave the document.
+    ui::Touch touch;
+    touch.phase = ui::TouchPhase::Ended;
+    touch.windowLocation = {20, 200};
+    touch.view = view;
+    view->touchesEnded(touch);
+    idle(1.5);
+    EXPECT_EQ(remote.paths(), std::vector<std::string>{});
+    EXPECT_EQ(view->url(), shown);
+    EXPECT_EQ(view->stringByEvaluatingJavaScript("document.getElementById('m').textContent"), "untouched");
+    EXPECT_EQ(view->evaluateScript("document.getElementById('inline').naturalWidth").integer(), 1)
+        << "inline pictures show";
+    std::string error;
+    EXPECT_FALSE(view->printToPDF({}, &error).empty()) << error;
+  }
+}
+
+TEST_F(WebViewTest, PagesOpenNoWindowsOfTheirOwnAndAClickedOneOpensHere) {
+  RecordingServer remote;
+  load("<body style='margin:0'><script>window.open('" + remote.at("/unasked") + "')</script>"
+       "<a target=_blank href='" + remote.at("/asked") + "' style='display:block;height:240px'>open</a></body>");
+  idle(1);
+  EXPECT_EQ(remote.paths(), std::vector<std::string>{}) << "a window opened without a click loads nothing";
+
+  ui::Touch touch;
+  touch.phase = ui::TouchPhase::Ended;
+  touch.windowLocation = {20, 20};
+  touch.view = view;
+  const int before = recorder->finished;
+  view->touchesEnded(touch);
+  ASSERT_TRUE(test::spinUntil([&] { return recorder->finished > before; })) << "the clicked window did not open";
+  EXPECT_EQ(recorder->requests.back().url, remote.at("/asked"));
+  EXPECT_EQ(recorder->types.back(), NavigationType::LinkClicked);
+  EXPECT_EQ(view->url(), remote.at("/asked"));
+  EXPECT_EQ(remote.paths().front(), "/asked");
+}
+
 TEST(WebCookieStoreTest, SetsListsAndClearsOneDomain) {
   QUORLANE_REQUIRE_WEB_ENGINE();
   std::string error;

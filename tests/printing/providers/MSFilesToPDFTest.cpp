@@ -3,6 +3,7 @@
 // the flat-XML documents beside this file.
 
 #include <gtest/gtest.h>
+#include <poppler.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/PDFPageProvider.h"
+#include "support/FakeHttpServer.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"
@@ -127,6 +129,59 @@ TEST_F(MSFilesToPDFTest, OpenedWordDocumentPrintsOnA4AndItsCopyGoes) {
   EXPECT_EQ(provider->contentSubType(), "url_requeset");
   expectPdf(*provider, 1, 595, 842);
   EXPECT_FALSE(fs::exists(copy));
+}
+
+// The text of every page.
+std::string textOf(const fs::path& pdf) {
+  std::string text;
+  const std::string uri = "file://" + pdf.string();
+  PopplerDocument* document = poppler_document_new_from_file(uri.c_str(), nullptr, nullptr);
+  if (!document) return text;
+  for (int i = 0; i < poppler_document_get_n_pages(document); ++i) {
+    PopplerPage* page = poppler_document_get_page(document, i);
+    gchar* pageText = poppler_page_get_text(page);
+    if (pageText) text += pageText;
+    g_free(pageText);
+    g_object_unref(page);
+  }
+  g_object_unref(document);
+  return text;
+}
+
+TEST_F(MSFilesToPDFTest, ALinkedPictureIsNeverFetchedAndPrintsAsItsPlaceholder) {
+  test::FakeHttpServer author([](const test::FakeHttpRequest&) { return test::FakeHttpResponse{404, "text/plain", ""}; });
+  // A .docx whose picture is a link to the author's server, as the office
+  // program writes it from a flat document.
+  test::TempDir made("linked-picture");
+  test::writeFile(made / "linked.fodt",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                  "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                  "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                  "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                  "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+                  "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.2\" "
+                  "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>"
+                  "<text:p>Before the picture.</text:p><text:p><draw:frame svg:width=\"4cm\" svg:height=\"3cm\" "
+                  "text:anchor-type=\"as-char\"><draw:image xlink:type=\"simple\" xlink:show=\"embed\" "
+                  "xlink:href=\"http://" + author.address() + "/tracker.png\"/></draw:frame></text:p>"
+                  "<text:p>After the picture.</text:p></office:text></office:body></office:document>");
+  std::optional<web::OfficeConverter::Result> docx;
+  auto making = web::OfficeConverter::convert(made / "linked.fodt", "fodt", made.path(),
+                                              [&](const web::OfficeConverter::Result& r) { docx = r; },
+                                              "docx:MS Word 2007 XML");
+  ASSERT_TRUE(test::spinUntil([&] { return docx.has_value(); }, 170));
+  ASSERT_FALSE(docx->error) << *docx->error;
+  author.clearRequests();
+
+  const fs::path copy = place(docx->output, Paths::inbox(), "Linked.docx");
+  EXPECT_TRUE(DocumentRouter().openFile(copy));
+  auto provider = printed();
+  ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
+  expectPdf(*provider, 1, 595, 842);
+  const std::string text = textOf(provider->url());
+  EXPECT_NE(text.find("Before the picture."), std::string::npos) << text;
+  EXPECT_NE(text.find("After the picture."), std::string::npos) << text;
+  EXPECT_TRUE(author.requests().empty()) << "the converter fetched " << author.requests().front().target;
 }
 
 TEST_F(MSFilesToPDFTest, SharedSpreadsheetPrintsEverySheetLandscapeAndStays) {

@@ -60,6 +60,10 @@ test::FakeHttpServer& pages() {
     if (path == "/b.html") return page("<title>Page B</title><p>B</p>");
     if (path == "/c.html") return page("<title>Page C</title><p>C</p>");
     if (path == "/untitled.html") return page("<p>no title here</p>");
+    if (path == "/opens.html") {
+      return page("<title>Opens</title><script>window.open('/popup.html');"
+                  "setInterval(function() { fetch('/tick'); }, 100);</script>");
+    }
     if (path == "/frames.html") return page("<title>Framed</title><iframe src='/b.html'></iframe>");
     if (path == "/form.html") {
       return page("<title>Form</title><form id=f method=post action='/posted.html'><input name=q value='x y'></form>");
@@ -267,6 +271,23 @@ TEST_F(WebPageTest, ReplacedLoadsAreQuietAndRefusedPortsAlert) {
   ASSERT_TRUE(test::spinUntil([&] { return alerts->shown.size() > 1; }));
   test::spinUntil([&] { return alerts->shown.size() > 2; }, 2);
   EXPECT_EQ(alerts->shown.size(), 2u);
+}
+
+TEST_F(WebPageTest, APageOpensNoHiddenWindowsAndStopsWithTheScreen) {
+  pages().clearRequests();
+  auto count = [](const std::string& path) {
+    const auto requests = pages().requests();
+    return std::count_if(requests.begin(), requests.end(), [&](const auto& r) { return r.path() == path; });
+  };
+  auto browser = openBrowser();
+  go(*browser, at("/opens.html"), "Opens");
+  ASSERT_TRUE(test::spinUntil([&] { return count("/tick") > 0; })) << "the page runs";
+  browser.reset();
+  test::spinUntil([] { return false; }, 0.3);  // a request already under way may still land
+  const auto ticks = count("/tick");
+  test::spinUntil([] { return false; }, 1);
+  EXPECT_EQ(count("/tick"), ticks) << "the page went with its screen";
+  EXPECT_EQ(count("/popup.html"), 0) << "the window it opened without a click never loaded";
 }
 
 TEST_F(WebPageTest, PrintOpensThePreviewOfThePage) {
