@@ -60,13 +60,16 @@ TEST_F(NavigationTest, PushAndPopSlideAndSwitchTheBarsLeftEnd) {
   EXPECT_EQ(navigation->titleLabel()->text(), "Second");
   EXPECT_EQ(frameOf(second->view()), (ui::Rect{0, 44, 375, 623}));
 
-  // Not animated still slides; the stack is trimmed when the slide ends.
+  // Not animated still slides; the screen leaves the stack at once, so a
+  // tap during the slide starts from the root, and its view when the slide
+  // ends.
   navigation->popViewControllerAnimated(false);
-  driver.advance(0.29);
-  EXPECT_EQ(depth(), 2u);
-  EXPECT_EQ(root->view()->frame().x(), 0);
-  driver.advance(0.01);
   EXPECT_EQ(depth(), 1u);
+  EXPECT_FALSE(backShown());
+  driver.advance(0.29);
+  EXPECT_EQ(root->view()->frame().x(), 0);
+  EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Root", "Second"}));
+  driver.advance(0.01);
   EXPECT_EQ(shownTitles(), std::vector<std::string>{"Root"});
   EXPECT_FALSE(backShown());
   EXPECT_EQ(titleLeft(), 65);
@@ -142,6 +145,15 @@ TEST_F(NavigationTest, OverlappingSlidesLeaveOnlyTheTopScreenShown) {
   EXPECT_EQ(fourth->view()->superview(), navigation->view().get());
   EXPECT_EQ(frameOf(fourth->view()).x(), 0);
   EXPECT_EQ(fifth->view()->superview(), nullptr);
+
+  // A second pop while the first slides goes one screen further down, as
+  // the screens the user sees say, not back to the one sliding away.
+  navigation->popViewControllerAnimated(true);
+  driver.advance(0.1);
+  navigation->popViewControllerAnimated(true);
+  driver.advance(0.3);
+  EXPECT_EQ(navigation->viewControllers(), std::vector<std::shared_ptr<ui::ViewController>>{root});
+  EXPECT_EQ(shownTitles(), std::vector<std::string>{"Root"});
 }
 
 TEST_F(NavigationTest, AHiddenBarGivesScreensTheWholeView) {
