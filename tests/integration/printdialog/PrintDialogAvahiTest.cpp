@@ -87,13 +87,11 @@ TEST(PrintDialogAvahiTest, AnnouncedPrinterIsADestinationThatTakesThePdfOnItsPap
   EXPECT_TRUE(std::find(kept.begin(), kept.end(), std::string(document.begin(), document.end())) != kept.end());
 }
 
-// `quorlane --headless --script S FILE` picks the "AirPrint printer" from the
-// recent printers (the list below its section header), goes back to the
-// preview and prints through the dialog to the IPP printer; the job's
-// status stays up until the printer says the job printed.
-std::string dialogPrintScript(const std::string& destination) {
-  return R"(await "Selected: 2 / 2" 30
-wait 1
+// Once the preview shows `selected` ("Selected: 2 / 2"): picks the
+// "AirPrint printer" from the recent printers (the list below its section
+// header) and goes back to the preview.
+std::string chooseAirPrintScript(const std::string& selected) {
+  return "await \"" + selected + "\" 30\n" + R"(wait 1
 tap "Print"
 answer "Configure"
 wait 1
@@ -105,7 +103,14 @@ tap "titlebar_back_button"
 wait 1
 tap "titlebar_back_button"
 wait 1
-expect "Selected: 2 / 2"
+)";
+}
+
+// `quorlane --headless --script S FILE` picks the "AirPrint printer" and
+// prints through the dialog to the IPP printer; the job's status stays up
+// until the printer says the job printed.
+std::string dialogPrintScript(const std::string& destination) {
+  return chooseAirPrintScript("Selected: 2 / 2") + R"(expect "Selected: 2 / 2"
 tap "Print"
 await "Choose a printer" 30
 answer ")" + destination + R"("
@@ -172,20 +177,7 @@ TEST(PrintDialogApp, APaperThePrinterDoesNotListFallsBackToOneItLists) {
   auto photo = run.path() / "photo.jpg";
   const auto jpeg = gfx::JpegCodec::encode(gfx::Image::create(600, 900), 90);
   test::writeFile(photo, std::string(jpeg.begin(), jpeg.end()));
-  const std::string script = R"(await "Selected: 1 / 1" 30
-wait 1
-tap "Print"
-answer "Configure"
-wait 1
-tap "Recent printers" 2
-await "AirPrint printer" 10
-tap "AirPrint printer"
-wait 1
-tap "titlebar_back_button"
-wait 1
-tap "titlebar_back_button"
-wait 1
-tap "Paper"
+  const std::string script = chooseAirPrintScript("Selected: 1 / 1") + R"(tap "Paper"
 wait 1
 tap "Photo, 4x6 inch"
 wait 1
@@ -218,20 +210,7 @@ TEST(PrintDialogApp, AJobThePrinterRefusesEndsAtOnceWithItsReason) {
   ASSERT_TRUE(test::writeBarsPdf(document, 1));
   const std::string name = printer->address() + "/ipp/print";
   const std::string reason = name + " did not take the document: Unsupported document-format mimeMediaType value.";
-  std::string script = R"(await "Selected: 1 / 1" 30
-wait 1
-tap "Print"
-answer "Configure"
-wait 1
-tap "Recent printers" 2
-await "AirPrint printer" 10
-tap "AirPrint printer"
-wait 1
-tap "titlebar_back_button"
-wait 1
-tap "titlebar_back_button"
-wait 1
-)";
+  std::string script = chooseAirPrintScript("Selected: 1 / 1");
   for (int attempt = 0; attempt < 2; ++attempt) {
     script += R"(tap "Print"
 await "Choose a printer" 30
