@@ -11,10 +11,6 @@
 // QUORLANE_BIG_PDF_MB sets the PDF's size in MB (default 300),
 // QUORLANE_BIG_TEXT_KIB the text's size in KiB (default the bound).
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +30,6 @@
 #include "printing/providers/TextPageProvider.h"
 #include "printing/providers/ProviderTestSupport.h"
 
-extern char** environ;
-
 namespace quorlane {
 namespace {
 
@@ -43,6 +37,7 @@ namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
 using bench::resetResidentPeak;
+using bench::runMeasured;
 using bench::statusKiB;
 double secondsSince(SteadyClock::time_point start) {
   return std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -89,27 +84,6 @@ void writeBigPdf(const fs::path& path, uintmax_t bytes) {
   out << "trailer\n<< /Size " << offsets.size() << " /Root 1 0 R >>\nstartxref\n" << xref << "\n%%EOF\n";
 }
 
-// A whole process's wall time and resident peak (KiB); false when it failed.
-bool runProcess(std::vector<std::string> words, double& seconds, long& peakKiB) {
-  std::vector<char*> args;
-  for (auto& word : words) args.push_back(word.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = SteadyClock::now();
-  pid_t pid = 0;
-  const bool spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!spawned) return false;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return false;
-  seconds = secondsSince(start);
-  peakKiB = usage.ru_maxrss;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void openPdfCase(const fs::path& dir, uintmax_t megabytes) {
   const fs::path small = dir / "small.pdf", big = dir / "big.pdf";
   writeBigPdf(small, 1);
@@ -135,7 +109,7 @@ void openPdfCase(const fs::path& dir, uintmax_t megabytes) {
   const long peak = statusKiB("VmHWM:");
   double theirs = 0;
   long theirPeak = 0;
-  const bool ok = runProcess({"pdfinfo", big.string()}, theirs, theirPeak);
+  const bool ok = runMeasured({"pdfinfo", big.string()}, theirs, theirPeak);
   std::printf("open pdf-%juMB: quorlane %.3f s, peak %.1f MiB; ", megabytes, ours, (peak - before) / 1024.0);
   if (ok) {
     std::printf("pdfinfo %.3f s, peak %.1f MiB, ratio %.2f (%ju pages)\n", theirs, theirPeak / 1024.0, ours / theirs,

@@ -19,9 +19,6 @@
 // QUORLANE_BIG_ITEMS_PAGES the PDF's pages (default 10000).
 
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -56,14 +53,13 @@
 #include "printing/providers/PDFPageProvider.h"
 #include "screens/views/PrintStatusView.h"
 
-extern char** environ;
-
 namespace quorlane {
 namespace {
 
 namespace fs = std::filesystem;
 
 using bench::resetResidentPeak;
+using bench::runMeasured;
 using bench::statusKiB;
 
 // A file of `size` bytes whose head is `head`; the rest is a hole.
@@ -78,15 +74,9 @@ long qfpextPeak(const fs::path& dir, const fs::path& file) {
   std::ofstream(dir / "run.script") << "await \"Done\" 600\ntap \"Done\"\n";
   std::vector<std::string> words{qfpext.string(), "--headless", "--script", (dir / "run.script").string(),
                                  file.string()};
-  std::vector<char*> args;
-  for (auto& word : words) args.push_back(word.data());
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  double seconds = 0;
+  long peakKiB = 0;
+  return runMeasured(words, seconds, peakKiB) ? peakKiB : -1;
 }
 
 void qfpextCases(const fs::path& dir, uintmax_t bigBytes) {
