@@ -59,7 +59,10 @@ class CloudPrintersAtLaunch : public ::testing::Test {
                                                   kits::GoogleSignIn::kPasswordService,
                                                   kits::GoogleSignIn::sharedInstance().clientId());
   }
-  void TearDown() override { kits::GoogleSignIn::sharedInstance().signOut(); }
+  void TearDown() override {
+    cloud().setRenewalPause(std::chrono::milliseconds(0));
+    kits::GoogleSignIn::sharedInstance().signOut();
+  }
 
   void launch() { driver.setRootViewController(delegate->application_didFinishLaunching(false)); }
   // Runs script lines on the screens as a user would; the first failure.
@@ -91,6 +94,8 @@ class CloudPrintersAtLaunch : public ::testing::Test {
 // printers screen, which signs in too: the one renewal under way answers the
 // screen, which searches once, and the list holds the account's printers once.
 TEST_F(CloudPrintersAtLaunch, ScreenOpenedRightAfterStartListsEachPrinterOnce) {
+  // The launch settles before the screen opens; the renewal must still be under way then.
+  cloud().setRenewalPause(std::chrono::milliseconds(1000));
   const size_t renewals = countRequests("/token");
   const size_t before = searches();
   launch();

@@ -23,6 +23,11 @@ void FakeCloudPrintService::setPrinterDetailsPause(std::chrono::milliseconds pau
   printerDetailsPause_ = pause;
 }
 
+void FakeCloudPrintService::setRenewalPause(std::chrono::milliseconds pause) {
+  std::lock_guard lock(mutex_);
+  renewalPause_ = pause;
+}
+
 void FakeCloudPrintService::setRefuseSubmissions(bool refuse) {
   std::lock_guard lock(mutex_);
   refuseSubmissions_ = refuse;
@@ -38,7 +43,10 @@ FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
   const std::string json = "application/json";
   if (request.path() == "/token" && request.method == "POST") {
     if (request.body.find(std::string("refresh_token=") + kRefreshToken) != std::string::npos) {
-      return {200, json, std::string(R"({"access_token": ")") + kAccessToken + R"(", "expires_in": 3600})"};
+      FakeHttpResponse renewal{200, json,
+                               std::string(R"({"access_token": ")") + kAccessToken + R"(", "expires_in": 3600})"};
+      renewal.halfwayPause = renewalPause_;
+      return renewal;
     }
     if (request.body.find("grant_type=authorization_code&") != std::string::npos &&
         request.body.find(std::string("code=") + kAuthorizationCode) != std::string::npos &&

@@ -46,6 +46,9 @@ class FakeCloudPrintService {
   // Single-printer replies arrive only after this pause (half of the reply
   // is sent before it).
   void setPrinterDetailsPause(std::chrono::milliseconds pause);
+  // Renewals of the access token arrive only after this pause, so a test can
+  // count on one being under way.
+  void setRenewalPause(std::chrono::milliseconds pause);
   // Submissions are refused inside the JSON reply.
   void setRefuseSubmissions(bool refuse);
 
@@ -58,6 +61,7 @@ class FakeCloudPrintService {
   mutable std::mutex mutex_;
   bool noPrinterDetails_ = false;
   std::chrono::milliseconds printerDetailsPause_{0};
+  std::chrono::milliseconds renewalPause_{0};
   bool refuseSubmissions_ = false;
   std::vector<Submission> submissions_;
   FakeSignInPage signInPage_;
