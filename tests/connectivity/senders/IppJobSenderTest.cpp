@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -54,16 +55,33 @@ TEST(IppJobSenderTest, OnlyAnAcceptedJobCountsAsSuccess) {
   EXPECT_LT(refusal->size(), 320u) << "a long message is cut";
 }
 
-// A printer that takes the upload's connection and never answers.
+// A printer that takes every connection and never answers; it holds them
+// open until the test ends, however slowly the test runs.
 struct SilentPrinter {
   LoopbackServer server;
+  std::atomic<bool> done{false};
+  std::atomic<int> connections{0};
   std::future<void> peer = std::async(std::launch::async, [this] {
-    auto p = server.accept();
-    while (!p.receive(2s).empty()) {
+    std::vector<test::Peer> held;
+    while (!done) {
+      auto p = server.accept(100ms);
+      if (!p.valid()) continue;
+      held.push_back(std::move(p));
+      ++connections;
     }
   });
-  ~SilentPrinter() { server.stopAccepting(); }
+  ~SilentPrinter() {
+    done = true;
+    server.stopAccepting();
+  }
 };
+
+// Lets the question on the formats the printer takes go unanswered until
+// its own time-out (on the virtual clock), after which the job goes ahead.
+void outwaitTheFormatsQuestion(SilentPrinter& printer) {
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return printer.connections >= 1; }, 10s));
+  RunLoop::main().advanceClock(11s);
+}
 
 TEST(IppJobSenderTest, APrinterThatNeverAnswersFailsTheJobAfterItsTimeOut) {
   ScopedVirtualClock clock;
@@ -72,11 +90,13 @@ TEST(IppJobSenderTest, APrinterThatNeverAnswersFailsTheJobAfterItsTimeOut) {
   auto sender = IppJobSender::sharedInstance();
   test::startJob(*sender, 1);
   auto& statuses = world.manager->statusTexts;
+  outwaitTheFormatsQuestion(printer);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return statuses.size() >= 2; }, 10s));
   EXPECT_EQ(statuses.front(), "Processing pages");
-  RunLoop::main().advanceClock(59s);
+  // The upload began when that question gave up, within the last second.
+  RunLoop::main().advanceClock(58s);
   EXPECT_EQ(world.manager->ends, 0);
-  RunLoop::main().advanceClock(2s);
+  RunLoop::main().advanceClock(4s);
   ASSERT_TRUE(world.manager->waitForEnd());
   EXPECT_EQ(world.manager->failure, "The request timed out.");
   EXPECT_FALSE(std::filesystem::exists(Paths::temp() / "print.job")) << "the spool goes with the job";
@@ -181,11 +201,13 @@ TEST(IppJobSenderTest, OnlyAModestAnswerToThisRequestCounts) {
 }
 
 TEST(IppJobSenderTest, StopDuringTheUploadEndsTheJobOnce) {
+  ScopedVirtualClock clock;
   SilentPrinter printer;
   test::SenderWorld world(printer.server.address(), "_ipp._tcp.", 1, "ipp/print");
   auto sender = IppJobSender::sharedInstance();
   test::startJob(*sender, 1);
   auto& statuses = world.manager->statusTexts;
+  outwaitTheFormatsQuestion(printer);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return statuses.size() >= 2; }, 10s));
   sender->stop();
   ASSERT_TRUE(world.manager->waitForEnd());
