@@ -17,9 +17,10 @@
 
 namespace quorlane::bench {
 
-// A field of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); 0 when missing.
-inline long statusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
+// A field of /proc/PID/status in KiB ("VmRSS:", "VmHWM:"), of this process
+// when `pid` is 0; 0 when missing.
+inline long statusKiB(const char* field, pid_t pid = 0) {
+  std::ifstream status(pid ? "/proc/" + std::to_string(pid) + "/status" : std::string("/proc/self/status"));
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));

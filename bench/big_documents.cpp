@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BigPdf.h"
 #include "ResidentMemory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
@@ -37,51 +38,11 @@ namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
 using bench::resetResidentPeak;
+using bench::writeBigPdf;
 using bench::runMeasured;
 using bench::statusKiB;
 double secondsSince(SteadyClock::time_point start) {
   return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
-// A PDF of about `bytes` bytes: each page one uncompressed 2048 x 2048 grey
-// picture (4 MiB), with a cross-reference table as a writer makes it.
-void writeBigPdf(const fs::path& path, uintmax_t bytes) {
-  constexpr int kSide = 2048;
-  const int pages = std::max(1, int(bytes / (uintmax_t(kSide) * kSide)));
-  std::ofstream out(path, std::ios::binary);
-  std::vector<long> offsets(size_t(3 + pages * 3), 0);
-  auto object = [&](int number) { offsets[size_t(number)] = long(out.tellp()); };
-  out << "%PDF-1.4\n";
-  object(1);
-  out << "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
-  object(2);
-  out << "2 0 obj\n<< /Type /Pages /Count " << pages << " /Kids [";
-  for (int i = 0; i < pages; ++i) out << " " << 3 + i * 3 << " 0 R";
-  out << " ] >>\nendobj\n";
-  std::vector<char> pixels(size_t(kSide) * kSide);
-  const std::string content = "q 595 0 0 842 0 0 cm /Im Do Q";
-  for (int i = 0; i < pages; ++i) {
-    const int page = 3 + i * 3;
-    object(page);
-    out << page << " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " << page + 1
-        << " 0 R /Resources << /XObject << /Im " << page + 2 << " 0 R >> >> >>\nendobj\n";
-    object(page + 1);
-    out << page + 1 << " 0 obj\n<< /Length " << content.size() << " >>\nstream\n" << content << "\nendstream\nendobj\n";
-    object(page + 2);
-    for (size_t p = 0; p < pixels.size(); ++p) pixels[p] = char((p * 7 + size_t(i) * 13) & 0xff);
-    out << page + 2 << " 0 obj\n<< /Type /XObject /Subtype /Image /Width " << kSide << " /Height " << kSide
-        << " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " << pixels.size() << " >>\nstream\n";
-    out.write(pixels.data(), std::streamsize(pixels.size()));
-    out << "\nendstream\nendobj\n";
-  }
-  const long xref = long(out.tellp());
-  out << "xref\n0 " << offsets.size() << "\n0000000000 65535 f \n";
-  char entry[32];
-  for (size_t n = 1; n < offsets.size(); ++n) {
-    std::snprintf(entry, sizeof entry, "%010ld 00000 n \n", offsets[n]);
-    out << entry;
-  }
-  out << "trailer\n<< /Size " << offsets.size() << " /Root 1 0 R >>\nstartxref\n" << xref << "\n%%EOF\n";
 }
 
 void openPdfCase(const fs::path& dir, uintmax_t megabytes) {

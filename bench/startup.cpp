@@ -10,8 +10,6 @@
 //   startup phone: first screen 0.212 s (before main 0.118 s), whole run 0.310 s, 73 libraries
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +17,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,38 +59,20 @@ size_t mappedLibraries(pid_t pid) {
   return libraries.size();
 }
 
-// One run of `argv` with its standard output on a pipe.
+// One run of `argv`, timed to its first output and to its end.
 Launch launch(const std::vector<std::string>& argv, const fs::path& documents) {
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
-  web::HelperProcess::Options options;
-  options.argv = argv;
-  options.environment = {{"QUORLANE_DOCUMENTS", documents.string()}, {"QUORLANE_DISCOVERY_QUIET", "1"}};
-  options.descriptors = {{1, pipeFds[1]}};
   const auto start = Clock::now();
-  auto process = web::HelperProcess::start(options);
-  ::close(pipeFds[1]);
+  bench::WatchedProgram program(argv, {{"QUORLANE_DOCUMENTS", documents.string()}, {"QUORLANE_DISCOVERY_QUIET", "1"}});
   Launch result;
-  if (!process) {
-    ::close(pipeFds[0]);
-    return result;
+  if (!program.started()) return result;
+  const bool wrote = program.awaitOutput(std::chrono::minutes(1));
+  if (wrote) {
+    result.firstScreen = std::chrono::duration<double>(Clock::now() - start).count();
+    result.libraries = mappedLibraries(program.pid());
   }
-  char buffer[4096];
-  bool first = true;
-  pollfd readable{pipeFds[0], POLLIN, 0};
-  while (::poll(&readable, 1, 60'000) > 0) {
-    const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    if (first) {
-      result.firstScreen = std::chrono::duration<double>(Clock::now() - start).count();
-      result.libraries = mappedLibraries(process->pid());
-    }
-    first = false;
-  }
-  ::close(pipeFds[0]);
-  const auto status = process->wait(std::chrono::minutes(1));
+  const int status = program.finish(std::chrono::minutes(1));
   result.whole = std::chrono::duration<double>(Clock::now() - start).count();
-  result.ok = status == 0 && !first;
+  result.ok = status == 0 && wrote;
   return result;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DovecotPeer.h"
+#include "MailAppScript.h"
 #include "core/settings/Settings.h"
 #include "integration/support/ChildProcess.h"
 #include "sources/mail/ImapConnection.h"
@@ -26,40 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 
 test::DovecotPeer* const peer = test::DovecotPeer::add();
-
-// `text` as one quoted word of a script line.
-std::string quoted(const std::string& text) {
-  std::string word = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') word += '\\';
-    word += c;
-  }
-  return word + "\"";
-}
-
-// Taps the field that shows `placeholder` and types `text` into it, as a
-// finger and the keyboard do; a field that shows what it holds must show it.
-std::string typeInto(const std::string& placeholder, const std::string& text, bool shown = true) {
-  return "tap " + quoted(placeholder) + "\ntype " + quoted(text) + "\n" + (shown ? "expect " + quoted(text) + "\n" : "");
-}
-
-// On the phone the set-up form opens from the prompt; on the tablet it
-// opens beside the list at once. A hint comes up the first time. The
-// account is on the implicit TLS port with "SSL", or on the plain port with
-// the security the form starts with.
-std::string setupScript(bool tablet, bool implicitTls = true) {
-  std::string port = std::to_string(implicitTls ? test::kImplicitTlsPort : peer->port());
-  return std::string("tap \"E-mail\"\nwait 1\n") +
-         (tablet ? "" : "tap \"Tap here to set up your e-mail account\"\nwait 1\n") +
-         "answer \"OK\"\n"
-         "tap \"Show advanced settings\"\nwait 1\n" +
-         typeInto("user", test::kMailUser) + typeInto("password", test::kMailPassword, false) +
-         typeInto("imap.example.com", "localhost") + typeInto("143", port) +
-         (implicitTls ? "tap \"Security\"\nwait 1\ntap \"SSL\"\nwait 1\nexpect \"SSL\"\n" : "") +
-         "tap \"Verify\"\n"
-         // The list of mailboxes comes back once the server has them.
-         "await \"Tests\" 30\n";
-}
 
 class MailAppRun : public ::testing::Test {
  protected:
@@ -98,7 +65,7 @@ TEST_P(MailApp, AnAccountSetUpByTypingOpensAnImageAttachmentInThePreview) {
   if (peer->notInstalled()) GTEST_SKIP() << peer->error();
   ASSERT_TRUE(peer->ready()) << peer->error();
   const bool tablet = GetParam();
-  auto [status, output] = run(setupScript(tablet) +
+  auto [status, output] = run(test::mailSetupScript(peer->port(), tablet) +
                               "tap \"Tests\"\n"
                               "await \"unnamed image\" 30\n"
                               "tap \"unnamed image\"\n"
@@ -127,7 +94,7 @@ TEST_P(MailApp, AnAccountSetUpByTypingOpensAnImageAttachmentInThePreview) {
 TEST_F(MailAppRun, AttachmentsPrintOrAreRefusedAndLeaveNoCopy) {
   if (peer->notInstalled()) GTEST_SKIP() << peer->error();
   ASSERT_TRUE(peer->ready()) << peer->error();
-  auto [status, output] = run(setupScript(false) +
+  auto [status, output] = run(test::mailSetupScript(peer->port(), false) +
                               "tap \"Tests\"\n"
                               "await \"only image\" 30\n"
                               "tap \"only image\"\n"
@@ -153,7 +120,7 @@ TEST_F(MailAppRun, AttachmentsPrintOrAreRefusedAndLeaveNoCopy) {
   EXPECT_EQ(status, 0) << output;
   EXPECT_EQ(leftovers, std::vector<std::string>{});
 
-  std::tie(status, output) = run(setupScript(false) +
+  std::tie(status, output) = run(test::mailSetupScript(peer->port(), false) +
                                  "tap \"" + std::string(test::kDrafts) + "\"\n"
                                  "await \"Bericht f\xC3\xBCr M\xC3\xA4rz\" 30\n"
                                  "tap \"Bericht f\xC3\xBCr M\xC3\xA4rz\"\n"
@@ -178,7 +145,7 @@ TEST_F(MailAppRun, FirstMailboxAfterSetUpOnThePhoneShowsItsMessages) {
   auto before = peer->loginLines().size();
   // INBOX, Back and INBOX again, each quicker than the slides: Back leads
   // to the list, not to the set-up screen still sliding away under it.
-  auto [status, output] = run(setupScript(false, false) +
+  auto [status, output] = run(test::mailSetupScript(peer->port(), false, false) +
                               "tap \"INBOX\"\n"
                               "await \"Sender 100\" 30\n"
                               "tap \"titlebar_back_button\"\n"
@@ -215,7 +182,7 @@ TEST_F(MailAppRun, AnHtmlMailShowsAndPrintsAsItCameAndReachesNothingOutside) {
   peer->doveadm("mailbox create -u alice Hostile");  // there already when the test runs again
   ASSERT_TRUE(peer->doveadm("save -u alice -m Hostile < " + (dir / "mail.eml").string()));
 
-  auto [status, output] = run(setupScript(false) +
+  auto [status, output] = run(test::mailSetupScript(peer->port(), false) +
                               "tap \"Hostile\"\n"
                               "await \"Quarterly figures\" 30\n"
                               "tap \"Quarterly figures\"\n"
