@@ -2,8 +2,15 @@
 BUILD   ?= $(if $(filter on,$(SANITIZE)),build-asan,build)
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The tests, benchmarks and fuzzers run inside a private network namespace
+# with only loopback (NETNS=off runs them on the machine's own network).
 NETNS   ?= on
 NETNS_RUN := $(if $(filter on,$(NETNS)),scripts/netns-run.sh,)
+# `make run` starts the application as the user, on the machine's own network,
+# where the user's printers are; SANDBOX=on starts it, still as the user, in
+# such a namespace instead, where no packet leaves the machine.
+SANDBOX ?= off
+SANDBOX_RUN := $(if $(filter on,$(SANDBOX)),scripts/netns-run.sh --as-user,)
 CTEST_ARGS ?=
 # Where `make install` puts the programs; DESTDIR stages the tree for a package.
 PREFIX  ?= /usr/local
@@ -37,9 +44,9 @@ build: bootstrap configure
 install: build
 	BUILD=$(BUILD) PREFIX=$(PREFIX) DESTDIR=$(DESTDIR) scripts/install.sh
 
-# The application runs inside a private network namespace unless NETNS=off.
+# The application, as the user; in a private network namespace with SANDBOX=on.
 run: build
-	$(NETNS_RUN) $(BUILD)/bin/quorlane $(ARGS)
+	$(SANDBOX_RUN) $(BUILD)/bin/quorlane $(ARGS)
 
 # Every test program, inside a private network namespace with only loopback.
 test: build

@@ -6,24 +6,35 @@
 #
 #   scripts/netns-run.sh CMD [ARG...]
 #   scripts/netns-run.sh --per-test CMD [ARG...]
+#   scripts/netns-run.sh --as-user CMD [ARG...]
 #
 # --per-test is how every test program is started: inside a namespace already
 # (make test), the program gets a new one of its own, so programs running side
 # by side never take each other's ports or hear each other's announcements.
 # Started by hand outside any namespace, it makes one all the same: a test
 # program's discovery broadcasts must never reach the machine's own network.
+#
+# Making the namespace takes root (sudo). --as-user runs CMD as the user who
+# asked, once the namespace is set up: `make run SANDBOX=on` starts the
+# application so, and the files it writes in the user's folders stay the
+# user's. The user is the one sudo came from (SUDO_UID and SUDO_GID); root
+# that did not come through sudo stays root.
 set -euo pipefail
 fresh=0
-if [[ "${1:-}" == --per-test ]]; then
+as_user=0
+while [[ "${1:-}" == --per-test || "${1:-}" == --as-user ]]; do
+  [[ "$1" == --per-test ]] && fresh=1
+  [[ "$1" == --as-user ]] && as_user=1
   shift
-  fresh=1
-fi
-[[ $# -gt 0 ]] || { echo "usage: $0 [--per-test] CMD [ARG...]" >&2; exit 2; }
+done
+[[ $# -gt 0 ]] || { echo "usage: $0 [--per-test] [--as-user] CMD [ARG...]" >&2; exit 2; }
 
 if [[ "${QUORLANE_IN_NETNS:-}" != 1 || $fresh == 1 ]]; then
   sudo_cmd=()
   [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo --preserve-env)
-  exec "${sudo_cmd[@]}" unshare --net -- env QUORLANE_IN_NETNS=1 "$0" "$@"
+  flags=()
+  [[ $as_user == 0 ]] || flags=(--as-user)
+  exec "${sudo_cmd[@]}" unshare --net -- env QUORLANE_IN_NETNS=1 "$0" "${flags[@]}" "$@"
 fi
 
 ip link set lo up
@@ -35,5 +46,11 @@ others=$(ip -o link show | awk -F': ' '{print $2}' | grep -v '^lo$' || true)
 if [[ -n "$others" ]]; then
   echo "netns-run: unexpected interfaces in the namespace: $others" >&2
   exit 1
+fi
+if [[ $as_user == 1 && -n "${SUDO_UID:-}" && "${SUDO_UID}" != 0 ]]; then
+  gid="${SUDO_GID:-$SUDO_UID}"
+  groups=(--clear-groups)
+  getent passwd "$SUDO_UID" >/dev/null && groups=(--init-groups)
+  exec setpriv --reuid="$SUDO_UID" --regid="$gid" "${groups[@]}" -- "$@"
 fi
 exec "$@"

@@ -32,6 +32,29 @@ namespace {
 constexpr const char* kUsage =
     "usage: quorlane [--tablet] [--headless] [--script FILE] [FILE | URL]\n"
     "       quorlane --version | --help\n";
+// What --help adds to the usage: each option, where data lives, the exit statuses.
+constexpr const char* kHelp =
+    "Finds printers on the network and prints photos, PDF and office files, text, web pages and mail.\n"
+    "  FILE           a document to open in the print preview, as if another program handed it over;\n"
+    "                 it is copied into Inbox, and only that copy is ever deleted\n"
+    "  URL            a link to follow, such as a sign-in's redirect back to Quorlane\n"
+    "                 (with Quorlane already running on the same Documents folder, FILE or URL is\n"
+    "                 handed to that window and this start ends)\n"
+    "  --tablet       the tablet's screens (1024 x 768, landscape) instead of the phone's\n"
+    "  --headless     the screens without a window (also what happens when no display is found)\n"
+    "  --script FILE  drives the headless screens line by line (tap, type, await, expect, shot, ...;\n"
+    "                 README.md, \"Opening a document and scripted runs\")\n"
+    "  --version      the program's name and version\n"
+    "  --help         this text\n"
+    "where data lives (README.md, \"Where data lives\", lists every variable):\n"
+    "  QUORLANE_DOCUMENTS  settings, printers and logs; default $XDG_DATA_HOME/quorlane/Documents\n"
+    "  QUORLANE_TEMP       temporary print files; default Documents/Temp\n"
+    "  QUORLANE_INBOX      copies of documents opened from outside; default Documents/Inbox\n"
+    "  QUORLANE_GROUP      the folder shared with qfpext; default $XDG_DATA_HOME/quorlane/group\n"
+    "exit status: 0 when the window is closed, the script has run to its end, or the running Quorlane\n"
+    "  took FILE or URL; 1 when it cannot start (or is already running and was given nothing to hand\n"
+    "  over), a script line fails, or the running Quorlane cannot open what it was handed or does not\n"
+    "  answer; 2 on bad usage\n";
 constexpr int kExitUsage = 2;
 constexpr const char* kLockFile = "quorlane.lock";
 constexpr const char* kSocketFile = "quorlane.socket";
@@ -128,6 +151,7 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
       return 0;
     }
     if (arg == "--version") return printVersion("quorlane");

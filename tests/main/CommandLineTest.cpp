@@ -68,6 +68,11 @@ TEST_F(CommandLineTest, EachCommandLineAnswersWithItsStatusAndSaysWhy) {
       {"quorlane", {"-v"}, 2, "", "unknown option -v"},
       {"quorlane", {"--version"}, 0, "quorlane " + version + " (", ""},
       {"quorlane", {"--help"}, 0, "usage: quorlane", ""},
+      // Help says what each option does, where data lives and what the exit statuses mean.
+      {"quorlane", {"--help"}, 0, "--headless     the screens without a window", ""},
+      {"quorlane", {"--help"}, 0, "--script FILE  drives the headless screens", ""},
+      {"quorlane", {"--help"}, 0, "QUORLANE_DOCUMENTS  settings, printers and logs", ""},
+      {"quorlane", {"--help"}, 0, "exit status: 0 when the window is closed", ""},
       {"quorlane", {"a.pdf", "b.pdf"}, 2, "", "b.pdf was not opened\nusage: quorlane"},
       {"quorlane", {"--script"}, 2, "", "--script needs a FILE\nusage: quorlane"},
       {"quorlane", {"--headless", "--script", missing}, 1, "",
