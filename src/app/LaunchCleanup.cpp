@@ -1,18 +1,82 @@
 #include "app/LaunchCleanup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/DataFolders.h"
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/web/Browser.h"
 #include "platform/web/OfficeConverter.h"
 
 namespace quorlane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMarkText =
+    "Quorlane keeps its temporary print files in this folder and empties it at every start.\n";
+
+// `path` with symbolic links and "." and ".." resolved, as far as it exists.
+fs::path realPath(const fs::path& path) {
+  std::error_code error;
+  fs::path real = fs::weakly_canonical(path, error);
+  return error ? path.lexically_normal() : real;
+}
+
+// The folders whose contents are the user's or another program's, by their
+// real paths: a Temp folder that is one of them or holds one is never emptied.
+std::vector<fs::path> foldersNeverEmptied() {
+  std::error_code error;
+  std::vector<fs::path> folders = {Paths::documents(), Paths::inbox(), Paths::sharedContainer(),
+                                   DataFolders::dataFolder(), fs::temp_directory_path(error)};
+  if (const std::optional<std::string> home = env::text("HOME")) folders.emplace_back(*home);
+  for (fs::path& folder : folders) folder = realPath(folder);
+  return folders;
+}
+
+bool isDirectory(const fs::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool isMarked(const fs::path& folder) {
+  struct stat status {};
+  return ::lstat((folder / LaunchCleanup::kTemporaryFolderMark).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool mark(const fs::path& folder) {
+  const fs::path file = folder / LaunchCleanup::kTemporaryFolderMark;
+  FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return false;
+  return AtomicFile::writeAll(fd.get(), std::span(reinterpret_cast<const uint8_t*>(kMarkText.data()),
+                                                  kMarkText.size())) == std::nullopt;
+}
+
+// Whether `folder` (a real path) is a Temp folder this program made: one
+// that holds its mark. A missing or empty folder is made one now; a folder
+// that holds files but not the mark is the user's.
+bool claimTemporaryFolder(const fs::path& folder) {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(folder, error)) && Paths::ensureDirectory(folder)) return false;
+  if (!isDirectory(folder)) return false;
+  if (isMarked(folder)) return true;
+  return fs::is_empty(folder, error) && !error && mark(folder);
+}
+
+}  // namespace
 
 void LaunchCleanup::cleanUpAfterEarlierRuns() {
   emptyTemporaryFolder(Paths::temp());
@@ -22,24 +86,26 @@ void LaunchCleanup::cleanUpAfterEarlierRuns() {
   web::OfficeConverter::removeLeftoverFolders();
 }
 
-void LaunchCleanup::emptyTemporaryFolder(const std::filesystem::path& temp) {
-  namespace fs = std::filesystem;
-  const fs::path folder = temp.lexically_normal();
-  auto holds = [&folder](const fs::path& other) { return DataFolders::contains(folder, other); };
-  std::error_code error;
-  const std::optional<std::string> home = env::text("HOME");
-  if (!folder.is_absolute() || folder == folder.root_path() || holds(Paths::documents()) || holds(Paths::inbox()) ||
-      holds(Paths::sharedContainer()) || (home && holds(*home)) || holds(fs::temp_directory_path(error))) {
-    QLOG_WARN("the Temp folder {} holds more than this program's files: not emptied", folder.string());
+void LaunchCleanup::emptyTemporaryFolder(const fs::path& temp) {
+  const fs::path folder = realPath(temp);
+  bool holdsOthers = !temp.is_absolute() || folder == folder.root_path();
+  for (const fs::path& other : foldersNeverEmptied()) holdsOthers = holdsOthers || DataFolders::contains(folder, other);
+  if (holdsOthers) {
+    QLOG_WARN("the Temp folder {} holds more than this program's files: not emptied", temp.string());
     return;
   }
-  if (DataFolders::contains(Paths::documents() / "Temp", folder)) {
+  std::error_code error;
+  if (DataFolders::contains(realPath(DataFolders::dataFolder()), folder)) {
+    // Inside the program's own data folder: made by it, gone altogether.
     fs::remove_all(folder, error);
-  } else {
+  } else if (claimTemporaryFolder(folder)) {
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      if (it->path().filename() == kTemporaryFolderMark) continue;
       std::error_code ignored;
       fs::remove_all(it->path(), ignored);
     }
+  } else if (isDirectory(folder)) {
+    QLOG_WARN("the Temp folder {} holds files this program did not make: not emptied", temp.string());
   }
   if (error && error != std::errc::no_such_file_or_directory) QLOG_INFO("Temp not emptied: {}", error.message());
 }

@@ -15,11 +15,18 @@ class LaunchCleanup {
   // (never those of a running program). The caller holds the Documents
   // folder's instance lock, so no other run writes there.
   static void cleanUpAfterEarlierRuns();
-  // Empties `temp`, the Temp folder in use: Documents/Temp goes altogether,
-  // a folder a setting names stays. Never a relative path, the root, or a
-  // folder that holds Documents, Inbox, the shared container, the home
-  // folder or the system's temporary folder: those are left as they are.
+  // Empties `temp`, the Temp folder in use, compared by its real path (links
+  // and ".." resolved). Inside the program's data folder it goes altogether.
+  // Elsewhere (a folder a setting names, or Documents set to a folder of the
+  // user's) only a folder this program made is emptied, and stays: a missing
+  // or empty folder gets the mark file, and a folder that holds files but no
+  // mark is the user's and left as it is. Never a relative path, the root,
+  // or a folder that is or holds Documents, Inbox, the shared container, the
+  // data folder, the home folder or the system's temporary folder.
   static void emptyTemporaryFolder(const std::filesystem::path& temp);
+  // The file that marks a Temp folder outside the data folder as this
+  // program's own.
+  static constexpr const char* kTemporaryFolderMark = ".quorlane-temp";
 };
 
 }  // namespace quorlane

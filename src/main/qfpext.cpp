@@ -16,6 +16,7 @@
 #include "extension/SharedFileWriter.h"
 #include "platform/foundation/DataFolders.h"
 #include "platform/foundation/InstanceLock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StartupCheck.h"
@@ -86,14 +87,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qfpext: %s\n", problem->c_str());
     return kExitCannotStart;
   }
-  // Held for the whole run, beside any other qfpext writing shared items.
+  // Held for the whole run, beside any other qfpext writing shared items. The
+  // lock only guards the clean-up of killed runs: without it (a shared folder
+  // that cannot be written) nothing is cleaned and the items' screens follow,
+  // where saving fails with the error the user sees.
   std::string folderError;
   auto sharedFolder = SharedFileWriter::holdSharedFolder(folderError);
-  if (!sharedFolder) {
-    Logger::shared().flush();
-    std::fprintf(stderr, "qfpext: %s\n", folderError.c_str());
-    return kExitCannotStart;
-  }
+  if (!sharedFolder) QLOG_WARN("shared folder not locked, nothing of killed runs removed: {}", folderError);
   web::Browser::removeLeftoverProfiles();
   web::OfficeConverter::removeLeftoverFolders();
 

@@ -139,32 +139,43 @@ TEST_F(AppDelegateTest, OpenedDocumentsAreCopiedIntoTheInbox) {
   EXPECT_FALSE(AppDelegate::copyIntoInbox(dir.path(), inbox));
 }
 
-// Launch empties the Temp folder in use: Documents/Temp goes, a folder a
-// setting names stays empty, and a setting that names a folder holding more
-// than scratch files leaves it untouched.
+// Launch empties the Temp folder in use: inside the data folder it goes, a
+// folder elsewhere only once a start made it (or found it empty) and stays,
+// and a folder holding more than scratch files is left untouched, however
+// its path reaches it.
 TEST(LaunchCleanupTest, TempIsEmptiedOnlyWhereItHoldsNothingElse) {
   test::TempDir dir;
+  test::ScopedEnv dataHome("XDG_DATA_HOME", (dir.path() / "data").string());
   test::ScopedEnv documents("QUORLANE_DOCUMENTS", (dir.path() / "Documents").string());
-  test::writeFile(dir.path() / "Documents" / "Temp" / "old" / "print.job", "x");
-  test::writeFile(dir.path() / "Documents" / "keep.txt", "x");
-  LaunchCleanup::emptyTemporaryFolder(dir.path() / "Documents" / "Temp");
-  EXPECT_FALSE(fs::exists(dir.path() / "Documents" / "Temp"));
-  EXPECT_TRUE(fs::exists(dir.path() / "Documents" / "keep.txt"));
+  const fs::path own = dir.path() / "data" / "quorlane" / "Documents" / "Temp";
+  test::writeFile(own / "old" / "print.job", "x");
+  LaunchCleanup::emptyTemporaryFolder(own);
+  EXPECT_FALSE(fs::exists(own));
 
-  test::writeFile(dir.path() / "spool" / "print.job", "x");
-  LaunchCleanup::emptyTemporaryFolder(dir.path() / "spool/");
-  EXPECT_TRUE(fs::is_directory(dir.path() / "spool"));
-  EXPECT_TRUE(fs::is_empty(dir.path() / "spool"));
+  const fs::path spool = dir.path() / "spool";
+  LaunchCleanup::emptyTemporaryFolder(spool / "");
+  EXPECT_TRUE(fs::is_directory(spool)) << "made by the start";
+  test::writeFile(spool / "print.job", "x");
+  fs::create_symlink(spool, dir.path() / "to-spool");
+  LaunchCleanup::emptyTemporaryFolder(dir.path() / "to-spool");
+  EXPECT_FALSE(fs::exists(spool / "print.job"));
+  EXPECT_TRUE(fs::is_directory(spool));
 
   test::ScopedEnv home("HOME", (dir.path() / "home").string());
   test::writeFile(dir.path() / "home" / "letter.txt", "x");
+  test::writeFile(dir.path() / "Documents" / "keep.txt", "x");
+  test::writeFile(dir.path() / "mine" / "keep.txt", "x");
+  fs::create_symlink(dir.path() / "home", dir.path() / "to-home");
   const auto cwd = fs::current_path();
   fs::current_path(dir.path() / "Documents");
-  for (const fs::path& refused : {fs::path(""), fs::path("."), fs::path("Temp"), dir.path(),
-                                  dir.path() / "Documents", dir.path() / "Documents" / "..", dir.path() / "home"}) {
+  for (const fs::path& refused : {fs::path(""), fs::path("."), fs::path("Temp"), dir.path(), dir.path() / "Documents",
+                                  dir.path() / "Documents" / "..", dir.path() / "home", dir.path() / "to-home",
+                                  dir.path() / "to-spool" / ".." / "home", dir.path() / "mine"}) {
     LaunchCleanup::emptyTemporaryFolder(refused);
-    EXPECT_TRUE(fs::exists(dir.path() / "Documents" / "keep.txt")) << refused;
-    EXPECT_TRUE(fs::exists(dir.path() / "home" / "letter.txt")) << refused;
+    for (const auto& file : {dir.path() / "Documents" / "keep.txt", dir.path() / "home" / "letter.txt",
+                             dir.path() / "mine" / "keep.txt"}) {
+      EXPECT_TRUE(fs::exists(file)) << refused << ": " << file;
+    }
   }
   fs::current_path(cwd);
 }
@@ -197,10 +208,11 @@ TEST_F(AppDelegateTest, ModalTransitionsRunOneAtATime) {
 }
 
 TEST_F(AppDelegateTest, LaunchCreatesTheServicesAndClearsTemp) {
-  fs::create_directories(Paths::documents() / "Temp" / "left-over");
+  LaunchCleanup::emptyTemporaryFolder(Paths::temp());  // the start before
+  fs::create_directories(Paths::temp() / "left-over");
   ui::HeadlessDriver driver;
   driver.setRootViewController(delegate->application_didFinishLaunching(false));
-  EXPECT_FALSE(fs::exists(Paths::documents() / "Temp"));
+  EXPECT_FALSE(fs::exists(Paths::temp() / "left-over"));
   auto& g = globals();
   EXPECT_EQ(ModalPresenter::shared(), delegate);
   EXPECT_TRUE(g.settings && g.printerList && g.gutenprint && g.hplip && g.wifiScanner && g.printManager);

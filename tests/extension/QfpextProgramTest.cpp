@@ -2,6 +2,7 @@
 // a headless script, the exit status telling how the request ended.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -28,10 +29,15 @@ struct ProgramRun {
 
 class QfpextProgramTest : public ::testing::Test {
  protected:
-  ProgramRun qfpext(const std::string& script, std::vector<std::string> arguments) {
+  // `prefix` runs before the program (a wrapper that starts it).
+  ProgramRun qfpext(const std::string& script, std::vector<std::string> arguments,
+                    std::vector<std::string> prefix = {}) {
     test::writeFile(dir / "run.script", script);
-    std::vector<std::string> command{test::binaryDir() + "/bin/qfpext", "--headless", "--script",
-                                     (dir / "run.script").string()};
+    std::vector<std::string> command = std::move(prefix);
+    for (const std::string& word : {test::binaryDir() + "/bin/qfpext", std::string("--headless"),
+                                    std::string("--script"), (dir / "run.script").string()}) {
+      command.push_back(word);
+    }
     command.insert(command.end(), arguments.begin(), arguments.end());
     fs::remove(dir / "output.log");
     test::ChildProcess program(command, dir / "output.log");
@@ -100,6 +106,22 @@ TEST_F(QfpextProgramTest, AFileThatIsNotThereIsAnErrorNotText) {
   run = qfpext("expect \"Nothing like this\"\n", {"Some text"});
   EXPECT_NE(run.status, ExtensionContext::kExitCompleted);
   EXPECT_NE(run.output.find("qfpext: script failed"), std::string::npos) << run.output;
+}
+
+// A shared folder that cannot be written (a read-only disk, a folder of
+// another user) still shows the error screen, and the request ends as
+// cancelled. Root writes anywhere, so it runs without that power.
+TEST_F(QfpextProgramTest, ASharedFolderThatCannotBeWrittenShowsCouldNotSave) {
+  test::writeFile(dir / "notes.pdf", "%PDF-1.4 notes");
+  fs::create_directories(dir / "group");
+  fs::permissions(dir / "group", fs::perms(0500));
+  std::vector<std::string> withoutOverride;
+  if (::geteuid() == 0) withoutOverride = {"setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
+  auto run = qfpext("await \"Error\" 30\nexpect \"Could not save file\"\nanswer \"Close\"\n",
+                    {(dir / "notes.pdf").string()}, withoutOverride);
+  fs::permissions(dir / "group", fs::perms::owner_all);
+  EXPECT_EQ(run.status, ExtensionContext::kExitCancelled) << run.output;
+  EXPECT_TRUE(fs::is_empty(dir / "group")) << "nothing is stored";
 }
 
 TEST_F(QfpextProgramTest, CancelEndsTheRequestWithTheCancelledStatus) {

@@ -14,6 +14,7 @@
 #include "integration/support/WallClockWait.h"
 #include "platform/foundation/BundleInfo.h"
 #include "platform/foundation/ScratchFolder.h"
+#include "platform/foundation/archive/KeyedArchiver.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"
@@ -105,15 +106,11 @@ TEST_F(CommandLineTest, EachCommandLineAnswersWithItsStatusAndSaysWhy) {
   }
 }
 
-// A start cleans what a killed run left: a relative Documents folder's Temp,
-// the Temp folder a setting names, and the hidden files of writes the kill
-// interrupted.
+// A start cleans what a killed run left: in a relative Documents folder's
+// Temp and in the Temp folder a setting names (each made by an earlier
+// start), and the hidden files of writes the kill interrupted.
 TEST_F(CommandLineTest, AStartRemovesWhatKilledRunsLeftInTheFoldersInUse) {
   const fs::path folder = run.path() / "relative" / "Documents";
-  test::writeFile(folder / "Temp" / "converted.pdf", "old");
-  test::writeFile(folder / kLeftover, "half");
-  test::writeFile(folder / "Inbox" / ".report.pdf.0badf00d", "half");
-  test::writeFile(folder / "Inbox" / "report.pdf", "kept");
   test::writeFile(run.path() / "idle.quorlane", "wait 1\n");
   test::ScopedEnv relative("QUORLANE_DOCUMENTS", "Documents");
   auto start = [&](const std::string& log) {
@@ -124,19 +121,75 @@ TEST_F(CommandLineTest, AStartRemovesWhatKilledRunsLeftInTheFoldersInUse) {
     fs::current_path(cwd);
     return quorlane.wait(60s);
   };
+  fs::create_directories(run.path() / "relative");
   ASSERT_EQ(start("first.log"), 0) << test::readFile(run.path() / "first.log");
   EXPECT_TRUE(fs::exists(folder / "quorlane.lock")) << "the relative folder is the one the run used";
+  EXPECT_TRUE(fs::is_directory(folder / "Temp")) << "made by the start";
+  test::writeFile(folder / "Temp" / "converted.pdf", "old");
+  test::writeFile(folder / kLeftover, "half");
+  test::writeFile(folder / "Inbox" / ".report.pdf.0badf00d", "half");
+  test::writeFile(folder / "Inbox" / "report.pdf", "kept");
+  ASSERT_EQ(start("second.log"), 0) << test::readFile(run.path() / "second.log");
   EXPECT_FALSE(fs::exists(folder / "Temp" / "converted.pdf"));
   EXPECT_FALSE(fs::exists(folder / kLeftover));
   EXPECT_FALSE(fs::exists(folder / "Inbox" / ".report.pdf.0badf00d"));
   EXPECT_EQ(test::readFile(folder / "Inbox" / "report.pdf"), "kept");
 
   const fs::path temp = run.path() / "spool";
-  test::writeFile(temp / "print.job", "old spool");
   test::ScopedEnv tempFolder("QUORLANE_TEMP", temp.string());
-  ASSERT_EQ(start("second.log"), 0) << test::readFile(run.path() / "second.log");
+  ASSERT_EQ(start("third.log"), 0) << test::readFile(run.path() / "third.log");
+  test::writeFile(temp / "print.job", "old spool");
+  ASSERT_EQ(start("fourth.log"), 0) << test::readFile(run.path() / "fourth.log");
   EXPECT_TRUE(fs::is_directory(temp)) << "a folder a setting names stays";
   EXPECT_FALSE(fs::exists(temp / "print.job"));
+}
+
+// Temp set to a folder of the user's, straight or through a symbolic link:
+// a start removes none of the user's files there, nor the settings and the
+// lock of the running program.
+TEST_F(CommandLineTest, AStartEmptiesNoFolderOfTheUsersAsTemp) {
+  const fs::path home = run.path() / "home";
+  const fs::path documentsFolder = home / "Documents";
+  const fs::path work = run.path() / "work";
+  test::ScopedEnv homeFolder("HOME", home.string());
+  test::writeFile(home / "letter.txt", "mine");
+  const Bytes settings = *KeyedArchiver::archivedDataWithRootValue(Value(ValueDict{{"imapHost", "mail.test"}}));
+  test::writeFile(documentsFolder / "settings.archive", std::string(settings.begin(), settings.end()));
+  test::writeFile(documentsFolder / "report.pdf", "mine");
+  test::writeFile(work / "Temp" / "notes.txt", "mine");
+  fs::create_symlink(home, run.path() / "to-home");
+  fs::create_symlink(documentsFolder, run.path() / "to-documents");
+  fs::create_symlink(run.path(), work / "to-everything");
+  test::writeFile(run.path() / "idle.quorlane", "wait 1\n");
+  struct Case {
+    const char* what;
+    std::string documents;
+    std::string temp;
+    fs::path workingDirectory;
+  };
+  const Case cases[] = {
+      {"a link to home", documentsFolder.string(), (run.path() / "to-home").string(), run.path()},
+      {"a link to Documents", documentsFolder.string(), (run.path() / "to-documents").string(), run.path()},
+      {"a link to a folder that holds home", documentsFolder.string(), "to-everything/home/..", work},
+      {"the user's Temp beside Documents set to the working directory", ".", "", work},
+  };
+  for (const auto& c : cases) {
+    test::ScopedEnv documentsSetting("QUORLANE_DOCUMENTS", c.documents);
+    test::ScopedEnv tempSetting("QUORLANE_TEMP", c.temp);
+    const auto cwd = fs::current_path();
+    fs::current_path(c.workingDirectory);
+    test::ChildProcess quorlane({programPath("quorlane"), "--headless", "--script", (run.path() / "idle.quorlane").string()},
+                                work / "quorlane.log");
+    fs::current_path(cwd);
+    EXPECT_EQ(quorlane.wait(60s), 0) << c.what << "\n" << test::readFile(work / "quorlane.log");
+    for (const auto& file : {home / "letter.txt", documentsFolder / "report.pdf", work / "Temp" / "notes.txt"}) {
+      EXPECT_EQ(test::readFile(file), "mine") << c.what << ": " << file;
+    }
+    EXPECT_NE(test::readFile(documentsFolder / "settings.archive").find("mail.test"), std::string::npos) << c.what;
+    if (c.documents != ".") {
+      EXPECT_TRUE(fs::exists(documentsFolder / "quorlane.lock")) << c.what;
+    }
+  }
 }
 
 // The folders of the program's own data folder are the owner's alone after a

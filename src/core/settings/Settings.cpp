@@ -68,14 +68,22 @@ void Settings::load() {
 }
 
 // Older files kept the IMAP password and the online session's token in the
-// clear; each moves into the password store once and leaves the file.
+// clear. Each leaves the file only once the password store keeps it beyond
+// this run: without a Secret Service it stays in the file (and is read from
+// memory meanwhile), and a later start with one moves it.
 void Settings::moveSecretsToPasswordStore() {
   bool moved = false;
   for (const auto& [key, service, account] : {std::tuple{kImapPassword, kImapPasswordService, kImapPasswordAccount},
                                               std::tuple{kServerToken, kServerTokenService, kServerTokenAccount}}) {
     auto it = store_.find(key);
     if (it == store_.end()) continue;
-    if (auto secret = it->second.string(); secret && !secret->empty()) passwords().setPassword(*secret, service, account);
+    if (auto secret = it->second.string(); secret && !secret->empty()) {
+      passwords().setPassword(*secret, service, account);
+      if (!passwords().isPersistent()) {
+        QLOG_WARN("{} stays in the settings file until a Secret Service keeps it", key);
+        continue;
+      }
+    }
     store_.erase(it);
     QLOG_INFO("Moved {} from the settings file into the password store", key);
     moved = true;
@@ -216,15 +224,19 @@ std::optional<std::string> Settings::imapPassword() const {
   return passwords().passwordForService(kImapPasswordService, kImapPasswordAccount);
 }
 void Settings::setImapPassword(const std::optional<std::string>& v) {
-  storeSecret(v, kImapPasswordService, kImapPasswordAccount);
+  storeSecret(v, kImapPassword, kImapPasswordService, kImapPasswordAccount);
 }
 
-void Settings::storeSecret(const std::optional<std::string>& secret, const char* service, const char* account) {
+void Settings::storeSecret(const std::optional<std::string>& secret, const char* key, const char* service,
+                           const char* account) {
   if (secret) {
     passwords().setPassword(*secret, service, account);
   } else {
     passwords().deletePasswordForService(service, account);
   }
+  // A copy an older file still holds is out of date now, and must not come
+  // back at the next start (a sign-out would be undone).
+  if (store_.erase(key) > 0) save();
 }
 
 std::optional<std::string> Settings::selectedPrinterId() const { return stringForKey(kSelectedPrinterId); }
@@ -233,7 +245,7 @@ std::optional<std::string> Settings::serverToken() const {
   return passwords().passwordForService(kServerTokenService, kServerTokenAccount);
 }
 void Settings::setServerToken(const std::optional<std::string>& v) {
-  storeSecret(v, kServerTokenService, kServerTokenAccount);
+  storeSecret(v, kServerToken, kServerTokenService, kServerTokenAccount);
 }
 std::optional<std::string> Settings::googleAccount() const { return stringForKey(kGoogleAccount); }
 void Settings::setGoogleAccount(const std::optional<std::string>& v) { setOptional(v, kGoogleAccount); }

@@ -126,8 +126,10 @@ class Settings {
   template <class T>
   void setOptional(const std::optional<T>& value, const std::string& key);
   void moveSecretsToPasswordStore();
-  // Stores `secret` in the password store; none removes it.
-  static void storeSecret(const std::optional<std::string>& secret, const char* service, const char* account);
+  // Stores `secret` in the password store; none removes it. The copy of an
+  // older file under `key` leaves the file.
+  void storeSecret(const std::optional<std::string>& secret, const char* key, const char* service,
+                   const char* account);
 
   ValueDict store_;
   // The file as last read or written whole from store_; none when it may

@@ -122,22 +122,26 @@ TEST_F(SettingsTest, ValuesOfTheWrongTypeReadAsNone) {
   EXPECT_TRUE(settings.displayedWelcome());
 }
 
+// Without a Secret Service (as here) the secrets of an older file stay in it
+// until a store keeps them, and are read meanwhile; a new value or a sign-out
+// takes the file's copy away, so it never comes back at the next start.
 TEST_F(SettingsTest, ThePasswordAndTheSessionTokenLiveInThePasswordStoreAndNeverInTheFileOrLog) {
-  writeArchive({{"imapHost", "imap.example.test"}, {"imapPassword", "old-s3cret"}, {"serverToken", "tok-s3cret"}});
+  const ValueDict old = {{"imapHost", "imap.example.test"}, {"imapPassword", "old-s3cret"}, {"serverToken", "tok-s3cret"}};
+  writeArchive(old);
   {
     Settings settings;
-    EXPECT_EQ(settings.imapPassword(), "old-s3cret") << "moved from an old file";
-    EXPECT_EQ(settings.serverToken(), "tok-s3cret") << "moved from an old file";
-    EXPECT_EQ(fileText().find("s3cret"), std::string::npos);
-    EXPECT_EQ(storedDictionary(), (ValueDict{{"imapHost", "imap.example.test"}})) << "the rest stays as it was";
+    EXPECT_EQ(settings.imapPassword(), "old-s3cret") << "read from an old file";
+    EXPECT_EQ(settings.serverToken(), "tok-s3cret") << "read from an old file";
+    EXPECT_EQ(storedDictionary(), old) << "kept there until a store keeps it";
     settings.setImapPassword("new-s3cret");
+    settings.setServerToken(std::nullopt);
+    EXPECT_EQ(settings.imapPassword(), "new-s3cret");
+    EXPECT_FALSE(settings.serverToken()) << "logging off forgets the token";
+    EXPECT_EQ(storedDictionary(), (ValueDict{{"imapHost", "imap.example.test"}})) << "the rest stays as it was";
     settings.setServerToken("tok2-s3cret");
     settings.setImapPort(993);
-    EXPECT_EQ(settings.imapPassword(), "new-s3cret");
     EXPECT_EQ(settings.serverToken(), "tok2-s3cret");
     EXPECT_EQ(fileText().find("s3cret"), std::string::npos);
-    settings.setServerToken(std::nullopt);
-    EXPECT_FALSE(settings.serverToken()) << "logging off forgets the token";
   }
   for (const auto& line : sink_->texts()) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
   EXPECT_TRUE(sink_->contains("passwords are kept in memory for this run only"));

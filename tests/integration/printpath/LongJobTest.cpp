@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "app/LaunchCleanup.h"
 #include "core/Globals.h"
 #include "integration/support/LongJob.h"
 #include "integration/support/RawJobListener.h"
@@ -109,11 +110,13 @@ class LongJobTest : public ::testing::Test {
   }
 
   // What the job left in Temp, where it spools (the opened copy in Inbox is
-  // the preview's until it closes).
+  // the preview's until it closes; the mark of the folder is the launch's).
   static std::vector<std::string> leftovers() {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(Paths::temp(), error)) names.push_back(entry.path().string());
+    for (const auto& entry : fs::directory_iterator(Paths::temp(), error)) {
+      if (entry.path().filename() != LaunchCleanup::kTemporaryFolderMark) names.push_back(entry.path().string());
+    }
     return names;
   }
 
