@@ -36,6 +36,7 @@ const char* reason(int status) {
 
 struct FakeHttpServer::Channel {
   Peer& peer;
+  std::chrono::milliseconds patience;
   SSL* tls = nullptr;
 
   ~Channel() {
@@ -47,7 +48,7 @@ struct FakeHttpServer::Channel {
   // Whatever arrives next; empty when the other side closed or stalled.
   std::string receive() {
     if (!tls) {
-      auto part = peer.receive(std::chrono::seconds(5));
+      auto part = peer.receive(patience);
       return std::string(part.begin(), part.end());
     }
     char buffer[16384];
@@ -113,7 +114,7 @@ void FakeHttpServer::serve() {
 }
 
 void FakeHttpServer::answer(Peer& peer) {
-  Channel channel{peer};
+  Channel channel{peer, patience_.load()};
   if (tlsContext_) {
     timeval limit{5, 0};
     setsockopt(peer.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);

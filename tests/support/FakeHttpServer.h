@@ -65,6 +65,9 @@ class FakeHttpServer {
 
   // "127.0.0.1:port"
   std::string address() const { return listener_.address(); }
+  // How long it waits for more of a request before it drops the connection
+  // (5 s unless set), for printers that pause while they read.
+  void setPatience(std::chrono::milliseconds wait) { patience_ = wait; }
   std::vector<FakeHttpRequest> requests() const;
   void clearRequests();
 
@@ -77,6 +80,7 @@ class FakeHttpServer {
   std::optional<FakeHttpRequest> readRequest(Channel& channel);
 
   Handler handler_;
+  std::atomic<std::chrono::milliseconds> patience_{std::chrono::seconds(5)};
   void* tlsContext_ = nullptr;  // SSL_CTX
   LoopbackServer listener_;
   std::atomic<bool> stopping_{false};

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -25,6 +27,8 @@ struct FakeWsdOptions {
   bool createFault = false;
   bool createWithoutJobId = false;
   int uploadStatus = 200;
+  // How long its HTTP server waits for more of a request.
+  std::chrono::milliseconds patience = std::chrono::seconds(5);
 };
 
 class FakeWsdPrinter {
@@ -40,6 +44,7 @@ class FakeWsdPrinter {
     socklen_t length = sizeof(address);
     ::getsockname(udp_, reinterpret_cast<sockaddr*>(&address), &length);
     udpPort_ = ntohs(address.sin_port);
+    http_.setPatience(options_.patience);
     thread_ = std::thread([this] { serveUdp(); });
   }
   ~FakeWsdPrinter() {
@@ -50,6 +55,12 @@ class FakeWsdPrinter {
 
   uint16_t udpPort() const { return udpPort_; }
   std::string printServiceUrl() const { return "http://" + http_.address() + "/print"; }
+  // The print service address its metadata names from now on, when the
+  // service is reached another way (through a slow link, say).
+  void advertiseServiceAt(std::string url) {
+    std::lock_guard lock(mutex_);
+    advertisedService_ = std::move(url);
+  }
   std::vector<FakeHttpRequest> requests() const { return http_.requests(); }
   int probes() const { return probes_.load(); }
 
@@ -93,7 +104,7 @@ class FakeWsdPrinter {
           "<wsdp:ThisModel><wsdp:Manufacturer>" + options_.manufacturer + "</wsdp:Manufacturer><wsdp:ModelName>" +
           options_.model + "</wsdp:ModelName></wsdp:ThisModel></mex:MetadataSection>"
           "<mex:MetadataSection Dialect=\"http://schemas.xmlsoap.org/ws/2006/02/devprof/Relationship\">"
-          "<wsdp:Relationship><wsdp:Hosted><wsa:EndpointReference><wsa:Address>" + printServiceUrl() +
+          "<wsdp:Relationship><wsdp:Hosted><wsa:EndpointReference><wsa:Address>" + advertisedService() +
           "</wsa:Address></wsa:EndpointReference><wsdp:Types>wprt:PrinterServiceType</wsdp:Types></wsdp:Hosted>"
           "</wsdp:Relationship></mex:MetadataSection></mex:Metadata>");
       return response;
@@ -115,7 +126,14 @@ class FakeWsdPrinter {
     return response;
   }
 
+  std::string advertisedService() {
+    std::lock_guard lock(mutex_);
+    return advertisedService_.empty() ? printServiceUrl() : advertisedService_;
+  }
+
   FakeWsdOptions options_;
+  std::mutex mutex_;
+  std::string advertisedService_;
   FakeHttpServer http_;
   int udp_ = -1;
   uint16_t udpPort_ = 0;

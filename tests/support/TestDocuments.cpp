@@ -1,5 +1,7 @@
 #include "support/TestDocuments.h"
 
+#include <random>
+
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PdfContext.h"
 
@@ -11,6 +13,27 @@ bool writeBarsPdf(const std::filesystem::path& path, int pages) {
   for (int i = 0; i < pages; ++i) {
     pdf->beginPage({595, 842});
     pdf->fillRect({100, 100, 200.0 + 50 * i, 300}, gfx::Color::black());
+    pdf->endPage();
+  }
+  return pdf->finish();
+}
+
+bool writeNoisePdf(const std::filesystem::path& path, int pages, double share) {
+  auto pdf = gfx::PdfContext::create(path);
+  if (!pdf) return false;
+  std::mt19937 random(7);
+  auto noise = gfx::Image::create(600, 850);
+  for (int y = 0; y < noise.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(noise.mutableData() + y * noise.stride());
+    for (int x = 0; x < noise.width(); ++x) {
+      uint32_t v = random() & 0xFF;
+      row[x] = 0xFF000000u | v << 16 | v << 8 | v;
+    }
+  }
+  noise.markDirty();
+  for (int page = 0; page < pages; ++page) {
+    pdf->beginPage({595, 842});
+    pdf->drawImage(noise, {0, 0, 595, 842 * share}, gfx::ImageFilter::Nearest);
     pdf->endPage();
   }
   return pdf->finish();

@@ -13,6 +13,11 @@ namespace quorlane::test {
 // pages differ. False when the file cannot be written.
 bool writeBarsPdf(const std::filesystem::path& path, int pages);
 
+// An A4 PDF of `pages` pages of grey noise, which printer languages cannot
+// compress, over the top `share` of each page: a whole page is about a
+// megabyte of PCL. False when the file cannot be written.
+bool writeNoisePdf(const std::filesystem::path& path, int pages, double share = 1.0);
+
 // A JPEG of `image` whose EXIF block records `orientation` (1..8), in either
 // byte order.
 std::vector<uint8_t> jpegWithOrientation(const gfx::Image& image, int orientation, bool bigEndian = false);

@@ -57,8 +57,6 @@ std::vector<uint8_t> IPPConnection::spoolHead() {
 void IPPConnection::connectToAddress(const std::string& address) {
   HttpRequest request = postTo(address);
   request.headers.insert(request.headers.begin() + 1, {"Transfer-Encoding", "chunked"});
-  // The upload and the printer's answer have the HTTP client's own limits:
-  // 120 s, renewed by every MiB that moves, unless set otherwise.
   uploadSpool(std::move(request), [this](const HttpResponse& response) {
     return refusalOf(response.statusCode, response.body, requestId_);
   });

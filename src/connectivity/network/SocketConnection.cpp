@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/http/HttpRequest.h"
 #include "platform/net/TcpSocket.h"
 
 namespace quorlane {
@@ -44,6 +45,8 @@ SocketConnection::~SocketConnection() {
   close();
   liveConnection = nullptr;
 }
+
+Clock::Duration SocketConnection::writeLimit() { return defaultIdleLimit(); }
 
 bool SocketConnection::isLive() const { return liveConnection.load() == this; }
 
@@ -121,7 +124,7 @@ bool SocketConnection::write(std::span<const uint8_t> bytes) {
     return false;
   }
   if (failure()) return false;  // a broken connection is not tried again
-  if (auto error = socket->sendAll(bytes, kWriteLimit)) {
+  if (auto error = socket->sendAll(bytes, writeLimit())) {
     recordFailure(*error);
     return false;
   }
@@ -149,7 +152,17 @@ bool SocketConnection::finishSending() {
   flush();
   auto socket = this->socket();
   if (!socket || failure()) return false;
-  if (auto error = socket->finishSending(kWriteLimit, kCloseLimit)) {
+  if (auto error = socket->finishSending(writeLimit(), kCloseLimit)) {
+    recordFailure(*error);
+    return false;
+  }
+  return true;
+}
+
+bool SocketConnection::awaitTaken() {
+  auto socket = this->socket();
+  if (!socket || failure()) return false;
+  if (auto error = socket->awaitTaken(writeLimit())) {
     recordFailure(*error);
     return false;
   }

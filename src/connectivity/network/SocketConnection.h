@@ -31,8 +31,10 @@ class SocketConnection : public DriverConnection, public std::enable_shared_from
  public:
   static constexpr size_t kBufferCapacity = 1024;
   static constexpr Clock::Duration kConnectLimit = std::chrono::seconds(10);
-  // A send fails once the printer has taken no byte for this long.
-  static constexpr Clock::Duration kWriteLimit = std::chrono::seconds(5);
+  // A send fails once the printer has taken no byte for the idle limit of
+  // every peer, the HTTP client's: long enough for a printer that stops
+  // reading while it warms up or feeds paper.
+  static Clock::Duration writeLimit();
   static constexpr Clock::Duration kReadLimit = std::chrono::seconds(5);
   // How long a printer that took every byte may keep the connection open
   // before the job counts as delivered.
@@ -53,7 +55,7 @@ class SocketConnection : public DriverConnection, public std::enable_shared_from
   void connectToAddress(const std::string& address, std::function<void()> done);
 
   // Sends every byte, for as long as the printer keeps taking them; fails
-  // once it has taken none for 5 seconds. Answers whether it succeeded.
+  // once it has taken none for writeLimit(). Answers whether it succeeded.
   bool write(std::span<const uint8_t> bytes);
   // Queues bytes behind earlier ones, sending the queue first when the new
   // bytes would take it past 1024 bytes.
@@ -62,6 +64,10 @@ class SocketConnection : public DriverConnection, public std::enable_shared_from
   // Sends the queue; NO for an empty queue or a failed send. The queue is
   // emptied either way.
   bool flush() override;
+  // Blocks until the printer has taken every byte written, so that a wait
+  // for its answer to them starts when it has them; false when it stopped
+  // taking bytes for writeLimit() or the connection broke (recorded).
+  bool awaitTaken();
   // Waits up to 5 seconds for bytes: what arrived, empty bytes when the
   // printer closed the connection, none when nothing came or the socket is
   // not usable.

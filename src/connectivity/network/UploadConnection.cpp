@@ -37,6 +37,9 @@ void UploadConnection::startRequest(HttpRequest request, HttpCallbacks callbacks
 void UploadConnection::uploadSpool(HttpRequest request,
                                    std::function<std::optional<std::string>(const HttpResponse&)> refusal) {
   request.bodyFile = spoolPath();
+  // A slow printer reads a job of many MB for minutes: only a printer that
+  // takes no byte for the request's idle limit fails it, never its length.
+  request.responseLimit = HttpRequest::kNoResponseLimit;
   bitmapSize_ = spoolSize();
   HttpCallbacks callbacks;
   callbacks.uploadProgress = [this](uint64_t sent) {

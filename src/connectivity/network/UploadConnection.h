@@ -48,8 +48,9 @@ class UploadConnection : public SpoolConnection {
 
   // Main thread: runs `request` in place of any request still running.
   void startRequest(HttpRequest request, HttpCallbacks callbacks);
-  // Main thread: uploads the spool file with `request` and tells the
-  // delegate how it ended; `refusal` says why an answer means failure.
+  // Main thread: uploads the spool file with `request`, limited only by its
+  // idle limit, and tells the delegate how it ended; `refusal` says why an
+  // answer means failure.
   void uploadSpool(HttpRequest request, std::function<std::optional<std::string>(const HttpResponse&)> refusal);
 
   // Guards the printer's address and what subclasses keep beside it.

@@ -75,6 +75,9 @@ void LpdJobSender::performBackgroundPost(const gfx::Image& image) {
 bool LpdJobSender::lpdWriteAndCheck(std::span<const uint8_t> bytes) {
   auto connection = this->connection();
   if (!connection || !connection->write(bytes)) return false;
+  // The acknowledgement is due once the printer has read what it answers;
+  // a slow one may still have much of a data file in the socket buffers.
+  if (!connection->awaitTaken()) return false;
   auto answer = connection->read();
   if (answer && answer->size() == 1 && answer->front() == 0) return true;
   // Servers that refuse often say why in a line of text.

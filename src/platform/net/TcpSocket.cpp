@@ -3,17 +3,17 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <glib.h>
-#include <linux/sockios.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/foundation/UnacknowledgedBytes.h"
 
 namespace quorlane::net {
 
@@ -102,11 +102,7 @@ TcpSocket::Wait TcpSocket::waitFor(short events, Clock::TimePoint deadline, std:
   }
 }
 
-size_t TcpSocket::unacknowledged() const {
-  int queued = 0;
-  if (::ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
-  return static_cast<size_t>(queued);
-}
+size_t TcpSocket::unacknowledged() const { return unacknowledgedBytes(fd_); }
 
 bool TcpSocket::peerTookBytes(size_t& queued) const {
   const size_t now = unacknowledged();
@@ -242,6 +238,30 @@ std::optional<std::string> TcpSocket::finishSending(Clock::Duration idleLimit, C
     if (now >= until) return takenAt ? std::nullopt : std::optional<std::string>("send timed out");
     if (ended(waitFor(POLLIN, until, takenAt ? std::chrono::milliseconds::zero() : kRecheck))) return "cancelled";
   }
+}
+
+std::optional<std::string> TcpSocket::awaitTaken(Clock::Duration idleLimit) {
+  if (!connected_) return "not connected";
+  auto lastMoved = Clock::current().now();
+  size_t queued = unacknowledged();
+  while (queued > 0) {
+    if (cancelled_) return "cancelled";
+    const auto now = Clock::current().now();
+    if (peerTookBytes(queued)) lastMoved = now;
+    if (queued == 0) break;
+    if (now >= lastMoved + idleLimit) return "send timed out";
+    // Nothing to wait for but the peer's acknowledgements, which poll does
+    // not report: it only ends the wait early when the connection breaks.
+    const auto wait = waitFor(0, lastMoved + idleLimit, kRecheck);
+    if (ended(wait)) return "cancelled";
+    if (wait == Wait::Ready) {
+      int error = 0;
+      socklen_t length = sizeof(error);
+      if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) return errorText(error);
+      if (unacknowledged() > 0) return "the peer closed the connection before taking every byte";
+    }
+  }
+  return std::nullopt;
 }
 
 TcpSocket::Received TcpSocket::receive(Clock::Duration limit, size_t maxBytes) {

@@ -58,6 +58,11 @@ class TcpSocket {
   // connection open for `closeLimit` after taking it. What it sends
   // meanwhile is read and dropped.
   std::optional<std::string> finishSending(Clock::Duration idleLimit, Clock::Duration closeLimit);
+  // Waits until the peer has acknowledged every byte sent so far; answers an
+  // error text when it takes no byte for `idleLimit`, the connection breaks
+  // or the socket was cancelled. An answer to the last bytes is only due
+  // once the peer has them.
+  std::optional<std::string> awaitTaken(Clock::Duration idleLimit);
   // Waits up to `limit` for bytes and answers what one read delivered.
   Received receive(Clock::Duration limit, size_t maxBytes = 65536);
 

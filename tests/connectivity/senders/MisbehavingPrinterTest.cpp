@@ -34,18 +34,19 @@ TEST(MisbehavingPrinterTest, EverySenderEndsWithAnErrorWithinItsTimeOut) {
     std::chrono::seconds limit;
   } cases[] = {
       // A raw printer never answers; the one that stops reading ends the job
-      // 5 s after it took its last byte, once the socket buffers between
+      // 60 s after it took its last byte, once the socket buffers between
       // them have filled.
       {"raw", "_pdl-datastream._tcp.", [](auto& p) { return p.address(); }, std::nullopt,
-       [] { return std::make_shared<WiFiJobSender>(); }, "", 'a', 20s},
+       [] { return std::make_shared<WiFiJobSender>(); }, "", 'a', 75s},
       // LPD: a 5 s wait for each acknowledgement, then the same send limit.
       {"LPD", "_printer._tcp.", [](auto& p) { return p.address(); }, "lp1",
-       [] { return std::make_shared<LpdJobSender>(); }, "", '\0', 20s},
-      // IPP: 10 s for the formats question, then the upload within 120 s
-      // (60 s when nothing moves).
+       [] { return std::make_shared<LpdJobSender>(); }, "", '\0', 75s},
+      // IPP: 10 s for the formats question, then the upload until 60 s pass
+      // with nothing moving.
       {"IPP", "_ipp._tcp.", [](auto& p) { return p.address(); }, "ipp/print",
        [] { return IppJobSender::sharedInstance(); }, test::MisbehavingPeer::kHttpOpening, 'a', 135s},
-      // WS-Print: each request within 120 s (10 s when nothing moves).
+      // WS-Print: the job's request within 120 s (10 s when nothing moves),
+      // the upload until 60 s pass with nothing moving.
       {"WS-Print", "WSD/WPRT", [](auto& p) { return p.url() + "/print"; }, std::nullopt,
        [] { return WSDJobSender::sharedInstance(); }, test::MisbehavingPeer::kHttpOpening, 'a', 125s},
   };

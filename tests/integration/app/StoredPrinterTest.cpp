@@ -12,21 +12,12 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <thread>
 
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
-#include "core/Globals.h"
-#include "core/settings/Settings.h"
-#include "integration/support/ChildProcess.h"
 #include "integration/support/LoopbackServer.h"
-#include "platform/graphics/PdfContext.h"
-#include "printing/drivers/HXDriverLibrary.h"
-#include "printing/drivers/Hplip.h"
-#include "printing/model/HXPrinter.h"
-#include "printing/model/HXPrinterList.h"
+#include "integration/support/StoredPrinterRun.h"
 #include "support/PclRasterReader.h"
-#include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
 
@@ -83,70 +74,22 @@ class RawPrinterPort {
   std::thread thread_;  // last: it uses the members above
 };
 
-// Pages of grey noise, which the printer language cannot compress: about
-// a megabyte each. False when the file cannot be written.
-bool writeNoisePdf(const std::filesystem::path& path, int pages) {
-  auto pdf = gfx::PdfContext::create(path);
-  if (!pdf) return false;
-  std::mt19937 random(7);
-  auto noise = gfx::Image::create(600, 850);
-  for (int y = 0; y < noise.height(); ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(noise.mutableData() + y * noise.stride());
-    for (int x = 0; x < noise.width(); ++x) {
-      uint32_t v = random() & 0xFF;
-      row[x] = 0xFF000000u | v << 16 | v << 8 | v;
-    }
-  }
-  noise.markDirty();
-  for (int page = 0; page < pages; ++page) {
-    pdf->beginPage({595, 842});
-    pdf->drawImage(noise, {0, 0, 595, 842}, gfx::ImageFilter::Nearest);
-    pdf->endPage();
-  }
-  return pdf->finish();
-}
-
 // Pages of the slow printer's job: a few MB, more than the socket buffers
 // on both sides hold.
 constexpr int kSlowJobPages = 6;
 
-// What an earlier run left: the printer typed in by address, selected.
-void storeSelectedPrinter(uint16_t port) {
-  ScopedGlobals scope;
-  scope.get().settings = std::make_shared<Settings>();
-  auto hplip = std::make_shared<Hplip>();  // the registry holds libraries weakly
-  HXDriverLibrary::registerLibrary(HXPrinter::kLibraryHplip, hplip);
-  auto list = std::make_shared<HXPrinterList>();
-  scope.get().printerList = list;
-  auto printer = DiscoveredPrinterRecords::typedAddressPrinter("127.0.0.1", port);
-  ASSERT_TRUE(DiscoveredPrinterRecords::applyDriver(*printer, std::nullopt));
-  list->addPrinter(printer);
-  list->setSelectedPrinter(printer);
-  list->commitChanges();
-}
-
 // One run of `quorlane --headless --script` on `pages` pages of bars (or
-// noise) with
-// the raw printer at `port` stored and selected; answers the exit status and
-// leaves the program's output in `log`.
+// noise) with the raw printer at `port` stored and selected; answers the
+// exit status and leaves the program's output in `log`.
 int printWithStoredPrinter(const test::TempDir& run, uint16_t port, int pages, const std::string& script,
                            std::string& log, bool noise = false) {
   test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
   test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
   test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
-  storeSelectedPrinter(port);
-  Settings().setDisplayedWizardPrompt(true);
+  if (!test::storeSelectedPrinter(DiscoveredPrinterRecords::typedAddressPrinter("127.0.0.1", port))) return -1;
   auto document = run.path() / "bars.pdf";
-  if (!(noise ? writeNoisePdf(document, pages) : test::writeBarsPdf(document, pages))) return -1;
-  auto scriptFile = run.path() / "print.quorlane";
-  test::writeFile(scriptFile, script);
-  auto output = run.path() / "quorlane.log";
-  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", scriptFile.string(),
-                          document.string()},
-                         output);
-  auto status = app.wait(240s);
-  log = test::readFile(output);
-  return status.value_or(-1);
+  if (!(noise ? test::writeNoisePdf(document, pages) : test::writeBarsPdf(document, pages))) return -1;
+  return test::runScript(run, document, script, log);
 }
 
 TEST(StoredPrinter, PrintTappedRightAfterLaunchReachesTheStoredPrinter) {

@@ -102,6 +102,10 @@ class LoopbackServer {
     return Peer(fd >= 0 ? fd : -1);
   }
 
+  // The receive buffer of the connections it takes from now on, as
+  // SO_RCVBUF sets it (the kernel doubles it for its own bookkeeping).
+  void setReceiveBuffer(int bytes) { ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes)); }
+
   // Ends a wait in accept() at once; no connection is taken afterwards.
   void stopAccepting() { ::shutdown(fd_, SHUT_RDWR); }
 

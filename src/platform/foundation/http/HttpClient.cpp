@@ -14,6 +14,7 @@
 
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UnacknowledgedBytes.h"
 
 namespace quorlane {
 
@@ -28,6 +29,11 @@ Clock::Duration secondsSetting(const char* name, std::chrono::seconds fallback) 
   if (end == text->c_str() || *end || !(seconds > 0) || seconds > 86400) return fallback;
   return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds));
 }
+
+// How often an idle request looks whether its peer acknowledged bytes: a
+// body handed to the socket is not yet taken, and a slow printer may take
+// minutes to read what the socket buffers hold.
+constexpr auto kAcknowledgementLook = std::chrono::seconds(1);
 }  // namespace
 
 Clock::Duration defaultIdleLimit() { return secondsSetting("QUORLANE_HTTP_IDLE_SECONDS", std::chrono::seconds(60)); }
@@ -62,6 +68,7 @@ struct HttpClient::Transfer {
   Clock::TimePoint lastActivity{};
   curl_off_t lastUp = 0;
   curl_off_t lastDown = 0;
+  size_t unacknowledged = 0;  // of the request's socket, at the last look
   quorlane::Timer idleTimer;
   quorlane::Timer responseTimer;  // the whole request's deadline
   char errorText[CURL_ERROR_SIZE] = {};
@@ -165,7 +172,8 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
     dispatch::main([this, id, error = *setupError] { finish(id, HttpResult{error, {}}); });
     return task;
   }
-  transfers_[id]->idleTimer = quorlane::Timer(transfers_[id]->idleLimit, [this, id] { checkIdle(id); });
+  transfers_[id]->idleTimer = quorlane::Timer(std::min<Clock::Duration>(transfers_[id]->idleLimit, kAcknowledgementLook),
+                                              [this, id] { checkIdle(id); });
   startResponseClock(*transfers_[id]);
   curl_multi_add_handle(multi_, easy);
   return task;
@@ -253,17 +261,26 @@ void HttpClient::checkIdle(uint64_t id) {
   auto it = transfers_.find(id);
   if (it == transfers_.end()) return;
   auto& transfer = *it->second;
-  auto quiet = Clock::current().now() - transfer.lastActivity;
+  const auto now = Clock::current().now();
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(transfer.easy, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK) socket = CURL_SOCKET_BAD;
+  const size_t unacknowledged = socket == CURL_SOCKET_BAD ? 0 : unacknowledgedBytes(socket);
+  // Fewer bytes waiting than at the last look: the peer took some.
+  if (unacknowledged < transfer.unacknowledged) transfer.lastActivity = now;
+  transfer.unacknowledged = unacknowledged;
+  auto quiet = now - transfer.lastActivity;
   if (quiet >= transfer.idleLimit) {
     finish(id, HttpResult{"The request timed out.", {}});
     return;
   }
-  transfer.idleTimer = quorlane::Timer(transfer.idleLimit - quiet, [this, id] { checkIdle(id); });
+  transfer.idleTimer = quorlane::Timer(std::min<Clock::Duration>(transfer.idleLimit - quiet, kAcknowledgementLook),
+                                       [this, id] { checkIdle(id); });
 }
 
 void HttpClient::startResponseClock(Transfer& transfer) {
   uint64_t id = transfer.id;
   transfer.movedAtDeadline = transfer.lastUp + transfer.lastDown;
+  if (transfer.responseLimit == HttpRequest::kNoResponseLimit) return;
   transfer.responseTimer =
       quorlane::Timer(transfer.responseLimit, [this, id] { finish(id, HttpResult{"The request timed out.", {}}); });
 }

@@ -32,16 +32,19 @@ struct HttpRequest {
   // With https: the certificate authorities to trust instead of the
   // system's; verification itself is never switched off.
   std::filesystem::path caFile{};
-  // The request fails when no byte moves either way for this long; none
-  // takes the setting "QUORLANE_HTTP_IDLE_SECONDS" (60 s unless set).
+  // The request fails when no byte moves either way for this long (a byte
+  // sent moves when the peer acknowledges it); none takes the setting
+  // "QUORLANE_HTTP_IDLE_SECONDS" (60 s unless set).
   std::optional<Clock::Duration> idleLimit = std::nullopt;
   // The request fails when it has not ended this long after it started,
   // however steadily bytes trickle; every MiB that moves either way buys the
   // same span again, so a large upload or download that moves keeps going
   // while a peer that reads or writes a byte at a time cannot hold the
   // request open. None takes the setting "QUORLANE_HTTP_REPLY_SECONDS"
-  // (120 s unless set).
+  // (120 s unless set); kNoResponseLimit sets none, for a job upload to a
+  // printer, which takes as long as the printer reads.
   std::optional<Clock::Duration> responseLimit = std::nullopt;
+  static constexpr Clock::Duration kNoResponseLimit = Clock::Duration::max();
   // A response body held in memory larger than this fails the request
   // (kMaxResponseBytes when not set).
   std::optional<size_t> maxResponseBytes = std::nullopt;

@@ -1,0 +1,124 @@
+#pragma once
+// A slow printer in front of a real one: a loopback port whose connections
+// are passed on to the printer at `target`, reading what the sender writes
+// the way a small or older printer does (a few KB a second into a 64 KiB
+// receive buffer, with a pause while it warms up or feeds paper, or never
+// again). What the printer answers goes back at once, and each side's end
+// is passed on, so the sender hears the printer's own answer and close.
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "integration/support/LoopbackServer.h"
+#include "platform/net/TcpSocket.h"  // resolveIPv4
+
+namespace quorlane::test {
+
+struct SlowReading {
+  size_t bytesPerSecond = 20'000;
+  int receiveBuffer = 64 * 1024;
+  // After this many bytes of one connection it stops reading for `pause`.
+  size_t pauseAfter = SIZE_MAX;
+  std::chrono::seconds pause{0};
+  // After this many bytes of one connection it never reads again.
+  size_t stopAfter = SIZE_MAX;
+};
+
+class SlowLink {
+ public:
+  SlowLink(std::string target, SlowReading reading) : target_(std::move(target)), reading_(reading) {
+    server_.setReceiveBuffer(reading_.receiveBuffer);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        auto sender = server_.accept(std::chrono::milliseconds(100));
+        if (!sender.valid()) continue;
+        std::lock_guard lock(mutex_);
+        links_.emplace_back([this, sender = std::move(sender)]() mutable { carry(std::move(sender)); });
+      }
+    });
+  }
+  ~SlowLink() {
+    stop_ = true;
+    server_.stopAccepting();
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard lock(mutex_);
+    for (auto& link : links_) link.join();
+  }
+  SlowLink(const SlowLink&) = delete;
+  SlowLink& operator=(const SlowLink&) = delete;
+
+  std::string address() const { return server_.address(); }
+  uint16_t port() const { return server_.port(); }
+  // Bytes read from senders so far, over every connection.
+  size_t taken() const { return taken_; }
+
+ private:
+  // One connection: the sender's bytes at the printer's pace, the printer's
+  // answers as they come.
+  void carry(Peer sender) {
+    Peer printer(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const auto colon = target_.find(':');
+    auto address = net::resolveIPv4(target_.substr(0, colon), static_cast<uint16_t>(std::stoi(target_.substr(colon + 1))));
+    if (!address || ::connect(printer.fd(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) return;
+    std::thread answers([&] {
+      std::vector<uint8_t> bytes(65536);
+      while (!stop_) {
+        pollfd p{printer.fd(), POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        ssize_t n = ::recv(printer.fd(), bytes.data(), bytes.size(), 0);
+        if (n <= 0) break;
+        ::send(sender.fd(), bytes.data(), static_cast<size_t>(n), MSG_NOSIGNAL);
+      }
+      ::shutdown(sender.fd(), SHUT_WR);  // the printer's end reaches the sender
+    });
+    const size_t perTenth = std::max<size_t>(reading_.bytesPerSecond / 10, 1);
+    size_t read = 0;
+    bool paused = false;
+    auto next = std::chrono::steady_clock::now();
+    while (!stop_) {
+      if (read >= reading_.stopAfter) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        continue;
+      }
+      if (!paused && read >= reading_.pauseAfter) {
+        paused = true;
+        std::this_thread::sleep_for(reading_.pause);
+        next = std::chrono::steady_clock::now();
+      }
+      next += std::chrono::milliseconds(100);
+      std::this_thread::sleep_until(next);
+      pollfd p{sender.fd(), POLLIN, 0};
+      if (::poll(&p, 1, 0) == 0) continue;
+      std::vector<uint8_t> part(std::min(perTenth, reading_.stopAfter - read));
+      ssize_t n = ::recv(sender.fd(), part.data(), part.size(), 0);
+      if (n <= 0) break;  // the sender's end: the printer hears it too
+      part.resize(static_cast<size_t>(n));
+      read += part.size();
+      taken_ += part.size();
+      if (!printer.send(part)) break;
+    }
+    ::shutdown(printer.fd(), SHUT_WR);
+    answers.join();
+  }
+
+  LoopbackServer server_;
+  const std::string target_;
+  const SlowReading reading_;
+  std::atomic<bool> stop_{false};
+  std::atomic<size_t> taken_{0};
+  std::mutex mutex_;
+  std::list<std::thread> links_;
+  std::thread thread_;
+};
+
+}  // namespace quorlane::test

@@ -1,0 +1,60 @@
+#pragma once
+// A printer chosen in an earlier run, and a run of the program that prints
+// to it: what `quorlane --headless --script S FILE` does for a user whose
+// printer is already selected.
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "connectivity/discovery/DiscoveredPrinterRecords.h"
+#include "core/Globals.h"
+#include "core/settings/Settings.h"
+#include "integration/support/ChildProcess.h"
+#include "printing/drivers/HXDriverLibrary.h"
+#include "printing/drivers/Hplip.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "support/SourceTree.h"
+#include "support/TempDir.h"
+
+namespace quorlane::test {
+
+// What an earlier run left: `printer` with the driver of `model` (the
+// default one when none) in the printers archive, selected. False when the
+// driver refuses it.
+inline bool storeSelectedPrinter(const std::shared_ptr<HXPrinter>& printer,
+                                 const std::optional<std::string>& model = std::nullopt) {
+  ScopedGlobals scope;
+  scope.get().settings = std::make_shared<Settings>();
+  auto hplip = std::make_shared<Hplip>();  // the registry holds libraries weakly
+  HXDriverLibrary::registerLibrary(HXPrinter::kLibraryHplip, hplip);
+  auto list = std::make_shared<HXPrinterList>();
+  scope.get().printerList = list;
+  if (!DiscoveredPrinterRecords::applyDriver(*printer, model)) return false;
+  list->addPrinter(printer);
+  list->setSelectedPrinter(printer);
+  list->commitChanges();
+  return true;
+}
+
+// Runs `quorlane --headless --script` with `script` on `document`, with
+// Documents in `run` (where storeSelectedPrinter left the printer, inside
+// the same run's QUORLANE_DOCUMENTS); answers the exit status and leaves the
+// program's output in `log`.
+inline int runScript(const TempDir& run, const std::filesystem::path& document, const std::string& script,
+                     std::string& log) {
+  Settings().setDisplayedWizardPrompt(true);
+  auto scriptFile = run.path() / "print.quorlane";
+  writeFile(scriptFile, script);
+  auto output = run.path() / "quorlane.log";
+  ChildProcess app({binaryDir() + "/bin/quorlane", "--headless", "--script", scriptFile.string(), document.string()},
+                   output);
+  auto status = app.wait(std::chrono::seconds(240));
+  log = readFile(output);
+  return status.value_or(-1);
+}
+
+}  // namespace quorlane::test
