@@ -172,8 +172,8 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
     dispatch::main([this, id, error = *setupError] { finish(id, HttpResult{error, {}}); });
     return task;
   }
-  transfers_[id]->idleTimer = quorlane::Timer(std::min<Clock::Duration>(transfers_[id]->idleLimit, kAcknowledgementLook),
-                                              [this, id] { checkIdle(id); });
+  const auto firstLook = std::min<Clock::Duration>(transfers_[id]->idleLimit, kAcknowledgementLook);
+  transfers_[id]->idleTimer = quorlane::Timer(firstLook, [this, id] { checkIdle(id); });
   startResponseClock(*transfers_[id]);
   curl_multi_add_handle(multi_, easy);
   return task;
