@@ -3,7 +3,9 @@
 // set up by tapping each field and typing into it, then a message with an
 // image and a song is opened and the image attachment is tapped, twice.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -47,15 +49,17 @@ class MailAppRun : public ::testing::Test {
     std::vector<std::string> command{test::binaryDir() + "/bin/quorlane", "--headless", "--script", file.string()};
     if (tablet) command.push_back("--tablet");
     test::ChildProcess app(command, output);
-    // What Print of a shown page made, read while the preview holds it: the
+    // What Print of a shown page made, held open the moment it shows: the
     // preview removes it as the program ends.
-    printedText.clear();
     const auto printed = dir.path() / "Documents" / "Temp" / "tempFile.pdf";
+    int held = -1;
     std::optional<int> status;
     for (auto deadline = std::chrono::steady_clock::now() + 180s; !status && std::chrono::steady_clock::now() < deadline;) {
-      status = app.wait(20ms);
-      if (printedText.empty() && std::filesystem::exists(printed)) printedText = test::pdfText(printed);
+      status = app.wait(5ms);
+      if (held < 0) held = ::open(printed.c_str(), O_RDONLY | O_CLOEXEC);
     }
+    printedText = held < 0 ? std::string() : test::pdfText("/proc/self/fd/" + std::to_string(held));
+    if (held >= 0) ::close(held);
     // The copies of opened attachments that outlived the run.
     leftovers.clear();
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path() / "Documents")) {
@@ -216,7 +220,7 @@ TEST_F(MailAppRun, AnHtmlMailShowsAndPrintsAsItCameAndReachesNothingOutside) {
 // The same kind of page sent as an HTML attachment of a plain mail, with a
 // form that posts itself. Opened from the attachment list it shows as it
 // came and reaches nothing; Print prints the attachment, not another page.
-TEST_F(MailAppRun, AnHtmlAttachmentShowsAndPrintsAsItCameAndReachesNothingOutside) {
+TEST_P(MailApp, AnHtmlAttachmentShowsAndPrintsAsItCameAndReachesNothingOutside) {
   if (peer->notInstalled()) GTEST_SKIP() << peer->error();
   ASSERT_TRUE(peer->ready()) << peer->error();
   test::FakeHttpServer sender([](const test::FakeHttpRequest&) {
@@ -239,7 +243,8 @@ TEST_F(MailAppRun, AnHtmlAttachmentShowsAndPrintsAsItCameAndReachesNothingOutsid
                        "Content-Disposition: attachment; filename=\"invoice.html\"\r\n\r\n" +
                            page + "\r\n--b--\r\n"));
 
-  auto [status, output] = run(test::mailSetupScript(peer->port(), false) +
+  const bool tablet = GetParam();
+  auto [status, output] = run(test::mailSetupScript(peer->port(), tablet) +
                               "tap \"Invoices\"\n"
                               "await \"Your invoice\" 30\n"
                               "tap \"Your invoice\"\n"
@@ -254,7 +259,7 @@ TEST_F(MailAppRun, AnHtmlAttachmentShowsAndPrintsAsItCameAndReachesNothingOutsid
                               "tap \"Print\"\n"
                               "await \"Selected: 1 / 1\" 30\n"
                               "wait 1\n",
-                              false);
+                              tablet);
   EXPECT_EQ(status, 0) << output;
   std::vector<std::string> reached;
   for (const auto& request : sender.requests()) reached.push_back(request.method + " " + request.target);
