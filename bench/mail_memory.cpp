@@ -1,12 +1,17 @@
 // Peak memory of the mail client for replies at its in-memory bound (64
 // MiB): one reply of a few million tiny values, one of 1 MiB literals that
-// the model decodes into its parts. Each arrives as the connection hands it
+// the model decodes into its parts, two of as many quoted values as a reply
+// may hold (512 bytes each that the model drops, 1 KiB each that it keeps as
+// a part's parameters), and one LIST line whose quoted mailbox name fills
+// the bound. Each arrives as the connection hands it
 // on, in reads of 1 MiB; the figure is this process's resident peak above
-// where it stood before the reply, which must stay within twice the bound.
+// where it stood before the reply, which must stay within twice the bound
+// (and 24 MiB more where the model keeps every value).
 // One line per case:
 //   scripts/netns-run.sh build/bench/bench-mail_memory
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +64,39 @@ std::pair<std::string, std::string> literalParts(size_t parts) {
   return {structure, reply + ")\r\n"};
 }
 
+// A FETCH whose body structure is a list of 512-byte quoted values, just
+// under the bound and under the count of values a reply may hold; the model
+// keeps none of them.
+std::string quotedValues() {
+  const std::string value = "\"" + std::string(512, 'v') + "\" ";
+  std::string reply = "* 1 FETCH (UID 1 BODY (";
+  const std::string tail = "))\r\n";
+  reply.reserve(kBound);
+  while (reply.size() + value.size() + tail.size() < kBound - 1024) reply += value;
+  return reply + tail;
+}
+
+// A FETCH whose one part has parameters of 1 KiB quoted values, the same
+// way under both bounds; the model keeps every one.
+std::string keptQuotedValues() {
+  const std::string value(1024, 'v');
+  std::string reply = "* 1 FETCH (UID 1 BODY (\"text\" \"plain\" (";
+  const std::string tail = ") NIL NIL \"7bit\" 10))\r\n";
+  reply.reserve(kBound);
+  for (size_t i = 0; reply.size() + value.size() + 32 + tail.size() < kBound - 1024; ++i) {
+    reply += "\"p" + std::to_string(i) + "\" \"" + value + "\" ";
+  }
+  return reply + tail;
+}
+
+// A LIST line whose mailbox name is one quoted string just under the bound.
+std::string quotedListLine() {
+  std::string reply = "* LIST (\\HasNoChildren) \"/\" \"";
+  const std::string tail = "\"\r\n";
+  reply.append(kBound - 1024 - reply.size() - tail.size(), 'n');
+  return reply + tail;
+}
+
 void feed(Imap& imap, const std::string& text) {
   constexpr size_t kRead = size_t{1} << 20;
   for (size_t at = 0; at < text.size(); at += kRead) {
@@ -69,13 +107,22 @@ void feed(Imap& imap, const std::string& text) {
 }
 
 // Feeds `reply` after `before` and reports the peak above the idle size.
-void measure(benchmark::State& state, const char* name, const std::string& before, const std::string& reply) {
+// `kept`: the model keeps as many strings as a reply may hold, whose
+// bookkeeping may add up to kKeptStrings.
+constexpr size_t kKeptStrings = size_t{24} << 20;
+
+void measure(benchmark::State& state, const char* name, const std::string& before, const std::string& reply,
+             bool kept = false) {
   RunLoop::main();
   double peak = 0;
+  bool taken = false;
   for (auto _ : state) {
     state.PauseTiming();
     auto imap = Imap::create();
     feed(*imap, before);
+    // What earlier cases freed goes back to the system first: reused, it
+    // would hide part of this case's peak.
+    malloc_trim(0);
     double idle = statusMiB("VmRSS");
     // Resets the peak resident size to what is resident now.
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -83,12 +130,15 @@ void measure(benchmark::State& state, const char* name, const std::string& befor
     feed(*imap, reply);
     state.PauseTiming();
     peak = std::max(peak, statusMiB("VmHWM") - idle);
+    // Whether the reply became a message or a mailbox or was refused.
+    taken = !imap->messages().empty() || !imap->mailboxes().empty();
     imap.reset();
     state.ResumeTiming();
   }
   state.counters["peak_MiB_above_idle"] = peak;
-  std::printf("imap reply %-22s %6.1f MiB  peak +%6.1f MiB  (bound %zu MiB, at most %zu)\n", name,
-              double(reply.size()) / (1 << 20), peak, kBound >> 20, 2 * (kBound >> 20));
+  std::printf("imap reply %-24s %6.1f MiB %-8s peak +%6.1f MiB  (bound %zu MiB, at most %zu)\n", name,
+              double(reply.size()) / (1 << 20), taken ? "taken," : "refused,", peak, kBound >> 20,
+              (2 * kBound + (kept ? kKeptStrings : 0)) >> 20);
 }
 
 void BM_ReplyOfTinyValues(benchmark::State& state) {
@@ -103,5 +153,23 @@ void BM_ReplyOfLiterals(benchmark::State& state) {
   measure(state, "of 1 MiB literals:", structure, reply);
 }
 BENCHMARK(BM_ReplyOfLiterals)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReplyOfQuotedValues(benchmark::State& state) {
+  static const std::string reply = quotedValues();
+  measure(state, "of 512 B quoted values:", "", reply);
+}
+BENCHMARK(BM_ReplyOfQuotedValues)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReplyOfKeptQuotedValues(benchmark::State& state) {
+  static const std::string reply = keptQuotedValues();
+  measure(state, "of 1 KiB kept values:", "", reply, true);
+}
+BENCHMARK(BM_ReplyOfKeptQuotedValues)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_OneQuotedListLine(benchmark::State& state) {
+  static const std::string reply = quotedListLine();
+  measure(state, "one quoted LIST line:", "", reply);
+}
+BENCHMARK(BM_OneQuotedListLine)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/TestDocuments.h"
 
+#include <poppler.h>
+
 #include <random>
 
 #include "platform/graphics/JpegCodec.h"
@@ -58,6 +60,23 @@ std::vector<uint8_t> jpegWithOrientation(const gfx::Image& image, int orientatio
   app1.insert(app1.end(), exif.begin(), exif.end());
   jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
   return jpeg;
+}
+
+std::string pdfText(const std::filesystem::path& pdf) {
+  std::string text;
+  gchar* uri = g_filename_to_uri(std::filesystem::absolute(pdf).c_str(), nullptr, nullptr);
+  PopplerDocument* document = uri ? poppler_document_new_from_file(uri, nullptr, nullptr) : nullptr;
+  g_free(uri);
+  if (!document) return text;
+  for (int i = 0; i < poppler_document_get_n_pages(document); ++i) {
+    PopplerPage* page = poppler_document_get_page(document, i);
+    gchar* pageText = poppler_page_get_text(page);
+    if (pageText) text += pageText;
+    g_free(pageText);
+    g_object_unref(page);
+  }
+  g_object_unref(document);
+  return text;
 }
 
 }  // namespace quorlane::test

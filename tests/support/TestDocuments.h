@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Image.h"
@@ -21,5 +22,9 @@ bool writeNoisePdf(const std::filesystem::path& path, int pages, double share = 
 // A JPEG of `image` whose EXIF block records `orientation` (1..8), in either
 // byte order.
 std::vector<uint8_t> jpegWithOrientation(const gfx::Image& image, int orientation, bool bigEndian = false);
+
+// The text of every page of a PDF, as a reader would copy it; empty when
+// the file cannot be read.
+std::string pdfText(const std::filesystem::path& pdf);
 
 }  // namespace quorlane::test

@@ -23,6 +23,7 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/MSFilesToPDF.h"
 #include "printing/providers/TextPageProvider.h"
+#include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/TopbarGraphicButton.h"
 #include "screens/views/TopBar.h"
 #include "sources/mail/Imap.h"
@@ -145,7 +146,8 @@ void EmailMessageController::setGmailAttachmentLoader(GmailAttachmentLoader load
 
 void EmailMessageController::viewDidLoad() {
   CustomViewController::viewDidLoad();
-  setTitle(localized("email.message.title"));
+  // An attachment shown here comes titled with its name.
+  if (title().empty()) setTitle(localized("email.message.title"));
   std::weak_ptr<EmailMessageController> weak = std::static_pointer_cast<EmailMessageController>(shared());
   topBar_ = TopBar::topBarWithSuperview(*view());
   topBar_->printButton()->addTarget(
@@ -386,8 +388,35 @@ bool EmailMessageController::canPrintAttachment(const ImapBodypart& part) {
          type == "text/plain" || type == "text/html";
 }
 
+bool EmailMessageController::opensInPreview(const ImapBodypart& part) {
+  const auto kind = uttype::documentKind(lowercase(extensionForPart(part)));
+  return kind == uttype::DocumentKind::PDF || kind == uttype::DocumentKind::Image || uttype::isOfficeDocument(kind);
+}
+
+void EmailMessageController::showAttachment(ImapBodypart& part) {
+  const std::string text = part.stringWithCharset();
+  // A page shows as the page it is, anything else as its text.
+  const std::string html = part.contentType() == "text/html" ? text : processTextForHtml(text);
+  part.setData(std::nullopt);
+  auto screen = std::make_shared<EmailMessageController>();
+  screen->setTitle(part.parameter("name").value_or(part.contentType()));
+  screen->setHtmlData(Bytes(html.begin(), html.end()));
+  if (auto navigation = customNavigationController()) {
+    navigation->pushViewController(screen, true);
+  } else {
+    pushDetailController(screen);
+  }
+}
+
 std::optional<std::string> EmailMessageController::handleAttachmentData(const std::shared_ptr<ImapBodypart>& part) {
   if (!part || !part->hasData() || part->subtype().empty() || !canPrintAttachment(*part)) return std::nullopt;
+  // An attachment no preview prints (a page, a text) would go to the
+  // browser, where a sender's page runs its scripts, fetches what it names
+  // and posts its forms. It shows here as inert as the message itself.
+  if (!opensInPreview(*part)) {
+    showAttachment(*part);
+    return std::nullopt;
+  }
   std::string error;
   // In Temp, a folder of the program's own copies: the preview, the
   // converter or the browser removes the copy once done with it, and a

@@ -1,11 +1,12 @@
 #pragma once
 // Shows one message and makes it printable: plain text through a text page
 // provider, HTML through a PDF of the web view, a message with no text (a
-// photo on its own) through its attachment. Attachments that can be printed
-// are saved into Temp and opened like any document handed to the program,
-// which removes the copy when done; others are refused before they are
-// fetched. Serves IMAP messages (by uid) and Gmail messages (prepared HTML
-// and attachment list).
+// photo on its own) through its attachment. Attachments a preview prints
+// (PDF, pictures, office documents) are saved into Temp and opened like any
+// document handed to the program, which removes the copy when done; pages
+// and texts show in a screen of this kind, as inert as a message; others are
+// refused before they are fetched. Serves IMAP messages (by uid), their
+// attachments and Gmail messages (prepared HTML and attachment list).
 
 #include <cstdint>
 #include <functional>
@@ -73,11 +74,14 @@ class EmailMessageController : public CustomViewController,
   void btnPrint_Touched();
   void btnAttach_Touched();
   void handleAttachment(size_t index);
-  // Saves the part under a fresh random name in Temp and opens it; answers
-  // the file written, none when nothing was written.
+  // Saves the part under a fresh random name in Temp and opens it, or shows
+  // a page or a text in a screen of its own; answers the file written, none
+  // when nothing was written.
   std::optional<std::string> handleAttachmentData(const std::shared_ptr<ImapBodypart>& part);
   // Whether the program can print the part once saved.
   static bool canPrintAttachment(const ImapBodypart& part);
+  // Whether the part, once saved, opens in a print preview of its own.
+  static bool opensInPreview(const ImapBodypart& part);
 
   // Text and HTML for showing and printing.
   static std::string processTextForHtml(const std::string& text);
@@ -96,6 +100,8 @@ class EmailMessageController : public CustomViewController,
 
  private:
   void showHtml(const std::string& html);
+  // Shows a page or a text attachment in a new screen of this kind.
+  void showAttachment(ImapBodypart& part);
 
   uint32_t uid_ = 0;
   std::optional<Bytes> htmlData_;

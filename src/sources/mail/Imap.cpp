@@ -30,12 +30,32 @@ std::optional<uint32_t> parseUnsigned(std::string_view text) {
 }
 
 // The bytes of an atom at the reader, possibly empty.
-std::string readAtom(ImapReader& reader) {
+std::string_view readAtom(ImapReader& reader) {
   auto rest = reader.data().substr(reader.pos());
   size_t length = std::min(rest.find_first_of(kAtomEnd), rest.size());
   reader.skip(length);
-  return std::string(rest.substr(0, length));
+  return rest.substr(0, length);
 }
+
+// A word of a response as it lies there; a quoted one with its escapes.
+struct Word {
+  std::string_view bytes;
+  bool quoted = false;
+
+  std::string text() const { return quoted ? ImapReader::unescaped(bytes) : std::string(bytes); }
+  // The text made in `response`, which holds the word and is emptied: a
+  // word as large as its response is held once, never beside a copy.
+  std::string takeFrom(std::string& response) const {
+    const auto start = static_cast<size_t>(bytes.data() - response.data());
+    const size_t length = bytes.size();
+    std::string text = std::move(response);
+    response.clear();
+    text.resize(start + length);
+    text.erase(0, start);
+    if (quoted) ImapReader::unescape(text);
+    return text;
+  }
+};
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
@@ -372,10 +392,12 @@ void Imap::imapConnection_GotData(const Bytes& data) {
   }
   while (auto response = assembler_.next()) {
     currentFiles_ = &response->files;
+    currentText_ = &response->text;
     valuesInResponse_ = 0;
     ImapReader reader(response->text);
     handleResponse(reader);
     currentFiles_ = nullptr;
+    currentText_ = nullptr;
     // A callback closed the connection: the rest belongs to nobody.
     if (generation != connectionGeneration_) return;
   }
@@ -429,28 +451,34 @@ Imap::ParseResult Imap::receivedList(ImapReader& reader) {
   mailbox->setNoselect(flags.find("\\Noselect") != std::string::npos);
   mailbox->setMarked(flags.find("\\Marked") != std::string::npos);
   mailbox->setUnmarked(flags.find("\\Unmarked") != std::string::npos);
-  auto readWord = [this, &reader](std::string& into) -> ParseResult {
+  auto readWord = [this, &reader](Word& into) -> ParseResult {
     if (reader.currentChar() == '{') {
       ImapFetchObject literal;
       auto result = readLiteral(reader, literal);
-      into = std::string(literal.text());
-      return literal.file ? kBad : result;
+      if (literal.file) return kBad;
+      into.bytes = literal.text();
+      return result;
     }
-    if (auto quoted = reader.readQuotedString()) {
-      into = *quoted;
+    if (auto quoted = reader.readQuoted()) {
+      into = {*quoted, true};
       return kComplete;
     }
-    into = readAtom(reader);
+    into.bytes = readAtom(reader);
     return kComplete;
   };
-  std::string delimiter, name;
+  Word delimiter, name;
   if (auto result = readWord(delimiter); result != kComplete) return result;
   reader.skipSpaces();
   if (auto result = readWord(name); result != kComplete) return result;
-  mailbox->setDelimiter(delimiter);
-  mailbox->setName(name);
+  mailbox->setDelimiter(delimiter.text());
+  // A name that is most of its response (a server may send one as large as
+  // a reply may be) takes over the response's bytes; the reader is done.
+  const bool takeOver = currentText_ && name.bytes.size() > currentText_->size() / 2 &&
+                        name.bytes.data() >= currentText_->data() &&
+                        name.bytes.data() + name.bytes.size() <= currentText_->data() + currentText_->size();
+  mailbox->setName(takeOver ? name.takeFrom(*currentText_) : name.text());
   auto existing = std::find_if(mailboxes_.begin(), mailboxes_.end(),
-                               [&name](const auto& known) { return known->name() == name; });
+                               [&mailbox](const auto& known) { return known->name() == mailbox->name(); });
   if (existing != mailboxes_.end()) {
     *existing = mailbox;
   } else {
@@ -558,10 +586,14 @@ Imap::ParseResult Imap::readFetchData(ImapReader& reader, ImapFetchObject& into,
     return kComplete;
   }
   if (c == '"') {
-    auto text = reader.readQuotedString();
-    if (!text) return kBad;
+    auto quoted = reader.readQuoted();
+    if (!quoted) return kBad;
     into.type = ImapFetchObject::Type::String;
-    into.stringValue = std::move(*text);
+    if (quoted->find('\\') == std::string_view::npos) {
+      into.inResponse = *quoted;
+    } else {
+      into.stringValue = ImapReader::unescaped(*quoted);
+    }
     return kComplete;
   }
   if (c == '{') return readLiteral(reader, into);
@@ -572,13 +604,13 @@ Imap::ParseResult Imap::readFetchData(ImapReader& reader, ImapFetchObject& into,
     into.intValue = *number;
     return kComplete;
   }
-  std::string atom = readAtom(reader);
+  auto atom = readAtom(reader);
   if (atom.empty()) return kBad;
   if (equalsIgnoringCase(atom, "NIL")) {
     into.type = ImapFetchObject::Type::Nil;
   } else {
     into.type = ImapFetchObject::Type::String;
-    into.stringValue = std::move(atom);
+    into.inResponse = atom;
   }
   return kComplete;
 }
@@ -606,7 +638,7 @@ Imap::ParseResult Imap::readLiteral(ImapReader& reader, ImapFetchObject& into) {
   }
   auto bytes = reader.readData(*length);
   if (!bytes) return kBad;
-  into.literal = *bytes;
+  into.inResponse = *bytes;
   return kComplete;
 }
 

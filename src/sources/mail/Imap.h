@@ -140,6 +140,8 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   ImapResponseAssembler assembler_;
   // The large literals of the response being handled.
   const std::map<size_t, std::shared_ptr<MailTempFile>>* currentFiles_ = nullptr;
+  // The text of the response being handled; a mailbox name may take it over.
+  std::string* currentText_ = nullptr;
   // A reply refused while a command ran; that command ends with it.
   std::optional<std::string> replyError_;
   // Values parsed from the response being handled.

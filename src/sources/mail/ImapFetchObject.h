@@ -20,12 +20,13 @@ struct ImapFetchObject {
   static constexpr int kMaxNesting = 64;
 
   Type type = Type::Nil;
-  // A quoted string's or an atom's bytes.
+  // A quoted string's bytes with its escapes undone.
   std::string stringValue;
-  // A literal's bytes where they lie in the response being handled, so a
-  // large one is never copied on its way to the model; valid only while
-  // that response is handled.
-  std::optional<std::string_view> literal;
+  // Any other string's bytes (a literal's, an atom's, a quoted string's that
+  // holds no escape) where they lie in the response being handled: a reply
+  // of large or many strings is never copied on its way to the model, which
+  // keeps what it needs. Valid only while that response is handled.
+  std::optional<std::string_view> inResponse;
   // A literal too large for memory: its bytes are in this file instead.
   std::shared_ptr<MailTempFile> file;
   uint64_t intValue = 0;
@@ -33,7 +34,7 @@ struct ImapFetchObject {
 
   // A string's bytes as sent, wherever they are held (a literal's may hold
   // any byte).
-  std::string_view text() const { return literal ? *literal : std::string_view(stringValue); }
+  std::string_view text() const { return inResponse ? *inResponse : std::string_view(stringValue); }
   bool isString() const { return type == Type::String; }
   bool isNil() const { return type == Type::Nil; }
   bool isNumber() const { return type == Type::Number; }

@@ -58,19 +58,32 @@ std::string ImapReader::readString() {
   return line;
 }
 
-std::optional<std::string> ImapReader::readQuotedString() {
+std::optional<std::string_view> ImapReader::readQuoted() {
   if (currentChar() != '"') return std::nullopt;
-  std::string text;
-  for (size_t at = pos_ + 1; at < data_.size(); ++at) {
-    char c = data_[at];
-    if (c == '"') {
-      pos_ = at + 1;
-      return text;
-    }
-    if (c == '\\' && at + 1 < data_.size()) c = data_[++at];
-    text.push_back(c);
+  for (size_t at = data_.find_first_of("\"\\", pos_ + 1); at != std::string_view::npos;
+       at = data_.find_first_of("\"\\", at + 2)) {
+    if (data_[at] == '\\') continue;
+    auto quoted = data_.substr(pos_ + 1, at - pos_ - 1);
+    pos_ = at + 1;
+    return quoted;
   }
   return std::nullopt;
+}
+
+std::string ImapReader::unescaped(std::string_view quoted) {
+  std::string text(quoted);
+  unescape(text);
+  return text;
+}
+
+void ImapReader::unescape(std::string& quoted) {
+  size_t out = quoted.find('\\');
+  if (out == std::string::npos) return;
+  for (size_t at = out; at < quoted.size(); ++at, ++out) {
+    if (quoted[at] == '\\' && at + 1 < quoted.size()) ++at;
+    quoted[out] = quoted[at];
+  }
+  quoted.resize(out);
 }
 
 std::optional<uint64_t> ImapReader::readNumber() {

@@ -37,9 +37,15 @@ class ImapReader {
   std::string readStringUntilSet(std::string_view terminators);
   // One line without its CR LF.
   std::string readString();
-  // A quoted string with its \" and \\ escapes undone; none when the cursor is
-  // not at a double quote or the closing quote has not arrived.
-  std::optional<std::string> readQuotedString();
+  // A quoted string as the bytes between its quotes, its \" and \\ escapes
+  // still in place; none when the cursor is not at a double quote or the
+  // closing quote has not arrived.
+  std::optional<std::string_view> readQuoted();
+  // The bytes of a quoted string with its escapes undone, in a string no
+  // larger than they are.
+  static std::string unescaped(std::string_view quoted);
+  // The same where the bytes lie: the text only ever shrinks.
+  static void unescape(std::string& quoted);
   // The run of decimal digits at the cursor; none when there is no digit or
   // the value does not fit in 64 bits.
   std::optional<uint64_t> readNumber();

@@ -67,9 +67,14 @@ std::optional<std::string> ImapResponseAssembler::append(std::string_view bytes)
 void ImapResponseAssembler::grow(size_t more) {
   auto& text = current_.text;
   if (text.size() + more <= text.capacity()) return;
-  // Doubled, as the string would, but never past the bound: a reply at the
-  // bound then holds its text once, not in a buffer twice its size.
-  text.reserve(std::min(std::max(text.capacity() * 2, text.size() + more), limits_.maxInMemory));
+  // Doubled, as the string would, up to a large response; one of those gets
+  // room for the bound at once. The system hands that room over as the bytes
+  // fill it, and no chain of ever larger buffers is left behind: the
+  // allocator keeps buffers of a few MiB it has freed, which would add half
+  // the bound to a reply at the bound.
+  size_t room = std::max(text.capacity() * 2, text.size() + more);
+  if (room > kLargeResponse) room = limits_.maxInMemory;
+  text.reserve(std::min(room, limits_.maxInMemory));
 }
 
 std::optional<std::string> ImapResponseAssembler::lineEnded() {

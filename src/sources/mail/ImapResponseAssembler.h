@@ -52,6 +52,8 @@ class ImapResponseAssembler {
  private:
   // Makes room for `more` bytes of text.
   void grow(size_t more);
+  // A response past this size is given room for the bound.
+  static constexpr size_t kLargeResponse = size_t{1} << 20;
   // Called with a line just ended; starts a literal when it announces one.
   std::optional<std::string> lineEnded();
 

@@ -3,10 +3,13 @@
 // set up by tapping each field and typing into it, then a message with an
 // image and a song is opened and the image attachment is tapped, twice.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -20,6 +23,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
+#include "support/TestDocuments.h"
 
 namespace quorlane {
 namespace {
@@ -45,7 +49,17 @@ class MailAppRun : public ::testing::Test {
     std::vector<std::string> command{test::binaryDir() + "/bin/quorlane", "--headless", "--script", file.string()};
     if (tablet) command.push_back("--tablet");
     test::ChildProcess app(command, output);
-    auto status = app.wait(180s);
+    // What Print of a shown page made, held open the moment it shows: the
+    // preview removes it as the program ends.
+    const auto printed = dir.path() / "Documents" / "Temp" / "tempFile.pdf";
+    int held = -1;
+    std::optional<int> status;
+    for (auto deadline = std::chrono::steady_clock::now() + 180s; !status && std::chrono::steady_clock::now() < deadline;) {
+      status = app.wait(5ms);
+      if (held < 0) held = ::open(printed.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    printedText = held < 0 ? std::string() : test::pdfText("/proc/self/fd/" + std::to_string(held));
+    if (held >= 0) ::close(held);
     // The copies of opened attachments that outlived the run.
     leftovers.clear();
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path() / "Documents")) {
@@ -56,7 +70,17 @@ class MailAppRun : public ::testing::Test {
     return {status.value_or(-1), test::readFile(output)};
   }
 
+  // Saves `message` into `mailbox`, which is made unless it is there from an
+  // earlier run of the test.
+  static bool saveMail(const std::string& mailbox, const std::string& message) {
+    test::TempDir dir("saved-mail");
+    test::writeFile(dir / "mail.eml", message);
+    peer->doveadm("mailbox create -u alice " + mailbox);
+    return peer->doveadm("save -u alice -m " + mailbox + " < " + (dir / "mail.eml").string());
+  }
+
   std::vector<std::string> leftovers;
+  std::string printedText;
 };
 
 class MailApp : public MailAppRun, public ::testing::WithParamInterface<bool> {};
@@ -171,16 +195,13 @@ TEST_F(MailAppRun, AnHtmlMailShowsAndPrintsAsItCameAndReachesNothingOutside) {
     return test::FakeHttpResponse{200, "text/html", "<title>Elsewhere</title><script>fetch('/from-frame')</script>"};
   });
   const std::string at = "http://" + sender.address();
-  test::TempDir dir("hostile-mail");
-  test::writeFile(dir / "mail.eml",
-                  "From: Sender <sender@example.org>\r\nSubject: Quarterly figures\r\nMIME-Version: 1.0\r\n"
-                  "Content-Type: text/html; charset=utf-8\r\n\r\n"
-                  "<html><head><title>Figures inside</title><meta http-equiv=\"refresh\" content=\"0;url=" + at +
-                  "/elsewhere\"></head><body><p id=m>The figures.</p><img src=\"" + at + "/pixel.gif?reader=alice\">"
-                  "<iframe src=\"" + at + "/frame\"></iframe><script>fetch('" + at + "/script');"
-                  "window.open('" + at + "/window')</script></body></html>\r\n");
-  peer->doveadm("mailbox create -u alice Hostile");  // there already when the test runs again
-  ASSERT_TRUE(peer->doveadm("save -u alice -m Hostile < " + (dir / "mail.eml").string()));
+  ASSERT_TRUE(saveMail("Hostile",
+                       "From: Sender <sender@example.org>\r\nSubject: Quarterly figures\r\nMIME-Version: 1.0\r\n"
+                       "Content-Type: text/html; charset=utf-8\r\n\r\n"
+                       "<html><head><title>Figures inside</title><meta http-equiv=\"refresh\" content=\"0;url=" +
+                           at + "/elsewhere\"></head><body><p id=m>The figures.</p><img src=\"" + at +
+                           "/pixel.gif?reader=alice\"><iframe src=\"" + at + "/frame\"></iframe><script>fetch('" +
+                           at + "/script');window.open('" + at + "/window')</script></body></html>\r\n"));
 
   auto [status, output] = run(test::mailSetupScript(peer->port(), false) +
                               "tap \"Hostile\"\n"
@@ -194,6 +215,57 @@ TEST_F(MailAppRun, AnHtmlMailShowsAndPrintsAsItCameAndReachesNothingOutside) {
   std::vector<std::string> reached;
   for (const auto& request : sender.requests()) reached.push_back(request.target);
   EXPECT_EQ(reached, std::vector<std::string>{});
+}
+
+// The same kind of page sent as an HTML attachment of a plain mail, with a
+// form that posts itself. Opened from the attachment list it shows as it
+// came and reaches nothing; Print prints the attachment, not another page.
+TEST_P(MailApp, AnHtmlAttachmentShowsAndPrintsAsItCameAndReachesNothingOutside) {
+  if (peer->notInstalled()) GTEST_SKIP() << peer->error();
+  ASSERT_TRUE(peer->ready()) << peer->error();
+  test::FakeHttpServer sender([](const test::FakeHttpRequest&) {
+    return test::FakeHttpResponse{200, "text/html", "<title>Sender's page</title><p>Elsewhere</p>"};
+  });
+  const std::string at = "http://" + sender.address();
+  const std::string page =
+      "<html><head><title>Invoice 4711</title><meta http-equiv=\"refresh\" content=\"0;url=" + at +
+      "/refresh\"><link rel=\"stylesheet\" href=\"" + at + "/style.css\"></head><body>"
+      "<p>Invoice 4711 of Example Ltd.</p><img src=\"" + at + "/pixel.gif?reader=alice\">"
+      "<iframe src=\"" + at + "/frame\"></iframe>"
+      "<form id=\"f\" method=\"post\" action=\"" + at + "/form\"><input name=\"who\" value=\"alice\"></form>"
+      "<script>document.title = 'Script ran'; fetch('" + at + "/script'); window.open('" + at + "/window');"
+      "document.getElementById('f').submit();</script></body></html>";
+  ASSERT_TRUE(saveMail("Invoices",
+                       "From: Sender <sender@example.org>\r\nSubject: Your invoice\r\nMIME-Version: 1.0\r\n"
+                       "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                       "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe invoice is attached.\r\n"
+                       "--b\r\nContent-Type: text/html; charset=utf-8; name=\"invoice.html\"\r\n"
+                       "Content-Disposition: attachment; filename=\"invoice.html\"\r\n\r\n" +
+                           page + "\r\n--b--\r\n"));
+
+  const bool tablet = GetParam();
+  auto [status, output] = run(test::mailSetupScript(peer->port(), tablet) +
+                              "tap \"Invoices\"\n"
+                              "await \"Your invoice\" 30\n"
+                              "tap \"Your invoice\"\n"
+                              "await \"Attachments\" 30\n"
+                              "tap \"Attachments\"\n"
+                              "tap \"invoice.html\"\n"
+                              "await \"Invoice 4711\" 30\n"
+                              "wait 2\n"
+                              "expect \"Invoice 4711\"\n"
+                              "expect-no \"Script ran\"\n"
+                              "expect-no \"Sender's page\"\n"
+                              "tap \"Print\"\n"
+                              "await \"Selected: 1 / 1\" 30\n"
+                              "wait 1\n",
+                              tablet);
+  EXPECT_EQ(status, 0) << output;
+  std::vector<std::string> reached;
+  for (const auto& request : sender.requests()) reached.push_back(request.method + " " + request.target);
+  EXPECT_EQ(reached, std::vector<std::string>{});
+  EXPECT_EQ(printedText.find("Elsewhere"), std::string::npos) << printedText;
+  EXPECT_NE(printedText.find("Invoice 4711 of Example Ltd."), std::string::npos) << printedText;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MailApp, ::testing::Values(false, true),

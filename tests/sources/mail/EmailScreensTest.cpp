@@ -110,7 +110,9 @@ TEST_F(EmailSetupTest, FailedVerificationLeavesNoAccount) {
   EXPECT_FALSE(globals.get().imap->canLogin());
 }
 
-TEST(EmailMessageTextTest, AttachmentExtensions) {
+// The extension an attachment is saved with, and whether it then opens in
+// a preview; pages and texts, whatever their names, show in the mail's view.
+TEST(EmailMessageTextTest, AttachmentExtensionsAndWhereTheyOpen) {
   auto partOf = [](const std::string& type, const std::string& subtype, std::optional<std::string> name) {
     ImapFetchObject params;
     params.type = ImapFetchObject::Type::List;
@@ -137,6 +139,14 @@ TEST(EmailMessageTextTest, AttachmentExtensions) {
   EXPECT_EQ(EmailMessageController::extensionForPart(partOf("application", wordType, "letter.bin")), "docx");
   EXPECT_EQ(EmailMessageController::extensionForPart(partOf("image", "jpeg", std::nullopt)), "jpeg");
   EXPECT_EQ(EmailMessageController::extensionForPart(partOf("text", "plain", std::nullopt)), "txt");
+
+  EXPECT_TRUE(EmailMessageController::opensInPreview(partOf("application", "pdf", "report.PDF")));
+  EXPECT_TRUE(EmailMessageController::opensInPreview(partOf("application", wordType, "letter.bin")));
+  EXPECT_TRUE(EmailMessageController::opensInPreview(partOf("image", "jpeg", std::nullopt)));
+  EXPECT_FALSE(EmailMessageController::opensInPreview(partOf("text", "html", std::nullopt)));
+  EXPECT_FALSE(EmailMessageController::opensInPreview(partOf("text", "html", "invoice.htm")));
+  EXPECT_FALSE(EmailMessageController::opensInPreview(partOf("text", "plain", "notes.html")));
+  EXPECT_FALSE(EmailMessageController::opensInPreview(partOf("text", "plain", "notes.txt")));
 }
 
 TEST(EmailMessageTextTest, HeaderBlockIsEscapedAndPlacedAfterTheRightTag) {

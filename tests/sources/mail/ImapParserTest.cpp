@@ -102,6 +102,37 @@ TEST_F(ImapParserTest, ListReadsQuotedLiteralAndAtomNames) {
   EXPECT_EQ(imap->mailboxWithName("INBOX"), imap->mailboxes()[0]);
 }
 
+// Strings are read where they lie in the reply and a name that is most of
+// its line takes the line over: every shape still reads as sent, escapes
+// undone, and the responses after it are untouched.
+TEST_F(ImapParserTest, LongNamesAndQuotedValuesReadAsSent) {
+  const std::string run(4096, 'x');
+  feed("* LIST () \"/\" \"" + run + "\\\"q\\\\" + run + "\"\r\n* 7 EXISTS\r\n* LIST () \".\" " + run + "\r\n");
+  ASSERT_EQ(imap->mailboxes().size(), 2u);
+  EXPECT_EQ(imap->mailboxes()[0]->name(), run + "\"q\\" + run);
+  EXPECT_EQ(imap->mailboxes()[0]->delimiter(), "/");
+  EXPECT_EQ(imap->mailboxes()[1]->name(), run);
+  EXPECT_EQ(imap->mailboxes()[1]->delimiter(), ".");
+  EXPECT_EQ(imap->exists(), 7u);
+  // Listed again, the mailbox is replaced, not added.
+  feed("* LIST (\\Marked) \"/\" " + run + "\r\n");
+  ASSERT_EQ(imap->mailboxes().size(), 2u);
+  EXPECT_TRUE(imap->mailboxes()[1]->marked());
+
+  feed("* 1 FETCH (UID 9 BODY (\"TEXT\" html (\"charset\" \"utf-8\" \"name\" \"a \\\"b\\\" \\\\c.html\" \"x\" {2}\r\n"
+       "ab \"long\" \"" + run + "\") NIL \"see \\\"here\\\"\" \"7BIT\" 12))\r\n");
+  auto message = imap->messageWithUid(9);
+  ASSERT_TRUE(message && message->bodyStructure());
+  const auto& part = *message->bodyStructure();
+  EXPECT_EQ(part.contentType(), "text/html");
+  EXPECT_EQ(part.parameter("charset"), "utf-8");
+  EXPECT_EQ(part.parameter("name"), "a \"b\" \\c.html");
+  EXPECT_EQ(part.parameter("x"), "ab");
+  EXPECT_EQ(part.parameter("long"), run);
+  EXPECT_EQ(part.description(), "see \"here\"");
+  EXPECT_EQ(part.encoding(), "7bit");
+}
+
 TEST_F(ImapParserTest, BodyStructureWithLiteralsAndAtomsInsideLists) {
   feed("* 1 FETCH (UID 7 BODY ((\"text\" \"plain\" (\"charset\" \"utf-8\") NIL NIL \"7bit\" 10 1)"
        "(\"application\" \"pdf\" (\"name\" {11}\r\nr\xC3\xA9port.pdf) NIL NIL \"base64\" 2000) mixed))\r\n");
