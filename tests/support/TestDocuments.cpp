@@ -1,5 +1,7 @@
 #include "support/TestDocuments.h"
 
+#include <poppler.h>
+
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PdfContext.h"
 
@@ -14,6 +16,23 @@ bool writeBarsPdf(const std::filesystem::path& path, int pages) {
     pdf->endPage();
   }
   return pdf->finish();
+}
+
+std::string textOfPdf(const std::filesystem::path& pdf) {
+  std::string text;
+  const std::string uri = "file://" + pdf.string();
+  PopplerDocument* document = poppler_document_new_from_file(uri.c_str(), nullptr, nullptr);
+  if (!document) return text;
+  for (int i = 0; i < poppler_document_get_n_pages(document); ++i) {
+    PopplerPage* page = poppler_document_get_page(document, i);
+    gchar* pageText = poppler_page_get_text(page);
+    if (pageText) text += pageText;
+    text += '\n';
+    g_free(pageText);
+    g_object_unref(page);
+  }
+  g_object_unref(document);
+  return text;
 }
 
 std::vector<uint8_t> jpegWithOrientation(const gfx::Image& image, int orientation, bool bigEndian) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Image.h"
@@ -12,6 +13,10 @@ namespace quorlane::test {
 // An A4 PDF of `pages` pages, each with a black bar of its own width, so the
 // pages differ. False when the file cannot be written.
 bool writeBarsPdf(const std::filesystem::path& path, int pages);
+
+// The text of every page of a PDF as a reader extracts it, a line break
+// after each page; empty when it cannot be read.
+std::string textOfPdf(const std::filesystem::path& pdf);
 
 // A JPEG of `image` whose EXIF block records `orientation` (1..8), in either
 // byte order.

@@ -3,7 +3,6 @@
 // the flat-XML documents beside this file.
 
 #include <gtest/gtest.h>
-#include <poppler.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +27,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
+#include "support/TestDocuments.h"
 #include "support/WebEngine.h"
 
 namespace quorlane {
@@ -131,23 +131,6 @@ TEST_F(MSFilesToPDFTest, OpenedWordDocumentPrintsOnA4AndItsCopyGoes) {
   EXPECT_FALSE(fs::exists(copy));
 }
 
-// The text of every page.
-std::string textOf(const fs::path& pdf) {
-  std::string text;
-  const std::string uri = "file://" + pdf.string();
-  PopplerDocument* document = poppler_document_new_from_file(uri.c_str(), nullptr, nullptr);
-  if (!document) return text;
-  for (int i = 0; i < poppler_document_get_n_pages(document); ++i) {
-    PopplerPage* page = poppler_document_get_page(document, i);
-    gchar* pageText = poppler_page_get_text(page);
-    if (pageText) text += pageText;
-    g_free(pageText);
-    g_object_unref(page);
-  }
-  g_object_unref(document);
-  return text;
-}
-
 TEST_F(MSFilesToPDFTest, ALinkedPictureIsNeverFetchedAndPrintsAsItsPlaceholder) {
   test::FakeHttpServer author([](const test::FakeHttpRequest&) { return test::FakeHttpResponse{404, "text/plain", ""}; });
   // A .docx whose picture is a link to the author's server, as the office
@@ -178,7 +161,7 @@ TEST_F(MSFilesToPDFTest, ALinkedPictureIsNeverFetchedAndPrintsAsItsPlaceholder) 
   auto provider = printed();
   ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
   expectPdf(*provider, 1, 595, 842);
-  const std::string text = textOf(provider->url());
+  const std::string text = test::textOfPdf(provider->url());
   EXPECT_NE(text.find("Before the picture."), std::string::npos) << text;
   EXPECT_NE(text.find("After the picture."), std::string::npos) << text;
   EXPECT_TRUE(author.requests().empty()) << "the converter fetched " << author.requests().front().target;
