@@ -5,7 +5,8 @@
 //     process held before, pdfinfo's whole), and the ratio of the times;
 //   - plain text at the size bound for text files, laid out into A4 pages at
 //     300 dpi as the preview does: seconds to the page count and to the first
-//     page drawn, and the resident peak above where it stood.
+//     page drawn, and the resident peak above where it stood; once in lines
+//     and once as the same text on one line.
 // The generated files are removed. Run it inside the private namespace:
 //   scripts/netns-run.sh build/bench/bench-big_documents
 // QUORLANE_BIG_PDF_MB sets the PDF's size in MB (default 300),
@@ -105,11 +106,12 @@ std::string proseOf(size_t bytes) {
   return text;
 }
 
-void textCase(size_t bytes) {
+void textCase(size_t bytes, bool oneLine) {
   test::SelectedPrinter printer(300);
   const gfx::Size a4{2480, 3508};
   const gfx::Rect rect{0, 0, a4.width, a4.height};
   std::string text = proseOf(bytes);
+  if (oneLine) std::replace(text.begin(), text.end(), '\n', ' ');
   const long before = statusKiB("VmRSS:");
   resetResidentPeak();
   const auto start = SteadyClock::now();
@@ -122,8 +124,9 @@ void textCase(size_t bytes) {
   provider.drawPreparedPageInRect(*context, rect);
   const double first = secondsSince(start);
   const long peak = statusKiB("VmHWM:");
-  std::printf("text %.0f MiB: %lld pages counted in %.2f s, first page drawn at %.2f s, peak +%.1f MiB\n",
-              double(bytes) / (1 << 20), static_cast<long long>(pages), counted, first, (peak - before) / 1024.0);
+  std::printf("text %.1f MiB %s: %lld pages counted in %.2f s, first page drawn at %.2f s, peak +%.1f MiB\n",
+              double(bytes) / (1 << 20), oneLine ? "on one line" : "in lines", static_cast<long long>(pages), counted,
+              first, (peak - before) / 1024.0);
 }
 
 }  // namespace
@@ -138,7 +141,9 @@ int main() {
   fs::create_directories(dir);
   openPdfCase(dir, megabytes ? uintmax_t(std::atol(megabytes)) : 300);
   const char* kibibytes = std::getenv("QUORLANE_BIG_TEXT_KIB");
-  textCase(kibibytes ? size_t(std::atol(kibibytes)) << 10 : TextPageProvider::kMaxFileBytes);
+  const size_t textBytes = kibibytes ? size_t(std::atol(kibibytes)) << 10 : TextPageProvider::kMaxFileBytes;
+  textCase(textBytes, false);
+  textCase(textBytes, true);
   fs::remove_all(dir);
   return 0;
 }

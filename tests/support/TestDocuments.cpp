@@ -72,6 +72,7 @@ std::string pdfText(const std::filesystem::path& pdf) {
     PopplerPage* page = poppler_document_get_page(document, i);
     gchar* pageText = poppler_page_get_text(page);
     if (pageText) text += pageText;
+    text += '\n';
     g_free(pageText);
     g_object_unref(page);
   }

@@ -23,8 +23,8 @@ bool writeNoisePdf(const std::filesystem::path& path, int pages, double share = 
 // byte order.
 std::vector<uint8_t> jpegWithOrientation(const gfx::Image& image, int orientation, bool bigEndian = false);
 
-// The text of every page of a PDF, as a reader would copy it; empty when
-// the file cannot be read.
+// The text of every page of a PDF as a reader extracts it, a line break
+// after each page; empty when it cannot be read.
 std::string pdfText(const std::filesystem::path& pdf);
 
 }  // namespace quorlane::test

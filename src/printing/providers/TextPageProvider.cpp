@@ -34,7 +34,8 @@ std::string textFromBytes(std::string bytes) {
 constexpr char kHeaderMarker = '\x01';
 
 bool isHeader(const std::string& text) { return !text.empty() && text.front() == kHeaderMarker; }
-std::string printedText(const std::string& text) { return isHeader(text) ? text.substr(1) : text; }
+// The bytes printed: all but a header's marker.
+size_t printedBytes(const std::string& text) { return isHeader(text) ? text.size() - 1 : text.size(); }
 
 gfx::TextLayout paragraphLayout(const std::string& text, const gfx::Font& font, double width) {
   gfx::TextLayout layout(text, font);
@@ -104,47 +105,108 @@ const TextPageProvider::Pagination& TextPageProvider::paginate(gfx::Rect rect) {
   const float pageHeight = float(rect.height());
   float used = 0;
   for (size_t i = 0; i < paragraphs.size(); ++i) {
-    const gfx::TextLayout& layout = layoutOf(i, paragraphs[i], rect.width());
+    if (printedBytes(paragraphs[i]) > kLayoutBytes && pageHeight > 0) {
+      paginateLong(i, paragraphs[i], rect.width(), pageHeight, result, used);
+      continue;
+    }
+    const gfx::TextLayout& layout = layoutOf(i, paragraphs[i], {}, rect.width());
     const float h = float(measured(layout).height);
     if (h > pageHeight && pageHeight > 0) {
-      paginateTall(i, layout, pageHeight, result, used);
+      // It starts at the top of a page: a fresh one unless the current page is still empty.
+      if (used > 0) result.pages.emplace_back();
+      used = 0;
+      std::vector<gfx::TextLine> lines = layout.lines();
+      const size_t count = lines.size();
+      placeLines(i, {{}, std::move(lines), count, std::ceil(float(layout.size().height)), 0}, pageHeight, result, used);
       continue;
     }
     if (used + h > pageHeight) {
       result.pages.emplace_back();
       used = 0;
     }
-    result.pages.back().push_back({i, 0, h, used, true, 0, 0});
+    result.pages.back().push_back({i, {}, 0, h, used, true, 0, 0});
     used += h;
   }
   pagination_ = std::move(result);
   return *pagination_;
 }
 
-void TextPageProvider::paginateTall(size_t index, const gfx::TextLayout& layout, float pageHeight,
+TextPageProvider::Part TextPageProvider::partOf(size_t index, const std::string& paragraph, size_t start,
+                                                double width) {
+  // A part ends between two characters; where it ends inside a line, that
+  // line is laid out again at the head of the next part.
+  const size_t offset = paragraph.size() - printedBytes(paragraph);
+  const size_t length = paragraph.size() - offset;
+  size_t end = std::min(start + kLayoutBytes, length);
+  while (end < length && end > start + 1 && (static_cast<unsigned char>(paragraph[offset + end]) & 0xC0) == 0x80) {
+    --end;
+  }
+  Part part{{start, end - start}, {}, 0, 0, end};
+  const gfx::TextLayout& layout = layoutOf(index, paragraph, part.span, width);
+  part.lines = layout.lines();
+  part.count = part.lines.size();
+  if (end < length && part.count > 1) --part.count;
+  if (part.count < part.lines.size()) {
+    part.height = part.lines[part.count].top;
+    part.next = std::max(start + part.lines[part.count].start, start + 1);
+  } else {
+    part.height = std::ceil(float(layout.size().height));
+  }
+  return part;
+}
+
+void TextPageProvider::paginateLong(size_t index, const std::string& paragraph, double width, float pageHeight,
                                     Pagination& result, float& used) {
-  // It starts at the top of a page: a fresh one unless the current page is still empty.
-  if (used > 0) result.pages.emplace_back();
-  const std::vector<gfx::TextLine> lines = layout.lines();
+  // Its parts are laid out until they fill a page, to know where it starts
+  // as any paragraph: a tall one at the top of a page, a short one on the
+  // next page when it does not fit in what is left.
+  const size_t length = printedBytes(paragraph);
+  std::vector<Part> ahead;
+  double height = 0;
+  for (size_t start = 0; start < length && height <= pageHeight; start = ahead.back().next) {
+    ahead.push_back(partOf(index, paragraph, start, width));
+    height += ahead.back().height;
+  }
+  if (used > 0 && used + height > pageHeight) {
+    result.pages.emplace_back();
+    used = 0;
+  }
+  for (const Part& part : ahead) placeLines(index, part, pageHeight, result, used);
+  for (size_t start = ahead.back().next; start < length;) {
+    const Part part = partOf(index, paragraph, start, width);
+    placeLines(index, part, pageHeight, result, used);
+    start = part.next;
+  }
+}
+
+void TextPageProvider::placeLines(size_t index, const Part& part, float pageHeight, Pagination& result, float& used) {
+  const std::vector<gfx::TextLine>& lines = part.lines;
   size_t line = 0;
-  while (line < lines.size()) {
+  while (line < part.count) {
     const double top = lines[line].top;
+    auto fits = [&](size_t l) { return lines[l].top + lines[l].height - top <= double(pageHeight - used); };
+    if (used > 0 && !fits(line)) {
+      result.pages.emplace_back();
+      used = 0;
+    }
     size_t end = line + 1;  // at least one line per page, however tall
-    while (end < lines.size() && lines[end].top + lines[end].height - top <= pageHeight) ++end;
-    const double bottom = end < lines.size() ? lines[end].top : std::ceil(float(layout.size().height));
-    if (line > 0) result.pages.emplace_back();
-    result.pages.back().push_back({index, top, bottom - top, 0, false, line, end - line});
-    used = float(bottom - top);
+    while (end < part.count && fits(end)) ++end;
+    const double bottom = end < part.count ? lines[end].top : part.height;
+    result.pages.back().push_back({index, part.span, top, bottom - top, used, false, line, end - line});
+    used += float(bottom - top);
     line = end;
   }
 }
 
-const gfx::TextLayout& TextPageProvider::layoutOf(size_t index, const std::string& paragraph, double width) {
+const gfx::TextLayout& TextPageProvider::layoutOf(size_t index, const std::string& paragraph, Span span,
+                                                  double width) {
   // A paragraph split over pages is drawn once per page; its layout is kept
   // from one page to the next instead of being made again.
-  if (!lastLayout_ || lastLayout_->index != index || lastLayout_->width != width) {
+  if (!lastLayout_ || lastLayout_->index != index || lastLayout_->span != span || lastLayout_->width != width) {
     const gfx::Font& font = isHeader(paragraph) ? headerFont_ : regularFont_;
-    lastLayout_.emplace(CachedLayout{index, width, paragraphLayout(printedText(paragraph), font, width)});
+    const size_t offset = paragraph.size() - printedBytes(paragraph);
+    lastLayout_.emplace(
+        CachedLayout{index, span, width, paragraphLayout(paragraph.substr(offset + span.start, span.length), font, width)});
   }
   return lastLayout_->layout;
 }
@@ -155,7 +217,7 @@ void TextPageProvider::drawPreparedPageInRect(gfx::GraphicsContext& context, gfx
   const std::vector<std::string> paragraphs = strings();
   for (const Piece& piece : pagination.pages[size_t(preparedPageNumber_) - 1]) {
     if (piece.paragraph >= paragraphs.size()) break;
-    const gfx::TextLayout& layout = layoutOf(piece.paragraph, paragraphs[piece.paragraph], rect.width());
+    const gfx::TextLayout& layout = layoutOf(piece.paragraph, paragraphs[piece.paragraph], piece.span, rect.width());
     if (layout.text().empty()) continue;
     const double y = rect.y() + piece.y;
     if (piece.whole) {

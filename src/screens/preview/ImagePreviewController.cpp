@@ -67,6 +67,8 @@ void ImagePreviewController::showImage(const gfx::Image& image, std::weak_ptr<Im
   if (!instance) instance = std::make_shared<ImagePreviewController>();
   instance->delegate_ = std::move(delegate);
   auto& view = instance->view();
+  // The page starts fitted into the thumbnail and grows with the view; its
+  // scales are those of the screen it ends on.
   view->setFrame(rectOfView(instance->sourceView(), host));
   instance->backgroundView_->setAlpha(0);
   instance->backgroundView_->setFrame(host->bounds());
@@ -79,6 +81,7 @@ void ImagePreviewController::showImage(const gfx::Image& image, std::weak_ptr<Im
     if (!self) return;
     self->backgroundView_->setAlpha(1);
     self->view()->setFrame({0, 0, host->bounds().width(), host->bounds().height()});
+    self->fitImage();
   });
 }
 
@@ -138,8 +141,15 @@ void ImagePreviewController::setImage(const gfx::Image& page) {
     fitZoom_ = 1;
     return;
   }
-  double width = image.width(), height = image.height();
   imageView_->setImage(std::make_shared<ui::Image>(image, 1.0));
+  fitImage();
+}
+
+void ImagePreviewController::fitImage() {
+  auto image = imageView_->image();
+  if (!image) return;
+  double width = image->size().width, height = image->size().height;
+  if (width <= 0 || height <= 0) return;
   auto bounds = view()->bounds();
   scrollView_->setFrame({0, 0, bounds.width(), bounds.height()});
   fitZoom_ = std::min({bounds.width() / width, bounds.height() / height, 1.0});

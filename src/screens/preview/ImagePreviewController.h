@@ -50,6 +50,9 @@ class ImagePreviewController : public ui::ViewController, public ui::ScrollViewD
   ui::View* viewForZoomingInScrollView(ui::ScrollView&) override;
 
  private:
+  // Sets the zoom scales so the whole image fits the view's present bounds,
+  // never above its own size, and shows it whole and centred.
+  void fitImage();
   void doubleTap_Activated();
   static ui::View* hostView();
   ui::View* sourceView() const;

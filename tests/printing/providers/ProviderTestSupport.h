@@ -5,16 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "core/Globals.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/PdfContext.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/providers/PageProvider.h"
+#include "support/TempDir.h"
+#include "support/TestDocuments.h"
 
 namespace quorlane::test {
 
@@ -52,6 +58,45 @@ inline std::vector<gfx::Image> renderAll(PageProvider& provider, gfx::Size pageS
   for (int64_t page = 1; page <= count; ++page) pages.push_back(renderPage(provider, page, pageSize, rect));
   provider.finish();
   return pages;
+}
+
+// The words of a text, split at white space.
+inline std::vector<std::string> wordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The text on pages 1 .. count that `draw` draws onto PDF pages of
+// `pageSize`, as a reader extracts it: a line of text a printed line.
+inline std::string textOnPages(int64_t count, gfx::Size pageSize,
+                               const std::function<void(int64_t, gfx::GraphicsContext&)>& draw) {
+  TempDir dir("pages");
+  auto pdf = gfx::PdfContext::create(dir / "pages.pdf");
+  if (!pdf) return {};
+  for (int64_t page = 1; page <= count; ++page) {
+    pdf->beginPage(pageSize);
+    draw(page, *pdf);
+  }
+  EXPECT_TRUE(pdf->finish()) << pdf->error();
+  return pdfText(dir / "pages.pdf");
+}
+
+// The text printed in one pass over every page of `provider`.
+inline std::string printedText(PageProvider& provider, gfx::Size pageSize, gfx::Rect rect) {
+  provider.start();
+  auto text = textOnPages(provider.pageCountInRect(rect), pageSize, [&](int64_t page, gfx::GraphicsContext& context) {
+    bool ready = false;
+    provider.preparePage(page, [&] {
+      gfx::ScopedGraphicsState state(context);
+      provider.drawPreparedPageInRect(context, rect);
+      ready = true;
+    });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return ready; }, std::chrono::seconds(10)));
+  });
+  provider.finish();
+  return text;
 }
 
 // The box around every pixel that is not white; empty when there is none.

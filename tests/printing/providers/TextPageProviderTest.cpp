@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <thread>
+
 #include "platform/foundation/Localization.h"
 #include "printing/providers/TextPageProvider.h"
 #include "support/TempDir.h"
@@ -139,6 +142,41 @@ TEST(TextPageProviderTest, DrawersOnSeveralThreadsAtOnceDrawWhatTheProviderDraws
   provider.start();
   provider.pageCountInRect(rect);
   test::expectSameDrawingsOnThreads(provider.threadDrawers(), alone, size, rect);
+}
+
+TEST(TextPageProviderTest, AVeryLongParagraphPrintsEveryWordOnFullPages) {
+  test::SelectedPrinter selected(300);
+  // Words of two-byte letters, so that the text is laid out in parts cut
+  // inside characters as well as between them.
+  std::string text;
+  for (int n = 0; text.size() < (size_t(160) << 10); ++n) text += "\xc3\xa9t\xc3\xa9" + std::to_string(n) + " ";
+  const std::vector<std::string> words = test::wordsOf(text);
+  const gfx::Size a4{2480, 3508};
+  const gfx::Rect rect{236, 236, 2008, 3036};
+  TextPageProvider provider({text});
+  const std::string printed = test::printedText(provider, a4, rect);
+  EXPECT_TRUE(test::wordsOf(printed) == words) << "words lost, doubled or moved";
+  // Every page but the last is full, 65 lines a page split from one
+  // paragraph: no page ends early where a part ends.
+  int64_t lines = 0;
+  std::istringstream in(printed);
+  for (std::string line; std::getline(in, line);) lines += line.empty() ? 0 : 1;
+  const auto linesPerPage = int64_t(rect.height() / gfx::TextLayout(" ", provider.regularFont()).size().height);
+  EXPECT_EQ(linesPerPage, 65);
+  EXPECT_EQ(provider.pageCountInRect(rect), (lines + linesPerPage - 1) / linesPerPage);
+
+  // A long header line, drawn by a job's drawer on a worker thread.
+  TextPageProvider header({"\x01Title " + text, "End"});
+  header.start();
+  const int64_t count = header.pageCountInRect(rect);
+  std::unique_ptr<PageDrawer> drawer = header.threadDrawers()();
+  std::string drawn;
+  std::thread([&] {
+    drawn = test::textOnPages(count, a4, [&](int64_t page, gfx::GraphicsContext& context) {
+      drawer->drawPageInRect(page, context, rect);
+    });
+  }).join();
+  EXPECT_TRUE(test::wordsOf(drawn) == test::wordsOf("Title " + text + " End"));
 }
 
 TEST(TextPageProviderTest, AFileIsLaidOutALineAParagraph) {

@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "printing/manager/PrintManager.h"
+#include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "screens/cells/BaseCell.h"
@@ -17,6 +18,7 @@
 #include "screens/preview/ImagePreviewController.h"
 #include "screens/preview/PrintPreviewController.h"
 #include "screens/preview/ThumbnailWindow.h"
+#include "screens/ScreenFixture.h"
 #include "screens/settings/PrintSettingsController.h"
 #include "screens/views/TableHeaderView.h"
 
@@ -275,6 +277,80 @@ TEST(ImagePreviewTest, PageFitsTheScreenAndIsCappedInSize) {
   auto capped = ImagePreviewController::cappedImage(gfx::Image::create(8000, 2000));
   EXPECT_EQ(capped.width(), 4096);
   EXPECT_EQ(capped.height(), 1024);
+}
+
+// The page zoom opened by tapping a thumbnail of the preview, on a phone.
+class PageZoomTest : public ScreenFixture {
+ protected:
+  PageZoomTest() { globals.get().printManager = manager; }
+
+  // Opens the preview of one page printed at `dpi` on a paper of `width` by
+  // `height` tenths of a millimetre, and taps the page's thumbnail.
+  std::shared_ptr<ImagePreviewController> openZoom(int32_t dpi, int32_t width, int32_t height) {
+    auto paper = std::make_shared<HXPaper>();
+    paper->setWidth(width);
+    paper->setHeight(height);
+    auto printer = std::make_shared<HXPrinter>();
+    printer->setDpi(dpi);
+    printer->setProfile(std::make_shared<HXProfile>());
+    printer->profile()->setPaper(paper);
+    globals.get().currentPrinter = printer;
+    auto provider = std::make_shared<test::FakePageProvider>();
+    provider->pages = 1;
+    auto preview = std::make_shared<PrintPreviewController>();
+    preview->setPageProvider(provider);
+    manager->setPageProvider(provider);
+    showAsRoot(preview);
+    driver.settle();
+    EXPECT_TRUE(driver.tap(localized("preview.page") + " 1"));
+    driver.advance(1);  // past the double-tap window and the opening
+    driver.settle();
+    return ImagePreviewController::current();
+  }
+  void doubleTap(const ui::View* view) {
+    driver.tap(view);
+    driver.advance(0.1);
+    driver.tap(view);
+    driver.advance(1);
+    driver.settle();
+  }
+
+  std::shared_ptr<PrintManager> manager = std::make_shared<PrintManager>();
+};
+
+TEST_F(PageZoomTest, ThePageFitsTheScreenAndADoubleTapShowsItAtItsOwnSize) {
+  struct Case {
+    int32_t dpi, paperWidth, paperHeight;
+    double width, height;  // of the page image
+  };
+  // A4 at 300 dpi; a small picture, 20 x 30 mm at 254 dpi.
+  for (auto c : {Case{300, 2100, 2970, 2480, 3508}, Case{254, 200, 300, 200, 300}}) {
+    SCOPED_TRACE(c.width);
+    auto zoom = openZoom(c.dpi, c.paperWidth, c.paperHeight);
+    ASSERT_TRUE(zoom);
+    // The screen's scale (375 x 667 on a phone), never above the image's own size.
+    const double fit = std::min({375 / c.width, 667 / c.height, 1.0});
+    EXPECT_NEAR(zoom->fitZoom(), fit, 1e-9);
+    EXPECT_NEAR(zoom->scrollView()->minimumZoomScale(), fit, 1e-9);
+    EXPECT_NEAR(zoom->scrollView()->zoomScale(), fit, 1e-9);
+    const ui::Rect shown = driver.frameInWindow(zoom->imageView().get());
+    EXPECT_NEAR(shown.width(), c.width * fit, 1e-6);
+    EXPECT_NEAR(shown.height(), c.height * fit, 1e-6);
+    EXPECT_NEAR(shown.midX(), 375 / 2.0, 1e-6);
+    EXPECT_NEAR(shown.midY(), 667 / 2.0, 1e-6);
+
+    // A double tap shows the image at 100 %: each pixel a point.
+    doubleTap(zoom->view().get());
+    EXPECT_DOUBLE_EQ(zoom->scrollView()->zoomScale(), 1.0);
+    EXPECT_NEAR(zoom->imageView()->frame().width(), c.width, 1e-6);
+    EXPECT_NEAR(zoom->imageView()->frame().height(), c.height, 1e-6);
+
+    // A single tap closes it.
+    driver.tap(zoom->view().get());
+    driver.advance(1);
+    driver.settle();
+    EXPECT_FALSE(ImagePreviewController::current());
+  }
 }
 
 TEST(ImagePreviewTest, SourceRectFollowsScrolledStrips) {

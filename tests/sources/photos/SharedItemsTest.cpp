@@ -8,6 +8,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/Label.h"
 #include "printing/providers/PDFPageProvider.h"
+#include "printing/providers/ProviderTestSupport.h"
 #include "printing/providers/TextPageProvider.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/HXCustomSplitViewController.h"
@@ -124,6 +125,38 @@ TEST_F(SharedItemsTest, TextIsPrintedAsUtf8OrLatin1AndUnreadableTextIsRefused) {
   EXPECT_EQ(alerts->messages, (std::vector<std::string>{"Cannot read gone.txt\n" + localized("cloud.text-unreadable"),
                                                         "Cannot read over.txt\n" + localized("cloud.text-too-large")}));
   EXPECT_EQ(manager->pageProvider(), before);
+}
+
+// Numbered words of about `bytes` in all: one line, or lines of `perLine` words.
+std::string numberedWords(size_t bytes, int perLine = 0) {
+  std::string text;
+  for (int n = 0; text.size() < bytes; ++n) {
+    if (n > 0) text += perLine > 0 && n % perLine == 0 ? '\n' : ' ';
+    text += "word" + std::to_string(n);
+  }
+  return text;
+}
+
+TEST_F(SharedItemsTest, ATextOfOneLongLinePrintsEveryWordAsTheSameTextInLines) {
+  const std::string text = numberedWords(200 << 10);
+  test::writeFile(items / "long.txt", text);
+  test::writeFile(items / "lines.txt", numberedWords(200 << 10, 12));
+  // The words on the pages the print manager's content draws.
+  auto printedWords = [&] {
+    return test::wordsOf(test::printedText(*manager->pageProvider(), manager->pageSize(), manager->printRect()));
+  };
+
+  auto screen = open();
+  ASSERT_TRUE(tapRow(*screen, "long.txt"));
+  driver.advance(1);
+  ASSERT_TRUE(std::dynamic_pointer_cast<TextPageProvider>(manager->pageProvider()));
+  const std::vector<std::string> oneLine = printedWords();
+  SharedItemController::openTextProviderWithFilePath(items / "lines.txt");
+  const std::vector<std::string> inLines = printedWords();
+  const std::vector<std::string> words = test::wordsOf(text);
+  EXPECT_EQ(oneLine.size(), words.size());
+  EXPECT_TRUE(oneLine == words) << "the one line's text differs from the file's";
+  EXPECT_TRUE(inLines == words) << "the lines' text differs from the file's";
 }
 
 TEST_F(SharedItemsTest, TheAlbumRowOpensTheSharedImagesGrid) {
