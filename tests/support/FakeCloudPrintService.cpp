@@ -13,6 +13,26 @@ FakeCloudPrintService::FakeCloudPrintService(const TestCertificates& certificate
       }),
       server_([this](const FakeHttpRequest& r) { return handle(r); }, certificates.serverIdentity()) {}
 
+FakeCloudPrintService::~FakeCloudPrintService() { releaseRenewals(); }
+
+void FakeCloudPrintService::holdRenewals() {
+  std::lock_guard lock(mutex_);
+  holdingRenewals_ = true;
+}
+
+void FakeCloudPrintService::releaseRenewals() {
+  {
+    std::lock_guard lock(mutex_);
+    holdingRenewals_ = false;
+  }
+  renewalsReleased_.notify_all();
+}
+
+int FakeCloudPrintService::releasedRenewals() const {
+  std::lock_guard lock(mutex_);
+  return releasedRenewals_;
+}
+
 void FakeCloudPrintService::setNoPrinterDetails(bool none) {
   std::lock_guard lock(mutex_);
   noPrinterDetails_ = none;
@@ -43,9 +63,19 @@ FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
   const std::string json = "application/json";
   if (request.path() == "/token" && request.method == "POST") {
     if (request.body.find(std::string("refresh_token=") + kRefreshToken) != std::string::npos) {
+      // The service may send the refresh token again with a renewal; the
+      // client keeps what it is sent.
       FakeHttpResponse renewal{200, json,
-                               std::string(R"({"access_token": ")") + kAccessToken + R"(", "expires_in": 3600})"};
+                               std::string(R"({"access_token": ")") + kAccessToken + R"(", "refresh_token": ")" +
+                                   kRefreshToken + R"(", "expires_in": 3600})"};
       renewal.halfwayPause = renewalPause_;
+      if (holdingRenewals_) {
+        renewal.halfwayHold = [this] {
+          std::unique_lock held(mutex_);
+          renewalsReleased_.wait(held, [this] { return !holdingRenewals_; });
+          ++releasedRenewals_;
+        };
+      }
       return renewal;
     }
     if (request.body.find("grant_type=authorization_code&") != std::string::npos &&

@@ -6,6 +6,7 @@
 // at "/token", trading the code only with the verifier of its challenge.
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ class FakeCloudPrintService {
   };
 
   explicit FakeCloudPrintService(const TestCertificates& certificates);
+  ~FakeCloudPrintService();
   std::string url() const { return "https://" + server_.address(); }
   std::string tokenUrl() const;
   // The sign-in page, whose consent sends the browser to the request's
@@ -49,6 +51,11 @@ class FakeCloudPrintService {
   // Renewals of the access token arrive only after this pause, so a test can
   // count on one being under way.
   void setRenewalPause(std::chrono::milliseconds pause);
+  // Renewals are held half-sent until released, so a test can act while
+  // one is surely under way; releasedRenewals() counts the held ones let go.
+  void holdRenewals();
+  void releaseRenewals();
+  int releasedRenewals() const;
   // Submissions are refused inside the JSON reply.
   void setRefuseSubmissions(bool refuse);
 
@@ -62,6 +69,9 @@ class FakeCloudPrintService {
   bool noPrinterDetails_ = false;
   std::chrono::milliseconds printerDetailsPause_{0};
   std::chrono::milliseconds renewalPause_{0};
+  bool holdingRenewals_ = false;
+  int releasedRenewals_ = 0;
+  std::condition_variable renewalsReleased_;
   bool refuseSubmissions_ = false;
   std::vector<Submission> submissions_;
   FakeSignInPage signInPage_;

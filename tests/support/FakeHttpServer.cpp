@@ -136,10 +136,14 @@ void FakeHttpServer::answer(Peer& peer) {
                      "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   head += "Connection: close\r\n\r\n";
-  if (response.halfwayPause.count() > 0) {
+  if (response.halfwayPause.count() > 0 || response.halfwayHold) {
     size_t half = response.body.size() / 2;
     channel.send(head + response.body.substr(0, half));
-    std::this_thread::sleep_for(response.halfwayPause);
+    if (response.halfwayHold) {
+      response.halfwayHold();
+    } else {
+      std::this_thread::sleep_for(response.halfwayPause);
+    }
     channel.send(response.body.substr(half));
     return;
   }

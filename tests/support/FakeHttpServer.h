@@ -38,6 +38,9 @@ struct FakeHttpResponse {
   // When set, the first half of the body is sent, then the rest after this
   // pause: a download caught half-way.
   std::chrono::milliseconds halfwayPause{0};
+  // When set, runs between the halves instead of the pause: a test holds
+  // the answer half-sent until it lets go.
+  std::function<void()> halfwayHold = {};
 
   static FakeHttpResponse hangingUp() {
     FakeHttpResponse response;

@@ -150,6 +150,21 @@ TEST_F(CloudBrowsersTest, LeavingDriveStopsItsListingAndTheListingsRetries) {
   EXPECT_FALSE(waitFor([&] { return google->requestsTo("/drive/v3/files").size() > 2; }, 2));
 }
 
+TEST_F(CloudBrowsersTest, SigningOutOnDriveEndsTheListingUnderWay) {
+  auto drive = openDriveSignedIn();
+  tapRow(*drive, 0);  // Work
+  ASSERT_TRUE(waitFor([&] { return drive->driveFiles().size() == 1; }));
+  google->clearRequests();
+  // Back at the root, whose second page the service refuses once: the
+  // listing is under way, and would ask again after a pause.
+  tapRow(*drive, 0);
+  ASSERT_TRUE(waitFor([&] { return google->requestsTo("/drive/v3/files").size() == 2; }));
+  driver.tap(drive->accountButton().get());
+  EXPECT_FALSE(waitFor([&] { return google->requestsTo("/drive/v3/files").size() > 2; }, 2));
+  EXPECT_TRUE(drive->driveFiles().empty());
+  EXPECT_EQ(drive->googleSignInButton()->alpha(), 1);
+}
+
 TEST_F(CloudBrowsersTest, DriveExportsGoogleDocsAndRefusesText) {
   auto drive = openDriveSignedIn();
   // The Google document at the root shows the Word icon and prints as an export.

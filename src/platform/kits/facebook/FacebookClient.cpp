@@ -150,7 +150,7 @@ bool FacebookClient::finishLogin(const std::string& url) {
   if (!url.starts_with(redirect)) return false;
   // A late or repeated answer, or one of a login started elsewhere, is
   // refused here: nothing waits for it.
-  if (!loginRequest_.accept(url)) return true;
+  if (!loginRequest_.accept(url)) return false;
   // The token comes in the fragment; errors come in the query or fragment.
   std::map<std::string, std::string> answer;
   auto query = url.find('?');

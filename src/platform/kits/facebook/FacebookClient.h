@@ -69,7 +69,7 @@ class FacebookClient {
   // Launch hook: takes up the token kept from an earlier run.
   void application_didFinishLaunching();
   // Open-URL hook: finishes a login whose answer came back as a link; false
-  // for any other address.
+  // for any other address, and for an answer no login waits for.
   bool application_openURL(const std::string& url);
 
   std::optional<std::string> currentAccessToken() const { return accessToken_; }
@@ -79,7 +79,8 @@ class FacebookClient {
   void logIn(const std::vector<std::string>& permissions, const std::shared_ptr<ui::ViewController>& from,
              LoginHandler handler);
   // The dialog's answer (the redirect address), whichever way it arrived;
-  // false when `url` is not the redirect.
+  // false when `url` is not the redirect or not that of the login that
+  // waits, which is then refused and changes nothing.
   bool finishLogin(const std::string& url);
   // Ends the running login as cancelled (the dialog's Cancel).
   void cancelLogin();

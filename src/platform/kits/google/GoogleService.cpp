@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/kits/signin/GoogleSignIn.h"
 #include "platform/kits/signin/OAuth.h"
 
 namespace quorlane::kits {
@@ -10,6 +11,13 @@ void GoogleTicket::cancel() {
   cancelled_ = true;
   if (call_) call_->cancel();
 }
+
+GoogleService::GoogleService()
+    : signedOut_(NotificationCenter::defaultCenter().addObserver(GoogleSignIn::kSignedOutNotification, nullptr,
+                                                                 [this](const Notification&) {
+                                                                   cancelAll();
+                                                                   setAuthorizer(std::nullopt);
+                                                                 })) {}
 
 std::string GoogleService::apiURL() { return serviceSetting(kApiUrlVariable, kDefaultApiUrl); }
 

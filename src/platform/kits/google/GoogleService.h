@@ -2,7 +2,9 @@
 // The REST client of the Google services (Drive and Gmail): requests carry
 // the signed-in user's token as their authorizer, failed requests are tried
 // again when the service allows it, and a listing can be followed over all
-// its pages. Every completion runs on the main thread. Main thread only.
+// its pages. A sign-out of the account drops the token and ends every
+// request under way. Every completion runs on the main thread. Main thread
+// only.
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/signin/ServiceCall.h"
 
 namespace quorlane::kits {
@@ -41,6 +44,8 @@ class GoogleService {
   // its reply then keeps "nextPageToken" to say that more were left.
   static constexpr int kMaxPages = 100;
   static constexpr size_t kMaxItems = 10000;
+
+  GoogleService();
 
   // The address every path is relative to.
   static std::string apiURL();
@@ -81,6 +86,7 @@ class GoogleService {
   bool retryEnabled_ = false;
   bool fetchNextPages_ = false;
   std::vector<std::weak_ptr<GoogleTicket>> running_;
+  NotificationCenter::Observer signedOut_;
 };
 
 }  // namespace quorlane::kits

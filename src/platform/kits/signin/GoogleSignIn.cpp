@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "platform/kits/signin/OAuth.h"
 #include "platform/security/PasswordStore.h"
@@ -86,8 +86,19 @@ bool GoogleSignIn::handleURL(const std::string& url) {
 }
 
 void GoogleSignIn::signOut() {
+  // A renewal started before the sign-out would otherwise sign the user in
+  // again with its answer, and keep the refresh token that may come with it.
+  bool waited = false;
+  for (const auto& request : tokenRequests_) {
+    waited = waited || !request->finished();
+    request->cancel();
+  }
+  tokenRequests_.clear();
+  renewing_ = false;
   currentUser_.reset();
   security::PasswordStore::shared().deletePasswordForService(kPasswordService, clientId());
+  NotificationCenter::defaultCenter().post(kSignedOutNotification);
+  if (waited) report(std::nullopt, std::string("The user has signed out."));
 }
 
 void GoogleSignIn::disconnect() {
@@ -112,7 +123,9 @@ void GoogleSignIn::requestToken(const std::string& form, std::optional<std::stri
   request.caFile = serviceSetting(kCaFileVariable, "");
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   request.body.assign(form.begin(), form.end());
-  HttpClient::shared().start(std::move(request), {nullptr, [this, kept = std::move(keptRefreshToken)](HttpResult result) {
+  std::erase_if(tokenRequests_, [](const auto& task) { return task->finished(); });
+  tokenRequests_.push_back(HttpClient::shared().start(
+      std::move(request), {nullptr, [this, kept = std::move(keptRefreshToken)](HttpResult result) {
                                if (kept) renewing_ = false;
                                if (result.error) return report(std::nullopt, result.error);
                                auto json = nlohmann::json::parse(result.response.body, nullptr, false);
@@ -137,7 +150,7 @@ void GoogleSignIn::requestToken(const std::string& form, std::optional<std::stri
                                if (!user.givenName && currentUser_) user.givenName = currentUser_->givenName;
                                currentUser_ = user;
                                report(user, std::nullopt);
-                             }});
+                             }}));
 }
 
 void GoogleSignIn::report(const std::optional<GoogleUser>& user, const std::optional<std::string>& error) {

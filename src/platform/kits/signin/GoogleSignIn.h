@@ -16,6 +16,10 @@
 
 #include "platform/kits/signin/AuthorizationRequest.h"
 
+namespace quorlane {
+class HttpTask;
+}
+
 namespace quorlane::kits {
 
 struct GoogleUser {
@@ -45,6 +49,9 @@ class GoogleSignIn {
       "817029463158-hw4nzk2ecg8ytl0fpd6smxr3vq9jua1b.apps.googleusercontent.com";
   // Where the kept authorization lives in the password store.
   static constexpr const char* kPasswordService = "google-signin";
+  // Posted by a sign-out, so that the account's service clients drop its
+  // access token and end their requests.
+  static constexpr const char* kSignedOutNotification = "GoogleSignInSignedOut";
 
   static GoogleSignIn& sharedInstance();
 
@@ -77,7 +84,10 @@ class GoogleSignIn {
   // hears the result. False, and nothing changes, when the URL is no
   // redirect or not that sign-in's.
   bool handleURL(const std::string& url);
-  // Forgets the kept authorization.
+  // Forgets the kept authorization and ends every token request under way,
+  // so that no answer arriving later signs the user in again or is kept.
+  // The delegate waiting for such an answer hears that the user signed out;
+  // the account's service clients hear kSignedOutNotification.
   void signOut();
   // Signs out and asks the service to revoke the grant.
   void disconnect();
@@ -92,6 +102,8 @@ class GoogleSignIn {
   std::optional<GoogleUser> currentUser_;
   AuthorizationRequest authorization_{"Google"};
   bool renewing_ = false;
+  // The renewals and code trades under way.
+  std::vector<std::shared_ptr<HttpTask>> tokenRequests_;
 };
 
 }  // namespace quorlane::kits
