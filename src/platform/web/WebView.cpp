@@ -21,6 +21,8 @@ namespace {
 // Page-side names of the bindings behind window.webkit.messageHandlers.
 constexpr std::string_view kBindingPrefix = "__quorlaneMessage_";
 constexpr double kPointsPerInch = 72.0;
+// What the waiters of a load hear when it ends without loading.
+constexpr const char* kStopped = "the load was stopped";
 
 std::string base64(const uint8_t* data, size_t size) {
   gchar* text = g_base64_encode(data, size);
@@ -239,8 +241,13 @@ void WebView::navigate(const std::string& url, NavigationType) {
     if (!flag || !*flag) return;
     --navigationsInFlight_;
     std::string error = reply.error.value_or(reply.result.value("errorText", std::string()));
-    // A navigation the delegate refused or a newer load replaced is no failure.
-    if (error.empty() || error == "net::ERR_ABORTED") return;
+    // A navigation the delegate refused or a newer load replaced is no
+    // failure. A move within the document, or a refused load, leaves nothing
+    // under way.
+    if (error.empty() || error == "net::ERR_ABORTED") {
+      if (!isLoading()) loadSettled(error.empty() ? std::nullopt : std::optional<std::string>(kStopped));
+      return;
+    }
     navigationFailed(url + ": " + error);
   });
 }
@@ -272,7 +279,26 @@ void WebView::navigationFailed(const std::string& error) {
   loading_ = false;
   startReported_ = false;
   QLOG_WARN("web page failed: {}", error);
+  std::weak_ptr<bool> alive = alive_;
   if (auto delegate = liveDelegate()) delegate->webView_didFailLoadWithError(*this, error);
+  if (auto flag = alive.lock(); flag && *flag && !isLoading()) loadSettled(error);
+}
+
+void WebView::whenLoaded(LoadWaiter then) {
+  if (isLoading()) {
+    loadWaiters_.push_back(std::move(then));
+    return;
+  }
+  then(*this, std::nullopt);
+}
+
+void WebView::loadSettled(const std::optional<std::string>& error) {
+  auto waiters = std::exchange(loadWaiters_, {});
+  std::weak_ptr<bool> alive = alive_;
+  for (auto& waiter : waiters) {
+    waiter(*this, error);
+    if (auto flag = alive.lock(); !flag || !*flag) return;  // a waiter let the view go
+  }
 }
 
 void WebView::offerForeignAddress(const std::string& url, NavigationType type, bool isMainFrame,
@@ -308,7 +334,10 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
     if (params.value("frameId", std::string()) != mainFrameId_) return;
     loading_ = true;
   } else if (method == "Page.frameStoppedLoading") {
-    if (params.value("frameId", std::string()) == mainFrameId_ && !startReported_) loading_ = false;
+    if (params.value("frameId", std::string()) != mainFrameId_ || startReported_) return;
+    loading_ = false;
+    // A load the delegate refused, which never started.
+    if (!isLoading()) loadSettled(kStopped);
   } else if (method == "Page.frameNavigated") {
     const auto& frame = params["frame"];
     if (frame.value("id", std::string()) != mainFrameId_) return;
@@ -338,6 +367,8 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
          });
     refreshDisplay();
     if (auto delegate = liveDelegate()) delegate->webViewDidFinishLoad(*this);
+    // A newer load of ours still on its way is the one waited for.
+    if (auto flag = alive.lock(); flag && *flag && !isLoading()) loadSettled(std::nullopt);
   } else if (method == "Runtime.bindingCalled") {
     std::string name = params.value("name", std::string());
     if (!name.starts_with(kBindingPrefix)) return;
@@ -537,6 +568,7 @@ void WebView::stopLoading() {
   call("Page.stopLoading");
   loading_ = false;
   startReported_ = false;
+  loadSettled(kStopped);
 }
 
 namespace {

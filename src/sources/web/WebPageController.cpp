@@ -308,7 +308,8 @@ void WebPageController::textFieldDidEndEditing(ui::TextField&) {
 void WebPageController::printButton_Touched() {
   auto webView = sharedWebView();
   if (!webView) return;
-  webView->stopLoading();
+  // Not stopped: a page still loading has drawn nothing yet, and prints as
+  // it is once it has loaded.
   MSFilesToPDF::shared()->savePDFFromWebView(*webView, MSFilesToPDF::kOutputName);
 }
 
