@@ -135,7 +135,9 @@ class WebView : public ui::View {
   bool refusedAsInert(const nlohmann::json& params);
   // Tells the delegate that the current load started, once per load.
   void reportStart();
-  void navigationFailed(const std::string& error);
+  // `error` in words, for the user; `engineCode` (net::ERR_...) goes to the
+  // log only.
+  void navigationFailed(const std::string& error, const std::string& engineCode = {});
   // Runs the waiters of whenLoaded once no load is under way any more.
   void loadSettled(const std::optional<std::string>& error);
   // Asks the delegate about an address the engine cannot load; it is never
@@ -173,6 +175,8 @@ class WebView : public ui::View {
   bool loading_ = false;
   bool startReported_ = false;  // the delegate heard webViewDidStartLoad for the current load
   bool showingErrorPage_ = false;
+  // The failure of our own load was reported: its error page is not again.
+  bool ownFailureReported_ = false;
   bool inert_ = false;
   std::string title_;
   gfx::Image displayImage_;

@@ -258,10 +258,11 @@ TEST_F(WebPageTest, ReplacedLoadsAreQuietAndRefusedPortsAlert) {
   go(*browser, at("/b.html"), "Page B");
   EXPECT_TRUE(alerts->shown.empty()) << alerts->shown.front();
 
-  browser->txtUrl()->setText("127.0.0.1:" + std::to_string(closedPort()) + "/");
+  const std::string refused = "127.0.0.1:" + std::to_string(closedPort()) + "/";
+  browser->txtUrl()->setText(refused);
   browser->textFieldShouldReturn(*browser->txtUrl());
   ASSERT_TRUE(test::spinUntil([&] { return !alerts->shown.empty(); }));
-  EXPECT_NE(alerts->shown.front().find("ERR_CONNECTION_REFUSED"), std::string::npos) << alerts->shown.front();
+  EXPECT_EQ(alerts->shown.front(), "http://" + refused + ": the server refused the connection");
   // One failed page is one alert, however the engine tells of it.
   test::spinUntil([&] { return alerts->shown.size() > 1; }, 2);
   EXPECT_EQ(alerts->shown.size(), 1u);
