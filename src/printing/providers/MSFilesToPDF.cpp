@@ -211,7 +211,7 @@ void MSFilesToPDF::webPageEnded(const std::optional<std::string>& error) {
     fail(localized("convert.page-failed") + ": " + *error);
     return;
   }
-  savePDFFromWebView(*view, kOutputName);
+  renderWebView(*view, kOutputName);  // loaded: nothing to wait for
 }
 
 void MSFilesToPDF::deleteSourceFile(const std::filesystem::path& file) {
