@@ -291,8 +291,14 @@ TEST_F(WebPageTest, APageOpensNoHiddenWindowsAndStopsWithTheScreen) {
   EXPECT_EQ(count("/popup.html"), 0) << "the window it opened without a click never loaded";
 }
 
-TEST_F(WebPageTest, PrintOpensThePreviewOfThePage) {
+TEST_F(WebPageTest, PrintOpensThePreviewOfThePageAndNoneOfAnEmptyView) {
   auto browser = openBrowser();
+  browser->printButton_Touched();
+  ASSERT_TRUE(test::spinUntil([&] { return manager->pageProvider() || !alerts->shown.empty(); }));
+  EXPECT_FALSE(manager->pageProvider()) << "a blank sheet is no page";
+  EXPECT_EQ(alerts->shown, std::vector<std::string>{"There is no page to print yet: type a web address first."});
+  alerts->shown.clear();
+
   go(*browser, at("/b.html"), "Page B");
   browser->printButton_Touched();
   ASSERT_TRUE(test::spinUntil([&] { return manager->pageProvider() || !alerts->shown.empty(); }));
