@@ -21,6 +21,8 @@ namespace {
 // Page-side names of the bindings behind window.webkit.messageHandlers.
 constexpr std::string_view kBindingPrefix = "__quorlaneMessage_";
 constexpr double kPointsPerInch = 72.0;
+// What the waiters of a load hear when it ends without loading.
+constexpr const char* kStopped = "the load was stopped";
 
 std::string base64(const uint8_t* data, size_t size) {
   gchar* text = g_base64_encode(data, size);
@@ -111,6 +113,53 @@ WebRequest requestFrom(const nlohmann::json& request) {
 // An address without its query and fragment, for messages: a refused
 // address is often a sign-in's answer, whose codes and tokens stay unsaid.
 std::string withoutParameters(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
+
+// What a failed load means to the person reading the page, for the engine's
+// network codes ("net::ERR_INTERNET_DISCONNECTED"). Any other text (the
+// engine gone, a refused address) is in words already.
+std::string inWords(const std::string& error) {
+  constexpr std::string_view kPrefix = "net::ERR_";
+  if (!error.starts_with(kPrefix)) return error;
+  const std::string_view code = std::string_view(error).substr(kPrefix.size());
+  struct Meaning {
+    std::string_view code;
+    const char* words;
+  };
+  static constexpr Meaning kMeanings[] = {
+      {"INTERNET_DISCONNECTED", "the page needs a network connection, and there is none"},
+      {"NETWORK_ACCESS_DENIED", "the page needs a network connection, and there is none"},
+      {"ADDRESS_UNREACHABLE", "the server cannot be reached from this network"},
+      {"NETWORK_CHANGED", "the network connection changed while the page was loading"},
+      {"NAME_NOT_RESOLVED", "no server of that name was found; check the address and the network connection"},
+      {"NAME_RESOLUTION_FAILED", "no server of that name was found; check the address and the network connection"},
+      {"CONNECTION_REFUSED", "the server refused the connection"},
+      {"CONNECTION_TIMED_OUT", "the server did not answer in time"},
+      {"TIMED_OUT", "the server did not answer in time"},
+      {"CONNECTION_FAILED", "the server cannot be reached"},
+      {"CONNECTION_RESET", "the connection to the server was lost"},
+      {"CONNECTION_CLOSED", "the connection to the server was lost"},
+      {"CONNECTION_ABORTED", "the connection to the server was lost"},
+      {"EMPTY_RESPONSE", "the server sent nothing back"},
+      {"INVALID_RESPONSE", "the server's answer cannot be read"},
+      {"HTTP_RESPONSE_CODE_FAILURE", "the server has no page at this address"},
+      {"TOO_MANY_REDIRECTS", "the server sends the page on to other addresses without end"},
+      {"PROXY_CONNECTION_FAILED", "the proxy server cannot be reached"},
+      {"TUNNEL_CONNECTION_FAILED", "the proxy server cannot be reached"},
+      {"FILE_NOT_FOUND", "the file does not exist"},
+      {"ACCESS_DENIED", "the file cannot be read"},
+      {"UNSAFE_PORT", "the address cannot be opened"},
+      {"INVALID_URL", "the address cannot be opened"},
+      {"UNKNOWN_URL_SCHEME", "the address cannot be opened"},
+      {"DISALLOWED_URL_SCHEME", "the address cannot be opened"},
+  };
+  for (const auto& meaning : kMeanings) {
+    if (code == meaning.code) return meaning.words;
+  }
+  if (code.starts_with("CERT_") || code.starts_with("SSL_") || code.find("_SSL_") != std::string_view::npos) {
+    return "a secure connection to the server cannot be made";
+  }
+  return "the page could not be loaded";
+}
 
 }  // namespace
 
@@ -232,6 +281,7 @@ void WebView::navigate(const std::string& url, NavigationType) {
   }
   ownNavigation_ = url;
   ownRequest_.reset();
+  ownFailureReported_ = false;
   ++navigationsInFlight_;
   std::weak_ptr<bool> alive = alive_;
   send("Page.navigate", {{"url", url}}, [this, alive, url](const DevToolsReply& reply) {
@@ -239,9 +289,15 @@ void WebView::navigate(const std::string& url, NavigationType) {
     if (!flag || !*flag) return;
     --navigationsInFlight_;
     std::string error = reply.error.value_or(reply.result.value("errorText", std::string()));
-    // A navigation the delegate refused or a newer load replaced is no failure.
-    if (error.empty() || error == "net::ERR_ABORTED") return;
-    navigationFailed(url + ": " + error);
+    // A navigation the delegate refused or a newer load replaced is no
+    // failure. A move within the document, or a refused load, leaves nothing
+    // under way.
+    if (error.empty() || error == "net::ERR_ABORTED") {
+      if (!isLoading()) loadSettled(error.empty() ? std::nullopt : std::optional<std::string>(kStopped));
+      return;
+    }
+    ownFailureReported_ = true;
+    navigationFailed(withoutParameters(url) + ": " + inWords(error), error);
   });
 }
 
@@ -267,12 +323,35 @@ void WebView::reportStart() {
   if (auto delegate = liveDelegate()) delegate->webViewDidStartLoad(*this);
 }
 
-void WebView::navigationFailed(const std::string& error) {
+void WebView::navigationFailed(const std::string& error, const std::string& engineCode) {
   reportStart();  // every failure ends a load the delegate saw start
   loading_ = false;
   startReported_ = false;
-  QLOG_WARN("web page failed: {}", error);
+  if (engineCode.empty()) {
+    QLOG_WARN("web page failed: {}", error);
+  } else {
+    QLOG_WARN("web page failed: {} ({})", error, engineCode);
+  }
+  std::weak_ptr<bool> alive = alive_;
   if (auto delegate = liveDelegate()) delegate->webView_didFailLoadWithError(*this, error);
+  if (auto flag = alive.lock(); flag && *flag && !isLoading()) loadSettled(error);
+}
+
+void WebView::whenLoaded(LoadWaiter then) {
+  if (isLoading()) {
+    loadWaiters_.push_back(std::move(then));
+    return;
+  }
+  then(*this, std::nullopt);
+}
+
+void WebView::loadSettled(const std::optional<std::string>& error) {
+  auto waiters = std::exchange(loadWaiters_, {});
+  std::weak_ptr<bool> alive = alive_;
+  for (auto& waiter : waiters) {
+    waiter(*this, error);
+    if (auto flag = alive.lock(); !flag || !*flag) return;  // a waiter let the view go
+  }
 }
 
 void WebView::offerForeignAddress(const std::string& url, NavigationType type, bool isMainFrame,
@@ -308,7 +387,10 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
     if (params.value("frameId", std::string()) != mainFrameId_) return;
     loading_ = true;
   } else if (method == "Page.frameStoppedLoading") {
-    if (params.value("frameId", std::string()) == mainFrameId_ && !startReported_) loading_ = false;
+    if (params.value("frameId", std::string()) != mainFrameId_ || startReported_) return;
+    loading_ = false;
+    // A load the delegate refused, which never started.
+    if (!isLoading()) loadSettled(kStopped);
   } else if (method == "Page.frameNavigated") {
     const auto& frame = params["frame"];
     if (frame.value("id", std::string()) != mainFrameId_) return;
@@ -316,9 +398,11 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
     ownReload_.clear();
     if (!showingErrorPage_) reportStart();
     // A page that failed on its own (a followed link); our loads report
-    // their failure with the navigation's answer.
-    if (showingErrorPage_ && navigationsInFlight_ == 0) {
-      navigationFailed(frame.value("unreachableUrl", std::string()) + ": the page could not be loaded");
+    // their failure with the navigation's answer, which may come first.
+    const bool reported = std::exchange(ownFailureReported_, false);
+    if (showingErrorPage_ && navigationsInFlight_ == 0 && !reported) {
+      navigationFailed(withoutParameters(frame.value("unreachableUrl", std::string())) +
+                       ": the page could not be loaded");
     }
   } else if (method == "Page.loadEventFired") {
     if (showingErrorPage_) return;
@@ -338,6 +422,8 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
          });
     refreshDisplay();
     if (auto delegate = liveDelegate()) delegate->webViewDidFinishLoad(*this);
+    // A newer load of ours still on its way is the one waited for.
+    if (auto flag = alive.lock(); flag && *flag && !isLoading()) loadSettled(std::nullopt);
   } else if (method == "Runtime.bindingCalled") {
     std::string name = params.value("name", std::string());
     if (!name.starts_with(kBindingPrefix)) return;
@@ -431,6 +517,7 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
     return;
   }
   request.isMainFrame = params.value("frameId", std::string()) == mainFrameId_;
+  if (request.isMainFrame) ownFailureReported_ = false;  // another document's load
   const bool redirected = params.contains("redirectedRequestId");
   NavigationType type = NavigationType::LinkClicked;
   if (request.isMainFrame && request.url == ownNavigation_) {
@@ -537,6 +624,7 @@ void WebView::stopLoading() {
   call("Page.stopLoading");
   loading_ = false;
   startReported_ = false;
+  loadSettled(kStopped);
 }
 
 namespace {

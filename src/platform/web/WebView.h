@@ -85,7 +85,14 @@ class WebView : public ui::View {
   void goForward();
   bool canGoBack();
   bool canGoForward();
-  bool isLoading() const { return loading_; }
+  // From the moment a load is asked for until it has loaded, failed or been
+  // stopped.
+  bool isLoading() const { return loading_ || navigationsInFlight_ > 0; }
+  // Runs `then` once the page has loaded: at once when no load is under way,
+  // else when the load ends, with the failure's text when it failed or was
+  // stopped. Dropped unrun when the view goes.
+  using LoadWaiter = std::function<void(WebView& view, const std::optional<std::string>& error)>;
+  void whenLoaded(LoadWaiter then);
   std::string url();
   std::string title();
 
@@ -128,7 +135,11 @@ class WebView : public ui::View {
   bool refusedAsInert(const nlohmann::json& params);
   // Tells the delegate that the current load started, once per load.
   void reportStart();
-  void navigationFailed(const std::string& error);
+  // `error` in words, for the user; `engineCode` (net::ERR_...) goes to the
+  // log only.
+  void navigationFailed(const std::string& error, const std::string& engineCode = {});
+  // Runs the waiters of whenLoaded once no load is under way any more.
+  void loadSettled(const std::optional<std::string>& error);
   // Asks the delegate about an address the engine cannot load; it is never
   // loaded, and allowing it fails the load. A refused `redirect` ends the
   // load it came from.
@@ -160,9 +171,12 @@ class WebView : public ui::View {
   // another document takes the frame.
   std::string ownReload_;
   int navigationsInFlight_ = 0;
+  std::vector<LoadWaiter> loadWaiters_;
   bool loading_ = false;
   bool startReported_ = false;  // the delegate heard webViewDidStartLoad for the current load
   bool showingErrorPage_ = false;
+  // The failure of our own load was reported: its error page is not again.
+  bool ownFailureReported_ = false;
   bool inert_ = false;
   std::string title_;
   gfx::Image displayImage_;

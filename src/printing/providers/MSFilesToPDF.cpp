@@ -78,6 +78,7 @@ web::PdfPrintOptions MSFilesToPDF::pageLayout(bool isPresentation, bool isTable)
 }
 
 void MSFilesToPDF::abandon() {
+  ++requests_;  // a page waiting for its load is not printed
   // The office process of an unfinished document is killed; its copy goes as
   // it would have gone at the end.
   if (converter_ && deleteFileOnClose_) deleteSourceFile(deleteFilePath_);
@@ -138,6 +139,23 @@ void MSFilesToPDF::savePDFFromWebView(web::WebView& webView, const std::string& 
     fail(localized("convert.page-failed"));
     return;
   }
+  // A page still on its way has drawn nothing yet: it prints once loaded. A
+  // load that fails or is stopped prints nothing; the view's owner tells of
+  // the failure.
+  const uint64_t request = ++requests_;
+  std::weak_ptr<MSFilesToPDF> weakSelf = weak_from_this();
+  webView.whenLoaded([weakSelf, request, fileName](web::WebView& view, const std::optional<std::string>& error) {
+    auto self = weakSelf.lock();
+    if (!self || self->requests_ != request) return;
+    if (error) {
+      QLOG_WARN("the page was not printed: {}", *error);
+      return;
+    }
+    self->renderWebView(view, fileName);
+  });
+}
+
+void MSFilesToPDF::renderWebView(web::WebView& webView, const std::string& fileName) {
   // Web pages always go on A4 portrait, whatever office document came before.
   std::string error;
   Bytes pdf = webView.printToPDF(pageLayout(false, false), &error);
@@ -193,7 +211,7 @@ void MSFilesToPDF::webPageEnded(const std::optional<std::string>& error) {
     fail(localized("convert.page-failed") + ": " + *error);
     return;
   }
-  savePDFFromWebView(*view, kOutputName);
+  renderWebView(*view, kOutputName);  // loaded: nothing to wait for
 }
 
 void MSFilesToPDF::deleteSourceFile(const std::filesystem::path& file) {

@@ -34,7 +34,8 @@ class MSFilesToPDF : public web::WebViewDelegate, public std::enable_shared_from
   // Converts the office file at `path` (`fileType` its lower-case extension)
   // and prints it. Returns at once.
   void convertToPDF(const std::filesystem::path& path, const std::string& fileType);
-  // Renders what `webView` shows into Temp/`fileName` and prints it.
+  // Renders what `webView` shows into Temp/`fileName` and prints it, once
+  // the page has loaded when a load is under way.
   void savePDFFromWebView(web::WebView& webView, const std::string& fileName);
   // Loads `file` (a page or anything else the web engine shows) off-screen
   // and prints it like savePDFFromWebView; deletes the file afterwards when
@@ -60,6 +61,7 @@ class MSFilesToPDF : public web::WebViewDelegate, public std::enable_shared_from
   void abandon();
   void officeConversionEnded(const web::OfficeConverter::Result& result);
   void webPageEnded(const std::optional<std::string>& error);
+  void renderWebView(web::WebView& webView, const std::string& fileName);
   void deleteSourceFile(const std::filesystem::path& file);
   void printFile(const std::filesystem::path& file);
   static void fail(const std::string& message);
@@ -73,6 +75,9 @@ class MSFilesToPDF : public web::WebViewDelegate, public std::enable_shared_from
   std::shared_ptr<web::WebView> pageView_;
   std::filesystem::path pageFile_;  // the file a printed page came from, when it is to go
   Timer pageTimer_;
+  // Counts the prints asked for; a page that waits for its load prints only
+  // while no later one was asked for.
+  uint64_t requests_ = 0;
 };
 
 }  // namespace quorlane

@@ -308,7 +308,13 @@ void WebPageController::textFieldDidEndEditing(ui::TextField&) {
 void WebPageController::printButton_Touched() {
   auto webView = sharedWebView();
   if (!webView) return;
-  webView->stopLoading();
+  // An empty view would print a blank sheet as if it were a page.
+  if (!webView->isLoading() && webViewContentIsEmpty()) {
+    Utils::alertError(localized("internet.nothing-to-print"));
+    return;
+  }
+  // Not stopped: a page still loading has drawn nothing yet, and prints as
+  // it is once it has loaded.
   MSFilesToPDF::shared()->savePDFFromWebView(*webView, MSFilesToPDF::kOutputName);
 }
 

@@ -12,11 +12,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "integration/support/LoopbackServer.h"
 #include "integration/support/StoredPrinterRun.h"
+#include "support/FakeHttpServer.h"
 #include "support/PclRasterReader.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -78,18 +80,24 @@ class RawPrinterPort {
 // on both sides hold.
 constexpr int kSlowJobPages = 6;
 
-// One run of `quorlane --headless --script` on `pages` pages of bars (or
-// noise) with the raw printer at `port` stored and selected; answers the
-// exit status and leaves the program's output in `log`.
-int printWithStoredPrinter(const test::TempDir& run, uint16_t port, int pages, const std::string& script,
-                           std::string& log, bool noise = false) {
+// One run of `quorlane --headless --script` (on `document`, when there is
+// one) with the raw printer at `port` stored and selected; answers the exit
+// status and leaves the program's output in `log`.
+int runWithStoredPrinter(const test::TempDir& run, uint16_t port, const std::string& script, std::string& log,
+                         const std::optional<std::filesystem::path>& document = std::nullopt) {
   test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
   test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
   test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
   if (!test::storeSelectedPrinter(DiscoveredPrinterRecords::typedAddressPrinter("127.0.0.1", port))) return -1;
+  return test::runScript(run, document, script, log);
+}
+
+// The same on `pages` pages of bars (or noise).
+int printWithStoredPrinter(const test::TempDir& run, uint16_t port, int pages, const std::string& script,
+                           std::string& log, bool noise = false) {
   auto document = run.path() / "bars.pdf";
   if (!(noise ? test::writeNoisePdf(document, pages) : test::writeBarsPdf(document, pages))) return -1;
-  return test::runScript(run, document, script, log);
+  return runWithStoredPrinter(run, port, script, log, document);
 }
 
 TEST(StoredPrinter, PrintTappedRightAfterLaunchReachesTheStoredPrinter) {
@@ -174,6 +182,64 @@ TEST(StoredPrinter, ASlowPrinterThatKeepsReadingGetsTheWholeJob) {
   EXPECT_GT(printer.job().size(), size_t(1) << 20) << "a job of a few MB";
   std::printf("slow printer took %zu bytes\n", printer.job().size());
 }
+
+// A web page whose Print is tapped while it is still on its way prints once
+// it has loaded, every page with its ink: typed into the browser from the
+// first screen, and opened as a file whose pages a slow script writes.
+struct SlowPageCase {
+  const char* name;
+  bool openedFile;
+};
+
+class WebPagePrintedWhileLoading : public ::testing::TestWithParam<SlowPageCase> {};
+
+TEST_P(WebPagePrintedWhileLoading, PrintsEveryPageOnceLoaded) {
+  // Three pages of black, each answer held back for 3 s.
+  const std::string pages = "<div style='height:400px;background:#000;break-after:page'></div>"
+                            "<div style='height:400px;background:#000;break-after:page'></div>"
+                            "<div style='height:400px;background:#000'></div>";
+  test::FakeHttpServer server([&](const test::FakeHttpRequest& request) {
+    std::this_thread::sleep_for(3s);
+    if (request.path() == "/pages.js") {
+      return test::FakeHttpResponse{200, "text/javascript", "document.write(\"" + pages + "\");"};
+    }
+    return test::FakeHttpResponse{200, "text/html; charset=utf-8", "<title>Slow</title>" + pages};
+  });
+  test::TempDir run("slow-web-page");
+  RawPrinterPort printer;
+  const std::string thenPrint = "tap \"Print\"\n"
+                                "await \"Selected: 3 / 3\" 30\n"
+                                "tap \"Print\"\n"
+                                "await \"Printing complete\" 60\n";
+  std::string log;
+  if (GetParam().openedFile) {
+    auto page = run.path() / "page.html";
+    test::writeFile(page, "<title>Notes</title><script src='http://" + server.address() + "/pages.js'></script>");
+    ASSERT_EQ(runWithStoredPrinter(run, printer.port(), "await \"internet.address\" 30\n" + thenPrint, log, page), 0)
+        << log;
+  } else {
+    ASSERT_EQ(runWithStoredPrinter(run, printer.port(),
+                                   "tap \"Web pages\"\n"
+                                   "tap \"internet.address\"\n"
+                                   "type \"http://" + server.address() + "/slow.html\"\n"
+                                   "return\n" + thenPrint,
+                                   log),
+              0)
+        << log;
+  }
+
+  auto pcl = test::readPcl(printer.job());
+  EXPECT_EQ(pcl.error, "");
+  ASSERT_EQ(pcl.pages.size(), 3u);
+  for (const auto& page : pcl.pages) {
+    const auto ink = std::count(page.pixels.begin(), page.pixels.end(), 1);
+    EXPECT_GT(double(ink) / double(page.pixels.size()), 0.2) << "a black block of the page";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, WebPagePrintedWhileLoading,
+                         ::testing::Values(SlowPageCase{"TypedAddress", false}, SlowPageCase{"OpenedFile", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quorlane

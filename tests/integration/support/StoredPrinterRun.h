@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "core/Globals.h"
@@ -40,18 +41,20 @@ inline bool storeSelectedPrinter(const std::shared_ptr<HXPrinter>& printer,
   return true;
 }
 
-// Runs `quorlane --headless --script` with `script` on `document`, with
+// Runs `quorlane --headless --script` with `script` (on `document`, when
+// there is one), with
 // Documents in `run` (where storeSelectedPrinter left the printer, inside
 // the same run's QUORLANE_DOCUMENTS); answers the exit status and leaves the
 // program's output in `log`.
-inline int runScript(const TempDir& run, const std::filesystem::path& document, const std::string& script,
-                     std::string& log) {
+inline int runScript(const TempDir& run, const std::optional<std::filesystem::path>& document,
+                     const std::string& script, std::string& log) {
   Settings().setDisplayedWizardPrompt(true);
   auto scriptFile = run.path() / "print.quorlane";
   writeFile(scriptFile, script);
   auto output = run.path() / "quorlane.log";
-  ChildProcess app({binaryDir() + "/bin/quorlane", "--headless", "--script", scriptFile.string(), document.string()},
-                   output);
+  std::vector<std::string> command{binaryDir() + "/bin/quorlane", "--headless", "--script", scriptFile.string()};
+  if (document) command.push_back(document->string());
+  ChildProcess app(command, output);
   auto status = app.wait(std::chrono::seconds(240));
   log = readFile(output);
   return status.value_or(-1);

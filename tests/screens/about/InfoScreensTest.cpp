@@ -156,9 +156,13 @@ TEST_F(HelpScreenTest, LoadsTheProductsHelpPageAndRegistersTheUserAgent) {
 TEST_F(HelpScreenTest, APageThatCannotBeReachedIsReportedAndTheScreenStays) {
   // A port nobody listens on.
   uint16_t closed = test::LoopbackServer::closedPort();
-  auto help = open("http://127.0.0.1:" + std::to_string(closed) + "/help.php");
+  const std::string address = "http://127.0.0.1:" + std::to_string(closed) + "/help.php";
+  auto help = open(address + "?source=ios");
   ASSERT_TRUE(driver.waitFor([&] { return !alerts->messages.empty(); }, 20));
-  EXPECT_NE(alerts->messages.front().find("ERR_CONNECTION_REFUSED"), std::string::npos) << alerts->messages.front();
+  EXPECT_EQ(alerts->messages.front(), address + ": the server refused the connection");
+  // Once, though the engine tells of it twice (its answer and its error page).
+  driver.waitFor([&] { return alerts->messages.size() > 1; }, 2);
+  EXPECT_EQ(alerts->messages.size(), 1u) << alerts->messages.back();
   EXPECT_FALSE(ui::Application::shared().isNetworkActivityIndicatorVisible());
   EXPECT_TRUE(help->isViewLoaded());
   EXPECT_TRUE(help->view()->window());

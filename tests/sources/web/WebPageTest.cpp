@@ -258,10 +258,11 @@ TEST_F(WebPageTest, ReplacedLoadsAreQuietAndRefusedPortsAlert) {
   go(*browser, at("/b.html"), "Page B");
   EXPECT_TRUE(alerts->shown.empty()) << alerts->shown.front();
 
-  browser->txtUrl()->setText("127.0.0.1:" + std::to_string(closedPort()) + "/");
+  const std::string refused = "127.0.0.1:" + std::to_string(closedPort()) + "/";
+  browser->txtUrl()->setText(refused);
   browser->textFieldShouldReturn(*browser->txtUrl());
   ASSERT_TRUE(test::spinUntil([&] { return !alerts->shown.empty(); }));
-  EXPECT_NE(alerts->shown.front().find("ERR_CONNECTION_REFUSED"), std::string::npos) << alerts->shown.front();
+  EXPECT_EQ(alerts->shown.front(), "http://" + refused + ": the server refused the connection");
   // One failed page is one alert, however the engine tells of it.
   test::spinUntil([&] { return alerts->shown.size() > 1; }, 2);
   EXPECT_EQ(alerts->shown.size(), 1u);
@@ -290,8 +291,14 @@ TEST_F(WebPageTest, APageOpensNoHiddenWindowsAndStopsWithTheScreen) {
   EXPECT_EQ(count("/popup.html"), 0) << "the window it opened without a click never loaded";
 }
 
-TEST_F(WebPageTest, PrintOpensThePreviewOfThePage) {
+TEST_F(WebPageTest, PrintOpensThePreviewOfThePageAndNoneOfAnEmptyView) {
   auto browser = openBrowser();
+  browser->printButton_Touched();
+  ASSERT_TRUE(test::spinUntil([&] { return manager->pageProvider() || !alerts->shown.empty(); }));
+  EXPECT_FALSE(manager->pageProvider()) << "a blank sheet is no page";
+  EXPECT_EQ(alerts->shown, std::vector<std::string>{"There is no page to print yet: type a web address first."});
+  alerts->shown.clear();
+
   go(*browser, at("/b.html"), "Page B");
   browser->printButton_Touched();
   ASSERT_TRUE(test::spinUntil([&] { return manager->pageProvider() || !alerts->shown.empty(); }));
