@@ -78,6 +78,7 @@ web::PdfPrintOptions MSFilesToPDF::pageLayout(bool isPresentation, bool isTable)
 }
 
 void MSFilesToPDF::abandon() {
+  ++conversion_;
   // The office process of an unfinished document is killed; its copy goes as
   // it would have gone at the end.
   if (converter_ && deleteFileOnClose_) deleteSourceFile(deleteFilePath_);
@@ -119,17 +120,26 @@ void MSFilesToPDF::officeConversionEnded(const web::OfficeConverter::Result& res
     fail(*result.error);
     return;
   }
-  Bytes pdf;
-  auto error = layOutOnPaper(result.output, layout, &pdf);
-  std::error_code ignored;
-  std::filesystem::remove(result.output, ignored);
-  if (!error) error = ArchiveFile::writeAtomically(Paths::temp() / kOutputName, pdf);
-  if (error) {
-    QLOG_ERROR("error: {}", *error);
-    fail(localized("convert.document-failed") + " (" + source.filename().string() + "): " + *error);
-    return;
-  }
-  printFile(Paths::temp() / kOutputName);
+  // Laying a big document out again takes seconds: it is done on a worker,
+  // and dropped when another conversion starts meanwhile.
+  std::weak_ptr<MSFilesToPDF> weakSelf = weak_from_this();
+  dispatch::global([weakSelf, conversion = conversion_, converted = result.output, source, layout] {
+    Bytes pdf;
+    auto error = layOutOnPaper(converted, layout, &pdf);
+    std::error_code ignored;
+    std::filesystem::remove(converted, ignored);
+    if (!error) error = ArchiveFile::writeAtomically(Paths::temp() / kOutputName, pdf);
+    dispatch::main([weakSelf, conversion, source, error] {
+      auto self = weakSelf.lock();
+      if (!self || conversion != self->conversion_) return;
+      if (error) {
+        QLOG_ERROR("error: {}", *error);
+        fail(localized("convert.document-failed") + " (" + source.filename().string() + "): " + *error);
+        return;
+      }
+      self->printFile(Paths::temp() / kOutputName);
+    });
+  });
 }
 
 void MSFilesToPDF::savePDFFromWebView(web::WebView& webView, const std::string& fileName) {
@@ -208,8 +218,18 @@ void MSFilesToPDF::printFile(const std::filesystem::path& file) {
   if (!manager) return;
   auto provider = std::make_shared<PDFPageProvider>(file);
   provider->setContentSubType(std::string(kSubType));
-  manager->setPageProvider(provider);
-  manager->print();
+  std::weak_ptr<PrintManager> weakManager = manager;
+  PDFPageProvider::openInBackground(provider, [weakManager, provider](std::optional<std::string> problem) {
+    auto manager = weakManager.lock();
+    if (!manager) return;
+    if (problem) {
+      QLOG_ERROR("error: {}", *problem);
+      fail(localized("convert.document-failed") + ": " + PDFPageProvider::problemText(*problem));
+      return;
+    }
+    manager->setPageProvider(provider);
+    manager->print();
+  });
 }
 
 void MSFilesToPDF::fail(const std::string& message) { Utils::alertError(message); }
