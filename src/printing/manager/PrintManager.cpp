@@ -581,7 +581,9 @@ void PrintManager::printStatusView_Cancel() {
   if (airPrintJob_) {
     // Before its start and while its pages are rendered the job just ends;
     // once the dialog shows them, the dialog's own Cancel ends it. Once the
-    // print service has them the printer keeps them: the wait ends.
+    // print service has them its submission ends at once: a printer busy
+    // with another job never gets this one, and one that has it whole keeps it.
+    if (airPrintSent_) AirPrint::sharedAirPrint()->cancelJob();
     if (airPrintStart_.scheduled() || pdfContext_ || airPrintCopying_ || airPrintSent_) airPrint_Finished();
     return;
   }
