@@ -283,12 +283,14 @@ PrintService::Outcome PrintService::submitOne(const Destination& destination, co
   // previous one: it is asked again until it is free.
   ipp_status_t created = IPP_STATUS_ERROR_BUSY;
   for (auto wait = kBusyRetry; wait <= kBusyLimit; wait += kBusyRetry) {
+    // Reaching the printer may have taken seconds.
+    if ((stopped = submission.cancelled())) break;
     created = cupsCreateDestJob(session.http(), dest, session.info(), &jobId, job.name.c_str(), count, options);
     if (created != IPP_STATUS_ERROR_BUSY) break;
     if ((stopped = !submission.pause(kBusyRetry))) break;
   }
   if (stopped) {
-    QLOG_INFO("the job for {} was cancelled while the printer was busy", destination.name);
+    QLOG_INFO("the job for {} was cancelled before the printer made it", destination.name);
   } else if (created != IPP_STATUS_OK) {
     error = lastError(destination.name + " refused the job");
   } else if ((stopped = submission.cancelled())) {
