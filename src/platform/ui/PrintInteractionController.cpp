@@ -149,6 +149,10 @@ void PrintInteractionController::dismissAnimated(bool) {
   if (isPresented()) AlertPresenter::shared().dismiss(alertId_, -1);
 }
 
+void PrintInteractionController::cancelJob() {
+  if (submission_) submission_->cancel();
+}
+
 void PrintInteractionController::optionsClosed(bool print) {
   alertId_ = 0;
   auto completion = std::move(completion_);
@@ -165,17 +169,19 @@ void PrintInteractionController::optionsClosed(bool print) {
                         printInfo_->orientation() == PrintInfoOrientation::Landscape,
                         printInfo_->outputType() == PrintInfoOutputType::General};
   std::weak_ptr<PrintInteractionController> weakSelf = weak_from_this();
-  PrintService::submit(*destination_, std::move(job), std::move(items),
-                       [weakSelf, completion = std::move(completion)](const PrintService::Outcome& outcome) {
-                         if (outcome.error) {
-                           QLOG_ERROR("printing failed: {}", *outcome.error);
-                           auto alert = std::make_shared<AlertView>(std::string("Printing failed"), *outcome.error,
-                                                                    std::weak_ptr<AlertViewDelegate>(), "OK");
-                           alert->show();
-                         }
-                         auto self = weakSelf.lock();
-                         if (self && completion) completion(*self, !outcome.error, outcome.printed, outcome.error);
-                       });
+  auto ended = [weakSelf, completion = std::move(completion)](const PrintService::Outcome& outcome) {
+    if (outcome.error) {
+      QLOG_ERROR("printing failed: {}", *outcome.error);
+      auto alert = std::make_shared<AlertView>(std::string("Printing failed"), *outcome.error,
+                                               std::weak_ptr<AlertViewDelegate>(), "OK");
+      alert->show();
+    }
+    auto self = weakSelf.lock();
+    if (self && completion) completion(*self, !outcome.error && !outcome.cancelled, outcome.printed, outcome.error);
+  };
+  // An earlier submission, cancelled and still winding down on its worker,
+  // is not waited for: it asks the printer nothing more.
+  submission_ = PrintService::submit(*destination_, std::move(job), std::move(items), std::move(ended));
 }
 
 }  // namespace quorlane::ui

@@ -73,6 +73,10 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   bool presentFromRect(const Rect& rect, const View* view, bool animated, CompletionHandler completion);
   // Closes the options as Cancel would.
   void dismissAnimated(bool animated);
+  // Ends the print service's submission of the items last printed, at once
+  // (see PrintService::Submission); its completion then runs as after
+  // Cancel, with no alert.
+  void cancelJob();
 
  private:
   bool present(std::optional<Rect> anchor, CompletionHandler completion);
@@ -93,6 +97,8 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   std::optional<Rect> anchor_;
   CompletionHandler completion_;
   uint64_t alertId_ = 0;
+  // The submission last started; cancelling one that ended changes nothing.
+  std::shared_ptr<PrintService::Submission> submission_;
 };
 
 }  // namespace quorlane::ui

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
-#include <thread>
 
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
@@ -22,6 +21,8 @@ constexpr double kPointsPerHundredthMillimetre = 72.0 / 2540.0;
 // How often an accepted job is asked after, at first and at most.
 constexpr auto kFollowFirst = std::chrono::milliseconds(250);
 constexpr auto kFollowLongest = std::chrono::seconds(2);
+// The document goes in pieces of this size, so a Cancel is heard between two.
+constexpr size_t kUploadPiece = size_t(64) << 10;
 
 // The bounds of the sizes a printer takes beyond its listed papers, not
 // papers of their own.
@@ -61,6 +62,11 @@ class DeviceSession {
   DeviceSession& operator=(const DeviceSession&) = delete;
 
   bool ready() const { return http_ && info_; }
+  // Drops the connection, with any request half sent on it.
+  void hangUp() {
+    if (http_) httpClose(http_);
+    http_ = nullptr;
+  }
   http_t* http() const { return http_; }
   cups_dinfo_t* info() const { return info_; }
   // The printer's own address, as it lists it first; empty when it does not.
@@ -113,8 +119,10 @@ std::optional<JobState> jobState(const DeviceSession& session, const std::string
 }
 
 // Asks after an accepted job until the printer says it is over, for up to
-// PrintService::kFollowSeconds. A job the printer stopped is an error.
-PrintService::Outcome followJob(const DeviceSession& session, const std::string& printerName, int jobId) {
+// PrintService::kFollowSeconds, or until the submission is cancelled. A job
+// the printer stopped is an error.
+PrintService::Outcome followJob(const DeviceSession& session, const std::string& printerName, int jobId,
+                                PrintService::Submission& submission) {
   const std::string uri = session.printerUri();
   if (uri.empty()) return {};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(PrintService::kFollowSeconds);
@@ -131,10 +139,51 @@ PrintService::Outcome followJob(const DeviceSession& session, const std::string&
       QLOG_WARN("job {} on {} is still not done", jobId, printerName);
       return {};
     }
-    std::this_thread::sleep_for(wait);
+    if (!submission.pause(wait)) return {std::nullopt, false, true};
+  }
+}
+
+// Sends the document as the request's body, piece by piece; false when it
+// did not all go, with `cancelled` set when the submission was cancelled.
+bool writeDocument(http_t* http, const std::vector<uint8_t>& document, const PrintService::Submission& submission,
+                   bool* cancelled) {
+  for (size_t sent = 0; sent < document.size(); sent += kUploadPiece) {
+    if ((*cancelled = submission.cancelled())) return false;
+    const size_t piece = std::min(kUploadPiece, document.size() - sent);
+    if (cupsWriteRequestData(http, reinterpret_cast<const char*>(document.data() + sent), piece) !=
+        HTTP_STATUS_CONTINUE) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Cancels a job the printer made but has no whole document for: it would
+// stay pending there and hold every later job off as busy.
+void cancelOnPrinter(const DeviceSession& session, cups_dest_t* dest, const std::string& printerName, int jobId) {
+  if (cupsCancelDestJob(session.http(), dest, jobId) != IPP_STATUS_OK) {
+    QLOG_WARN("cannot cancel job {} on {}: {}", jobId, printerName, cupsLastErrorString());
   }
 }
 }  // namespace
+
+void PrintService::Submission::cancel() {
+  {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+  }
+  woken_.notify_all();
+}
+
+bool PrintService::Submission::cancelled() const {
+  std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+bool PrintService::Submission::pause(std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  return !woken_.wait_for(lock, wait, [this] { return cancelled_; });
+}
 
 std::vector<PrintService::Destination> PrintService::destinations() {
   std::vector<Destination> found;
@@ -190,25 +239,33 @@ std::vector<std::shared_ptr<PrintPaper>> PrintService::media(const Destination& 
   return papers;
 }
 
-void PrintService::submit(Destination destination, Job job, std::vector<std::vector<uint8_t>> documents,
-                          Completion completion) {
-  dispatch::global([destination = std::move(destination), job = std::move(job), documents = std::move(documents),
-                    completion = std::move(completion)] {
+std::shared_ptr<PrintService::Submission> PrintService::submit(Destination destination, Job job,
+                                                               std::vector<std::vector<uint8_t>> documents,
+                                                               Completion completion) {
+  auto submission = std::make_shared<Submission>();
+  dispatch::global([submission, destination = std::move(destination), job = std::move(job),
+                    documents = std::move(documents), completion = std::move(completion)] {
     Outcome outcome{std::nullopt, true};
     for (const auto& document : documents) {
-      Outcome one = submitOne(destination, job, document);
+      Outcome one = submitOne(destination, job, document, *submission);
       outcome.printed = outcome.printed && one.printed;
-      if ((outcome.error = one.error)) break;
+      if ((outcome.error = one.error) || (outcome.cancelled = one.cancelled)) break;
     }
     if (outcome.error) outcome.printed = false;
-    dispatch::main([completion, outcome] {
+    dispatch::main([submission, completion, outcome]() mutable {
+      // A cancel heard after the worker ended still makes it a cancelled
+      // submission: nothing is said of it.
+      if (submission->cancelled()) outcome = {std::nullopt, false, true};
       if (completion) completion(outcome);
     });
   });
+  return submission;
 }
 
 PrintService::Outcome PrintService::submitOne(const Destination& destination, const Job& job,
-                                              const std::vector<uint8_t>& document) {
+                                              const std::vector<uint8_t>& document, Submission& submission) {
+  const Outcome cancelled{std::nullopt, false, true};
+  if (submission.cancelled()) return cancelled;
   cups_dest_t* dest = destination.dest.get();
   DeviceSession session(dest);
   if (!session.ready()) return {lastError("cannot reach " + destination.name)};
@@ -220,38 +277,47 @@ PrintService::Outcome PrintService::submitOne(const Destination& destination, co
   count = cupsAddOption("print-color-mode", job.color ? "color" : "monochrome", count, &options);
 
   std::optional<std::string> error;
+  bool stopped = false;
   int jobId = 0;
   // A printer without a queue of its own refuses a job while it prints the
   // previous one: it is asked again until it is free.
   ipp_status_t created = IPP_STATUS_ERROR_BUSY;
   for (auto wait = kBusyRetry; wait <= kBusyLimit; wait += kBusyRetry) {
+    // Reaching the printer may have taken seconds.
+    if ((stopped = submission.cancelled())) break;
     created = cupsCreateDestJob(session.http(), dest, session.info(), &jobId, job.name.c_str(), count, options);
     if (created != IPP_STATUS_ERROR_BUSY) break;
-    std::this_thread::sleep_for(kBusyRetry);
+    if ((stopped = !submission.pause(kBusyRetry))) break;
   }
-  if (created != IPP_STATUS_OK) {
+  if (stopped) {
+    QLOG_INFO("the job for {} was cancelled before the printer made it", destination.name);
+  } else if (created != IPP_STATUS_OK) {
     error = lastError(destination.name + " refused the job");
+  } else if ((stopped = submission.cancelled())) {
+    cancelOnPrinter(session, dest, destination.name, jobId);
   } else if (cupsStartDestDocument(session.http(), dest, session.info(), jobId, job.name.c_str(), CUPS_FORMAT_PDF, 0,
                                    nullptr, 1) != HTTP_STATUS_CONTINUE) {
     error = lastError(destination.name + " refused the document");
   } else {
-    const bool written = cupsWriteRequestData(session.http(), reinterpret_cast<const char*>(document.data()),
-                                              document.size()) == HTTP_STATUS_CONTINUE;
-    // Finished also after a failed write, so the request is complete.
-    const bool finished = cupsFinishDestDocument(session.http(), dest, session.info()) == IPP_STATUS_OK;
-    if (!written || !finished) error = lastError(destination.name + " did not take the document");
-  }
-  if (error && jobId > 0) {
-    // A job the printer made but never got a document for would stay
-    // pending there and hold every later job off as busy.
-    if (cupsCancelDestJob(session.http(), dest, jobId) != IPP_STATUS_OK) {
-      QLOG_WARN("cannot cancel job {} on {}: {}", jobId, destination.name, cupsLastErrorString());
+    const bool written = writeDocument(session.http(), document, submission, &stopped);
+    if (stopped) {
+      // The half-sent request goes with its connection; the job is then
+      // cancelled over a connection of its own.
+      session.hangUp();
+      DeviceSession again(dest);
+      if (again.ready()) cancelOnPrinter(again, dest, destination.name, jobId);
+    } else {
+      // Finished also after a failed write, so the request is complete.
+      const bool finished = cupsFinishDestDocument(session.http(), dest, session.info()) == IPP_STATUS_OK;
+      if (!written || !finished) error = lastError(destination.name + " did not take the document");
     }
   }
+  if (error && jobId > 0) cancelOnPrinter(session, dest, destination.name, jobId);
   cupsFreeOptions(count, options);
+  if (stopped) return cancelled;
   if (error) return {error};
   QLOG_INFO("{} accepted \"{}\" as job {}", destination.name, job.name, jobId);
-  return followJob(session, destination.name, jobId);
+  return followJob(session, destination.name, jobId, submission);
 }
 
 }  // namespace quorlane::ui

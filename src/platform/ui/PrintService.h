@@ -9,9 +9,12 @@
 // Every call but submit() blocks for up to a few seconds: the dialog calls
 // them while it shows nothing else.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,12 +41,31 @@ class PrintService {
     bool landscape = false;
     bool color = true;
   };
-  // How a submission ended: with what went wrong, or, once every document
-  // was accepted, whether the printer also said each job has printed (a
-  // printer that does not say leaves it false).
+  // How a submission ended: cancelled, with what went wrong, or, once every
+  // document was accepted, whether the printer also said each job has
+  // printed (a printer that does not say leaves it false).
   struct Outcome {
     std::optional<std::string> error;
     bool printed = false;
+    bool cancelled = false;
+  };
+  // A submission under way. Once cancelled it asks the printer nothing more
+  // and makes no job: the only request left is the cancelling of a job the
+  // printer had made but not yet been sent all of, which would otherwise
+  // wait there and hold every later job off as busy. A job the printer has
+  // whole stays with it.
+  class Submission {
+   public:
+    // Any thread; wakes the submission from its waits at once.
+    void cancel();
+    bool cancelled() const;
+    // Sleeps for `wait`; false, at once, when cancelled before or meanwhile.
+    bool pause(std::chrono::milliseconds wait);
+
+   private:
+    mutable std::mutex mutex_;
+    std::condition_variable woken_;
+    bool cancelled_ = false;
   };
   // Runs on the main thread.
   using Completion = std::function<void(const Outcome& outcome)>;
@@ -61,12 +83,14 @@ class PrintService {
   static std::vector<std::shared_ptr<PrintPaper>> media(const Destination& destination, std::string* error);
   // Submits the documents one after another on a worker thread, each as a
   // job of its own, and follows each job on the printer until it is done;
-  // stops at the first one the destination refuses or stops.
-  static void submit(Destination destination, Job job, std::vector<std::vector<uint8_t>> documents,
-                     Completion completion);
+  // stops at the first one the destination refuses or stops, or when the
+  // answered submission is cancelled; the completion then says so.
+  static std::shared_ptr<Submission> submit(Destination destination, Job job,
+                                            std::vector<std::vector<uint8_t>> documents, Completion completion);
 
  private:
-  static Outcome submitOne(const Destination& destination, const Job& job, const std::vector<uint8_t>& document);
+  static Outcome submitOne(const Destination& destination, const Job& job, const std::vector<uint8_t>& document,
+                           Submission& submission);
 };
 
 }  // namespace quorlane::ui

@@ -134,6 +134,8 @@ bool AirPrint::printFile(const std::vector<uint8_t>& data, ui::Rect buttonRect, 
   return shown;
 }
 
+void AirPrint::cancelJob() { ui::PrintInteractionController::sharedPrintController()->cancelJob(); }
+
 std::shared_ptr<ui::PrintPaper> AirPrint::printInteractionController_choosePaper(
     ui::PrintInteractionController&, const std::vector<std::shared_ptr<ui::PrintPaper>>& papers) {
   auto printer = globals().currentPrinter;

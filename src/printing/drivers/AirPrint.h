@@ -41,6 +41,10 @@ class AirPrint : public ui::PrintInteractionControllerDelegate, public std::enab
   bool printFile(const std::vector<uint8_t>& data, ui::Rect buttonRect, const std::shared_ptr<ui::View>& view,
                  ui::PrintInteractionController::CompletionHandler finished = nullptr);
 
+  // Ends the submission of the dialog's last job at once: a job the printer
+  // has not taken is never made, and nothing is said of it.
+  void cancelJob();
+
   // The offered paper named like the selected profile's paper; none lets
   // the dialog choose.
   std::shared_ptr<ui::PrintPaper> printInteractionController_choosePaper(

@@ -1,10 +1,12 @@
 #include "printing/manager/PrintManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include "core/Globals.h"
 #include "core/ModalPresenter.h"
@@ -53,6 +55,38 @@ std::string orNone(const std::string& text) { return text.empty() ? "None" : tex
 
 Clock::Duration seconds(double value) {
   return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(value));
+}
+
+// The pages `numbers` (1-based, ascending) of the PDF at `url`, each copied
+// with its own size into one document in memory; none, with `error`, when
+// the file cannot be opened or lacks a page, or once `cancelled` is set.
+std::optional<std::vector<uint8_t>> copyPages(const std::filesystem::path& url, const std::vector<int64_t>& numbers,
+                                              const std::atomic<bool>& cancelled, std::string* error) {
+  auto document = gfx::PdfDocument::open(url, error);
+  if (!document) return std::nullopt;
+  // The kept pages may be those of an earlier version of the file.
+  const int count = document->pageCount();
+  if (numbers.front() < 1 || numbers.back() > count) {
+    *error = "pages " + std::to_string(numbers.front()) + " to " + std::to_string(numbers.back()) +
+             " asked of a document of " + std::to_string(count) + " pages";
+    return std::nullopt;
+  }
+  auto pdf = gfx::PdfContext::createInMemory();
+  for (int64_t number : numbers) {
+    if (cancelled) {
+      *error = "cancelled";
+      return std::nullopt;
+    }
+    auto page = document->page(static_cast<int>(number - 1));
+    pdf->beginPage(page->size());
+    page->render(*pdf);
+    pdf->endPage();
+  }
+  if (!pdf->finish()) {
+    *error = "cannot write the document to print: " + pdf->error();
+    return std::nullopt;
+  }
+  return pdf->data();
 }
 
 std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path) {
@@ -388,7 +422,7 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
   jobActive_ = true;
   jobEnding_ = false;
   isAirPrint_ = false;
-  cancelRendering_ = std::make_shared<bool>(false);
+  cancelRendering_ = std::make_shared<std::atomic<bool>>(false);
   counterPage_ = 0;
   showStatus(jobType_, printer->technology());
 
@@ -547,8 +581,10 @@ void PrintManager::printStatusView_Cancel() {
   if (airPrintJob_) {
     // Before its start and while its pages are rendered the job just ends;
     // once the dialog shows them, the dialog's own Cancel ends it. Once the
-    // print service has them the printer keeps them: the wait ends.
-    if (airPrintStart_.scheduled() || pdfContext_ || airPrintSent_) airPrint_Finished();
+    // print service has them its submission ends at once: a printer busy
+    // with another job never gets this one, and one that has it whole keeps it.
+    if (airPrintSent_) AirPrint::sharedAirPrint()->cancelJob();
+    if (airPrintStart_.scheduled() || pdfContext_ || airPrintCopying_ || airPrintSent_) airPrint_Finished();
     return;
   }
   if (jobSender_) {
@@ -586,34 +622,31 @@ void PrintManager::printAirPrintWithSender() {
 void PrintManager::copyPdfPages(const PageProvider& provider) {
   AirPrint::sharedAirPrint()->setIsPrinting(true);
   const auto url = provider.pdfURL();
-  std::string error = "no file";
-  auto document = url ? gfx::PdfDocument::open(*url, &error) : nullptr;
-  if (!document) {
-    QLOG_ERROR("cannot open the document to print: {}", error);
+  if (!url) {
+    QLOG_ERROR("cannot open the document to print: no file");
     failAirPrint();
     return;
   }
-  // The kept pages may be those of an earlier version of the file.
-  const int count = document->pageCount();
-  if (sortedArray_.front() < 1 || sortedArray_.back() > count) {
-    QLOG_ERROR("pages {} to {} asked of a document of {} pages", sortedArray_.front(), sortedArray_.back(), count);
-    failAirPrint();
-    return;
-  }
-  auto pdf = gfx::PdfContext::createInMemory();
-  for (int64_t number : sortedArray_) {
-    auto page = document->page(static_cast<int>(number - 1));
-    pdf->beginPage(page->size());
-    page->render(*pdf);
-    pdf->endPage();
-  }
-  if (!pdf->finish()) {
-    QLOG_ERROR("cannot write the document to print: {}", pdf->error());
-    failAirPrint();
-    return;
-  }
-  status()->dismiss();
-  handToAirPrint(pdf->data());
+  // A big document takes seconds to copy: it is copied on a worker, and the
+  // status's Cancel drops the copy.
+  airPrintCopying_ = true;
+  std::weak_ptr<PrintManager> weakSelf = weak_from_this();
+  dispatch::global([weakSelf, cancelled = cancelRendering_, url = *url, pages = sortedArray_] {
+    std::string error;
+    auto data = copyPages(url, pages, *cancelled, &error);
+    dispatch::main([weakSelf, cancelled, data = std::move(data), error] {
+      auto self = weakSelf.lock();
+      if (!self || *cancelled) return;
+      self->airPrintCopying_ = false;
+      if (!data) {
+        QLOG_ERROR("cannot copy the pages to print: {}", error);
+        self->failAirPrint();
+        return;
+      }
+      self->status()->dismiss();
+      self->handToAirPrint(*data);
+    });
+  });
 }
 
 void PrintManager::renderPdfPages() {
@@ -729,6 +762,8 @@ void PrintManager::airPrint_Finished() {
   // Pages still being rendered for this job are dropped.
   *cancelRendering_ = true;
   airPrintStart_.cancel();
+  // The dialog never gets the pages that were being copied.
+  if (std::exchange(airPrintCopying_, false)) AirPrint::sharedAirPrint()->setIsPrinting(false);
   discardPdfForPrint();
   sortedArray_.clear();
   counterPage_ = 0;

@@ -9,6 +9,7 @@
 // and the status come from the screen maker the application installs. Main
 // thread only.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -172,7 +173,8 @@ class PrintManager : public ui::AlertViewDelegate,
 
   // The AirPrint path, 1.5 s after the job started.
   void printAirPrintWithSender();
-  // "pdf" content: the kept pages of the file itself, copied as they are.
+  // "pdf" content: the kept pages of the file itself, copied as they are on
+  // a worker; the dialog shows them once they are.
   void copyPdfPages(const PageProvider& provider);
   // Any other content: the kept pages rendered one per main-queue turn into
   // "pdfForPrint.pdf".
@@ -221,7 +223,10 @@ class PrintManager : public ui::AlertViewDelegate,
   bool airPrintSent_ = false;
   // Set when the job's rendering is cancelled or the job ends; each job has
   // its own, so pages still being rendered for an earlier job are dropped.
-  std::shared_ptr<bool> cancelRendering_ = std::make_shared<bool>(false);
+  // Also read by the worker copying a PDF's pages.
+  std::shared_ptr<std::atomic<bool>> cancelRendering_ = std::make_shared<std::atomic<bool>>(false);
+  // Set while a worker copies the kept pages of a PDF.
+  bool airPrintCopying_ = false;
   // The kept pages, ascending, and how many of them are rendered.
   std::vector<int64_t> sortedArray_;
   size_t counterPage_ = 0;

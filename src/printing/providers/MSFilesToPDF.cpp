@@ -78,7 +78,7 @@ web::PdfPrintOptions MSFilesToPDF::pageLayout(bool isPresentation, bool isTable)
 }
 
 void MSFilesToPDF::abandon() {
-  ++requests_;  // a page waiting for its load is not printed
+  ++generation_;  // a page waiting for its load, or a layout on a worker, is dropped
   // The office process of an unfinished document is killed; its copy goes as
   // it would have gone at the end.
   if (converter_ && deleteFileOnClose_) deleteSourceFile(deleteFilePath_);
@@ -120,17 +120,26 @@ void MSFilesToPDF::officeConversionEnded(const web::OfficeConverter::Result& res
     fail(*result.error);
     return;
   }
-  Bytes pdf;
-  auto error = layOutOnPaper(result.output, layout, &pdf);
-  std::error_code ignored;
-  std::filesystem::remove(result.output, ignored);
-  if (!error) error = ArchiveFile::writeAtomically(Paths::temp() / kOutputName, pdf);
-  if (error) {
-    QLOG_ERROR("error: {}", *error);
-    fail(localized("convert.document-failed") + " (" + source.filename().string() + "): " + *error);
-    return;
-  }
-  printFile(Paths::temp() / kOutputName);
+  // Laying a big document out again takes seconds: it is done on a worker,
+  // and dropped when the work is abandoned or another print starts meanwhile.
+  std::weak_ptr<MSFilesToPDF> weakSelf = weak_from_this();
+  dispatch::global([weakSelf, generation = generation_, converted = result.output, source, layout] {
+    Bytes pdf;
+    auto error = layOutOnPaper(converted, layout, &pdf);
+    std::error_code ignored;
+    std::filesystem::remove(converted, ignored);
+    if (!error) error = ArchiveFile::writeAtomically(Paths::temp() / kOutputName, pdf);
+    dispatch::main([weakSelf, generation, source, error] {
+      auto self = weakSelf.lock();
+      if (!self || generation != self->generation_) return;
+      if (error) {
+        QLOG_ERROR("error: {}", *error);
+        fail(localized("convert.document-failed") + " (" + source.filename().string() + "): " + *error);
+        return;
+      }
+      self->printFile(Paths::temp() / kOutputName);
+    });
+  });
 }
 
 void MSFilesToPDF::savePDFFromWebView(web::WebView& webView, const std::string& fileName) {
@@ -142,11 +151,11 @@ void MSFilesToPDF::savePDFFromWebView(web::WebView& webView, const std::string& 
   // A page still on its way has drawn nothing yet: it prints once loaded. A
   // load that fails or is stopped prints nothing; the view's owner tells of
   // the failure.
-  const uint64_t request = ++requests_;
+  const uint64_t request = ++generation_;
   std::weak_ptr<MSFilesToPDF> weakSelf = weak_from_this();
   webView.whenLoaded([weakSelf, request, fileName](web::WebView& view, const std::optional<std::string>& error) {
     auto self = weakSelf.lock();
-    if (!self || self->requests_ != request) return;
+    if (!self || self->generation_ != request) return;
     if (error) {
       QLOG_WARN("the page was not printed: {}", *error);
       return;
@@ -226,8 +235,18 @@ void MSFilesToPDF::printFile(const std::filesystem::path& file) {
   if (!manager) return;
   auto provider = std::make_shared<PDFPageProvider>(file);
   provider->setContentSubType(std::string(kSubType));
-  manager->setPageProvider(provider);
-  manager->print();
+  std::weak_ptr<PrintManager> weakManager = manager;
+  PDFPageProvider::openInBackground(provider, [weakManager, provider](std::optional<std::string> problem) {
+    auto manager = weakManager.lock();
+    if (!manager) return;
+    if (problem) {
+      QLOG_ERROR("error: {}", *problem);
+      fail(localized("convert.document-failed") + ": " + PDFPageProvider::problemText(*problem));
+      return;
+    }
+    manager->setPageProvider(provider);
+    manager->print();
+  });
 }
 
 void MSFilesToPDF::fail(const std::string& message) { Utils::alertError(message); }

@@ -1,6 +1,7 @@
 #pragma once
 // Turns what only a document engine can lay out into a PDF in Temp and prints
-// it: office documents (through the office converter, laid out again on A4,
+// it (the PDF is laid out and opened on a worker, so a big one never holds
+// the window): office documents (through the office converter, laid out again on A4,
 // landscape for spreadsheets) and pages a web view shows (through the web
 // engine's print rendering on A4 portrait). The PDF opens in the preview
 // through a PDFPageProvider, which deletes it when the preview lets it go.
@@ -9,6 +10,7 @@
 // result is then dropped. Failures end in an alert and open no preview.
 // Main thread only.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -75,9 +77,10 @@ class MSFilesToPDF : public web::WebViewDelegate, public std::enable_shared_from
   std::shared_ptr<web::WebView> pageView_;
   std::filesystem::path pageFile_;  // the file a printed page came from, when it is to go
   Timer pageTimer_;
-  // Counts the prints asked for; a page that waits for its load prints only
-  // while no later one was asked for.
-  uint64_t requests_ = 0;
+  // Counts the prints and conversions asked for and the abandons: a page that
+  // waits for its load, or a worker's layout, goes on only while no later one
+  // came.
+  uint64_t generation_ = 0;
 };
 
 }  // namespace quorlane

@@ -2,13 +2,15 @@
 // print server: an IPP Everywhere printer announced by avahi is listed with
 // the papers it takes, and a PDF submitted to it arrives unchanged with the
 // paper asked for. And the dialog as a user meets it in the application: a
-// paper the printer does not list, and a printer that refuses the job.
+// paper the printer does not list, a printer that refuses the job, and
+// Cancel while a printer busy with another user's job holds this one off.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -36,6 +38,9 @@ const auto* const avahi = ::testing::AddGlobalTestEnvironment(new test::AvahiPee
 test::PeerEnvironment* const pdfPrinter = test::PeerEnvironment::add("ippeveprinter.sh", {"application/pdf"});
 // A printer that takes no PDF: it refuses every document of the dialog.
 test::PeerEnvironment* const rasterPrinter = test::PeerEnvironment::add("ippeveprinter.sh", {"image/pwg-raster"});
+// A printer that is busy printing while its folder holds the file "hold".
+test::PeerEnvironment* const busyPrinter =
+    test::PeerEnvironment::add("ippeveprinter.sh", {"--busy", "application/pdf"});
 
 std::optional<ui::PrintService::Destination> announcedPrinter() {
   // Announcements take a moment to arrive.
@@ -230,6 +235,72 @@ expect "Selected: 1 / 1"
   auto jobs = test::ippJobs(*printer);
   ASSERT_EQ(jobs.size(), 2u);
   for (auto& job : jobs) EXPECT_EQ(job["job-state"], "canceled");
+}
+
+// How many Create-Job requests the printer has answered so far.
+size_t createJobRequests(const test::PeerProcess& printer) {
+  std::ifstream log(printer.dir() / "peer.log");
+  size_t count = 0;
+  for (std::string line; std::getline(log, line);) count += line.find(" Create-Job ") != std::string::npos;
+  return count;
+}
+
+// The dialog's job waits while the printer prints another user's job;
+// Cancel ends it there: the printer is asked nothing more, no job of it is
+// made once the printer is free, and nothing is said of it later. Print
+// again then gives one copy.
+TEST(PrintDialogApp, CancelWhileABusyPrinterHoldsTheJobOffEndsItThere) {
+  if (busyPrinter->notInstalled()) GTEST_SKIP() << busyPrinter->error();
+  auto* printer = busyPrinter->peer();
+  ASSERT_TRUE(printer) << busyPrinter->error();
+
+  test::TempDir run("print-dialog-busy");
+  auto document = run.path() / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 1));
+  const auto hold = printer->dir() / "hold";
+  test::writeFile(hold, "");
+  const int othersJob = test::printIppJob(*printer, test::readFile(document));
+  ASSERT_GT(othersJob, 0);
+
+  const std::string name = printer->address() + "/ipp/print";
+  const auto cancelled = run.path() / "cancelled.png";
+  const std::string print = R"(tap "Print"
+await "Choose a printer" 30
+answer ")" + name + R"("
+wait 1
+answer "Print"
+)";
+  const std::string script = chooseAirPrintScript("Selected: 1 / 1") + print + R"(await "Printing..." 30
+tap "Cancel"
+wait 1
+expect-no "Printing..."
+shot ")" + cancelled.string() + "\"\n" + print + R"(await "Printing complete" 30
+wait 3
+expect-no "Printing failed"
+)";
+  // Once Cancel was tapped (the script's picture is written), the printer
+  // hears no more Create-Job before it is free (whether the job was refused
+  // as busy before Cancel or had not asked yet), then the other job ends.
+  size_t afterCancel = 0, aSecondLater = 0;
+  std::thread printerSide([&] {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!std::filesystem::exists(cancelled) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+    afterCancel = createJobRequests(*printer);
+    std::this_thread::sleep_for(1s);
+    aSecondLater = createJobRequests(*printer);
+    std::filesystem::remove(hold);
+  });
+  const int status = runApp(*printer, script, document, run);
+  printerSide.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(aSecondLater, afterCancel) << "the printer was asked again after Cancel";
+  // The other user's job and the one printed again, nothing more.
+  auto jobs = test::ippJobs(*printer);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0]["job-id"], std::to_string(othersJob));
+  EXPECT_EQ(jobs[1]["job-state"], "completed");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <numeric>
 
 #include "TestPrintDestination.h"
 #include "app/AppDelegate.h"
@@ -13,6 +14,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/graphics/PdfDocument.h"
@@ -199,14 +201,17 @@ TEST_F(AirPrintJobTest, CancelWhileThePrinterHasTheJobEndsTheWaitAndTheLateWordC
   EXPECT_TRUE(driver.answerAlert(test::TestPrintDestination::name()));
   EXPECT_TRUE(driver.answerAlert(kOptionsPrint));
   ASSERT_TRUE(statusShown());
-  // The status's Cancel, before the print service has said anything.
+  // The status's Cancel once the printer has the document, before the print
+  // service has said anything.
+  ASSERT_TRUE(test::waitFor([&] { return test::TestPrintDestination::documents().size() == before + 1; }));
   manager->printStatusView_Cancel();
   expectJobEnded();
 
-  // The printer still prints it; its word afterwards starts nothing.
-  ASSERT_TRUE(test::waitFor([&] { return test::TestPrintDestination::documents().size() == before + 1; }));
+  // The printer still prints it; nothing said afterwards starts anything.
+  ASSERT_TRUE(test::waitFor([] { return test::TestPrintDestination::jobs().back()["job-state"] == "completed"; }));
   advance(PrintManager::kSuccessDelay);
   expectJobEnded();
+  EXPECT_EQ(test::TestPrintDestination::documents().size(), before + 1);
 }
 
 TEST_F(AirPrintJobTest, CancelBeforeTheStartEndsTheJob) {
@@ -291,7 +296,8 @@ TEST_F(AirPrintPdfJobTest, KeptPagesAreCopiedWithTheirOwnSize) {
   useProvider(pdfProvider(file));
   manager->setIncludedPages({2});
   startJob();
-  ASSERT_TRUE(optionsShown());
+  // The pages are copied on a worker.
+  ASSERT_TRUE(driver.waitFor([&] { return optionsShown(); }, 10));
   const auto& items = ui::PrintInteractionController::sharedPrintController()->printingItems();
   ASSERT_EQ(items.size(), 1u);
   auto copy = gfx::PdfDocument::openData(items[0]);
@@ -306,6 +312,47 @@ TEST_F(AirPrintPdfJobTest, KeptPagesAreCopiedWithTheirOwnSize) {
   expectJobEnded();
   EXPECT_FALSE(airPrint->isPrinting());
   EXPECT_FALSE(ui::PrintInteractionController::sharedPrintController()->destination());
+}
+
+// A long PDF is copied off the main thread: the window keeps answering
+// meanwhile, so the status's Cancel ends the job there and the copy is
+// dropped; left alone, the copy reaches the dialog whole.
+TEST_F(AirPrintPdfJobTest, ALongDocumentIsCopiedWhileTheWindowKeepsAnswering) {
+  constexpr int kPages = 3000;
+  const auto path = dir / "long.pdf";
+  auto pdf = gfx::PdfContext::create(path);
+  for (int page = 0; page < kPages; ++page) {
+    pdf->beginPage({595, 842});
+    pdf->fillRect({60, 80, 200, 40}, gfx::Color::black());
+  }
+  ASSERT_TRUE(pdf->finish());
+  useProvider(pdfProvider(path));
+  std::vector<int64_t> every(kPages);
+  std::iota(every.begin(), every.end(), 1);
+  manager->setIncludedPages(every);
+
+  startJob();
+  EXPECT_FALSE(optionsShown());
+  EXPECT_TRUE(statusShown());
+  EXPECT_TRUE(driver.tap(localized("button.cancel")));
+  expectJobEnded();
+  WorkerPool::shared().waitIdle();
+  driver.runUntilIdle();
+  EXPECT_FALSE(optionsShown());
+  EXPECT_FALSE(airPrint->isPrinting());
+
+  startJob();
+  EXPECT_FALSE(optionsShown());
+  EXPECT_TRUE(statusShown());
+  ASSERT_TRUE(driver.waitFor([&] { return optionsShown(); }, 60));
+  EXPECT_FALSE(statusShown());
+  const auto& items = ui::PrintInteractionController::sharedPrintController()->printingItems();
+  ASSERT_EQ(items.size(), 1u);
+  auto copy = gfx::PdfDocument::openData(items[0]);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->pageCount(), kPages);
+  EXPECT_TRUE(driver.answerAlert(kOptionsCancel));
+  expectJobEnded();
 }
 
 TEST_F(AirPrintPdfJobTest, AStaleOrMissingFileIsAnErrorThatEndsTheJob) {
@@ -328,7 +375,7 @@ TEST_F(AirPrintPdfJobTest, AStaleOrMissingFileIsAnErrorThatEndsTheJob) {
     manager->printWithoutPreview(button);
     if (c.removed) std::filesystem::remove(c.path);
     advance(PrintManager::kAirPrintDelay);
-    driver.runUntilIdle();
+    driver.waitFor([&] { return !alerts->messages.empty(); }, 10);
     EXPECT_EQ(alerts->messages, std::vector<std::string>{localized("airprint.error")});
     EXPECT_FALSE(optionsShown());
     EXPECT_FALSE(airPrint->isPrinting());
