@@ -1,7 +1,7 @@
 // quorlane as a user starts it: a later start on the same Documents folder
 // hands its document or link to the running one through the folder's
 // socket, a headless run is an active application, and a start that cannot
-// open its window or draw its images says why.
+// open its document, its window or draw its images says why.
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -24,6 +24,7 @@
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/kits/signin/GoogleSignIn.h"
+#include "printing/providers/TextPageProvider.h"
 #include "support/FakeCloudPrintService.h"
 #include "support/FakeOnlineService.h"
 #include "support/SourceTree.h"
@@ -191,6 +192,35 @@ TEST_F(SecondStart, SilentConnectionsLeaveRoomAndAnOverlongRequestIsSaidSo) {
   EXPECT_EQ(handed.status, 0) << handed.output;
   EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
   for (int fd : silent) ::close(fd);
+}
+
+// A document that cannot be opened is refused with an alert that names it
+// and says why.
+TEST(OpenedDocument, ThatCannotBeOpenedIsRefusedWithItsReason) {
+  test::TempDir run("refused");
+  test::ScopedEnv documents{"QUORLANE_DOCUMENTS", (run.path() / "Documents").string()};
+  test::ScopedEnv quiet{"QUORLANE_DISCOVERY_QUIET", "1"};
+  // Over the bound of a text file by one byte.
+  test::writeFile(run.path() / "big.txt", std::string(TextPageProvider::kMaxFileBytes + 1, 'a'));
+  test::writeFile(run.path() / "refused.quorlane", "await \"Error\" 30\n");
+  const struct {
+    std::string name;
+    std::string reason;
+  } cases[] = {
+      {"big.txt", "The text file is larger than 4 MiB."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto log = run.path() / (c.name + ".log");
+    test::ChildProcess program(
+        {kBinary, "--headless", "--script", (run.path() / "refused.quorlane").string(), (run.path() / c.name).string()},
+        log);
+    EXPECT_EQ(program.wait(60s), 0) << test::readFile(log);
+    EXPECT_NE(test::readFile(log).find("Cannot open " + c.name + "\n" + c.reason), std::string::npos)
+        << test::readFile(log);
+    std::error_code missing;
+    EXPECT_TRUE(fs::is_empty(run.path() / "Documents" / "Inbox", missing) || missing) << "no copy is kept";
+  }
 }
 
 // No window system says a headless run is in front; it is, so the saved
