@@ -19,7 +19,7 @@
 #include "core/Globals.h"
 #include "core/analytics/VNTAnalytics.h"
 #include "core/settings/Settings.h"
-#include "core/util/DirectoryManager.h"
+#include "core/util/InboxCopies.h"
 #include "core/util/Utils.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -157,34 +157,14 @@ void AppDelegate::logLaunch() const {
 
 bool AppDelegate::application_openURL(const std::string& url) { return router_->openURL(url); }
 
-std::optional<std::filesystem::path> AppDelegate::copyIntoInbox(const std::filesystem::path& file,
-                                                                const std::filesystem::path& inbox) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) {
-    QLOG_ERROR("cannot open {}: not a readable file", file.string());
-    return std::nullopt;
-  }
-  if (auto problem = Paths::ensureDirectory(inbox)) {
-    QLOG_ERROR("cannot create {}: {}", inbox.string(), *problem);
-    return std::nullopt;
-  }
-  // The copy holds the user's document: owner only, whatever the original
-  // allows, and named only once it is whole.
-  std::string problem;
-  auto name = DirectoryManager::copyUnderAvailableName(file, inbox, problem);
-  if (!name) {
-    QLOG_ERROR("cannot copy {} into {}: {}", file.string(), inbox.string(), problem);
-    return std::nullopt;
-  }
-  return inbox / *name;
-}
-
 bool AppDelegate::openDocument(const std::filesystem::path& file) {
   // The user's own file is never handed on: only the copy the program owns
   // may be deleted by whoever prints it.
   if (!DocumentRouter::acceptsOpenedFile(file)) return false;
-  auto copy = copyIntoInbox(std::filesystem::absolute(file), Paths::inbox());
+  std::string problem;
+  auto copy = InboxCopies::copy(std::filesystem::absolute(file), Paths::inbox(), problem);
   if (!copy) {
+    QLOG_ERROR("cannot copy {} into the Inbox: {}", file.string(), problem);
     Utils::alertError("Cannot open " + file.filename().string());
     return false;
   }

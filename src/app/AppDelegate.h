@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "core/ModalPresenter.h"
@@ -46,11 +45,6 @@ class AppDelegate : public ModalPresenter, public std::enable_shared_from_this<A
   void dismissModalController() override { dismissModalControllerAnimated(true); }
   void dismissModalControllerAnimated(bool animated, std::function<void()> completion = {}) override;
   bool modalTransition() const { return modalTransition_; }
-
-  // Copies `file` into `inbox` under a free name made of its own last path
-  // component; the copy's path, or none when it could not be made.
-  static std::optional<std::filesystem::path> copyIntoInbox(const std::filesystem::path& file,
-                                                            const std::filesystem::path& inbox);
 
  private:
   void createSingletons();

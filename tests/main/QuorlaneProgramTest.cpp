@@ -1,7 +1,8 @@
 // quorlane as a user starts it: a later start on the same Documents folder
 // hands its document or link to the running one through the folder's
-// socket, a headless run is an active application, and a start that cannot
-// open its document, its window or draw its images says why.
+// socket, the Inbox copies it makes go once their run has ended, a headless
+// run is an active application, and a start that cannot open its document,
+// its window or draw its images says why.
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -192,6 +194,56 @@ TEST_F(SecondStart, SilentConnectionsLeaveRoomAndAnOverlongRequestIsSaidSo) {
   EXPECT_EQ(handed.status, 0) << handed.output;
   EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
   for (int fd : silent) ::close(fd);
+}
+
+// The Inbox copies of ended runs go at the next start, whether the run was
+// ended by a signal with its preview open or killed, and whether the copy
+// was of a document the program was started with or one picked in the
+// iCloud Drive screen. A copy that a program still running holds stays
+// (here one with other Documents that shares the Inbox), and so does a file
+// there the program never made.
+TEST(InboxCopiesOfEndedRuns, GoAtTheNextStart) {
+  test::TempDir run("inbox-copies");
+  const auto inbox = run.path() / "Inbox";
+  test::ScopedEnv sharedInbox{"QUORLANE_INBOX", inbox.string()};
+  test::ScopedEnv picker{"QUORLANE_PICKER_FOLDER", run.path().string()};
+  test::ScopedEnv quiet{"QUORLANE_DISCOVERY_QUIET", "1"};
+  fs::create_directories(inbox);
+  test::writeFile(inbox / "mine.pdf", "the user's own");
+  for (const char* name : {"held.pdf", "picked.pdf"}) ASSERT_TRUE(test::writeBarsPdf(run.path() / name, 1));
+  const std::string holdPreview = "await \"Selected: 1 / 1\" 90\ndump\nawait \"never shown\" 600\n";
+  int starts = 0;
+  auto log = [&](int start) { return test::readFile(run.path() / ("start-" + std::to_string(start) + ".log")); };
+  // A headless run on the Documents folder `folder`, driven by `script`.
+  auto headless = [&](const std::string& folder, const std::string& script, std::vector<std::string> opened = {}) {
+    test::ScopedEnv documents{"QUORLANE_DOCUMENTS", (run.path() / folder).string()};
+    auto file = run.path() / ("start-" + std::to_string(++starts));
+    test::writeFile(file.string() + ".quorlane", script);
+    std::vector<std::string> command{kBinary, "--headless", "--script", file.string() + ".quorlane"};
+    command.insert(command.end(), opened.begin(), opened.end());
+    return std::make_unique<test::ChildProcess>(command, file.string() + ".log");
+  };
+  auto previewShown = [&] {
+    EXPECT_TRUE(waitUntil([&] { return log(starts).find("\"Selected: 1 / 1\"") != std::string::npos; }, 90s))
+        << log(starts);
+  };
+
+  auto running = headless("A", holdPreview, {(run.path() / "held.pdf").string()});
+  previewShown();
+  auto picking = headless("B", "tap \"Cloud services\"\nwait 1\ntap \"iCloud Drive\"\nwait 1\n"
+                               "tap \"Select a file to print\"\nwait 1\ntap \"picked.pdf\"\nwait 2\n" + holdPreview);
+  previewShown();
+  ASSERT_TRUE(fs::exists(inbox / "held.pdf") && fs::exists(inbox / "picked.pdf"));
+  picking->stop();
+  EXPECT_EQ(headless("B", "wait 1\n")->wait(60s), 0) << log(starts);
+  EXPECT_FALSE(fs::exists(inbox / "picked.pdf")) << "the copy of the run that ended";
+  EXPECT_TRUE(fs::exists(inbox / "held.pdf")) << "the copy a running program holds";
+
+  running->signal(SIGKILL);
+  running->wait(10s);
+  EXPECT_EQ(headless("A", "wait 1\n")->wait(60s), 0) << log(starts);
+  EXPECT_FALSE(fs::exists(inbox / "held.pdf")) << "the copy of the run that was killed";
+  EXPECT_EQ(test::readFile(inbox / "mine.pdf"), "the user's own");
 }
 
 // A document that cannot be opened is refused with an alert that names it
