@@ -1,6 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <system_error>
 
 #include "app/AppNavigation.h"
@@ -20,11 +25,14 @@
 #include "core/analytics/VNTAnalytics.h"
 #include "core/settings/Settings.h"
 #include "core/util/InboxCopies.h"
+#include "core/util/NamedFileProblem.h"
 #include "core/util/Utils.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/kits/analytics/AnalyticsClient.h"
 #include "platform/kits/crashreport/CrashReportClient.h"
 #include "platform/kits/dropbox/DropboxClient.h"
@@ -60,6 +68,26 @@ namespace quorlane {
 namespace {
 // How often a modal screen asked for while the top one closes looks again.
 constexpr auto kModalRetryDelay = std::chrono::milliseconds(50);
+
+// The document at `file`, open for its copy into the Inbox: a file, or a
+// named pipe read to its end. None with the reason to show.
+std::shared_ptr<FileDescriptor> openToCopy(const std::filesystem::path& file, std::string& reason) {
+  const std::string name = file.filename().string();
+  // A pipe nobody writes to yet must not hold the window: it is opened
+  // without waiting and read waiting, on the copy's thread.
+  auto source = std::make_shared<FileDescriptor>(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (source->get() < 0) {
+    reason = errno == ENOENT || errno == ENOTDIR ? NamedFileProblem::doesNotExist(name) : std::strerror(errno);
+    return nullptr;
+  }
+  struct stat info {};
+  if (::fstat(source->get(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    reason = NamedFileProblem::notAFile(name);
+    return nullptr;
+  }
+  ::fcntl(source->get(), F_SETFL, ::fcntl(source->get(), F_GETFL) & ~O_NONBLOCK);
+  return source;
+}
 
 // Shows the alerts of Utils in the view toolkit.
 class ToolkitAlertDisplay : public AlertDisplay {
@@ -162,13 +190,33 @@ bool AppDelegate::openDocument(const std::filesystem::path& file) {
   // may be deleted by whoever prints it.
   if (!DocumentRouter::acceptsOpenedFile(file)) return false;
   std::string problem;
-  auto copy = InboxCopies::copy(std::filesystem::absolute(file), Paths::inbox(), problem);
-  if (!copy) {
-    QLOG_ERROR("cannot copy {} into the Inbox: {}", file.string(), problem);
-    Utils::alertError("Cannot open " + file.filename().string());
+  auto source = openToCopy(file, problem);
+  if (!source) {
+    QLOG_ERROR("cannot open {}: {}", file.string(), problem);
+    DocumentRouter::refuse(file, problem);
     return false;
   }
-  return application_openURL(std::string(DocumentRouter::kFileScheme) + copy->string());
+  // A large document takes seconds to copy: the window goes on meanwhile,
+  // and the document counts as taken from here on (a later start that
+  // handed it over is answered now).
+  std::weak_ptr<DocumentRouter> router = router_;
+  WorkerPool::shared().startThread([source, file, inbox = Paths::inbox(), router] {
+    std::string error;
+    auto copy = InboxCopies::copy(source->get(), file.filename().string(), inbox, error);
+    dispatch::main([copy, error, file, router] {
+      if (!copy) {
+        QLOG_ERROR("cannot copy {} into the Inbox: {}", file.string(), error);
+        DocumentRouter::refuse(file, error);
+        return;
+      }
+      auto opener = router.lock();
+      if (opener && opener->openURL(std::string(DocumentRouter::kFileScheme) + copy->string())) return;
+      QLOG_INFO("{} was not opened", file.string());
+      std::error_code ignored;
+      std::filesystem::remove(*copy, ignored);
+    });
+  });
+  return true;
 }
 
 void AppDelegate::applicationDidBecomeActive() {

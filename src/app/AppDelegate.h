@@ -32,8 +32,9 @@ class AppDelegate : public ModalPresenter, public std::enable_shared_from_this<A
   // Routes an opened URL; answers whether it was taken.
   bool application_openURL(const std::string& url);
   // Hands a file the user named to the program, as another program opening
-  // it would: the file is copied into Documents/Inbox and the copy's URL is
-  // routed. Answers whether it was taken.
+  // it would: the file is copied into Documents/Inbox on a thread of its own
+  // and the copy's URL is routed. Answers whether it was taken: false, after
+  // an alert saying why, when it cannot be read.
   bool openDocument(const std::filesystem::path& file);
   void applicationDidBecomeActive();
   void applicationWillTerminate();

@@ -4,8 +4,10 @@
 // run is an active application, and a start that cannot open its document,
 // its window or draw its images says why.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -196,6 +198,42 @@ TEST_F(SecondStart, SilentConnectionsLeaveRoomAndAnOverlongRequestIsSaidSo) {
   for (int fd : silent) ::close(fd);
 }
 
+// A document copies into the Inbox on a thread of its own: a later start
+// that hands one over is answered at once, the window goes on serving while
+// the copy runs (held here by a pipe that the test feeds), and the document
+// opens once its copy is whole.
+TEST_F(SecondStart, IsAnsweredAtOnceWhileTheCopyRuns) {
+  auto small = run.path() / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(small, 1));
+  auto whole = run.path() / "three pages.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(whole, 3));
+  const std::string bytes = test::readFile(whole);
+  auto slow = run.path() / "slow.pdf";
+  ASSERT_EQ(::mkfifo(slow.c_str(), 0600), 0) << std::strerror(errno);
+  // Held open for writing from the start, so the copy waits for bytes
+  // instead of finding the end.
+  int feed = ::open(slow.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0) << std::strerror(errno);
+  const size_t firstPart = std::min<size_t>(bytes.size() / 2, 4096);
+  ASSERT_EQ(::write(feed, bytes.data(), firstPart), ssize_t(firstPart));
+  auto running = startRunning("await \"Selected: 1 / 1\" 90\ndump\nawait \"Selected: 3 / 3\" 90\n");
+
+  auto handed = start({slow.string()});
+  EXPECT_EQ(handed.status, 0) << handed.output;
+  auto other = start({small.string()});
+  EXPECT_EQ(other.status, 0) << other.output;
+  EXPECT_TRUE(waitUntil(
+      [&] { return test::readFile(run.path() / "running.log").find("\"Selected: 1 / 1\"") != std::string::npos; },
+      60s))
+      << "the window opens another document while the copy waits: " << test::readFile(run.path() / "running.log");
+  EXPECT_FALSE(fs::exists(documents / "Inbox" / "slow.pdf")) << "the copy is named only once it is whole";
+
+  const size_t rest = bytes.size() - firstPart;
+  EXPECT_EQ(::write(feed, bytes.data() + firstPart, rest), ssize_t(rest));
+  ::close(feed);
+  EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
+}
+
 // The Inbox copies of ended runs go at the next start, whether the run was
 // ended by a signal with its preview open or killed, and whether the copy
 // was of a document the program was started with or one picked in the
@@ -252,6 +290,7 @@ TEST(OpenedDocument, ThatCannotBeOpenedIsRefusedWithItsReason) {
   test::TempDir run("refused");
   test::ScopedEnv documents{"QUORLANE_DOCUMENTS", (run.path() / "Documents").string()};
   test::ScopedEnv quiet{"QUORLANE_DISCOVERY_QUIET", "1"};
+  fs::create_directories(run.path() / "folder.pdf");
   // Over the bound of a text file by one byte.
   test::writeFile(run.path() / "big.txt", std::string(TextPageProvider::kMaxFileBytes + 1, 'a'));
   test::writeFile(run.path() / "refused.quorlane", "await \"Error\" 30\n");
@@ -259,6 +298,8 @@ TEST(OpenedDocument, ThatCannotBeOpenedIsRefusedWithItsReason) {
     std::string name;
     std::string reason;
   } cases[] = {
+      {"nosuch.pdf", "The file nosuch.pdf does not exist."},
+      {"folder.pdf", "The item folder.pdf is not a file."},
       {"big.txt", "The text file is larger than 4 MiB."},
   };
   for (const auto& c : cases) {
