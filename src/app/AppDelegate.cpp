@@ -73,6 +73,13 @@ constexpr auto kModalRetryDelay = std::chrono::milliseconds(50);
 // named pipe read to its end. None with the reason to show.
 std::shared_ptr<FileDescriptor> openToCopy(const std::filesystem::path& file, std::string& reason) {
   const std::string name = file.filename().string();
+  auto copyable = [](const struct stat& info) { return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode); };
+  // A device is never opened: opening one may act on it.
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0 && !copyable(info)) {
+    reason = NamedFileProblem::notAFile(name);
+    return nullptr;
+  }
   // A pipe nobody writes to yet must not hold the window: it is opened
   // without waiting and read waiting, on the copy's thread.
   auto source = std::make_shared<FileDescriptor>(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -80,8 +87,7 @@ std::shared_ptr<FileDescriptor> openToCopy(const std::filesystem::path& file, st
     reason = errno == ENOENT || errno == ENOTDIR ? NamedFileProblem::doesNotExist(name) : std::strerror(errno);
     return nullptr;
   }
-  struct stat info {};
-  if (::fstat(source->get(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
+  if (::fstat(source->get(), &info) != 0 || !copyable(info)) {
     reason = NamedFileProblem::notAFile(name);
     return nullptr;
   }
