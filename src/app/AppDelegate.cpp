@@ -1,6 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <system_error>
 
 #include "app/AppNavigation.h"
@@ -19,12 +24,15 @@
 #include "core/Globals.h"
 #include "core/analytics/VNTAnalytics.h"
 #include "core/settings/Settings.h"
-#include "core/util/DirectoryManager.h"
+#include "core/util/InboxCopies.h"
+#include "core/util/NamedFileProblem.h"
 #include "core/util/Utils.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/kits/analytics/AnalyticsClient.h"
 #include "platform/kits/crashreport/CrashReportClient.h"
 #include "platform/kits/dropbox/DropboxClient.h"
@@ -60,6 +68,32 @@ namespace quorlane {
 namespace {
 // How often a modal screen asked for while the top one closes looks again.
 constexpr auto kModalRetryDelay = std::chrono::milliseconds(50);
+
+// The document at `file`, open for its copy into the Inbox: a file, or a
+// named pipe read to its end. None with the reason to show.
+std::shared_ptr<FileDescriptor> openToCopy(const std::filesystem::path& file, std::string& reason) {
+  const std::string name = file.filename().string();
+  auto copyable = [](const struct stat& info) { return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode); };
+  // A device is never opened: opening one may act on it.
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0 && !copyable(info)) {
+    reason = NamedFileProblem::notAFile(name);
+    return nullptr;
+  }
+  // A pipe nobody writes to yet must not hold the window: it is opened
+  // without waiting and read waiting, on the copy's thread.
+  auto source = std::make_shared<FileDescriptor>(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (source->get() < 0) {
+    reason = errno == ENOENT || errno == ENOTDIR ? NamedFileProblem::doesNotExist(name) : std::strerror(errno);
+    return nullptr;
+  }
+  if (::fstat(source->get(), &info) != 0 || !copyable(info)) {
+    reason = NamedFileProblem::notAFile(name);
+    return nullptr;
+  }
+  ::fcntl(source->get(), F_SETFL, ::fcntl(source->get(), F_GETFL) & ~O_NONBLOCK);
+  return source;
+}
 
 // Shows the alerts of Utils in the view toolkit.
 class ToolkitAlertDisplay : public AlertDisplay {
@@ -157,38 +191,38 @@ void AppDelegate::logLaunch() const {
 
 bool AppDelegate::application_openURL(const std::string& url) { return router_->openURL(url); }
 
-std::optional<std::filesystem::path> AppDelegate::copyIntoInbox(const std::filesystem::path& file,
-                                                                const std::filesystem::path& inbox) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) {
-    QLOG_ERROR("cannot open {}: not a readable file", file.string());
-    return std::nullopt;
-  }
-  if (auto problem = Paths::ensureDirectory(inbox)) {
-    QLOG_ERROR("cannot create {}: {}", inbox.string(), *problem);
-    return std::nullopt;
-  }
-  // The copy holds the user's document: owner only, whatever the original
-  // allows, and named only once it is whole.
-  std::string problem;
-  auto name = DirectoryManager::copyUnderAvailableName(file, inbox, problem);
-  if (!name) {
-    QLOG_ERROR("cannot copy {} into {}: {}", file.string(), inbox.string(), problem);
-    return std::nullopt;
-  }
-  return inbox / *name;
-}
-
 bool AppDelegate::openDocument(const std::filesystem::path& file) {
   // The user's own file is never handed on: only the copy the program owns
   // may be deleted by whoever prints it.
   if (!DocumentRouter::acceptsOpenedFile(file)) return false;
-  auto copy = copyIntoInbox(std::filesystem::absolute(file), Paths::inbox());
-  if (!copy) {
-    Utils::alertError("Cannot open " + file.filename().string());
+  std::string problem;
+  auto source = openToCopy(file, problem);
+  if (!source) {
+    QLOG_ERROR("cannot open {}: {}", file.string(), problem);
+    DocumentRouter::refuse(file, problem);
     return false;
   }
-  return application_openURL(std::string(DocumentRouter::kFileScheme) + copy->string());
+  // A large document takes seconds to copy: the window goes on meanwhile,
+  // and the document counts as taken from here on (a later start that
+  // handed it over is answered now).
+  std::weak_ptr<DocumentRouter> router = router_;
+  WorkerPool::shared().startThread([source, file, inbox = Paths::inbox(), router] {
+    std::string error;
+    auto copy = InboxCopies::copy(source->get(), file.filename().string(), inbox, error);
+    dispatch::main([copy, error, file, router] {
+      if (!copy) {
+        QLOG_ERROR("cannot copy {} into the Inbox: {}", file.string(), error);
+        DocumentRouter::refuse(file, error);
+        return;
+      }
+      auto opener = router.lock();
+      if (opener && opener->openURL(std::string(DocumentRouter::kFileScheme) + copy->string())) return;
+      QLOG_INFO("{} was not opened", file.string());
+      std::error_code ignored;
+      std::filesystem::remove(*copy, ignored);
+    });
+  });
+  return true;
 }
 
 void AppDelegate::applicationDidBecomeActive() {

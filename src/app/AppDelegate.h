@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "core/ModalPresenter.h"
@@ -33,8 +32,9 @@ class AppDelegate : public ModalPresenter, public std::enable_shared_from_this<A
   // Routes an opened URL; answers whether it was taken.
   bool application_openURL(const std::string& url);
   // Hands a file the user named to the program, as another program opening
-  // it would: the file is copied into Documents/Inbox and the copy's URL is
-  // routed. Answers whether it was taken.
+  // it would: the file is copied into Documents/Inbox on a thread of its own
+  // and the copy's URL is routed. Answers whether it was taken: false, after
+  // an alert saying why, when it cannot be read.
   bool openDocument(const std::filesystem::path& file);
   void applicationDidBecomeActive();
   void applicationWillTerminate();
@@ -46,11 +46,6 @@ class AppDelegate : public ModalPresenter, public std::enable_shared_from_this<A
   void dismissModalController() override { dismissModalControllerAnimated(true); }
   void dismissModalControllerAnimated(bool animated, std::function<void()> completion = {}) override;
   bool modalTransition() const { return modalTransition_; }
-
-  // Copies `file` into `inbox` under a free name made of its own last path
-  // component; the copy's path, or none when it could not be made.
-  static std::optional<std::filesystem::path> copyIntoInbox(const std::filesystem::path& file,
-                                                            const std::filesystem::path& inbox);
 
  private:
   void createSingletons();

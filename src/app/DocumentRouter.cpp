@@ -78,6 +78,15 @@ bool DocumentRouter::openFile(const std::filesystem::path& file) {
     convertOfficeDocument(file);
     return true;
   }
+  // The browser shows a text file whole: one over the bound a printed text
+  // is read within is refused as printing refuses it.
+  std::error_code sizeError;
+  if (kind == uttype::DocumentKind::PlainText &&
+      std::filesystem::file_size(file, sizeError) > TextPageProvider::kMaxFileBytes && !sizeError) {
+    refuse(file, localized("cloud.text-too-large"));
+    discardCopy(file);
+    return true;
+  }
   auto menu = menu_.lock();
   if (!menu) {
     QLOG_INFO("{} not shown: no menu to open the browser from", file.string());
@@ -119,12 +128,8 @@ void DocumentRouter::printPdf(const std::filesystem::path& file) {
 std::shared_ptr<PageProvider> DocumentRouter::imageProvider(const std::filesystem::path& file) {
   std::string error;
   auto image = gfx::ImageDecoder::load(file, &error);
-  // Only a copy the application made is removed; the decoded image is all
-  // that is printed.
-  if (PDFPageProvider::isApplicationOwned(file)) {
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-  }
+  // The decoded image is all that is printed.
+  discardCopy(file);
   if (image.isNull()) {
     QLOG_ERROR("cannot decode {}: {}", file.string(), error);
     refuse(file, error == gfx::ImageDecoder::kTooLargeError ? tooLargeText() : localized("document.bad-image"));
@@ -156,6 +161,13 @@ bool DocumentRouter::print(const std::shared_ptr<PageProvider>& provider) {
   manager->setPageProvider(provider);
   manager->print();
   return true;
+}
+
+void DocumentRouter::discardCopy(const std::filesystem::path& file) {
+  // Only a copy the application made; never the user's own file.
+  if (!PDFPageProvider::isApplicationOwned(file)) return;
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
 }
 
 void DocumentRouter::refuse(const std::filesystem::path& file, const std::string& reason) {

@@ -39,6 +39,9 @@ class DocumentRouter : public DocumentOpener {
   bool openFile(const std::filesystem::path& file) override;
   bool printFetchedFile(const std::filesystem::path& file) override;
 
+  // An alert naming the file and why it cannot be printed; no preview.
+  static void refuse(const std::filesystem::path& file, const std::string& reason);
+
  private:
   // Opens the PDF away from the main thread, then shows its preview or tells
   // the user why it yields no page.
@@ -50,8 +53,8 @@ class DocumentRouter : public DocumentOpener {
   static void convertOfficeDocument(const std::filesystem::path& file);
   // Hands the provider to the print manager; false when there is none.
   static bool print(const std::shared_ptr<PageProvider>& provider);
-  // An alert naming the file and why it cannot be printed; no preview.
-  static void refuse(const std::filesystem::path& file, const std::string& reason);
+  // Removes `file` when it is a copy the application made.
+  static void discardCopy(const std::filesystem::path& file);
 
   std::weak_ptr<MainMenuController> menu_;
 };

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/util/InboxCopies.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/DataFolders.h"
 #include "platform/foundation/Environment.h"
@@ -82,6 +83,8 @@ void LaunchCleanup::cleanUpAfterEarlierRuns() {
   emptyTemporaryFolder(Paths::temp());
   const size_t removed = AtomicFile::removeLeftovers(Paths::documents()) + AtomicFile::removeLeftovers(Paths::inbox());
   if (removed > 0) QLOG_INFO("removed {} unfinished files of ended runs", removed);
+  const size_t copies = InboxCopies::removeCopiesOfEndedRuns(Paths::documents(), Paths::inbox());
+  if (copies > 0) QLOG_INFO("removed {} Inbox copies of ended runs", copies);
   web::Browser::removeLeftoverProfiles();
   web::OfficeConverter::removeLeftoverFolders();
 }

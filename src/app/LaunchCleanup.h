@@ -2,7 +2,8 @@
 // What earlier runs of the program left behind, removed at launch: a run
 // that was killed leaves its print spool in Temp, the hidden temporary files
 // of the writes it was in the middle of, and the folders of its web engine
-// and office converter in the system's temporary folder.
+// and office converter in the system's temporary folder, and the Inbox
+// copies of the documents it had open.
 
 #include <filesystem>
 
@@ -11,8 +12,8 @@ namespace quorlane {
 class LaunchCleanup {
  public:
   // Empties Temp, removes the hidden files of interrupted writes from
-  // Documents and Inbox, and the helper programs' folders of ended runs
-  // (never those of a running program). The caller holds the Documents
+  // Documents and Inbox, the Inbox copies and the helper programs' folders
+  // of ended runs (never those of a running program). The caller holds the Documents
   // folder's instance lock, so no other run writes there.
   static void cleanUpAfterEarlierRuns();
   // Empties `temp`, the Temp folder in use, compared by its real path (links

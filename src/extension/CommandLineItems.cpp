@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/util/NamedFileProblem.h"
 #include "platform/foundation/TypeIdentifiers.h"
 #include "platform/graphics/ImageDecoder.h"
 
@@ -72,7 +73,7 @@ std::shared_ptr<ItemProvider> CommandLineItems::itemForArgument(const std::strin
     // A file that is not there is an error to show, never text to print.
     bool exists = fs::exists(argument, code);
     provider->registerItem(uttype::kFileURL, [argument, exists](std::string& error) -> SharedItem {
-      error = exists ? "The item " + argument + " is not a file." : "The file " + argument + " does not exist.";
+      error = exists ? NamedFileProblem::notAFile(argument) : NamedFileProblem::doesNotExist(argument);
       return std::monostate{};
     });
   } else if (hasScheme(argument)) {

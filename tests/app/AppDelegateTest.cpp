@@ -9,6 +9,7 @@
 #include "app/RecordingAlerts.h"
 #include "core/Globals.h"
 #include "core/settings/Settings.h"
+#include "core/util/InboxCopies.h"
 #include "core/util/Utils.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/dropbox/DropboxClient.h"
@@ -120,8 +121,9 @@ TEST_F(AppDelegateTest, OpenedDocumentsAreCopiedIntoTheInbox) {
   test::writeFile(original, "%PDF-1.4 user data");
   auto inbox = dir.path() / "Inbox";
 
-  auto first = AppDelegate::copyIntoInbox(original, inbox);
-  auto second = AppDelegate::copyIntoInbox(original, inbox);
+  std::string error;
+  auto first = InboxCopies::copy(original, inbox, error);
+  auto second = InboxCopies::copy(original, inbox, error);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->parent_path(), inbox);
   EXPECT_EQ(first->filename(), "report.pdf");
@@ -131,12 +133,12 @@ TEST_F(AppDelegateTest, OpenedDocumentsAreCopiedIntoTheInbox) {
 
   // The copies and the Inbox are the user's only, whatever the original allows.
   fs::permissions(original, fs::perms(0644));
-  auto third = AppDelegate::copyIntoInbox(original, inbox);
+  auto third = InboxCopies::copy(original, inbox, error);
   ASSERT_TRUE(third);
   EXPECT_EQ(fs::status(*third).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
-  EXPECT_FALSE(AppDelegate::copyIntoInbox(dir.path() / "missing.pdf", inbox));
-  EXPECT_FALSE(AppDelegate::copyIntoInbox(dir.path(), inbox));
+  EXPECT_FALSE(InboxCopies::copy(dir.path() / "missing.pdf", inbox, error));
+  EXPECT_FALSE(InboxCopies::copy(dir.path(), inbox, error));
 }
 
 // Launch empties the Temp folder in use: inside the data folder it goes, a

@@ -215,9 +215,12 @@ TEST(WindowRootTest, AnOpenedTextFileIsShownByTheBrowser) {
   test::writeFile(file, "Shopping list\n");
 
   ASSERT_TRUE(delegate->openDocument(file));
-  driver.advance(0.5);
   auto* navigation = navigationOf(driver.window().rootViewController().get());
   ASSERT_NE(navigation, nullptr);
+  // The copy is made on a thread of its own.
+  ASSERT_TRUE(driver.waitFor(
+      [&] { return dynamic_cast<WebPageController*>(navigation->topViewController().get()) != nullptr; }, 30));
+  driver.advance(0.5);
   auto* browser = dynamic_cast<WebPageController*>(navigation->topViewController().get());
   ASSERT_NE(browser, nullptr);
   EXPECT_EQ(browser->initialUrl(), "file://" + (Paths::inbox() / "notes.txt").string());

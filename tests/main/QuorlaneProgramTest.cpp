@@ -1,15 +1,19 @@
 // quorlane as a user starts it: a later start on the same Documents folder
 // hands its document or link to the running one through the folder's
-// socket, a headless run is an active application, and a start that cannot
-// open its window or draw its images says why.
+// socket, the Inbox copies it makes go once their run has ended, a headless
+// run is an active application, and a start that cannot open its document,
+// its window or draw its images says why.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -24,6 +28,7 @@
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/kits/signin/GoogleSignIn.h"
+#include "printing/providers/TextPageProvider.h"
 #include "support/FakeCloudPrintService.h"
 #include "support/FakeOnlineService.h"
 #include "support/SourceTree.h"
@@ -191,6 +196,124 @@ TEST_F(SecondStart, SilentConnectionsLeaveRoomAndAnOverlongRequestIsSaidSo) {
   EXPECT_EQ(handed.status, 0) << handed.output;
   EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
   for (int fd : silent) ::close(fd);
+}
+
+// A document copies into the Inbox on a thread of its own: a later start
+// that hands one over is answered at once, the window goes on serving while
+// the copy runs (held here by a pipe that the test feeds), and the document
+// opens once its copy is whole.
+TEST_F(SecondStart, IsAnsweredAtOnceWhileTheCopyRuns) {
+  auto small = run.path() / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(small, 1));
+  auto whole = run.path() / "three pages.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(whole, 3));
+  const std::string bytes = test::readFile(whole);
+  auto slow = run.path() / "slow.pdf";
+  ASSERT_EQ(::mkfifo(slow.c_str(), 0600), 0) << std::strerror(errno);
+  // Held open for writing from the start, so the copy waits for bytes
+  // instead of finding the end.
+  int feed = ::open(slow.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0) << std::strerror(errno);
+  const size_t firstPart = std::min<size_t>(bytes.size() / 2, 4096);
+  ASSERT_EQ(::write(feed, bytes.data(), firstPart), ssize_t(firstPart));
+  auto running = startRunning("await \"Selected: 1 / 1\" 90\ndump\nawait \"Selected: 3 / 3\" 90\n");
+
+  auto handed = start({slow.string()});
+  EXPECT_EQ(handed.status, 0) << handed.output;
+  auto other = start({small.string()});
+  EXPECT_EQ(other.status, 0) << other.output;
+  EXPECT_TRUE(waitUntil(
+      [&] { return test::readFile(run.path() / "running.log").find("\"Selected: 1 / 1\"") != std::string::npos; },
+      60s))
+      << "the window opens another document while the copy waits: " << test::readFile(run.path() / "running.log");
+  EXPECT_FALSE(fs::exists(documents / "Inbox" / "slow.pdf")) << "the copy is named only once it is whole";
+
+  const size_t rest = bytes.size() - firstPart;
+  EXPECT_EQ(::write(feed, bytes.data() + firstPart, rest), ssize_t(rest));
+  ::close(feed);
+  EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
+}
+
+// The Inbox copies of ended runs go at the next start, whether the run was
+// ended by a signal with its preview open or killed, and whether the copy
+// was of a document the program was started with or one picked in the
+// iCloud Drive screen. A copy that a program still running holds stays
+// (here one with other Documents that shares the Inbox), and so does a file
+// there the program never made.
+TEST(InboxCopiesOfEndedRuns, GoAtTheNextStart) {
+  test::TempDir run("inbox-copies");
+  const auto inbox = run.path() / "Inbox";
+  test::ScopedEnv sharedInbox{"QUORLANE_INBOX", inbox.string()};
+  test::ScopedEnv picker{"QUORLANE_PICKER_FOLDER", run.path().string()};
+  test::ScopedEnv quiet{"QUORLANE_DISCOVERY_QUIET", "1"};
+  fs::create_directories(inbox);
+  test::writeFile(inbox / "mine.pdf", "the user's own");
+  for (const char* name : {"held.pdf", "picked.pdf"}) ASSERT_TRUE(test::writeBarsPdf(run.path() / name, 1));
+  const std::string holdPreview = "await \"Selected: 1 / 1\" 90\ndump\nawait \"never shown\" 600\n";
+  int starts = 0;
+  auto log = [&](int start) { return test::readFile(run.path() / ("start-" + std::to_string(start) + ".log")); };
+  // A headless run on the Documents folder `folder`, driven by `script`.
+  auto headless = [&](const std::string& folder, const std::string& script, std::vector<std::string> opened = {}) {
+    test::ScopedEnv documents{"QUORLANE_DOCUMENTS", (run.path() / folder).string()};
+    auto file = run.path() / ("start-" + std::to_string(++starts));
+    test::writeFile(file.string() + ".quorlane", script);
+    std::vector<std::string> command{kBinary, "--headless", "--script", file.string() + ".quorlane"};
+    command.insert(command.end(), opened.begin(), opened.end());
+    return std::make_unique<test::ChildProcess>(command, file.string() + ".log");
+  };
+  auto previewShown = [&] {
+    EXPECT_TRUE(waitUntil([&] { return log(starts).find("\"Selected: 1 / 1\"") != std::string::npos; }, 90s))
+        << log(starts);
+  };
+
+  auto running = headless("A", holdPreview, {(run.path() / "held.pdf").string()});
+  previewShown();
+  auto picking = headless("B", "tap \"Cloud services\"\nwait 1\ntap \"iCloud Drive\"\nwait 1\n"
+                               "tap \"Select a file to print\"\nwait 1\ntap \"picked.pdf\"\nwait 2\n" + holdPreview);
+  previewShown();
+  ASSERT_TRUE(fs::exists(inbox / "held.pdf") && fs::exists(inbox / "picked.pdf"));
+  picking->stop();
+  EXPECT_EQ(headless("B", "wait 1\n")->wait(60s), 0) << log(starts);
+  EXPECT_FALSE(fs::exists(inbox / "picked.pdf")) << "the copy of the run that ended";
+  EXPECT_TRUE(fs::exists(inbox / "held.pdf")) << "the copy a running program holds";
+
+  running->signal(SIGKILL);
+  running->wait(10s);
+  EXPECT_EQ(headless("A", "wait 1\n")->wait(60s), 0) << log(starts);
+  EXPECT_FALSE(fs::exists(inbox / "held.pdf")) << "the copy of the run that was killed";
+  EXPECT_EQ(test::readFile(inbox / "mine.pdf"), "the user's own");
+}
+
+// A document that cannot be opened is refused with an alert that names it
+// and says why.
+TEST(OpenedDocument, ThatCannotBeOpenedIsRefusedWithItsReason) {
+  test::TempDir run("refused");
+  test::ScopedEnv documents{"QUORLANE_DOCUMENTS", (run.path() / "Documents").string()};
+  test::ScopedEnv quiet{"QUORLANE_DISCOVERY_QUIET", "1"};
+  fs::create_directories(run.path() / "folder.pdf");
+  // Over the bound of a text file by one byte.
+  test::writeFile(run.path() / "big.txt", std::string(TextPageProvider::kMaxFileBytes + 1, 'a'));
+  test::writeFile(run.path() / "refused.quorlane", "await \"Error\" 30\n");
+  const struct {
+    std::string name;
+    std::string reason;
+  } cases[] = {
+      {"nosuch.pdf", "The file nosuch.pdf does not exist."},
+      {"folder.pdf", "The item folder.pdf is not a file."},
+      {"big.txt", "The text file is larger than 4 MiB."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto log = run.path() / (c.name + ".log");
+    test::ChildProcess program(
+        {kBinary, "--headless", "--script", (run.path() / "refused.quorlane").string(), (run.path() / c.name).string()},
+        log);
+    EXPECT_EQ(program.wait(60s), 0) << test::readFile(log);
+    EXPECT_NE(test::readFile(log).find("Cannot open " + c.name + "\n" + c.reason), std::string::npos)
+        << test::readFile(log);
+    std::error_code missing;
+    EXPECT_TRUE(fs::is_empty(run.path() / "Documents" / "Inbox", missing) || missing) << "no copy is kept";
+  }
 }
 
 // No window system says a headless run is in front; it is, so the saved

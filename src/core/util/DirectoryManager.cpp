@@ -102,18 +102,23 @@ std::optional<std::string> DirectoryManager::copyUnderAvailableName(const std::f
     error = systemError("open " + file.filename().string());
     return std::nullopt;
   }
+  return copyUnderAvailableName(source.get(), file.filename().string(), folder, error);
+}
+
+std::optional<std::string> DirectoryManager::copyUnderAvailableName(int source, const std::string& name,
+                                                                   const std::filesystem::path& folder,
+                                                                   std::string& error) {
   // Piece by piece: a large document never sits in memory whole.
-  AtomicFile::Filler copy = [&source](int fd) -> std::optional<std::string> {
+  AtomicFile::Filler copy = [source](int fd) -> std::optional<std::string> {
     std::vector<uint8_t> buffer(1 << 20);
     for (;;) {
-      ssize_t n = ::read(source.get(), buffer.data(), buffer.size());
+      ssize_t n = ::read(source, buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return systemError("read");
       if (n == 0) return std::nullopt;
       if (auto problem = AtomicFile::writeAll(fd, std::span(buffer.data(), size_t(n)))) return problem;
     }
   };
-  const std::string name = file.filename().string();
   return AtomicFile::writeUnderFreeName(
       folder, [&name](int32_t number) { return availableNameCandidate(name, number); }, copy, error);
 }

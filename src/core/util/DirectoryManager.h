@@ -36,6 +36,10 @@ class DirectoryManager {
   // or partial file behind it. The name taken, or none with `error` set.
   static std::optional<std::string> copyUnderAvailableName(const std::filesystem::path& file,
                                                            const std::filesystem::path& folder, std::string& error);
+  // The same for what `source` reads to its end (a file or a pipe), named
+  // as `name`.
+  static std::optional<std::string> copyUnderAvailableName(int source, const std::string& name,
+                                                           const std::filesystem::path& folder, std::string& error);
 
   // One path component that cannot leave its folder: path separators and
   // control characters become "_", leading dots are dropped, and an empty

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/analytics/VNTAnalytics.h"
-#include "core/util/DirectoryManager.h"
+#include "core/util/InboxCopies.h"
 #include "core/util/Utils.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Localization.h"
@@ -68,16 +68,10 @@ void iCloudController::myAction() {
 
 void iCloudController::documentPicker_didPickDocumentAtURL(const std::filesystem::path& picked) {
   // The picker's import: a copy of the program's own, never the original.
-  auto inbox = Paths::inbox();
   // The copy is the user's own: owner only, and named only once it is whole.
   std::string problem;
-  std::optional<std::string> name;
-  if (auto missing = Paths::ensureDirectory(inbox)) {
-    problem = *missing;
-  } else {
-    name = DirectoryManager::copyUnderAvailableName(picked, inbox, problem);
-  }
-  if (!name) {
+  auto imported = InboxCopies::copy(picked, Paths::inbox(), problem);
+  if (!imported) {
     QLOG_ERROR("cannot copy {}: {}", picked.string(), problem);
     Utils::alertError(localized("cloud.pick-failed"));
     return;
@@ -85,7 +79,7 @@ void iCloudController::documentPicker_didPickDocumentAtURL(const std::filesystem
   ui::Application::shared().setNetworkActivityIndicatorVisible(true);
   // Like a delayed perform, the screen is kept until the file is opened.
   auto self = std::static_pointer_cast<iCloudController>(shared());
-  auto copy = inbox / *name;
+  auto copy = *imported;
   openTimer_ = Timer(std::chrono::milliseconds(int(kOpenDelay * 1000)), [self, copy] { self->openDocumentAtPath(copy); });
 }
 

@@ -8,7 +8,9 @@
 // downloads and converted documents in Temp.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppDelegate.h"
 #include "app/LaunchCleanup.h"
 #include "core/Globals.h"
 #include "platform/foundation/RunLoop.h"
@@ -33,6 +34,7 @@
 #include "support/FakeHttpServer.h"
 #include "core/settings/Settings.h"
 #include "core/util/DirectoryManager.h"
+#include "core/util/InboxCopies.h"
 #include "extension/SharedFileWriter.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Paths.h"
@@ -183,6 +185,15 @@ void downloadIntoTemp(const test::FakeHttpServer& server, int n, const std::stri
 
 // What the next start of quorlane and of qfpext leaves of hidden files (the
 // writes' temporary files) in the folders they write.
+// A file a running program holds locked: the record of the Inbox copies
+// this test process made is its own while it runs, no leftover.
+bool heldByARunningProgram(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (fd >= 0) ::close(fd);
+  return held;
+}
+
 std::vector<std::string> leftoversAfterNextStart() {
   LaunchCleanup::cleanUpAfterEarlierRuns();
   std::string error;
@@ -191,7 +202,9 @@ std::vector<std::string> leftoversAfterNextStart() {
   for (const auto& folder : {Paths::documents(), Paths::inbox(), DirectoryManager::shareDirectoryPath()}) {
     std::error_code ignored;
     for (std::filesystem::directory_iterator it(folder, ignored), end; !ignored && it != end; it.increment(ignored)) {
-      if (it->path().filename().string().starts_with(".")) left.push_back(it->path().string());
+      if (it->path().filename().string().starts_with(".") && !heldByARunningProgram(it->path())) {
+        left.push_back(it->path().string());
+      }
     }
   }
   return left;
@@ -265,7 +278,8 @@ std::vector<Store> stores(Globals& globals, const test::FakeHttpServer& service)
        [originals, inbox](int n) {
          // The old generation is one copy; the new one is a second copy.
          if (n == 1) std::filesystem::remove_all(inbox);
-         AppDelegate::copyIntoInbox(originals / std::to_string(n) / "report.pdf", inbox);
+         std::string error;
+         InboxCopies::copy(originals / std::to_string(n) / "report.pdf", inbox, error);
        },
        [inbox] { return newestPrivateItem(inbox); }},
       {"cloud download replacing the last",

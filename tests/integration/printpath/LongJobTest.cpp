@@ -87,7 +87,10 @@ class LongJobTest : public ::testing::Test {
 
   // Opens the document from outside; its preview once it shows a page.
   PrintPreviewController* open(const fs::path& document) {
+    auto* root = delegate->topModalController();
     if (!delegate->openDocument(document)) return nullptr;
+    // The document is copied and opened on workers; the preview then slides in.
+    driver.waitFor([&] { return delegate->topModalController() != root; }, 30);
     driver.advance(1);
     auto* modal = dynamic_cast<ModalViewController*>(delegate->topModalController());
     auto* navigation = modal ? dynamic_cast<CustomNavigationController*>(modal->contentController().get()) : nullptr;

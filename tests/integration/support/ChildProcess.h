@@ -59,6 +59,12 @@ class ChildProcess {
     return std::nullopt;
   }
 
+  // Sends `number` to the program: SIGKILL ends it as a crash would, with
+  // no clean-up of its own.
+  void signal(int number) {
+    if (pid_ > 0) kill(pid_, number);
+  }
+
   // Asks the program to end, and ends it when it has not within two seconds.
   void stop() {
     if (pid_ <= 0) return;

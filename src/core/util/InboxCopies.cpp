@@ -1,0 +1,188 @@
+#include "core/util/InboxCopies.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <compare>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "core/util/DirectoryManager.h"
+#include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/SystemError.h"
+
+namespace quorlane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A run's record is ".inbox-copies-" and six random characters; it is made
+// under the second name below and takes its own only once it is locked, so a
+// start never finds it unheld while its run lives. A start removes what a
+// run killed while making one left under either name.
+constexpr std::string_view kRecordStem = ".inbox-copies";
+constexpr std::string_view kRecordPrefix = ".inbox-copies-";
+constexpr const char* kNewRecord = ".inbox-copies.new-XXXXXX";
+constexpr size_t kRandomPart = 6;
+// A record holds one short line a copy; a larger file is no record of ours.
+constexpr size_t kMaxRecordBytes = size_t(4) << 20;
+
+// What tells a copy from any other file that later takes its name: the
+// inode and the moment it was last changed, to the nanosecond.
+struct Identity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  auto operator<=>(const Identity&) const = default;
+};
+
+std::optional<Identity> identityOf(const fs::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return Identity{uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_ctim.tv_sec),
+                  int64_t(info.st_ctim.tv_nsec)};
+}
+
+std::set<Identity> readRecord(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || text.size() + size_t(n) > kMaxRecordBytes) break;
+    text.append(buffer, size_t(n));
+  }
+  std::set<Identity> identities;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    unsigned long long device = 0, inode = 0;
+    long long seconds = 0, nanoseconds = 0;
+    const std::string line = text.substr(start, end - start);
+    if (std::sscanf(line.c_str(), "%llu %llu %lld %lld", &device, &inode, &seconds, &nanoseconds) != 4) continue;
+    identities.insert(Identity{device, inode, seconds, nanoseconds});
+  }
+  return identities;
+}
+
+// This run's records, one for each Documents folder it copied for, open and
+// locked until the process ends; never destroyed, so no lock goes before then.
+struct RunRecords {
+  std::mutex mutex;
+  std::map<fs::path, int> open;
+};
+
+RunRecords& runRecords() {
+  static auto* records = new RunRecords;
+  return *records;
+}
+
+// A new record in `folder`, locked; -1 when none can be made.
+int makeRecord(const fs::path& folder) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string made = (folder / kNewRecord).string();
+    FileDescriptor fd(::mkostemp(made.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+      QLOG_WARN("the copies of this run cannot be recorded: {}", systemError("mkostemp in " + folder.string()));
+      return -1;
+    }
+    const fs::path record = folder / (std::string(kRecordPrefix) + made.substr(made.size() - kRandomPart));
+    const bool locked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+    // A hard link claims the record's name only when no ended run's record has it.
+    const bool named = locked && ::link(made.c_str(), record.c_str()) == 0;
+    const int failure = errno;
+    ::unlink(made.c_str());
+    if (named) return fd.release();
+    if (!locked || failure != EEXIST) {
+      errno = failure;
+      QLOG_WARN("the copies of this run cannot be recorded: {}", systemError(record.string()));
+      return -1;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::optional<fs::path> InboxCopies::copy(int source, const std::string& name, const fs::path& inbox,
+                                          std::string& error) {
+  if (auto problem = Paths::ensureDirectory(inbox)) {
+    error = *problem;
+    return std::nullopt;
+  }
+  auto taken = DirectoryManager::copyUnderAvailableName(source, name, inbox, error);
+  if (!taken) return std::nullopt;
+  auto copy = inbox / *taken;
+  record(copy);
+  return copy;
+}
+
+std::optional<fs::path> InboxCopies::copy(const fs::path& file, const fs::path& inbox, std::string& error) {
+  FileDescriptor source(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) {
+    error = systemError("open " + file.filename().string());
+    return std::nullopt;
+  }
+  return copy(source.get(), file.filename().string(), inbox, error);
+}
+
+void InboxCopies::record(const fs::path& copy) {
+  auto identity = identityOf(copy);
+  if (!identity) return;
+  auto& records = runRecords();
+  std::lock_guard lock(records.mutex);
+  const auto documents = Paths::documents();
+  auto found = records.open.try_emplace(documents, -1).first;
+  if (found->second < 0) found->second = makeRecord(documents);
+  if (found->second < 0) return;
+  char line[96];
+  const int length = std::snprintf(line, sizeof line, "%llu %llu %lld %lld\n", (unsigned long long)identity->device,
+                                   (unsigned long long)identity->inode, (long long)identity->seconds,
+                                   (long long)identity->nanoseconds);
+  if (::write(found->second, line, size_t(length)) != length) {
+    QLOG_WARN("{} is not recorded as this run's: {}", copy.filename().string(), systemError("write"));
+  }
+}
+
+size_t InboxCopies::removeCopiesOfEndedRuns(const fs::path& documents, const fs::path& inbox) {
+  std::set<Identity> ended;
+  std::set<Identity> live;
+  // Held, and so locked, until their copies are gone.
+  std::vector<std::pair<fs::path, std::unique_ptr<FileDescriptor>>> endedRecords;
+  std::error_code error;
+  for (fs::directory_iterator it(documents, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::error_code ignored;
+    if (!name.starts_with(kRecordStem) || !it->is_regular_file(ignored) || it->is_symlink(ignored)) continue;
+    auto fd = std::make_unique<FileDescriptor>(::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd->get() < 0) continue;
+    const bool running = ::flock(fd->get(), LOCK_EX | LOCK_NB) != 0;
+    auto identities = readRecord(fd->get());
+    (running ? live : ended).merge(identities);
+    if (!running) endedRecords.emplace_back(it->path(), std::move(fd));
+  }
+  size_t removed = 0;
+  for (fs::directory_iterator it(inbox, error), end; !error && !ended.empty() && it != end; it.increment(error)) {
+    auto identity = identityOf(it->path());
+    if (!identity || !ended.count(*identity) || live.count(*identity)) continue;
+    std::error_code ignored;
+    if (fs::remove(it->path(), ignored)) ++removed;
+  }
+  for (const auto& [record, fd] : endedRecords) {
+    std::error_code ignored;
+    fs::remove(record, ignored);
+  }
+  return removed;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,40 @@
+#pragma once
+// The copies of opened documents the program makes in Inbox, and their end.
+// A copy is removed by whatever prints it, but a run that ends with its
+// preview open, or is killed, leaves it there. So every run records the
+// copies it makes in a hidden record file of its own in Documents, which it
+// holds locked while it lives (the kernel drops the lock when the process
+// ends): a later start on that Documents folder removes the copies named by
+// records nobody holds, and nothing else. A program on other Documents that
+// shares the Inbox keeps its records in its own folder, so its copies are
+// never among them. A copy is named in its record by its file's identity,
+// not its name, so a file another run (or the user) later puts under that
+// name is never taken for it.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quorlane {
+
+class InboxCopies {
+ public:
+  // Copies what `source` reads to its end into `inbox` under a free name
+  // made of `name`, and records the copy as this run's in the Documents
+  // folder. The copy's path, or none with `error` set. Any thread.
+  static std::optional<std::filesystem::path> copy(int source, const std::string& name,
+                                                   const std::filesystem::path& inbox, std::string& error);
+  // The same for the file at `file`.
+  static std::optional<std::filesystem::path> copy(const std::filesystem::path& file,
+                                                   const std::filesystem::path& inbox, std::string& error);
+
+  // Removes from `inbox` the copies that the records in `documents` name
+  // of runs that have ended, and those records; a copy a running program
+  // recorded stays. Answers how many copies went.
+  static size_t removeCopiesOfEndedRuns(const std::filesystem::path& documents, const std::filesystem::path& inbox);
+
+ private:
+  static void record(const std::filesystem::path& copy);
+};
+
+}  // namespace quorlane

@@ -1,0 +1,17 @@
+#pragma once
+// What both programs tell a user about a file they named that is no file to
+// read, in the same words.
+
+#include <string>
+
+namespace quorlane {
+
+class NamedFileProblem {
+ public:
+  // "The file NAME does not exist."
+  static std::string doesNotExist(const std::string& name);
+  // "The item NAME is not a file." (a folder, say)
+  static std::string notAFile(const std::string& name);
+};
+
+}  // namespace quorlane
