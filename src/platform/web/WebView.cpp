@@ -293,7 +293,12 @@ void WebView::navigate(const std::string& url, NavigationType) {
     // failure. A move within the document, or a refused load, leaves nothing
     // under way.
     if (error.empty() || error == "net::ERR_ABORTED") {
-      if (!isLoading()) loadSettled(error.empty() ? std::nullopt : std::optional<std::string>(kStopped));
+      if (isLoading()) return;
+      if (error.empty()) {
+        loadSettled(std::nullopt);
+      } else {
+        refusedLoadSettled();
+      }
       return;
     }
     ownFailureReported_ = true;
@@ -345,6 +350,10 @@ void WebView::whenLoaded(LoadWaiter then) {
   then(*this, std::nullopt);
 }
 
+void WebView::refusedLoadSettled() {
+  loadSettled(documentLoaded_ ? std::nullopt : std::optional<std::string>(kStopped));
+}
+
 void WebView::loadSettled(const std::optional<std::string>& error) {
   auto waiters = std::exchange(loadWaiters_, {});
   std::weak_ptr<bool> alive = alive_;
@@ -390,11 +399,12 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
     if (params.value("frameId", std::string()) != mainFrameId_ || startReported_) return;
     loading_ = false;
     // A load the delegate refused, which never started.
-    if (!isLoading()) loadSettled(kStopped);
+    if (!isLoading()) refusedLoadSettled();
   } else if (method == "Page.frameNavigated") {
     const auto& frame = params["frame"];
     if (frame.value("id", std::string()) != mainFrameId_) return;
     showingErrorPage_ = frame.contains("unreachableUrl");
+    documentLoaded_ = false;
     ownReload_.clear();
     if (!showingErrorPage_) reportStart();
     // A page that failed on its own (a followed link); our loads report
@@ -409,6 +419,7 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
     reportStart();
     loading_ = false;
     startReported_ = false;
+    documentLoaded_ = true;
     // Asked without waiting: a page that moves on as it loads holds its
     // answers back until we let its next request go.
     std::weak_ptr<bool> alive = alive_;

@@ -140,6 +140,9 @@ class WebView : public ui::View {
   void navigationFailed(const std::string& error, const std::string& engineCode = {});
   // Runs the waiters of whenLoaded once no load is under way any more.
   void loadSettled(const std::optional<std::string>& error);
+  // The same for a load refused before it started: the document shown, when
+  // it had loaded, is what the waiters get.
+  void refusedLoadSettled();
   // Asks the delegate about an address the engine cannot load; it is never
   // loaded, and allowing it fails the load. A refused `redirect` ends the
   // load it came from.
@@ -175,6 +178,9 @@ class WebView : public ui::View {
   bool loading_ = false;
   bool startReported_ = false;  // the delegate heard webViewDidStartLoad for the current load
   bool showingErrorPage_ = false;
+  // The document shown has loaded: a later load that is refused before it
+  // starts (a refresh or form of an inert page) leaves that document shown.
+  bool documentLoaded_ = false;
   // The failure of our own load was reported: its error page is not again.
   bool ownFailureReported_ = false;
   bool inert_ = false;
