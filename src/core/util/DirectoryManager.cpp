@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/SystemError.h"
@@ -92,17 +91,6 @@ std::optional<std::string> DirectoryManager::checkAvailableName(const std::strin
     }
     if (number == INT32_MAX) return std::nullopt;
   }
-}
-
-std::optional<std::string> DirectoryManager::copyUnderAvailableName(const std::filesystem::path& file,
-                                                                   const std::filesystem::path& folder,
-                                                                   std::string& error) {
-  FileDescriptor source(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (source.get() < 0) {
-    error = systemError("open " + file.filename().string());
-    return std::nullopt;
-  }
-  return copyUnderAvailableName(source.get(), file.filename().string(), folder, error);
 }
 
 std::optional<std::string> DirectoryManager::copyUnderAvailableName(int source, const std::string& name,

@@ -30,14 +30,11 @@ class DirectoryManager {
   // The `number`-th name checkAvailableName tries for `name` ("report.pdf",
   // "report-1.pdf", ...), for writers that claim the name themselves.
   static std::string availableNameCandidate(const std::string& name, int32_t number);
-  // Copies `file` into `folder` under the first free name checkAvailableName
-  // would claim for its file name. The name appears only once the whole copy
-  // is on disk, readable by the owner alone, so a crash never leaves an empty
-  // or partial file behind it. The name taken, or none with `error` set.
-  static std::optional<std::string> copyUnderAvailableName(const std::filesystem::path& file,
-                                                           const std::filesystem::path& folder, std::string& error);
-  // The same for what `source` reads to its end (a file or a pipe), named
-  // as `name`.
+  // Copies what `source` reads to its end (a file or a pipe) into `folder`
+  // under the first free name checkAvailableName would claim for `name`. The
+  // name appears only once the whole copy is on disk, readable by the owner
+  // alone, so a crash never leaves an empty or partial file behind it. The
+  // name taken, or none with `error` set.
   static std::optional<std::string> copyUnderAvailableName(int source, const std::string& name,
                                                            const std::filesystem::path& folder, std::string& error);
 

@@ -81,6 +81,14 @@ struct Transport {
   virtual std::string kept() = 0;
 };
 
+// The one job `peer` kept in its `folder` (files named from `prefix`), once
+// it is as long as the page's PCL; the folder is emptied for the next case.
+std::string takeJob(test::PeerProcess& peer, const std::string& folder, const std::string& prefix) {
+  auto jobs = peer.waitForFiles(folder, prefix, 1, theJob().pcl.size());
+  for (auto& file : peer.files(folder)) std::filesystem::remove(file);
+  return jobs.size() == 1 ? jobs.front() : "";
+}
+
 struct Raw : Transport {
   test::RawJobListener listener;
   std::string target() override { return listener.address(); }
@@ -98,11 +106,7 @@ struct Lpd : Transport {
     printer->setLpdQueue("lp1");
     return printer;
   }
-  std::string kept() override {
-    auto jobs = lpdServer->peer()->waitForFiles("out", "job.", 1, theJob().pcl.size());
-    for (auto& file : lpdServer->peer()->files("out")) std::filesystem::remove(file);
-    return jobs.size() == 1 ? jobs.front() : "";
-  }
+  std::string kept() override { return takeJob(*lpdServer->peer(), "out", "job."); }
 };
 
 struct Ipp : Transport {
@@ -113,11 +117,7 @@ struct Ipp : Transport {
     printer->setResourcePath("ipp/print");
     return printer;
   }
-  std::string kept() override {
-    auto jobs = ippPrinter->peer()->waitForFiles("jobs", "", 1, theJob().pcl.size());
-    for (auto& file : ippPrinter->peer()->files("jobs")) std::filesystem::remove(file);
-    return jobs.size() == 1 ? jobs.front() : "";
-  }
+  std::string kept() override { return takeJob(*ippPrinter->peer(), "jobs", ""); }
 };
 
 struct WsPrint : Transport {

@@ -45,6 +45,19 @@ std::string providerFile(PrintPreviewController* preview) {
 
 class CloudBrowsersTest : public CloudFixture {
  protected:
+  // Drive, signed in, back at the root after a visit to Work: the root's
+  // second page, which the service refuses once, has been asked for, so the
+  // listing is under way and would ask again after a pause.
+  std::shared_ptr<GoogleDriveController> openDriveWithTheRootListingUnderWay() {
+    auto drive = openDriveSignedIn();
+    tapRow(*drive, 0);  // Work
+    EXPECT_TRUE(waitFor([&] { return drive->driveFiles().size() == 1; }));
+    google->clearRequests();
+    tapRow(*drive, 0);
+    EXPECT_TRUE(waitFor([&] { return google->requestsTo("/drive/v3/files").size() == 2; }));
+    return drive;
+  }
+
   // Opens the file picker from the cloud menu and picks `file` in it.
   bool pick(const std::string& file) {
     picker = std::make_shared<iCloudController>();
@@ -137,28 +150,16 @@ TEST_F(CloudBrowsersTest, ALinkWithAnotherStateDuringASignInChangesNothingAndThe
 }
 
 TEST_F(CloudBrowsersTest, LeavingDriveStopsItsListingAndTheListingsRetries) {
-  auto drive = openDriveSignedIn();
-  tapRow(*drive, 0);  // Work
-  ASSERT_TRUE(waitFor([&] { return drive->driveFiles().size() == 1; }));
-  google->clearRequests();
-  // Back at the root, whose second page the service refuses once: the
-  // listing would ask again after a pause.
-  tapRow(*drive, 0);
-  ASSERT_TRUE(waitFor([&] { return google->requestsTo("/drive/v3/files").size() == 2; }));
+  auto drive = openDriveWithTheRootListingUnderWay();
+  ASSERT_FALSE(HasFailure());
   topNavigation()->popViewControllerAnimated(true);
   // The refusal arrives, and the pause after it passes.
   EXPECT_FALSE(waitFor([&] { return google->requestsTo("/drive/v3/files").size() > 2; }, 2));
 }
 
 TEST_F(CloudBrowsersTest, SigningOutOnDriveEndsTheListingUnderWay) {
-  auto drive = openDriveSignedIn();
-  tapRow(*drive, 0);  // Work
-  ASSERT_TRUE(waitFor([&] { return drive->driveFiles().size() == 1; }));
-  google->clearRequests();
-  // Back at the root, whose second page the service refuses once: the
-  // listing is under way, and would ask again after a pause.
-  tapRow(*drive, 0);
-  ASSERT_TRUE(waitFor([&] { return google->requestsTo("/drive/v3/files").size() == 2; }));
+  auto drive = openDriveWithTheRootListingUnderWay();
+  ASSERT_FALSE(HasFailure());
   driver.tap(drive->accountButton().get());
   EXPECT_FALSE(waitFor([&] { return google->requestsTo("/drive/v3/files").size() > 2; }, 2));
   EXPECT_TRUE(drive->driveFiles().empty());
