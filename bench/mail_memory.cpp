@@ -1,12 +1,14 @@
 // Peak memory of the mail client for replies at its in-memory bound (64
 // MiB): one reply of a few million tiny values, one of 1 MiB literals that
-// the model decodes into its parts, two of as many quoted values as a reply
-// may hold (512 bytes each that the model drops, 1 KiB each that it keeps as
-// a part's parameters), and one LIST line whose quoted mailbox name fills
-// the bound. Each arrives as the connection hands it
-// on, in reads of 1 MiB; the figure is this process's resident peak above
-// where it stood before the reply, which must stay within twice the bound
-// (and 24 MiB more where the model keeps every value).
+// the model decodes into its parts, three of as many quoted values as a
+// reply may hold (512 bytes each that the model drops, the same with an
+// escape in each, 1 KiB each that it would keep as a part's parameters,
+// which is refused), and two lines of one quoted string that fills the
+// bound: a mailbox name and a message's header (refused: the header would
+// be kept). Each arrives as the connection hands it on, in
+// reads of 1 MiB; the figure is this process's resident peak above where it
+// stood before the reply, which must stay within twice the bound whether
+// the reply is taken or refused.
 // One line per case:
 //   scripts/netns-run.sh build/bench/bench-mail_memory
 
@@ -64,12 +66,12 @@ std::pair<std::string, std::string> literalParts(size_t parts) {
   return {structure, reply + ")\r\n"};
 }
 
-// A FETCH whose body structure is a list of 512-byte quoted values, just
-// under the bound and under the count of values a reply may hold; the model
-// keeps none of them.
-std::string quotedValues() {
-  const std::string value = "\"" + std::string(512, 'v') + "\" ";
-  std::string reply = "* 1 FETCH (UID 1 BODY (";
+// A FETCH whose envelope is a list of 512-byte quoted values, just under
+// the bound and under the count of values a reply may hold; the model keeps
+// none of them. `escaped`: each holds an escaped quote.
+std::string quotedValues(bool escaped) {
+  const std::string value = "\"" + std::string(escaped ? "\\\"" : "") + std::string(512, 'v') + "\" ";
+  std::string reply = "* 1 FETCH (UID 1 ENVELOPE (";
   const std::string tail = "))\r\n";
   reply.reserve(kBound);
   while (reply.size() + value.size() + tail.size() < kBound - 1024) reply += value;
@@ -89,12 +91,10 @@ std::string keptQuotedValues() {
   return reply + tail;
 }
 
-// A LIST line whose mailbox name is one quoted string just under the bound.
-std::string quotedListLine() {
-  std::string reply = "* LIST (\\HasNoChildren) \"/\" \"";
-  const std::string tail = "\"\r\n";
-  reply.append(kBound - 1024 - reply.size() - tail.size(), 'n');
-  return reply + tail;
+// A line of one quoted string just under the bound between `head` and `tail`.
+std::string quotedLine(std::string head, const std::string& tail) {
+  head.append(kBound - 1024 - head.size() - tail.size(), 'n');
+  return head + tail;
 }
 
 void feed(Imap& imap, const std::string& text) {
@@ -107,12 +107,7 @@ void feed(Imap& imap, const std::string& text) {
 }
 
 // Feeds `reply` after `before` and reports the peak above the idle size.
-// `kept`: the model keeps as many strings as a reply may hold, whose
-// bookkeeping may add up to kKeptStrings.
-constexpr size_t kKeptStrings = size_t{24} << 20;
-
-void measure(benchmark::State& state, const char* name, const std::string& before, const std::string& reply,
-             bool kept = false) {
+void measure(benchmark::State& state, const char* name, const std::string& before, const std::string& reply) {
   RunLoop::main();
   double peak = 0;
   bool taken = false;
@@ -136,9 +131,9 @@ void measure(benchmark::State& state, const char* name, const std::string& befor
     state.ResumeTiming();
   }
   state.counters["peak_MiB_above_idle"] = peak;
-  std::printf("imap reply %-24s %6.1f MiB %-8s peak +%6.1f MiB  (bound %zu MiB, at most %zu)\n", name,
+  std::printf("imap reply %-26s %6.1f MiB %-8s peak +%6.1f MiB  (bound %zu MiB, at most %zu)\n", name,
               double(reply.size()) / (1 << 20), taken ? "taken," : "refused,", peak, kBound >> 20,
-              (2 * kBound + (kept ? kKeptStrings : 0)) >> 20);
+              (2 * kBound) >> 20);
 }
 
 void BM_ReplyOfTinyValues(benchmark::State& state) {
@@ -155,21 +150,33 @@ void BM_ReplyOfLiterals(benchmark::State& state) {
 BENCHMARK(BM_ReplyOfLiterals)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ReplyOfQuotedValues(benchmark::State& state) {
-  static const std::string reply = quotedValues();
+  static const std::string reply = quotedValues(false);
   measure(state, "of 512 B quoted values:", "", reply);
 }
 BENCHMARK(BM_ReplyOfQuotedValues)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+void BM_ReplyOfEscapedQuotedValues(benchmark::State& state) {
+  static const std::string reply = quotedValues(true);
+  measure(state, "of 512 B escaped values:", "", reply);
+}
+BENCHMARK(BM_ReplyOfEscapedQuotedValues)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_ReplyOfKeptQuotedValues(benchmark::State& state) {
   static const std::string reply = keptQuotedValues();
-  measure(state, "of 1 KiB kept values:", "", reply, true);
+  measure(state, "of 1 KiB kept values:", "", reply);
 }
 BENCHMARK(BM_ReplyOfKeptQuotedValues)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_OneQuotedListLine(benchmark::State& state) {
-  static const std::string reply = quotedListLine();
+  static const std::string reply = quotedLine("* LIST (\\HasNoChildren) \"/\" \"", "\"\r\n");
   measure(state, "one quoted LIST line:", "", reply);
 }
 BENCHMARK(BM_OneQuotedListLine)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_OneQuotedHeaderLine(benchmark::State& state) {
+  static const std::string reply = quotedLine("* 1 FETCH (UID 1 RFC822.HEADER \"Subject: ", "\")\r\n");
+  measure(state, "one quoted header line:", "", reply);
+}
+BENCHMARK(BM_OneQuotedHeaderLine)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -403,6 +403,11 @@ void Imap::imapConnection_GotData(const Bytes& data) {
   }
 }
 
+bool Imap::inCurrentText(std::string_view bytes) const {
+  return currentText_ && bytes.data() >= currentText_->data() &&
+         bytes.data() + bytes.size() <= currentText_->data() + currentText_->size();
+}
+
 void Imap::handleResponse(ImapReader& reader) {
   char first = reader.currentChar();
   if (first == '*') {
@@ -473,9 +478,7 @@ Imap::ParseResult Imap::receivedList(ImapReader& reader) {
   mailbox->setDelimiter(delimiter.text());
   // A name that is most of its response (a server may send one as large as
   // a reply may be) takes over the response's bytes; the reader is done.
-  const bool takeOver = currentText_ && name.bytes.size() > currentText_->size() / 2 &&
-                        name.bytes.data() >= currentText_->data() &&
-                        name.bytes.data() + name.bytes.size() <= currentText_->data() + currentText_->size();
+  const bool takeOver = inCurrentText(name.bytes) && name.bytes.size() > currentText_->size() / 2;
   mailbox->setName(takeOver ? name.takeFrom(*currentText_) : name.text());
   auto existing = std::find_if(mailboxes_.begin(), mailboxes_.end(),
                                [&mailbox](const auto& known) { return known->name() == mailbox->name(); });
@@ -544,6 +547,15 @@ Imap::ParseResult Imap::readFetch(ImapReader& reader, uint32_t sequenceNumber) {
     QLOG_INFO("No UID in FETCH response");
     return kBad;
   }
+  // The message keeps copies of what it reads. Beside the response and its
+  // parsed values (each counted twice: the lists they sit in grow by
+  // doubling) they must leave the whole within twice the bound.
+  const size_t response = currentText_ ? currentText_->capacity() : reader.data().size();
+  const size_t bound = 2 * assembler_.limits().maxInMemory;
+  if (response + valuesInResponse_ * 2 * sizeof(ImapFetchObject) + ImapMessage::keptAtMost(items) > bound) {
+    replyError_ = kTooLargeText;
+    return kBad;
+  }
   uint32_t uidValue = clampToUid(uid->second.intValue);
   auto position = std::lower_bound(messages_.begin(), messages_.end(), uidValue,
                                    [](const auto& message, uint32_t value) { return message->uid() < value; });
@@ -591,6 +603,11 @@ Imap::ParseResult Imap::readFetchData(ImapReader& reader, ImapFetchObject& into,
     into.type = ImapFetchObject::Type::String;
     if (quoted->find('\\') == std::string_view::npos) {
       into.inResponse = *quoted;
+    } else if (inCurrentText(*quoted)) {
+      // Undone where the bytes lie, which the reader has passed: a reply of
+      // many escaped values is never copied either.
+      char* bytes = currentText_->data() + (quoted->data() - currentText_->data());
+      into.inResponse = std::string_view(bytes, ImapReader::unescape(bytes, quoted->size()));
     } else {
       into.stringValue = ImapReader::unescaped(*quoted);
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -41,7 +42,9 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   static constexpr const char* kTooDeepText = "The server's reply is nested too deeply";
   // Values one response may hold once parsed. Each costs a hundred bytes or
   // more, many times the few bytes of text it can be sent in, so a reply of
-  // tiny values is refused before it takes more memory than its text.
+  // tiny values is refused before it takes more memory than its text. A
+  // FETCH whose values and what the message would keep of them would take
+  // more than twice the in-memory bound is refused too.
   static constexpr size_t kMaxValues = size_t{1} << 17;
   static constexpr const char* kTooLargeText = ImapResponseAssembler::kTooLargeText;
 
@@ -114,6 +117,8 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   void resetConnectionData();
   void clearBuffer();
   void postChangedMessages();
+  // Whether `bytes` lie in the response being handled.
+  bool inCurrentText(std::string_view bytes) const;
   // Handles one whole response.
   void handleResponse(ImapReader& reader);
   void completeRequest(const std::string& tag, const std::string& status, const std::string& text);

@@ -20,12 +20,13 @@ struct ImapFetchObject {
   static constexpr int kMaxNesting = 64;
 
   Type type = Type::Nil;
-  // A quoted string's bytes with its escapes undone.
+  // A string's own bytes, when it was not read from a response (a quoted
+  // one with its escapes undone).
   std::string stringValue;
-  // Any other string's bytes (a literal's, an atom's, a quoted string's that
-  // holds no escape) where they lie in the response being handled: a reply
-  // of large or many strings is never copied on its way to the model, which
-  // keeps what it needs. Valid only while that response is handled.
+  // A string's bytes where they lie in the response being handled (a quoted
+  // one's escapes undone there): a reply of large or many strings is never
+  // copied on its way to the model, which keeps what it needs. Valid only
+  // while that response is handled.
   std::optional<std::string_view> inResponse;
   // A literal too large for memory: its bytes are in this file instead.
   std::shared_ptr<MailTempFile> file;

@@ -23,6 +23,25 @@ constexpr std::string_view kHeaderFieldsItem = "BODY[HEADER.FIELDS";
 // A large part is decoded from its file in pieces of this size.
 constexpr size_t kDecodeChunk = size_t{4} << 20;
 constexpr std::string_view kHeaderItem = "RFC822.HEADER";
+constexpr std::string_view kBodyItem = "BODY";
+constexpr std::string_view kPartItemPrefix = "BODY[";
+// What a kept string costs beside its bytes: its own object, the heap's
+// bookkeeping, the map node or key it comes with.
+constexpr size_t kKeptStringCost = 64;
+// A header's value is gathered, turned into text and decoded through copies.
+constexpr size_t kHeaderCopies = 3;
+
+bool isHeaderItem(const std::string& name, const ImapFetchObject& value) {
+  return (name.find(kHeaderFieldsItem) != std::string::npos || name == kHeaderItem) && value.isString();
+}
+
+// The strings of a body structure, each with its cost beside its bytes.
+size_t structureCost(const ImapFetchObject& object) {
+  if (object.isString()) return object.text().size() + kKeptStringCost;
+  size_t total = 0;
+  for (const auto& element : object.objects) total += structureCost(element);
+  return total;
+}
 
 bool appendToFile(MailTempFile& out, const Bytes& bytes) {
   return out.append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -316,16 +335,29 @@ Bytes ImapMessage::decodeBodyData(std::string_view bytes, const std::optional<st
   return Bytes(bytes.begin(), bytes.end());
 }
 
+size_t ImapMessage::keptAtMost(const ImapItems& items) {
+  size_t total = 0;
+  for (const auto& [name, value] : items) {
+    if (isHeaderItem(name, value)) {
+      total += kHeaderCopies * value.text().size();
+    } else if (name == kBodyItem) {
+      total += structureCost(value);
+    } else if (name.starts_with(kPartItemPrefix) && value.isString()) {
+      // Decoded, a part's content is no larger than as sent.
+      total += value.text().size();
+    }
+  }
+  return total;
+}
+
 void ImapMessage::addImapContent(const ImapItems& items) {
   for (const auto& [name, value] : items) {
-    if ((name.find(kHeaderFieldsItem) != std::string::npos || name == kHeaderItem) && value.isString()) {
-      readHeaders(value.text());
-    }
+    if (isHeaderItem(name, value)) readHeaders(value.text());
   }
   if (auto uid = items.find("UID"); uid != items.end() && uid->second.isNumber()) {
     uid_ = static_cast<uint32_t>(std::min<uint64_t>(uid->second.intValue, std::numeric_limits<uint32_t>::max()));
   }
-  if (auto body = items.find("BODY"); body != items.end()) {
+  if (auto body = items.find(std::string(kBodyItem)); body != items.end()) {
     auto part = std::make_shared<ImapBodypart>();
     if (part->read(body->second)) bodyStructure_ = std::move(part);
   }
@@ -353,7 +385,7 @@ std::shared_ptr<MailTempFile> ImapMessage::decodeBodyFile(const MailTempFile& li
 
 void ImapMessage::checkDataForPart(const std::shared_ptr<ImapBodypart>& part, const ImapItems& items) {
   if (auto code = codeForPart(part.get())) {
-    auto found = items.find("BODY[" + *code + "]");
+    auto found = items.find(std::string(kPartItemPrefix) + *code + "]");
     if (found != items.end() && found->second.isString()) {
       if (found->second.file) {
         if (auto file = decodeBodyFile(*found->second.file, part->encoding())) part->setDataFile(std::move(file));

@@ -44,6 +44,11 @@ class ImapMessage {
   std::optional<Date> date() const;
 
   void addImapContent(const ImapItems& items);
+  // The most memory addImapContent takes to keep what it reads of `items`
+  // (the strings of the headers, the structure and the parts' content it
+  // copies, with what each costs beside its bytes), so a reply can be
+  // refused before the copies are made.
+  static size_t keptAtMost(const ImapItems& items);
 
   // The part to show and print, or null.
   std::shared_ptr<ImapBodypart> findContentPart() const;

@@ -76,14 +76,16 @@ std::string ImapReader::unescaped(std::string_view quoted) {
   return text;
 }
 
-void ImapReader::unescape(std::string& quoted) {
-  size_t out = quoted.find('\\');
-  if (out == std::string::npos) return;
-  for (size_t at = out; at < quoted.size(); ++at, ++out) {
-    if (quoted[at] == '\\' && at + 1 < quoted.size()) ++at;
+void ImapReader::unescape(std::string& quoted) { quoted.resize(unescape(quoted.data(), quoted.size())); }
+
+size_t ImapReader::unescape(char* quoted, size_t size) {
+  size_t out = std::string_view(quoted, size).find('\\');
+  if (out == std::string_view::npos) return size;
+  for (size_t at = out; at < size; ++at, ++out) {
+    if (quoted[at] == '\\' && at + 1 < size) ++at;
     quoted[out] = quoted[at];
   }
-  quoted.resize(out);
+  return out;
 }
 
 std::optional<uint64_t> ImapReader::readNumber() {

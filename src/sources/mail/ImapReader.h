@@ -46,6 +46,8 @@ class ImapReader {
   static std::string unescaped(std::string_view quoted);
   // The same where the bytes lie: the text only ever shrinks.
   static void unescape(std::string& quoted);
+  // The same in the `size` bytes at `quoted`; answers how many they became.
+  static size_t unescape(char* quoted, size_t size);
   // The run of decimal digits at the cursor; none when there is no digit or
   // the value does not fit in 64 bits.
   std::optional<uint64_t> readNumber();

@@ -41,6 +41,7 @@ class ImapResponseAssembler {
 
   ImapResponseAssembler() = default;
   explicit ImapResponseAssembler(Limits limits) : limits_(limits) {}
+  const Limits& limits() const { return limits_; }
 
   // Takes the next bytes; an error text when the reply breaks a limit or a
   // file cannot be written (the assembler is cleared then).

@@ -20,6 +20,7 @@
 #include "sources/mail/EmailMessageController.h"
 #include "sources/mail/EmailSetupController.h"
 #include "sources/mail/Imap.h"
+#include "sources/mail/ImapResponseAssembler.h"
 #include "support/MisbehavingPeer.h"
 #include "support/TempDir.h"
 
@@ -150,6 +151,54 @@ TEST_F(HostileImapServer, LargeLiteralsGoToAPrivateFileAndAReplyHasACap) {
   imap->uidFetch(client, 7, "BODY.PEEK[2]");
   ASSERT_TRUE(test::waitFor([&] { return !client->errors.empty(); }));
   EXPECT_EQ(client->errors, std::vector<std::string>{"The server's reply is too large"});
+}
+
+// The message copies the headers, the structure and the parts' content it
+// reads: a FETCH whose copies, beside the reply, would take more than twice
+// the bound ends its command and leaves no message; at half the bound every
+// value is kept.
+TEST_F(HostileImapServer, AReplyWhoseCopiesWouldPassTwiceTheBoundEndsItsCommand) {
+  constexpr size_t kBound = ImapResponseAssembler::Limits{}.maxInMemory;
+  auto parameters = [](size_t bytes) {
+    const std::string value(1024, 'v');
+    std::string reply = "* 1 FETCH (UID 7 BODY (\"text\" \"plain\" (";
+    for (size_t i = 0; reply.size() < bytes; ++i) reply += "\"p" + std::to_string(i) + "\" \"" + value + "\" ";
+    return reply + ") NIL NIL \"7bit\" 10))\r\n";
+  };
+  auto header = [](size_t bytes) {
+    return "* 1 FETCH (UID 7 RFC822.HEADER \"Subject: " + std::string(bytes, 's') + "\")\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool taken;
+  } cases[] = {
+      {"parameters at the bound", parameters(kBound - 4096), false},
+      {"a header at the bound", header(kBound - 4096), false},
+      {"parameters at half the bound", parameters(kBound / 2), true},
+  };
+  const Case* current = nullptr;
+  test::ScriptedImapServer server(
+      [&](const std::string& tag, const std::string&) { return current->reply + tag + " OK done\r\n"; });
+  useServer(globals.get(), server.port());
+  auto imap = globals.get().imap;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    current = &c;
+    auto client = std::make_shared<Recorder>();
+    imap->uidFetch(client, 7, "BODY");
+    ASSERT_TRUE(test::waitFor([&] { return client->answered(); }));
+    if (!c.taken) {
+      EXPECT_EQ(client->errors, std::vector<std::string>{Imap::kTooLargeText});
+      EXPECT_FALSE(imap->messageWithUid(7));
+      continue;
+    }
+    ASSERT_TRUE(client->errors.empty()) << client->errors[0];
+    auto message = imap->messageWithUid(7);
+    ASSERT_TRUE(message && message->bodyStructure());
+    EXPECT_EQ(message->bodyStructure()->parameter("p0"), std::string(1024, 'v'));
+    EXPECT_GT(message->bodyStructure()->parameters().size(), (kBound / 2) / 1100);
+  }
 }
 
 TEST_F(HostileImapServer, VerifyEndsWhenTheServerFallsSilentAfterLogin) {
