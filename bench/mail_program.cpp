@@ -13,18 +13,13 @@
 
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "BigPdf.h"
-#include "ResidentMemory.h"
-#include "WholeProgram.h"
-#include "core/settings/Settings.h"
+#include "ScriptedProgramPeak.h"
 #include "core/util/Base64.h"
 #include "integration/imap/DovecotPeer.h"
 #include "integration/imap/MailAppScript.h"
@@ -35,7 +30,6 @@ namespace quorlane {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 constexpr const char* kLabel = "open mail with 60 MB attachment (whole program, quorlane process only)";
 constexpr const char* kMailbox = "Large";
@@ -43,8 +37,6 @@ constexpr const char* kSubject = "Scanned contract";
 constexpr const char* kAttachment = "contract.pdf";
 constexpr uintmax_t kAttachmentBytes = uintmax_t{60} << 20;
 constexpr const char* kAllPagesShown = "Selected: 15 / 15";
-// Keeps the program standing until the benchmark has read its peak.
-constexpr const char* kHold = "await \"the benchmark reads the peak here\" 600\n";
 
 // A message with a short text body and `pdf` attached, as a mail program sends it.
 void writeMessage(const fs::path& pdf, const fs::path& message) {
@@ -62,44 +54,6 @@ void writeMessage(const fs::path& pdf, const fs::path& message) {
     out << *Base64::encodeBase64WithData(reinterpret_cast<const uint8_t*>(line), size_t(in.gcount())) << "\r\n";
   }
   out << "--part--\r\n";
-}
-
-// The resident peak (KiB) of `pid` once it has held still for a second: the
-// screen at rest, with what it fetches and draws after it shows done.
-long settledPeakKiB(pid_t pid) {
-  long peak = bench::statusKiB("VmHWM:", pid);
-  for (int still = 0, rounds = 0; still < 4 && rounds < 60; ++rounds) {
-    std::this_thread::sleep_for(250ms);
-    const long now = bench::statusKiB("VmHWM:", pid);
-    still = now == peak ? still + 1 : 0;
-    peak = now;
-  }
-  return peak;
-}
-
-// The resident peak (KiB) of quorlane running `script`, opening `document`
-// if one is named, at the moment the script has run: 0 when it did not get
-// there, with the program's log on standard error. Every run starts with a
-// fresh Documents folder, as on a first start.
-long peakWhenScriptHasRun(const fs::path& dir, const std::string& name, const std::string& script,
-                          const std::string& document = {}) {
-  const fs::path folder = dir / name;
-  fs::create_directories(folder);
-  ::setenv("QUORLANE_DOCUMENTS", (folder / "Documents").c_str(), 1);
-  // The one-time printer wizard offer would cover the mail screens.
-  Settings().setDisplayedWizardPrompt(true);
-  test::writeFile(folder / "script", script + "dump\n" + kHold);
-  std::vector<std::string> argv = {bench::builtProgram("quorlane").string(), "--headless", "--script",
-                                   (folder / "script").string()};
-  if (!document.empty()) argv.push_back(document);
-  bench::WatchedProgram program(argv, {}, folder / "quorlane.log");
-  // The dump's first line: the moment has come.
-  if (!program.awaitOutput(3min, "Window (")) {
-    std::fprintf(stderr, "%s: the run %s did not get through its script:\n%s\n", kLabel, name.c_str(),
-                 test::readFile(folder / "quorlane.log").c_str());
-    return 0;
-  }
-  return settledPeakKiB(program.pid());
 }
 
 double mib(long kib) { return double(kib) / 1024.0; }
@@ -123,11 +77,11 @@ int run(const test::DovecotPeer& peer) {
   const std::string opened = listed + "tap " + test::quoted(kSubject) + "\nawait \"Attachments\" 60\n";
   const std::string tapped = opened + "tap \"Attachments\"\ntap " + test::quoted(kAttachment) + "\nawait " +
                              test::quoted(kAllPagesShown) + " 120\n";
-  const long idle = peakWhenScriptHasRun(dir.path(), "listed", listed);
-  const long open = peakWhenScriptHasRun(dir.path(), "opened", opened);
-  const long attachment = peakWhenScriptHasRun(dir.path(), "tapped", tapped);
-  const long firstScreen = peakWhenScriptHasRun(dir.path(), "first-screen", "");
-  const long preview = peakWhenScriptHasRun(dir.path(), "from-disk",
+  const long idle = bench::peakWhenScriptHasRun(kLabel, dir.path(), "listed", listed);
+  const long open = bench::peakWhenScriptHasRun(kLabel, dir.path(), "opened", opened);
+  const long attachment = bench::peakWhenScriptHasRun(kLabel, dir.path(), "tapped", tapped);
+  const long firstScreen = bench::peakWhenScriptHasRun(kLabel, dir.path(), "first-screen", "");
+  const long preview = bench::peakWhenScriptHasRun(kLabel, dir.path(), "from-disk",
                                             "await " + test::quoted(kAllPagesShown) + " 120\n", pdf.string());
   if (!idle || !open || !attachment || !firstScreen || !preview) return 1;
   std::printf("%s: idle %.1f MiB, open +%.1f MiB, after tapping it +%.1f MiB (open at most +16 MiB)\n", kLabel,

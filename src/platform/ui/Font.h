@@ -2,7 +2,9 @@
 // A font of the view toolkit: the system font (DejaVu Sans) and its bold at
 // any size, in points.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/graphics/Font.h"
 #include "platform/ui/Geometry.h"
@@ -11,6 +13,9 @@ namespace quorlane::ui {
 
 class Font {
  public:
+  // What ends a line whose text is cut.
+  static constexpr std::string_view kEllipsis = "\u2026";
+
   Font() : font_(gfx::Font::system(17)) {}
   explicit Font(gfx::Font font) : font_(std::move(font)) {}
 
@@ -31,6 +36,12 @@ class Font {
   Size sizeOfText(const std::string& text, Size constraint) const;
   // The width of `text` on one line.
   double widthOfText(const std::string& text) const;
+  // What of `text` one line of `width` needs laid out: nothing when the
+  // whole text may show, else its start, cut at a character boundary past
+  // the most such a line shows (no character narrower than a tenth of the
+  // size), with `ending` after it to show the cut. Laying a long text out
+  // costs its whole length, though a line shows a few dozen characters.
+  std::optional<std::string> cutToLine(std::string_view text, double width, std::string_view ending) const;
 
   bool operator==(const Font&) const = default;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Device.h"
 #include "platform/ui/Painter.h"
 
 namespace quorlane::ui {
@@ -70,15 +71,26 @@ void Label::setShadowOffset(Size offset) {
 Font Label::fittedFont() const {
   double width = bounds().width();
   if (!adjustsFontSize_ || numberOfLines_ != 1 || width <= 0) return font_;
-  double full = font_.widthOfText(text_);
+  const double smallest = minimumScaleFactor_ > 0 ? minimumScaleFactor_ : 0.1;
+  // Measured as far as the line shows at the smallest size: a longer text
+  // gets that size anyway.
+  const auto cut = font_.fontWithSize(font_.pointSize() * smallest).cutToLine(text_, width, Font::kEllipsis);
+  double full = font_.widthOfText(cut ? *cut : text_);
   if (full <= width) return font_;
-  double scale = std::max(minimumScaleFactor_ > 0 ? minimumScaleFactor_ : 0.1, width / full);
+  double scale = std::max(smallest, width / full);
   return font_.fontWithSize(font_.pointSize() * scale);
 }
 
 Size Label::sizeThatFits(Size size) const {
   if (text_.empty()) return {0, 0};
-  if (numberOfLines_ == 1) return {std::ceil(font_.widthOfText(text_)), std::ceil(font_.lineHeight())};
+  if (numberOfLines_ == 1) {
+    // Measured as far as the width asked for or the screen's longer side
+    // shows: no caller makes a line wider.
+    const Rect screen = Device::current().screenBounds();
+    const auto cut =
+        font_.cutToLine(text_, std::max({size.width, screen.width(), screen.height()}), Font::kEllipsis);
+    return {std::ceil(font_.widthOfText(cut ? *cut : text_)), std::ceil(font_.lineHeight())};
+  }
   double maxHeight = numberOfLines_ == 0 ? 0 : numberOfLines_ * font_.lineHeight();
   Size s = font_.sizeOfText(text_, {size.width > 0 ? size.width : 0, maxHeight});
   return {std::ceil(s.width), std::ceil(s.height)};

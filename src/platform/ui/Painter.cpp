@@ -155,10 +155,16 @@ void Painter::drawImage(const Image& image, const Rect& rect) {
 
 void Painter::drawText(const std::string& text, const Rect& box, const TextStyle& style) {
   if (text.empty() || box.width() <= 0) return;
-  gfx::TextLayout layout(text, style.font.gfxFont());
+  bool wraps = style.numberOfLines != 1;
+  // One line is laid out only as far as it can show, its cut shown as the
+  // line ends anyway: with an ellipsis, or at the edge when it clips.
+  const auto cut = wraps ? std::nullopt
+                         : style.font.cutToLine(text, box.width(), style.lineBreakMode == LineBreakMode::Clip
+                                                                       ? std::string_view()
+                                                                       : Font::kEllipsis);
+  gfx::TextLayout layout(cut ? *cut : text, style.font.gfxFont());
   layout.setWidth(box.width());
   layout.setAlignment(toGfx(style.alignment));
-  bool wraps = style.numberOfLines != 1;
   if (wraps) {
     layout.setLineBreakMode(style.lineBreakMode == LineBreakMode::CharWrap ? gfx::LineBreakMode::CharWrap
                                                                            : gfx::LineBreakMode::WordWrap);

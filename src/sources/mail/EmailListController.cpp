@@ -141,7 +141,7 @@ void EmailListController::completeAccountOpening() {
   auto imap = client();
   if (DeviceTraits::isTablet() && imap && !imap->mailboxes().empty()) {
     tableView()->selectRowAtIndexPath(ui::IndexPath{0, 0}, false, ui::TableViewScrollPosition::None);
-    openMailbox(imap->mailboxes().front()->name());
+    openMailbox(imap->mailboxes().front());
   }
 }
 
@@ -157,9 +157,9 @@ void EmailListController::emailSetupController_Done() {
 
 void EmailListController::openSetup() { pushDetailController(std::make_shared<EmailSetupController>()); }
 
-void EmailListController::openMailbox(const std::string& name) {
+void EmailListController::openMailbox(const std::shared_ptr<const ImapMailbox>& mailbox) {
   auto screen = std::make_shared<EmailMailboxController>();
-  screen->setMailboxName(name);
+  screen->setMailbox(mailbox);
   screen->openMailbox();
   pushDetailController(screen);
 }
@@ -197,7 +197,7 @@ void EmailListController::tableView_didSelectRowAtIndexPath(ui::TableView& table
     QLOG_INFO("Incorrect mailbox index");
     return;
   }
-  openMailbox(imap->mailboxes()[static_cast<size_t>(path.row)]->name());
+  openMailbox(imap->mailboxes()[static_cast<size_t>(path.row)]);
   table.deselectRowAtIndexPath(path, true);
 }
 

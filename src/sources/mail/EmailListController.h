@@ -9,6 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "screens/controllers/CustomTableViewController.h"
 #include "sources/mail/ImapClient.h"
+#include "sources/mail/ImapMailbox.h"
 
 namespace quorlane {
 
@@ -32,7 +33,7 @@ class EmailListController : public CustomTableViewController, public ImapClient,
   void showUser();
   void completeAccountOpening();
   void openSetup();
-  void openMailbox(const std::string& name);
+  void openMailbox(const std::shared_ptr<const ImapMailbox>& mailbox);
   void btnLogin_Touched();
   void logout();
   void emailSetupController_Done();

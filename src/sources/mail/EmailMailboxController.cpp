@@ -43,7 +43,6 @@ std::shared_ptr<EmailMailboxController> EmailMailboxController::self() {
 
 void EmailMailboxController::viewDidLoad() {
   MoreTableViewController::viewDidLoad();
-  setTitle(mailboxName_);
   std::weak_ptr<EmailMailboxController> weak = self();
   changedObserver_ = NotificationCenter::defaultCenter().addObserver(
       Imap::kChangedMessagesNotification, client().get(), [weak](const Notification&) {
@@ -59,10 +58,10 @@ void EmailMailboxController::imap_ChangedMessages() {
 }
 
 void EmailMailboxController::openMailbox() {
-  setTitle(ImapMailbox::decodeName(mailboxName_));
+  setTitle(ImapMailbox::decodeName(mailboxName()));
   auto imap = client();
   if (!imap) return;
-  if (imap->selectedMailbox() && imap->selectedMailbox()->name() == mailboxName_) {
+  if (imap->selectedMailbox() && imap->selectedMailbox()->name() == mailboxName()) {
     if (isViewLoaded()) finishLoad();
     return;
   }
@@ -72,7 +71,7 @@ void EmailMailboxController::openMailbox() {
   selecting_ = true;
   setActivity(true);
   imap->deselectMailbox();
-  imap->select(self(), mailboxName_);
+  imap->select(self(), mailboxName());
   if (isViewLoaded()) tableView()->reloadData();
 }
 

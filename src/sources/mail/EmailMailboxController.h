@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "screens/controllers/MoreTableViewController.h"
 #include "sources/mail/ImapClient.h"
+#include "sources/mail/ImapMailbox.h"
 
 namespace quorlane {
 
@@ -20,8 +21,15 @@ class EmailMailboxController : public MoreTableViewController, public ImapClient
 
   ~EmailMailboxController() override;
 
-  const std::string& mailboxName() const { return mailboxName_; }
-  void setMailboxName(std::string name) { mailboxName_ = std::move(name); }
+  const std::string& mailboxName() const { return mailbox_->name(); }
+  void setMailboxName(std::string name) {
+    auto mailbox = std::make_shared<ImapMailbox>();
+    mailbox->setName(std::move(name));
+    mailbox_ = std::move(mailbox);
+  }
+  // One of the client's listed mailboxes, shared rather than copied: its
+  // name may be as long as a reply.
+  void setMailbox(std::shared_ptr<const ImapMailbox> mailbox) { mailbox_ = std::move(mailbox); }
 
   void viewDidLoad() override;
   void openMailbox();
@@ -48,7 +56,7 @@ class EmailMailboxController : public MoreTableViewController, public ImapClient
   // none is known).
   void fetchNewMessages();
 
-  std::string mailboxName_;
+  std::shared_ptr<const ImapMailbox> mailbox_ = std::make_shared<ImapMailbox>();
   bool updating_ = false;
   bool selecting_ = false;
   NotificationCenter::Observer changedObserver_;

@@ -2,6 +2,7 @@
 // A command line as it goes out: text, quoted strings and literals. A
 // literal ends its segment; the next segment waits for the server's "+".
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,18 +26,26 @@ class ImapCommand {
       segments_.emplace_back(value);
       return *this;
     }
-    std::string quoted = "\"";
+    // Written straight into the line: a mailbox name may be as long as a reply.
+    if (segments_.empty()) segments_.emplace_back();
+    std::string& line = segments_.back();
+    const auto escapes = static_cast<size_t>(std::count_if(value.begin(), value.end(), isEscaped));
+    line.reserve(line.size() + value.size() + escapes + 2);
+    line.push_back('"');
     for (char c : value) {
-      if (c == '"' || c == '\\') quoted.push_back('\\');
-      quoted.push_back(c);
+      if (isEscaped(c)) line.push_back('\\');
+      line.push_back(c);
     }
-    return text(quoted + "\"");
+    line.push_back('"');
+    return *this;
   }
   const std::vector<std::string>& segments() const { return segments_; }
   // The command's words before any literal, for telling commands apart.
   std::string_view start() const { return segments_.empty() ? std::string_view() : segments_.front(); }
 
  private:
+  static bool isEscaped(char c) { return c == '"' || c == '\\'; }
+
   std::vector<std::string> segments_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // One entry of the account's mailbox list, as LIST reported it.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,14 @@ class ImapMailbox {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
 
+  // More of a name than a row or a title of the widest screen shows.
+  static constexpr size_t kShownBytes = 4096;
+
   // The display form of a name: modified UTF-7 runs ("&" ... "-") decoded
-  // to UTF-8, everything else copied as it stands.
+  // to UTF-8, everything else copied as it stands. A name longer than
+  // kShownBytes is decoded only that far and ends in "…" there, cut at a
+  // character boundary: a reply may hold a name of many megabytes, which
+  // commands send whole.
   static std::string decodeName(std::string_view name);
 
  private:

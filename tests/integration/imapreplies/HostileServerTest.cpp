@@ -13,9 +13,13 @@
 #include "core/settings/Settings.h"
 #include "core/util/Utils.h"
 #include "integration/support/WallClockWait.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "screens/cells/SettingsCell.h"
+#include "screens/containers/CustomNavigationController.h"
 #include "screens/printers/PrinterScreensFixture.h"
+#include "sources/mail/EmailListController.h"
 #include "sources/mail/EmailMailboxController.h"
 #include "sources/mail/EmailMessageController.h"
 #include "sources/mail/EmailSetupController.h"
@@ -300,6 +304,36 @@ TEST_F(HostileImapServer, MailboxScreenSendsEachCommandOnceAndRefreshesWithNoop)
   mailbox->startUpdate();
   ASSERT_TRUE(test::waitFor([&] { return server.count("NOOP") == 1 && !mailbox->isLoading(); }));
   EXPECT_EQ(server.count("EXAMINE"), 0u);
+}
+
+// A server may list a mailbox whose name is megabytes long: its row and,
+// once it is tapped, the title show the start of it, decoded, and the
+// mailbox is selected by the whole name.
+TEST_F(HostileImapServer, AMailboxNameOfMegabytesShowsItsStartAndOpensByTheWholeName) {
+  const std::string name = "Entw&APw-rfe " + std::string(size_t{1} << 20, 'n');
+  test::ScriptedImapServer server([&](const std::string& tag, const std::string& command) {
+    if (!command.starts_with("LIST")) return mailboxReply(tag, command);
+    return "* LIST () \"/\" \"INBOX\"\r\n* LIST () \"/\" \"" + name + "\"\r\n" + tag + " OK done\r\n";
+  });
+  useServer(globals.get(), server.port());
+  auto list = std::make_shared<EmailListController>();
+  auto navigation = std::make_shared<CustomNavigationController>(list);
+  showAsRoot(navigation);
+  auto& table = *list->tableView();
+  ASSERT_TRUE(test::waitFor([&] { return table.numberOfRowsInSection(0) == 2; }));
+  driver.render();
+  auto expectStart = [&](const std::string& text) {
+    EXPECT_TRUE(text.starts_with("Entwürfe nnnn") && text.ends_with("…") && text.size() < name.size() / 100)
+        << text.substr(0, 40) << " (" << text.size() << " bytes)";
+  };
+  expectStart(table.cellForRowAtIndexPath({0, 1})->textLabel()->text());
+
+  ASSERT_TRUE(driver.tap(table, {0, 1}));
+  ASSERT_TRUE(test::waitFor([&] { return server.count("FETCH") == 1; }));
+  driver.advance(1);
+  driver.render();
+  EXPECT_EQ(server.count("SELECT \"" + name + "\""), 1u);
+  expectStart(navigation->titleLabel()->text());
 }
 
 TEST_F(HostileImapServer, DroppedConnectionShowsOneAlert) {

@@ -103,11 +103,23 @@ TEST(ImapEncodingTest, NamesOutsideTheTableGoToTheSystemConverter) {
 }
 
 TEST(ImapMailboxTest, DecodesModifiedUtf7Names) {
+  auto repeated = [](const std::string& text, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  // A name longer than a line shows is decoded as far as the bound, cut
+  // between characters (three bytes each here).
+  const size_t shown = ImapMailbox::kShownBytes;
   std::pair<std::string, std::string> cases[] = {
       {"INBOX", "INBOX"},          {"a-b,c", "a-b,c"},      {"Tom &- Jerry", "Tom & Jerry"},
       {"Entw&APw-rfe", "Entwürfe"}, {"&ZeVnLIqe-", "日本語"}, {"x&AGEAYgBj", "x&AGEAYgBj"},
+      {std::string(shown + 1, 'n'), std::string(shown, 'n') + "…"},
+      {"&" + repeated("ZeVnLIqe", shown) + "-", repeated("日本語", shown / 9) + "…"},
   };
-  for (const auto& [name, shown] : cases) EXPECT_EQ(ImapMailbox::decodeName(name), shown) << name;
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(ImapMailbox::decodeName(name), expected) << name.substr(0, 20);
+  }
 }
 
 TEST(ImapMessageTest, HeaderValuesDecodeEncodedWordsAndRawBytes) {
