@@ -6,8 +6,10 @@
 // opened by tapping its row, with its name in the title and its one message
 // listed. The figure is the resident peak (VmHWM) of the quorlane process
 // alone, read once the program, past the script's `dump`, has held still;
-// the same run with a short name is the idle figure, and the long name's
-// peak above it must stay within twice the bound. One line per case:
+// the same run with a short name is the idle figure. Listed and drawn, the
+// long name's peak above it is what the reply costs, and must stay within
+// twice the bound; opened, the SELECT line adds one copy of the name, which
+// it carries whole. One line per case:
 //   scripts/netns-run.sh build/bench/bench-mail_reply_program
 
 #include <stdlib.h>
@@ -46,15 +48,15 @@ test::ScriptedImapServer::Handler serverListing(size_t nameBytes) {
   };
 }
 
-// The peak (KiB) of the list drawn, and the named mailbox (the second row)
-// opened and drawn.
-long peakWithName(const test::TempDir& dir, const std::string& run, size_t nameBytes) {
+// The peak (KiB) of the list drawn and, when `open`, the named mailbox (the
+// second row) opened and drawn.
+long peakWithName(const test::TempDir& dir, const std::string& run, size_t nameBytes, bool open) {
   test::ScriptedImapServer server(serverListing(nameBytes));
   const auto shot = [&](const std::string& screen) {
     return "shot " + test::quoted((dir.path() / (run + "-" + screen + ".png")).string()) + "\n";
   };
-  const std::string script = test::mailSetupScript(server.port(), false, false) + shot("list") + "row 1\nawait " +
-                             test::quoted(kSubject) + " 600\n" + shot("mailbox");
+  std::string script = test::mailSetupScript(server.port(), false, false) + shot("list");
+  if (open) script += "row 1\nawait " + test::quoted(kSubject) + " 600\n" + shot("mailbox");
   return bench::peakWhenScriptHasRun(kLabel, dir.path(), run, script);
 }
 
@@ -71,10 +73,14 @@ int main() {
   ::setenv("QUORLANE_SNMP_BROADCAST", "127.0.0.1", 1);
   // The whole reply, the short lines around the name included, just under the bound.
   const size_t nameBytes = kBound - 1024 - listLine("").size();
-  const long idle = peakWithName(dir, "short", 8);
-  const long named = peakWithName(dir, "long", nameBytes);
-  if (!idle || !named) return 1;
-  std::printf("%s: idle %.1f MiB; a name of %.1f MiB listed, drawn and opened +%.1f MiB (at most %zu)\n", kLabel,
-              mib(idle), double(nameBytes) / (1 << 20), mib(named - idle), 2 * (kBound >> 20));
+  for (const bool open : {false, true}) {
+    const std::string moment = open ? "opened" : "listed";
+    const long idle = peakWithName(dir, "short-" + moment, 8, open);
+    const long named = peakWithName(dir, "long-" + moment, nameBytes, open);
+    if (!idle || !named) return 1;
+    std::printf("%s: a name of %.1f MiB %s: idle %.1f MiB, +%.1f MiB (at most %zu)\n", kLabel,
+                double(nameBytes) / (1 << 20), open ? "listed, drawn and opened" : "listed and drawn", mib(idle),
+                mib(named - idle), 2 * (kBound >> 20));
+  }
   return 0;
 }

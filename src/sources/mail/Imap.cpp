@@ -88,26 +88,26 @@ void Imap::login(const std::shared_ptr<ImapClient>& client) {
   command.text(kLoginCommand).text(" ");
   command.string(settings ? settings->imapUsername().value_or("") : "").text(" ");
   command.string(settings ? settings->imapPassword().value_or("") : "");
-  startRequest(client, command, &Imap::endLogin);
+  startRequest(client, std::move(command), &Imap::endLogin);
 }
 
 void Imap::list(const std::shared_ptr<ImapClient>& client, const std::string& refName,
                 const std::string& mailboxName) {
   ImapCommand command;
   command.text("LIST ").string(refName).text(" ").string(mailboxName);
-  startRequest(client, command, &Imap::endList);
+  startRequest(client, std::move(command), &Imap::endList);
 }
 
 void Imap::select(const std::shared_ptr<ImapClient>& client, const std::string& mailboxName) {
   ImapCommand command;
   command.text("SELECT ").string(mailboxName);
-  startRequest(client, command, &Imap::endSelect, mailboxName);
+  startRequest(client, std::move(command), &Imap::endSelect, mailboxNamed(mailboxName));
 }
 
 void Imap::examine(const std::shared_ptr<ImapClient>& client, const std::string& mailboxName) {
   ImapCommand command;
   command.text("EXAMINE ").string(mailboxName);
-  startRequest(client, command, &Imap::endExamine, mailboxName);
+  startRequest(client, std::move(command), &Imap::endExamine, mailboxNamed(mailboxName));
 }
 
 void Imap::fetch(const std::shared_ptr<ImapClient>& client, uint32_t firstMessage, uint32_t lastMessage,
@@ -116,19 +116,19 @@ void Imap::fetch(const std::shared_ptr<ImapClient>& client, uint32_t firstMessag
                                                 : std::to_string(firstMessage) + ":" + std::to_string(lastMessage);
   ImapCommand command;
   command.text("FETCH " + set + " (UID " + filter + ")");
-  startRequest(client, command, &Imap::endFetch);
+  startRequest(client, std::move(command), &Imap::endFetch);
 }
 
 void Imap::uidFetch(const std::shared_ptr<ImapClient>& client, uint32_t uid, const std::string& filter) {
   ImapCommand command;
   command.text("UID FETCH " + std::to_string(uid) + " (UID" + (filter.empty() ? "" : " " + filter) + ")");
-  startRequest(client, command, &Imap::endUidFetch);
+  startRequest(client, std::move(command), &Imap::endUidFetch);
 }
 
 void Imap::noop(const std::shared_ptr<ImapClient>& client) {
   ImapCommand command;
   command.text("NOOP");
-  startRequest(client, command, &Imap::endNoop);
+  startRequest(client, std::move(command), &Imap::endNoop);
 }
 
 void Imap::logout(const std::shared_ptr<ImapClient>& client) {
@@ -136,7 +136,7 @@ void Imap::logout(const std::shared_ptr<ImapClient>& client) {
   reset();
   ImapCommand command;
   command.text("LOGOUT");
-  startRequest(client, command, &Imap::endLogout);
+  startRequest(client, std::move(command), &Imap::endLogout);
 }
 
 bool Imap::canLogin() const {
@@ -163,6 +163,13 @@ std::shared_ptr<ImapMessage> Imap::messageWithUid(uint32_t uid) const {
   return nullptr;
 }
 
+std::shared_ptr<const ImapMailbox> Imap::mailboxNamed(const std::string& name) const {
+  if (auto listed = mailboxWithName(name)) return listed;
+  auto mailbox = std::make_shared<ImapMailbox>();
+  mailbox->setName(name);
+  return mailbox;
+}
+
 void Imap::deselectMailbox() {
   uidvalidity_ = 0;
   selectedMailbox_.reset();
@@ -176,17 +183,15 @@ void Imap::reset() {
 
 // Sending
 
-void Imap::startRequest(const std::shared_ptr<ImapClient>& client, const ImapCommand& command,
-                        void (Imap::*action)(ImapRequest&), const std::string& tag) {
+void Imap::startRequest(const std::shared_ptr<ImapClient>& client, ImapCommand command,
+                        void (Imap::*action)(ImapRequest&), std::shared_ptr<const ImapMailbox> mailbox) {
   bool isLogin = command.start().starts_with(kLoginCommand);
   if (!isLogin) maintainConnection();
   ++requestId_;
   char code[16];
   std::snprintf(code, sizeof code, "A%03u", requestId_);
-  requests_.push_back(ImapRequest{code, client, action, tag, isLogin});
-  auto segments = command.segments();
-  segments.front() = std::string(code) + " " + segments.front();
-  segments.back() += "\r\n";
+  requests_.push_back(ImapRequest{code, client, action, std::move(mailbox), isLogin});
+  auto segments = std::move(command).takeSegments();
   if (loggedIn_ || isLogin) {
     writeCommand(code, std::move(segments));
   } else {
@@ -216,9 +221,13 @@ void Imap::failConnection(const std::string& text) {
 }
 
 void Imap::writeCommand(const std::string& code, std::vector<std::string> segments) {
+  // The tag and the line end go out as pieces of their own: a segment is
+  // never copied to add them.
+  outgoing_.push_back(Outgoing{code, code + " ", false});
   for (size_t i = 0; i < segments.size(); ++i) {
     outgoing_.push_back(Outgoing{code, std::move(segments[i]), i + 1 < segments.size()});
   }
+  outgoing_.push_back(Outgoing{code, "\r\n", false});
   pumpOutgoing();
 }
 
@@ -227,7 +236,7 @@ void Imap::pumpOutgoing() {
     auto piece = std::move(outgoing_.front());
     outgoing_.pop_front();
     if (piece.awaitsContinuation) awaitingContinuation_ = piece.code;
-    connection_->write(Bytes(piece.bytes.begin(), piece.bytes.end()));
+    connection_->write(std::move(piece.bytes));
   }
 }
 
@@ -333,7 +342,7 @@ void Imap::endLogin(ImapRequest& request) {
 }
 
 void Imap::endSelect(ImapRequest& request) {
-  selectedMailbox_ = mailboxWithName(request.tag);
+  selectedMailbox_ = mailboxWithName(request.mailbox->name());
   if (request.client) request.client->imap_SelectFinished();
 }
 

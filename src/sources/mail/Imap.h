@@ -102,8 +102,10 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
 
  private:
   Imap();
-  void startRequest(const std::shared_ptr<ImapClient>& client, const ImapCommand& command,
-                    void (Imap::*action)(ImapRequest&), const std::string& tag = {});
+  void startRequest(const std::shared_ptr<ImapClient>& client, ImapCommand command,
+                    void (Imap::*action)(ImapRequest&), std::shared_ptr<const ImapMailbox> mailbox = {});
+  // The listed mailbox of that name, or one made for it.
+  std::shared_ptr<const ImapMailbox> mailboxNamed(const std::string& name) const;
   void maintainConnection();
   void connectionTimeout(uint32_t connectId);
   // Restarts the wait for the server while commands are pending.

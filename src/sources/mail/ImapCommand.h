@@ -40,6 +40,9 @@ class ImapCommand {
     return *this;
   }
   const std::vector<std::string>& segments() const { return segments_; }
+  // The segments themselves, for sending: a quoted mailbox name makes a
+  // segment as long as a reply may be.
+  std::vector<std::string> takeSegments() && { return std::move(segments_); }
   // The command's words before any literal, for telling commands apart.
   std::string_view start() const { return segments_.empty() ? std::string_view() : segments_.front(); }
 

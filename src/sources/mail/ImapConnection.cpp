@@ -104,7 +104,7 @@ void ImapConnection::close() {
   state_ = State::Closed;
 }
 
-void ImapConnection::write(Bytes data) {
+void ImapConnection::write(std::string data) {
   if (data.empty()) return;
   writeQueue_.push_back(std::move(data));
   if (state_ == State::Open) flushWrites();
@@ -342,8 +342,9 @@ void ImapConnection::sendRaw(const std::string& line) {
 
 void ImapConnection::flushWrites() {
   while (!writeQueue_.empty()) {
-    const Bytes& first = writeQueue_.front();
-    std::span<const uint8_t> rest(first.data() + firstOffset_, first.size() - firstOffset_);
+    const std::string& first = writeQueue_.front();
+    std::span<const uint8_t> rest(reinterpret_cast<const uint8_t*>(first.data()) + firstOffset_,
+                                  first.size() - firstOffset_);
     size_t written = 0;
     if (tls_) {
       auto status = tls_->write(rest, written);

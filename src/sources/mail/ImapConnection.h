@@ -46,7 +46,7 @@ class ImapConnection {
 
   void connectToHost(const std::string& host, int port, int security);
   void close();
-  void write(Bytes data);
+  void write(std::string data);
   bool connected() const { return state_ == State::Open; }
   bool connecting() const { return state_ != State::Open && state_ != State::Closed && state_ != State::Failed; }
 
@@ -88,7 +88,7 @@ class ImapConnection {
   std::unique_ptr<RunLoop::FdWatch> writeWatch_;
   bool wantWriteForTls_ = false;
   // Byte blocks not yet written; the first may be partly written already.
-  std::deque<Bytes> writeQueue_;
+  std::deque<std::string> writeQueue_;
   size_t firstOffset_ = 0;
   // Bytes read before the connection counts as open (greeting, STARTTLS reply).
   std::string setupBuffer_;

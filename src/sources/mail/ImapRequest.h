@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sources/mail/ImapClient.h"
+#include "sources/mail/ImapMailbox.h"
 
 namespace quorlane {
 
@@ -17,8 +18,9 @@ struct ImapRequest {
   std::shared_ptr<ImapClient> client;
   // Run on the client object when the tagged OK arrives.
   void (Imap::*action)(ImapRequest&) = nullptr;
-  // The caller's value: the mailbox name of SELECT and EXAMINE.
-  std::string tag;
+  // The mailbox SELECT and EXAMINE open: the listed one, never a copy of a
+  // name that may be as long as a reply.
+  std::shared_ptr<const ImapMailbox> mailbox;
   bool login = false;
 };
 
