@@ -304,10 +304,9 @@ expect "Processing..."
 expect-no "Choose a printer"
 )";
   const std::string script = chooseAirPrintScript(selected) + copying + R"(tap "Cancel"
-wait 1
+wait 2
 expect-no "Processing..."
 expect-no "Stopping..."
-wait 3
 expect-no "Choose a printer"
 expect ")" + selected + "\"\n" + copying + R"(await "Choose a printer" 120
 answer ")" + printer->address() + R"(/ipp/print"
