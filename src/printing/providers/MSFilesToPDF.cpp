@@ -122,22 +122,36 @@ void MSFilesToPDF::officeConversionEnded(const web::OfficeConverter::Result& res
   }
   // Laying a big document out again takes seconds: it is done on a worker,
   // and dropped when the work is abandoned or another print starts meanwhile.
+  // The worker writes a file of its own (named as no office output is),
+  // which becomes the output only while this conversion is the latest: a
+  // layout that ends after a later print wrote the output never replaces it.
   std::weak_ptr<MSFilesToPDF> weakSelf = weak_from_this();
-  dispatch::global([weakSelf, generation = generation_, converted = result.output, source, layout] {
+  const std::filesystem::path laidOut = result.output.parent_path() / (std::to_string(generation_) + ".laid-out");
+  dispatch::global([weakSelf, generation = generation_, converted = result.output, laidOut, source, layout] {
     Bytes pdf;
     auto error = layOutOnPaper(converted, layout, &pdf);
     std::error_code ignored;
     std::filesystem::remove(converted, ignored);
-    if (!error) error = ArchiveFile::writeAtomically(Paths::temp() / kOutputName, pdf);
-    dispatch::main([weakSelf, generation, source, error] {
+    if (!error) error = ArchiveFile::writeAtomically(laidOut, pdf);
+    dispatch::main([weakSelf, generation, laidOut, source, error] {
       auto self = weakSelf.lock();
-      if (!self || generation != self->generation_) return;
-      if (error) {
-        QLOG_ERROR("error: {}", *error);
-        fail(localized("convert.document-failed") + " (" + source.filename().string() + "): " + *error);
+      std::error_code ignored;
+      if (!self || generation != self->generation_) {
+        std::filesystem::remove(laidOut, ignored);
         return;
       }
-      self->printFile(Paths::temp() / kOutputName);
+      auto problem = error;
+      const std::filesystem::path output = Paths::temp() / kOutputName;
+      std::error_code moved;
+      if (!problem) std::filesystem::rename(laidOut, output, moved);
+      if (moved) problem = "cannot write " + output.string() + ": " + moved.message();
+      if (problem) {
+        std::filesystem::remove(laidOut, ignored);
+        QLOG_ERROR("error: {}", *problem);
+        fail(localized("convert.document-failed") + " (" + source.filename().string() + "): " + *problem);
+        return;
+      }
+      self->printFile(output);
     });
   });
 }

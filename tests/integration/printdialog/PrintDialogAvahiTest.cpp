@@ -2,8 +2,10 @@
 // print server: an IPP Everywhere printer announced by avahi is listed with
 // the papers it takes, and a PDF submitted to it arrives unchanged with the
 // paper asked for. And the dialog as a user meets it in the application: a
-// paper the printer does not list, a printer that refuses the job, and
-// Cancel while a printer busy with another user's job holds this one off.
+// paper the printer does not list, a printer that refuses the job, Cancel
+// while a printer busy with another user's job holds this one off, a long
+// document whose pages are copied for the dialog while the window answers,
+// and an office document.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/settings/Settings.h"
 #include "integration/support/AvahiPeer.h"
@@ -23,10 +27,13 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PdfContext.h"
+#include "platform/graphics/PdfDocument.h"
 #include "platform/ui/PrintService.h"
+#include "platform/web/OfficeConverter.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
+#include "support/WebEngine.h"
 
 namespace quorlane {
 namespace {
@@ -95,8 +102,8 @@ TEST(PrintDialogAvahiTest, AnnouncedPrinterIsADestinationThatTakesThePdfOnItsPap
 // Once the preview shows `selected` ("Selected: 2 / 2"): picks the
 // "AirPrint printer" from the recent printers (the list below its section
 // header) and goes back to the preview.
-std::string chooseAirPrintScript(const std::string& selected) {
-  return "await \"" + selected + "\" 30\n" + R"(wait 1
+std::string chooseAirPrintScript(const std::string& selected, int seconds = 30) {
+  return "await \"" + selected + "\" " + std::to_string(seconds) + "\n" + R"(wait 1
 tap "Print"
 answer "Configure"
 wait 1
@@ -235,6 +242,133 @@ expect "Selected: 1 / 1"
   auto jobs = test::ippJobs(*printer);
   ASSERT_EQ(jobs.size(), 2u);
   for (auto& job : jobs) EXPECT_EQ(job["job-state"], "canceled");
+}
+
+// A PDF of `pages` A4 pages, each the same 1024 x 1024 picture: written and
+// sent in a moment (the picture is stored once), while copying the pages
+// for the dialog draws the picture again for every page, which takes
+// seconds for a thousand pages.
+bool writeLongPicturePdf(const std::filesystem::path& path, int pages) {
+  auto pdf = gfx::PdfContext::create(path);
+  if (!pdf) return false;
+  constexpr int kSide = 1024;
+  auto picture = gfx::Image::create(kSide, kSide);
+  for (int y = 0; y < kSide; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(picture.mutableData() + y * picture.stride());
+    for (int x = 0; x < kSide; ++x) {
+      const uint32_t v = uint32_t(x * 7 + y * 3) & 0xFF;
+      row[x] = 0xFF000000u | v << 16 | v << 8 | v;
+    }
+  }
+  picture.markDirty();
+  for (int page = 0; page < pages; ++page) {
+    pdf->beginPage({595, 842});
+    pdf->drawImage(picture, {0, 0, 595, 842});
+    pdf->endPage();
+  }
+  return pdf->finish();
+}
+
+// The PDFs the printer kept that are not among `before`.
+std::vector<std::filesystem::path> newPdfs(test::PeerProcess& printer, const std::vector<std::filesystem::path>& before) {
+  std::vector<std::filesystem::path> added;
+  for (auto& file : printer.files("jobs")) {
+    if (file.extension() == ".pdf" && std::find(before.begin(), before.end(), file) == before.end()) {
+      added.push_back(file);
+    }
+  }
+  return added;
+}
+
+// The pages of a long PDF are copied for the dialog while the window
+// answers: 2 s after Print (the copy starts 1.5 s after it and takes
+// seconds) the status still says "Processing..." and its Cancel ends the
+// job, and the dropped copy never brings up the dialog. Where the copy held
+// the window, the script's next step could only run once the copy was over
+// and the dialog up. Left alone, the copy reaches the dialog and the printer
+// prints every page.
+TEST(PrintDialogApp, ALongPdfIsCopiedWhileTheWindowAnswersAndPrintsWhole) {
+  if (pdfPrinter->notInstalled()) GTEST_SKIP() << pdfPrinter->error();
+  auto* printer = pdfPrinter->peer();
+  ASSERT_TRUE(printer) << pdfPrinter->error();
+
+  constexpr int kPages = 800;
+  test::TempDir run("print-dialog-long");
+  auto document = run.path() / "long.pdf";
+  ASSERT_TRUE(writeLongPicturePdf(document, kPages));
+  const std::string selected = "Selected: " + std::to_string(kPages) + " / " + std::to_string(kPages);
+  const std::string copying = R"(tap "Print"
+await "Processing..." 10
+wait 2
+expect "Processing..."
+expect-no "Choose a printer"
+)";
+  const std::string script = chooseAirPrintScript(selected) + copying + R"(tap "Cancel"
+wait 2
+expect-no "Processing..."
+expect-no "Stopping..."
+expect-no "Choose a printer"
+expect ")" + selected + "\"\n" + copying + R"(await "Choose a printer" 120
+answer ")" + printer->address() + R"(/ipp/print"
+wait 1
+answer "Print"
+await "Printing complete" 120
+)";
+  const auto before = printer->files("jobs");
+  const size_t jobsBefore = test::ippJobs(*printer).size();
+  ASSERT_EQ(runApp(*printer, script, document, run), 0);
+  // One job, of every page.
+  auto jobs = test::ippJobs(*printer);
+  ASSERT_EQ(jobs.size(), jobsBefore + 1);
+  EXPECT_EQ(jobs.back()["job-state"], "completed");
+  auto kept = newPdfs(*printer, before);
+  ASSERT_EQ(kept.size(), 1u);
+  std::string error;
+  auto printed = gfx::PdfDocument::open(kept[0], &error);
+  ASSERT_TRUE(printed) << error;
+  EXPECT_EQ(printed->pageCount(), kPages);
+}
+
+// An office document opened as a user opens one is laid out by the office
+// program and printed through the dialog: the printer gets its page, text
+// and all.
+TEST(PrintDialogApp, AnOpenedOfficeDocumentPrintsWholeThroughTheDialog) {
+  QUORLANE_REQUIRE_OFFICE();
+  if (pdfPrinter->notInstalled()) GTEST_SKIP() << pdfPrinter->error();
+  auto* printer = pdfPrinter->peer();
+  ASSERT_TRUE(printer) << pdfPrinter->error();
+
+  test::TempDir run("print-dialog-office");
+  // The .docx as the office program writes it, from the flat document the
+  // converter's own tests use.
+  std::optional<web::OfficeConverter::Result> made;
+  auto converter = web::OfficeConverter::convert(
+      std::filesystem::path(test::sourceDir()) / "tests/printing/providers/fixtures/report.fodt", "fodt", run.path(),
+      [&](const web::OfficeConverter::Result& result) { made = result; }, "docx:MS Word 2007 XML");
+  ASSERT_TRUE(test::spinUntil([&] { return made.has_value(); }, 170)) << "the office program did not end";
+  ASSERT_FALSE(made->error) << *made->error;
+
+  const std::string script = chooseAirPrintScript("Selected: 1 / 1", 170) + R"(tap "Print"
+await "Processing..." 10
+await "Choose a printer" 60
+answer ")" + printer->address() + R"(/ipp/print"
+wait 1
+answer "Print"
+await "Printing complete" 60
+)";
+  const auto before = printer->files("jobs");
+  ASSERT_EQ(runApp(*printer, script, made->output, run), 0);
+  auto kept = newPdfs(*printer, before);
+  ASSERT_EQ(kept.size(), 1u);
+  std::string error;
+  auto printed = gfx::PdfDocument::open(kept[0], &error);
+  ASSERT_TRUE(printed) << error;
+  EXPECT_EQ(printed->pageCount(), 1);
+  const std::string text = test::pdfText(kept[0]);
+  EXPECT_NE(text.find("Quarterly report"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sales rose in every region."), std::string::npos) << text;
+  // The user's own file stays.
+  EXPECT_TRUE(std::filesystem::exists(made->output));
 }
 
 // How many Create-Job requests the printer has answered so far.

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "core/util/AlertDisplay.h"
 #include "core/util/Utils.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/PdfDocument.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/ViewController.h"
@@ -205,6 +209,82 @@ TEST_F(MSFilesToPDFTest, NewConversionAbandonsTheOneUnderWay) {
   test::spinUntil([] { return false; }, 1);
   EXPECT_EQ(manager->pageProvider(), provider);
   EXPECT_TRUE(alerts->shown.empty());
+}
+
+// Holds every thread of the shared worker pool (it has at most eight) until
+// released: work handed to a worker meanwhile waits, while work done on the
+// main thread goes on.
+class HeldWorkers {
+ public:
+  HeldWorkers() {
+    for (int i = 0; i < 8; ++i) {
+      dispatch::global([this] {
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return release_; });
+      });
+    }
+  }
+  ~HeldWorkers() { release(); }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      release_ = true;
+    }
+    released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool release_ = false;
+};
+
+// An opened office document is laid out again on a worker, not on the main
+// thread: once the office program is done, the window goes on answering
+// (another print is taken up) while every worker is held, and the preview
+// comes only once a worker has laid the document out. The layout abandoned
+// for that other print never shows, nor replaces the PDF of the print that
+// abandoned it, even when it ends after it.
+TEST_F(MSFilesToPDFTest, AnOpenedDocumentIsLaidOutOnAWorkerAndAnAbandonedLayoutIsDropped) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
+  const fs::path copy = place(fixtures().docx, Paths::inbox(), "Report.docx");
+  fs::create_directories(Paths::inbox());
+  const fs::path page = Paths::inbox() / "notice.html";
+  std::ofstream(page) << "<title>Notice</title><p>Office closed on Friday.</p>";
+  auto held = std::make_unique<HeldWorkers>();
+
+  EXPECT_TRUE(DocumentRouter().openFile(copy));
+  // The office program is done once the copy it read is gone; what is left
+  // is laying its PDF out again.
+  ASSERT_TRUE(test::spinUntil([&] { return !fs::exists(copy); }, 170)) << "the office program did not end";
+  driver.runUntilIdle();
+  EXPECT_FALSE(manager->pageProvider()) << "the document was laid out on the main thread while every worker was held";
+  EXPECT_TRUE(alerts->shown.empty());
+
+  // Meanwhile a web page is printed: the layout under way is abandoned, and
+  // the page's PDF is written (on the main thread) before that layout ends.
+  MSFilesToPDF::shared()->printWebFile(page, true);
+  ASSERT_TRUE(test::spinUntil([&] { return !fs::exists(page); }, 60)) << "the page did not load";
+  driver.runUntilIdle();
+  EXPECT_FALSE(manager->pageProvider());
+
+  held->release();
+  auto provider = printed();
+  ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
+  WorkerPool::shared().waitIdle();
+  driver.runUntilIdle();
+  EXPECT_EQ(manager->pageProvider(), provider);
+  EXPECT_TRUE(alerts->shown.empty());
+  // The page prints, from the file the preview reads it from.
+  EXPECT_EQ(provider->url(), Paths::temp() / "tempFile.pdf");
+  expectPdf(*provider, 1, 595, 842);
+  const std::string printedText = test::pdfText(provider->url());
+  EXPECT_NE(printedText.find("Office closed on Friday."), std::string::npos) << printedText;
+  EXPECT_EQ(printedText.find("Sales rose"), std::string::npos) << printedText;
+  // The dropped layout leaves no file behind.
+  for (auto& left : fs::directory_iterator(Paths::temp() / "office")) {
+    EXPECT_NE(left.path().extension(), ".laid-out") << left.path();
+  }
 }
 
 TEST_F(MSFilesToPDFTest, WebPagesPrintOnA4PortraitWhateverCameBefore) {
