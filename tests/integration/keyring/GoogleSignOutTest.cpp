@@ -28,9 +28,12 @@ using namespace std::chrono_literals;
 // Drive signs in with the kept authorization and lists the account; the
 // document the test hands over then moves the script on, once the
 // stand-in holds renewals. Back on Drive, the user opens the Google
-// printers from the title bar, leaves them before their renewal answers
-// and signs out. A second document moves the script on once the renewal
-// has answered: Drive and Gmail show the account signed out.
+// printers from the title bar; a second document moves the script on once
+// their renewal has reached the stand-in (a script's waits take no time,
+// so without it the user could leave before the request went out). The
+// user leaves the printers before their renewal answers and signs out. A
+// third document moves the script on once the renewal has answered: Drive
+// and Gmail show the account signed out.
 constexpr const char* kSignOutScript = R"(tap "Cloud services"
 wait 1
 tap "Google Drive"
@@ -43,6 +46,10 @@ tap "Printers"
 wait 1
 tap "Google Cloud Print"
 wait 1
+dump
+await "Selected: 2 / 2" 90
+tap "titlebar_back_button"
+wait 1
 tap "titlebar_back_button"
 wait 1
 tap "titlebar_back_button"
@@ -52,7 +59,7 @@ tap "Logged in as "
 wait 1
 expect "Sign in with Google"
 dump
-await "Selected: 2 / 2" 90
+await "Selected: 3 / 3" 90
 tap "titlebar_back_button"
 wait 1
 expect "Sign in with Google"
@@ -106,7 +113,11 @@ TEST(GoogleSignOut, ARenewalUnderWayAtSignOutNeitherSignsInAgainNorKeepsAToken) 
   running.start();
   ASSERT_TRUE(running.awaits("\"Report.pdf\"")) << running.log();
   tokens.holdRenewals();
+  const size_t beforePrinters = tokenRequests(tokens);
   hand("one page.pdf", 1);
+  ASSERT_TRUE(test::waitFor([&] { return tokenRequests(tokens) > beforePrinters; }, 30s))
+      << "the printers ask for a renewal: " << running.log();
+  hand("two pages.pdf", 2);
   ASSERT_TRUE(running.awaits("\"Sign in with Google\"")) << running.log();
   ASSERT_EQ(tokens.releasedRenewals(), 0) << "the printers' renewal is still under way at the sign-out";
   EXPECT_EQ(test::keyringLookup(kits::GoogleSignIn::kPasswordService, account), "");
@@ -114,7 +125,7 @@ TEST(GoogleSignOut, ARenewalUnderWayAtSignOutNeitherSignsInAgainNorKeepsAToken) 
   const size_t listings = google.requestsTo("/drive").size();
   tokens.releaseRenewals();
   ASSERT_TRUE(test::waitFor([&] { return tokens.releasedRenewals() == 1; }, 10s));
-  hand("two pages.pdf", 2);
+  hand("three pages.pdf", 3);
   EXPECT_EQ(running.wait(), 0) << running.log();
 
   EXPECT_EQ(test::keyringLookup(kits::GoogleSignIn::kPasswordService, account), "") << "no token came back";
