@@ -78,9 +78,10 @@ int main() {
     const long idle = peakWithName(dir, "short-" + moment, 8, open);
     const long named = peakWithName(dir, "long-" + moment, nameBytes, open);
     if (!idle || !named) return 1;
-    std::printf("%s: a name of %.1f MiB %s: idle %.1f MiB, +%.1f MiB (at most %zu)\n", kLabel,
-                double(nameBytes) / (1 << 20), open ? "listed, drawn and opened" : "listed and drawn", mib(idle),
-                mib(named - idle), 2 * (kBound >> 20));
+    std::printf("%s: a name of %.1f MiB %s: idle %.1f MiB, +%.1f MiB (%s)\n", kLabel, double(nameBytes) / (1 << 20),
+                open ? "listed, drawn and opened" : "listed and drawn", mib(idle), mib(named - idle),
+                open ? "the name twice: listed, and in the SELECT line"
+                     : ("at most " + std::to_string(2 * (kBound >> 20))).c_str());
   }
   return 0;
 }
