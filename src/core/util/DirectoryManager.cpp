@@ -12,6 +12,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/SystemError.h"
+#include "platform/foundation/Utf8.h"
 
 namespace quorlane {
 
@@ -32,11 +33,7 @@ constexpr size_t kNameMax = 255;
 constexpr size_t kLongestExtension = 32;
 
 // `text` cut to at most `bytes` bytes, never inside a UTF-8 character.
-std::string cutUtf8(const std::string& text, size_t bytes) {
-  if (text.size() <= bytes) return text;
-  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
-  return text.substr(0, bytes);
-}
+std::string cutUtf8(const std::string& text, size_t bytes) { return text.substr(0, utf8CutLength(text, bytes)); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Utf8.h"
 
 namespace quorlane {
 namespace {
@@ -26,11 +27,7 @@ std::string text(const char* s) { return s ? std::string(s) : std::string(); }
 // without its trailing line break.
 std::string messageText(const char* buffer, size_t bytes) {
   if (!buffer) return {};
-  size_t length = bytes;
-  if (length > kMaxMessageBytes) {
-    length = kMaxMessageBytes;
-    while (length > 0 && (static_cast<unsigned char>(buffer[length]) & 0xC0) == 0x80) --length;
-  }
+  size_t length = utf8CutLength(std::string_view(buffer, bytes), kMaxMessageBytes);
   while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r' || buffer[length - 1] == ' ')) {
     --length;
   }
