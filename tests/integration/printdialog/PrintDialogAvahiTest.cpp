@@ -246,8 +246,8 @@ expect "Selected: 1 / 1"
 
 // A PDF of `pages` A4 pages, each the same 1024 x 1024 picture: written and
 // sent in a moment (the picture is stored once), while copying the pages
-// for the dialog draws the picture again for every page, which takes
-// seconds for a thousand pages.
+// for the dialog draws the picture again for every page, which takes a
+// second or more for a few hundred.
 bool writeLongPicturePdf(const std::filesystem::path& path, int pages) {
   auto pdf = gfx::PdfContext::create(path);
   if (!pdf) return false;
@@ -281,8 +281,8 @@ std::vector<std::filesystem::path> newPdfs(test::PeerProcess& printer, const std
 }
 
 // The pages of a long PDF are copied for the dialog while the window
-// answers: 2 s after Print (the copy starts 1.5 s after it and takes
-// seconds) the status still says "Processing..." and its Cancel ends the
+// answers: 2 s after Print (the copy starts 1.5 s after it, and a script's
+// waits take no time) the status still says "Processing..." and its Cancel ends the
 // job, and the dropped copy never brings up the dialog. Where the copy held
 // the window, the script's next step could only run once the copy was over
 // and the dialog up. Left alone, the copy reaches the dialog and the printer
@@ -292,7 +292,7 @@ TEST(PrintDialogApp, ALongPdfIsCopiedWhileTheWindowAnswersAndPrintsWhole) {
   auto* printer = pdfPrinter->peer();
   ASSERT_TRUE(printer) << pdfPrinter->error();
 
-  constexpr int kPages = 800;
+  constexpr int kPages = 200;
   test::TempDir run("print-dialog-long");
   auto document = run.path() / "long.pdf";
   ASSERT_TRUE(writeLongPicturePdf(document, kPages));
@@ -315,11 +315,14 @@ answer "Print"
 await "Printing complete" 120
 )";
   const auto before = printer->files("jobs");
-  const size_t jobsBefore = test::ippJobs(*printer).size();
+  const auto jobsBefore = test::ippJobs(*printer);
+  const int lastBefore = jobsBefore.empty() ? 0 : std::stoi(jobsBefore.back().at("job-id"));
   ASSERT_EQ(runApp(*printer, script, document, run), 0);
-  // One job, of every page.
+  // One job, of every page. (The printer forgets jobs a minute after they
+  // end, so the earlier tests' may be gone: the new ones are told by number.)
   auto jobs = test::ippJobs(*printer);
-  ASSERT_EQ(jobs.size(), jobsBefore + 1);
+  std::erase_if(jobs, [&](auto& job) { return std::stoi(job["job-id"]) <= lastBefore; });
+  ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs.back()["job-state"], "completed");
   auto kept = newPdfs(*printer, before);
   ASSERT_EQ(kept.size(), 1u);
