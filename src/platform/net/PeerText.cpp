@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/foundation/Utf8.h"
+
 namespace quorlane::net {
 
 namespace {
-
-constexpr std::string_view kEllipsis = "\u2026";
 
 bool isControl(gunichar c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 

@@ -13,9 +13,6 @@ namespace quorlane::ui {
 
 class Font {
  public:
-  // What ends a line whose text is cut.
-  static constexpr std::string_view kEllipsis = "\u2026";
-
   Font() : font_(gfx::Font::system(17)) {}
   explicit Font(gfx::Font font) : font_(std::move(font)) {}
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Painter.h"
 
@@ -74,7 +75,7 @@ Font Label::fittedFont() const {
   const double smallest = minimumScaleFactor_ > 0 ? minimumScaleFactor_ : 0.1;
   // Measured as far as the line shows at the smallest size: a longer text
   // gets that size anyway.
-  const auto cut = font_.fontWithSize(font_.pointSize() * smallest).cutToLine(text_, width, Font::kEllipsis);
+  const auto cut = font_.fontWithSize(font_.pointSize() * smallest).cutToLine(text_, width, kEllipsis);
   double full = font_.widthOfText(cut ? *cut : text_);
   if (full <= width) return font_;
   double scale = std::max(smallest, width / full);
@@ -88,7 +89,7 @@ Size Label::sizeThatFits(Size size) const {
     // shows: no caller makes a line wider.
     const Rect screen = Device::current().screenBounds();
     const auto cut =
-        font_.cutToLine(text_, std::max({size.width, screen.width(), screen.height()}), Font::kEllipsis);
+        font_.cutToLine(text_, std::max({size.width, screen.width(), screen.height()}), kEllipsis);
     return {std::ceil(font_.widthOfText(cut ? *cut : text_)), std::ceil(font_.lineHeight())};
   }
   double maxHeight = numberOfLines_ == 0 ? 0 : numberOfLines_ * font_.lineHeight();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLayout.h"
 
@@ -161,7 +162,7 @@ void Painter::drawText(const std::string& text, const Rect& box, const TextStyle
   const auto cut = wraps ? std::nullopt
                          : style.font.cutToLine(text, box.width(), style.lineBreakMode == LineBreakMode::Clip
                                                                        ? std::string_view()
-                                                                       : Font::kEllipsis);
+                                                                       : kEllipsis);
   gfx::TextLayout layout(cut ? *cut : text, style.font.gfxFont());
   layout.setWidth(box.width());
   layout.setAlignment(toGfx(style.alignment));

@@ -39,7 +39,6 @@ class ImapCommand {
     line.push_back('"');
     return *this;
   }
-  const std::vector<std::string>& segments() const { return segments_; }
   // The segments themselves, for sending: a quoted mailbox name makes a
   // segment as long as a reply may be.
   std::vector<std::string> takeSegments() && { return std::move(segments_); }

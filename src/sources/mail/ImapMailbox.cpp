@@ -10,7 +10,6 @@ namespace quorlane {
 
 namespace {
 
-constexpr std::string_view kEllipsis = "\u2026";
 
 // The Base64 characters of a run that hold `units` UTF-16 code units and
 // more, in whole groups of three units: each unit gives at least one byte of

@@ -135,10 +135,11 @@ expect "Selected: 2 / 2"
 )";
 }
 
-size_t keptPdfs(test::PeerProcess& printer) {
-  size_t count = 0;
-  for (auto& file : printer.files("jobs")) count += file.extension() == ".pdf";
-  return count;
+// The PDFs the printer has kept of its jobs.
+std::vector<std::filesystem::path> keptPdfs(test::PeerProcess& printer) {
+  auto files = printer.files("jobs");
+  std::erase_if(files, [](const auto& file) { return file.extension() != ".pdf"; });
+  return files;
 }
 
 // Runs `quorlane --headless --script SCRIPT DOCUMENT` with the printer
@@ -171,9 +172,9 @@ TEST(PrintDialogApp, AJobThePrinterPrintsEndsWithPrintingComplete) {
   test::TempDir run("print-dialog-app");
   auto document = run.path() / "two pages.pdf";
   ASSERT_TRUE(test::writeBarsPdf(document, 2));
-  const size_t before = keptPdfs(*printer);
+  const size_t before = keptPdfs(*printer).size();
   EXPECT_EQ(runApp(*printer, dialogPrintScript(printer->address() + "/ipp/print"), document, run), 0);
-  EXPECT_EQ(keptPdfs(*printer), before + 1);
+  EXPECT_EQ(keptPdfs(*printer).size(), before + 1);
 }
 
 // A photo on "Photo, 4x6 inch", which this printer does not list (its
@@ -271,12 +272,8 @@ bool writeLongPicturePdf(const std::filesystem::path& path, int pages) {
 
 // The PDFs the printer kept that are not among `before`.
 std::vector<std::filesystem::path> newPdfs(test::PeerProcess& printer, const std::vector<std::filesystem::path>& before) {
-  std::vector<std::filesystem::path> added;
-  for (auto& file : printer.files("jobs")) {
-    if (file.extension() == ".pdf" && std::find(before.begin(), before.end(), file) == before.end()) {
-      added.push_back(file);
-    }
-  }
+  auto added = keptPdfs(printer);
+  std::erase_if(added, [&](const auto& file) { return std::find(before.begin(), before.end(), file) != before.end(); });
   return added;
 }
 
@@ -314,7 +311,7 @@ wait 1
 answer "Print"
 await "Printing complete" 120
 )";
-  const auto before = printer->files("jobs");
+  const auto before = keptPdfs(*printer);
   const auto jobsBefore = test::ippJobs(*printer);
   const int lastBefore = jobsBefore.empty() ? 0 : std::stoi(jobsBefore.back().at("job-id"));
   ASSERT_EQ(runApp(*printer, script, document, run), 0);
@@ -359,7 +356,7 @@ wait 1
 answer "Print"
 await "Printing complete" 60
 )";
-  const auto before = printer->files("jobs");
+  const auto before = keptPdfs(*printer);
   ASSERT_EQ(runApp(*printer, script, made->output, run), 0);
   auto kept = newPdfs(*printer, before);
   ASSERT_EQ(kept.size(), 1u);
