@@ -18,6 +18,11 @@ constexpr const char* kConnectionClosed = "Connection closed";
 // Characters that end an atom.
 constexpr std::string_view kAtomEnd = " ()[]{}\"\r\n";
 
+// Tells each client of the command that it ended.
+void tell(const ImapRequest& request, void (ImapClient::*finished)()) {
+  for (const auto& client : request.clients) (*client.*finished)();
+}
+
 uint32_t clampToUid(uint64_t value) {
   return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
 }
@@ -101,7 +106,7 @@ void Imap::list(const std::shared_ptr<ImapClient>& client, const std::string& re
 void Imap::select(const std::shared_ptr<ImapClient>& client, const std::string& mailboxName) {
   ImapCommand command;
   command.text("SELECT ").string(mailboxName);
-  startRequest(client, std::move(command), &Imap::endSelect, mailboxNamed(mailboxName));
+  startRequest(client, std::move(command), &Imap::endSelect, mailboxNamed(mailboxName), true);
 }
 
 void Imap::examine(const std::shared_ptr<ImapClient>& client, const std::string& mailboxName) {
@@ -116,7 +121,7 @@ void Imap::fetch(const std::shared_ptr<ImapClient>& client, uint32_t firstMessag
                                                 : std::to_string(firstMessage) + ":" + std::to_string(lastMessage);
   ImapCommand command;
   command.text("FETCH " + set + " (UID " + filter + ")");
-  startRequest(client, std::move(command), &Imap::endFetch);
+  startRequest(client, std::move(command), &Imap::endFetch, {}, true);
 }
 
 void Imap::uidFetch(const std::shared_ptr<ImapClient>& client, uint32_t uid, const std::string& filter) {
@@ -184,13 +189,28 @@ void Imap::reset() {
 // Sending
 
 void Imap::startRequest(const std::shared_ptr<ImapClient>& client, ImapCommand command,
-                        void (Imap::*action)(ImapRequest&), std::shared_ptr<const ImapMailbox> mailbox) {
+                        void (Imap::*action)(ImapRequest&), std::shared_ptr<const ImapMailbox> mailbox,
+                        bool joinable) {
   bool isLogin = command.start().starts_with(kLoginCommand);
   if (!isLogin) maintainConnection();
+  // The last command under way, when it is this same one, answers for
+  // both: nothing sent after it could change that answer.
+  if (joinable && !requests_.empty()) {
+    ImapRequest& last = requests_.back();
+    const bool same = last.action == action && (mailbox ? last.mailbox && last.mailbox->name() == mailbox->name()
+                                                        : !last.words.empty() && last.words == command.start());
+    if (same) {
+      if (client) last.clients.push_back(client);
+      return;
+    }
+  }
   ++requestId_;
   char code[16];
   std::snprintf(code, sizeof code, "A%03u", requestId_);
-  requests_.push_back(ImapRequest{code, client, action, std::move(mailbox), isLogin});
+  ImapRequest request{code, {}, action, std::move(mailbox), {}, isLogin};
+  if (client) request.clients.push_back(client);
+  if (joinable && !request.mailbox) request.words = command.start();
+  requests_.push_back(std::move(request));
   auto segments = std::move(command).takeSegments();
   if (loggedIn_ || isLogin) {
     writeCommand(code, std::move(segments));
@@ -277,9 +297,9 @@ void Imap::connectionTimeout(uint32_t connectId) {
 
 // Completion and failure
 
-void Imap::reportError(const std::string& text, const std::shared_ptr<ImapClient>& client) {
+void Imap::reportError(const std::string& text, const ImapRequest& request) {
   QLOG_ERROR("Imap Error: {}", text);
-  if (client) client->imap_Error(text);
+  for (const auto& client : request.clients) client->imap_Error(text);
 }
 
 void Imap::closeRequestsWithError(const std::string& text) {
@@ -290,7 +310,7 @@ void Imap::closeRequestsWithError(const std::string& text) {
   resetConnectionData();
   commandTimer_.cancel();
   replyError_.reset();
-  for (auto& request : failed) reportError(text, request.client);
+  for (auto& request : failed) reportError(text, request);
 }
 
 void Imap::resetConnectionData() {
@@ -324,7 +344,7 @@ void Imap::completeRequest(const std::string& tag, const std::string& status, co
   if (status == "OK" && !refused) {
     (this->*request.action)(request);
   } else {
-    reportError(refused.value_or(text), request.client);
+    reportError(refused.value_or(text), request);
     if (request.login) {
       failConnection(refused.value_or(text));
       return;
@@ -338,31 +358,31 @@ void Imap::endLogin(ImapRequest& request) {
   auto held = std::move(writeQueue_);
   writeQueue_.clear();
   for (auto& [code, segments] : held) writeCommand(code, std::move(segments));
-  if (request.client) request.client->imap_LoginFinished();
+  tell(request, &ImapClient::imap_LoginFinished);
 }
 
 void Imap::endSelect(ImapRequest& request) {
   selectedMailbox_ = mailboxWithName(request.mailbox->name());
-  if (request.client) request.client->imap_SelectFinished();
+  tell(request, &ImapClient::imap_SelectFinished);
 }
 
 void Imap::endList(ImapRequest& request) {
-  if (request.client) request.client->imap_ListFinished();
+  tell(request, &ImapClient::imap_ListFinished);
 }
 void Imap::endExamine(ImapRequest& request) {
-  if (request.client) request.client->imap_ExamineFinished();
+  tell(request, &ImapClient::imap_ExamineFinished);
 }
 void Imap::endFetch(ImapRequest& request) {
-  if (request.client) request.client->imap_FetchFinished();
+  tell(request, &ImapClient::imap_FetchFinished);
 }
 void Imap::endUidFetch(ImapRequest& request) {
-  if (request.client) request.client->imap_UidFetchFinished();
+  tell(request, &ImapClient::imap_UidFetchFinished);
 }
 void Imap::endNoop(ImapRequest& request) {
-  if (request.client) request.client->imap_NoopFinished();
+  tell(request, &ImapClient::imap_NoopFinished);
 }
 void Imap::endLogout(ImapRequest& request) {
-  if (request.client) request.client->imap_LogoutFinished();
+  tell(request, &ImapClient::imap_LogoutFinished);
 }
 
 // Connection events

@@ -52,7 +52,10 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   static std::shared_ptr<Imap> create();
   ~Imap() override;
 
-  // Commands; `client` may be null.
+  // Commands; `client` may be null. A SELECT of the mailbox, or the same
+  // FETCH, that is the last command under way is not sent again: `client`
+  // joins it and hears its end, so two screens opening one mailbox at once
+  // open it once.
   void login(const std::shared_ptr<ImapClient>& client);
   void list(const std::shared_ptr<ImapClient>& client, const std::string& refName, const std::string& mailboxName);
   void select(const std::shared_ptr<ImapClient>& client, const std::string& mailboxName);
@@ -102,8 +105,11 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
 
  private:
   Imap();
+  // A `joinable` command the same as the last one under way is not sent
+  // again: `client` hears that one's end.
   void startRequest(const std::shared_ptr<ImapClient>& client, ImapCommand command,
-                    void (Imap::*action)(ImapRequest&), std::shared_ptr<const ImapMailbox> mailbox = {});
+                    void (Imap::*action)(ImapRequest&), std::shared_ptr<const ImapMailbox> mailbox = {},
+                    bool joinable = false);
   // The listed mailbox of that name, or one made for it.
   std::shared_ptr<const ImapMailbox> mailboxNamed(const std::string& name) const;
   void maintainConnection();
@@ -114,7 +120,7 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   ParseResult readLiteral(ImapReader& reader, ImapFetchObject& into);
   void writeCommand(const std::string& code, std::vector<std::string> segments);
   void pumpOutgoing();
-  void reportError(const std::string& text, const std::shared_ptr<ImapClient>& client);
+  void reportError(const std::string& text, const ImapRequest& request);
   void closeRequestsWithError(const std::string& text);
   void resetConnectionData();
   void clearBuffer();

@@ -3,32 +3,21 @@
 // set up by tapping each field and typing into it, then a message with an
 // image and a song is opened and the image attachment is tapped, twice.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
-#include <optional>
-#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "DovecotPeer.h"
+#include "MailAppRun.h"
 #include "MailAppScript.h"
-#include "core/settings/Settings.h"
-#include "integration/support/ChildProcess.h"
-#include "sources/mail/ImapConnection.h"
 #include "support/FakeHttpServer.h"
-#include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
 
 namespace quorlane {
 namespace {
-
-using namespace std::chrono_literals;
 
 test::DovecotPeer* const peer = test::DovecotPeer::add();
 
@@ -36,38 +25,10 @@ class MailAppRun : public ::testing::Test {
  protected:
   // Runs the script in a fresh Documents folder; its exit status and output.
   std::pair<int, std::string> run(const std::string& script, bool tablet) {
-    test::TempDir dir("mail-app");
-    test::ScopedEnv documents("QUORLANE_DOCUMENTS", (dir.path() / "Documents").string());
-    test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
-    test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
-    test::ScopedEnv ca(ImapConnection::kCaFileVariable, peer->caFile().string());
-    // The one-time printer wizard offer is the wizard's own tests' business.
-    Settings().setDisplayedWizardPrompt(true);
-    auto file = dir.path() / "mail.quorlane";
-    test::writeFile(file, script);
-    auto output = dir.path() / "quorlane.log";
-    std::vector<std::string> command{test::binaryDir() + "/bin/quorlane", "--headless", "--script", file.string()};
-    if (tablet) command.push_back("--tablet");
-    test::ChildProcess app(command, output);
-    // What Print of a shown page made, held open the moment it shows: the
-    // preview removes it as the program ends.
-    const auto printed = dir.path() / "Documents" / "Temp" / "tempFile.pdf";
-    int held = -1;
-    std::optional<int> status;
-    for (auto deadline = std::chrono::steady_clock::now() + 180s; !status && std::chrono::steady_clock::now() < deadline;) {
-      status = app.wait(5ms);
-      if (held < 0) held = ::open(printed.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    printedText = held < 0 ? std::string() : test::pdfText("/proc/self/fd/" + std::to_string(held));
-    if (held >= 0) ::close(held);
-    // The copies of opened attachments that outlived the run.
-    leftovers.clear();
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path() / "Documents")) {
-      if (std::regex_match(entry.path().filename().string(), std::regex("[a-z]{20}\\..+"))) {
-        leftovers.push_back(entry.path().string());
-      }
-    }
-    return {status.value_or(-1), test::readFile(output)};
+    auto result = test::runMailApp(script, tablet, peer->caFile());
+    leftovers = std::move(result.leftovers);
+    printedText = std::move(result.printedText);
+    return {result.status, std::move(result.output)};
   }
 
   // Saves `message` into `mailbox`, which is made unless it is there from an

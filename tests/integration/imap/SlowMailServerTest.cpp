@@ -1,0 +1,101 @@
+// The mail source from the first screen against a stand-in server on
+// loopback that answers some commands late, as a busy server does, which
+// dovecot cannot be made to do: a mailbox tapped while the program still
+// opens it by itself.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MailAppRun.h"
+#include "MailAppScript.h"
+#include "integration/imapreplies/ScriptedImapServer.h"
+
+namespace quorlane {
+namespace slowmail {
+
+using namespace std::chrono_literals;
+
+struct Message {
+  std::string subject;
+  std::string type;  // "plain" or "html"
+  std::string text;
+};
+
+// The account's mailboxes, "Tests" first, which holds `messages` (uid =
+// sequence number). SELECT and the fetch of a message's text answer after
+// their delays.
+class SlowMailbox {
+ public:
+  std::vector<Message> messages;
+  std::chrono::milliseconds selectDelay{0};
+  std::chrono::milliseconds textDelay{0};
+
+  std::string reply(const std::string& tag, const std::string& command) const {
+    const std::string ok = tag + " OK done\r\n";
+    if (command.starts_with("LIST")) return "* LIST () \"/\" \"Tests\"\r\n* LIST () \"/\" \"Archive\"\r\n" + ok;
+    if (command.starts_with("SELECT")) {
+      std::this_thread::sleep_for(selectDelay);
+      return "* " + std::to_string(messages.size()) + " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY 7] ok\r\n" + ok;
+    }
+    unsigned first = 0, last = 0;
+    if (std::sscanf(command.c_str(), "FETCH %u:%u", &first, &last) == 2) {
+      std::string out;
+      for (unsigned n = first; n <= last && n <= messages.size(); ++n) {
+        const std::string header = "From: Sender <sender@example.org>\r\nSubject: " + messages[n - 1].subject + "\r\n\r\n";
+        out += fetchLine(n, "BODY[HEADER.FIELDS (DATE FROM SUBJECT)] {" + std::to_string(header.size()) + "}\r\n" + header);
+      }
+      return out + ok;
+    }
+    unsigned uid = 0;
+    if (std::sscanf(command.c_str(), "UID FETCH %u", &uid) == 1 && uid >= 1 && uid <= messages.size()) {
+      const Message& message = messages[uid - 1];
+      if (command.find("BODY.PEEK[1]") != std::string::npos) {
+        std::this_thread::sleep_for(textDelay);
+        return fetchLine(uid, "BODY[1] {" + std::to_string(message.text.size()) + "}\r\n" + message.text) + ok;
+      }
+      if (command.ends_with("(UID BODY)")) {
+        return fetchLine(uid, "BODY (\"text\" \"" + message.type + "\" (\"charset\" \"utf-8\") NIL NIL \"7bit\" " +
+                                  std::to_string(message.text.size()) + " 1)") + ok;
+      }
+    }
+    return ok;
+  }
+
+ private:
+  static std::string fetchLine(unsigned n, const std::string& items) {
+    return "* " + std::to_string(n) + " FETCH (UID " + std::to_string(n) + " " + items + ")\r\n";
+  }
+};
+
+const Message kPlain{"A plain note", "plain", "Plain words to print.\r\n"};
+const Message kHtml{"An HTML note", "html",
+                    "<html><head><title>Note inside</title></head><body><p>Marked-up words to print.</p></body></html>"};
+
+// On the tablet the program opens the first mailbox by itself once the
+// account is set up; tapping that mailbox while its SELECT is still under
+// way joins that opening instead of opening it a second time.
+TEST(SlowMailServer, AMailboxTappedWhileItOpensIsOpenedOnce) {
+  SlowMailbox mailbox;
+  mailbox.messages = {kPlain, kHtml};
+  mailbox.selectDelay = 3s;
+  test::ScriptedImapServer server([&](const std::string& tag, const std::string& command) {
+    return mailbox.reply(tag, command);
+  });
+  auto result = test::runMailApp(test::mailSetupScript(server.port(), true, false) +
+                                     "tap \"Tests\"\n"
+                                     "await \"A plain note\" 30\n"
+                                     "wait 1\n"
+                                     "expect \"An HTML note\"\n",
+                                 true);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(server.count("SELECT"), 1u);
+  EXPECT_EQ(server.count("FETCH"), 1u);
+}
+
+}  // namespace slowmail
+}  // namespace quorlane
