@@ -220,6 +220,7 @@ void EmailMessageController::getMessageContent() {
       requestedContentPart_ = true;
       if (auto code = message->codeForPart(part.get())) {
         setActivity(true);
+        fetching_ = true;
         // PEEK: reading a message here never marks it read on the server.
         imap->uidFetch(self, uid_, "BODY.PEEK[" + *code + "]");
       }
@@ -229,6 +230,7 @@ void EmailMessageController::getMessageContent() {
   if (!requestedBodystructure_ && imap) {
     requestedBodystructure_ = true;
     setActivity(true);
+    fetching_ = true;
     imap->uidFetch(self, uid_, "BODY");
     return;
   }
@@ -237,11 +239,19 @@ void EmailMessageController::getMessageContent() {
 
 void EmailMessageController::imap_UidFetchFinished() {
   setActivity(false);
+  fetching_ = false;
   getMessageContent();
+  // The structure may have asked for the text: Print waits on for that.
+  if (printWhenFetched_ && !fetching_) {
+    printWhenFetched_ = false;
+    btnPrint_Touched();
+  }
 }
 
 void EmailMessageController::imap_Error(const std::string& text) {
   setActivity(false);
+  fetching_ = false;
+  printWhenFetched_ = false;  // the alert says why nothing prints
   Utils::alertError(text);
 }
 
@@ -312,6 +322,10 @@ void EmailMessageController::btnPrint_Touched() {
     handleAttachment(0);
   } else if (hasNoText_) {
     Utils::alertError(localized("email.message.nothing-to-print"));
+  } else if (fetching_) {
+    // Tapped before the message has come (a busy server or machine).
+    QLOG_INFO("Print waits for the message to arrive");
+    printWhenFetched_ = true;
   }
 }
 

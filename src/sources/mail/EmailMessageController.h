@@ -118,6 +118,10 @@ class EmailMessageController : public CustomViewController,
   std::string shownHtml_;
   bool requestedBodystructure_ = false;
   bool requestedContentPart_ = false;
+  // A fetch of the message is under way.
+  bool fetching_ = false;
+  // Print was tapped before the message had come: it prints once it has.
+  bool printWhenFetched_ = false;
   // The message's structure is known and holds no text to show.
   bool hasNoText_ = false;
 };

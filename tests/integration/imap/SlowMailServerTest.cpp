@@ -1,7 +1,7 @@
 // The mail source from the first screen against a stand-in server on
 // loopback that answers some commands late, as a busy server does, which
-// dovecot cannot be made to do: a mailbox tapped while the program still
-// opens it by itself.
+// dovecot cannot be made to do: Print tapped before the message has come,
+// and a mailbox tapped while the program still opens it by itself.
 
 #include <gtest/gtest.h>
 
@@ -72,9 +72,50 @@ class SlowMailbox {
   }
 };
 
+// When `needle` first shows in the log, in seconds of the day; negative when it never does.
+double loggedAt(const std::string& log, const std::string& needle) {
+  const size_t at = log.find(needle);
+  if (at == std::string::npos) return -1;
+  const size_t line = log.rfind('\n', at) + 1;  // npos + 1 is the first line
+  int hours = 0, minutes = 0;
+  double seconds = 0;
+  if (std::sscanf(log.c_str() + line, "%*d-%*d-%*d %d:%d:%lf", &hours, &minutes, &seconds) != 3) return -1;
+  return hours * 3600 + minutes * 60 + seconds;
+}
+
 const Message kPlain{"A plain note", "plain", "Plain words to print.\r\n"};
 const Message kHtml{"An HTML note", "html",
                     "<html><head><title>Note inside</title></head><body><p>Marked-up words to print.</p></body></html>"};
+
+// Print tapped the moment the message screen opens, while its text is still
+// on its way: the preview comes once the text has come, with the text.
+TEST(SlowMailServer, PrintTappedBeforeTheMessageCamePrintsItOnceItComes) {
+  for (const Message& message : {kPlain, kHtml}) {
+    SCOPED_TRACE(message.subject);
+    SlowMailbox mailbox;
+    mailbox.messages = {kPlain, kHtml};
+    mailbox.textDelay = 3s;
+    test::ScriptedImapServer server([&](const std::string& tag, const std::string& command) {
+      return mailbox.reply(tag, command);
+    });
+    auto result = test::runMailApp(test::mailSetupScript(server.port(), false, false) +
+                                       "tap \"Tests\"\n"
+                                       "await " + test::quoted(message.subject) + " 30\n"
+                                       "tap " + test::quoted(message.subject) + "\n"
+                                       "tap \"Print\"\n"
+                                       "await \"Selected: 1 / 1\" 20\n",
+                                   false);
+    EXPECT_EQ(result.status, 0) << result.output;
+    if (message.type == "html") {
+      EXPECT_NE(result.printedText.find("Marked-up words to print."), std::string::npos) << result.printedText;
+    }
+    const double tapped = loggedAt(result.output, "Print waits for the message");
+    const double shown = loggedAt(result.output, "reload preview called");
+    ASSERT_GE(tapped, 0) << "Print was tapped after the message had come";
+    ASSERT_GE(shown, tapped);
+    std::printf("%s: the preview showed %.2f s after Print was tapped\n", message.subject.c_str(), shown - tapped);
+  }
+}
 
 // On the tablet the program opens the first mailbox by itself once the
 // account is set up; tapping that mailbox while its SELECT is still under
