@@ -32,6 +32,7 @@ namespace quorlane {
 namespace {
 
 struct Recorder : ImapClient {
+  void imap_SelectFinished() override { calls.push_back("select"); }
   void imap_UidFetchFinished() override { calls.push_back("uidfetch"); }
   void imap_Error(const std::string& text) override { errors.push_back(text); }
   bool answered() const { return !calls.empty() || !errors.empty(); }
@@ -304,6 +305,29 @@ TEST_F(HostileImapServer, MailboxScreenSendsEachCommandOnceAndRefreshesWithNoop)
   mailbox->startUpdate();
   ASSERT_TRUE(test::waitFor([&] { return server.count("NOOP") == 1 && !mailbox->isLoading(); }));
   EXPECT_EQ(server.count("EXAMINE"), 0u);
+}
+
+// Two screens opening one mailbox at once: the second SELECT joins the one
+// under way, and both hear how it ended, a refusal as well as an OK.
+TEST_F(HostileImapServer, ASelectOfTheMailboxUnderWayIsJoinedAndBothHearItsEnd) {
+  for (std::string status : {"OK", "NO"}) {
+    SCOPED_TRACE(status);
+    test::ScriptedImapServer server([&](const std::string& tag, const std::string& command) {
+      if (!command.starts_with("SELECT")) return mailboxReply(tag, command);
+      return "* 50 EXISTS\r\n" + tag + " " + status + " done\r\n";
+    });
+    useServer(globals.get(), server.port());
+    auto& imap = *globals.get().imap;
+    auto first = std::make_shared<Recorder>();
+    auto second = std::make_shared<Recorder>();
+    imap.select(first, "INBOX");
+    imap.select(second, "INBOX");
+    ASSERT_TRUE(test::waitFor([&] { return first->answered() && second->answered(); }));
+    EXPECT_EQ(first->calls, status == "OK" ? std::vector<std::string>{"select"} : std::vector<std::string>{});
+    EXPECT_EQ(second->calls, first->calls);
+    EXPECT_EQ(second->errors, first->errors);
+    EXPECT_EQ(server.count("SELECT"), 1u);
+  }
 }
 
 // A server may list a mailbox whose name is megabytes long: its row and,
