@@ -26,36 +26,46 @@ struct Message {
   std::string text;
 };
 
-// The account's mailboxes, "Tests" first, which holds `messages` (uid =
-// sequence number). SELECT and the fetch of a message's text answer after
-// their delays.
-class SlowMailbox {
- public:
-  std::vector<Message> messages;
-  std::chrono::milliseconds selectDelay{0};
-  std::chrono::milliseconds textDelay{0};
+const Message kPlain{"A plain note", "plain", "Plain words to print.\r\n"};
+const Message kHtml{"An HTML note", "html",
+                    "<html><head><title>Note inside</title></head><body><p>Marked-up words to print.</p></body></html>"};
 
+// A server of the account's mailboxes, "Tests" first, which holds the two
+// messages above (uid = sequence number). SELECT and the fetch of a
+// message's text answer after their delays.
+class SlowMailServer {
+ public:
+  SlowMailServer(std::chrono::milliseconds selectDelay, std::chrono::milliseconds textDelay)
+      : selectDelay_(selectDelay), textDelay_(textDelay) {}
+
+  // Sets the account up from the first screen, as a user does, then runs `steps`.
+  test::MailAppRunResult run(const std::string& steps, bool tablet) {
+    return test::runMailApp(test::mailSetupScript(server_.port(), tablet, false) + steps, tablet);
+  }
+  size_t count(const std::string& prefix) const { return server_.count(prefix); }
+
+ private:
   std::string reply(const std::string& tag, const std::string& command) const {
     const std::string ok = tag + " OK done\r\n";
     if (command.starts_with("LIST")) return "* LIST () \"/\" \"Tests\"\r\n* LIST () \"/\" \"Archive\"\r\n" + ok;
     if (command.starts_with("SELECT")) {
-      std::this_thread::sleep_for(selectDelay);
-      return "* " + std::to_string(messages.size()) + " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY 7] ok\r\n" + ok;
+      std::this_thread::sleep_for(selectDelay_);
+      return "* " + std::to_string(messages_.size()) + " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY 7] ok\r\n" + ok;
     }
     unsigned first = 0, last = 0;
     if (std::sscanf(command.c_str(), "FETCH %u:%u", &first, &last) == 2) {
       std::string out;
-      for (unsigned n = first; n <= last && n <= messages.size(); ++n) {
-        const std::string header = "From: Sender <sender@example.org>\r\nSubject: " + messages[n - 1].subject + "\r\n\r\n";
+      for (unsigned n = first; n <= last && n <= messages_.size(); ++n) {
+        const std::string header = "From: Sender <sender@example.org>\r\nSubject: " + messages_[n - 1].subject + "\r\n\r\n";
         out += fetchLine(n, "BODY[HEADER.FIELDS (DATE FROM SUBJECT)] {" + std::to_string(header.size()) + "}\r\n" + header);
       }
       return out + ok;
     }
     unsigned uid = 0;
-    if (std::sscanf(command.c_str(), "UID FETCH %u", &uid) == 1 && uid >= 1 && uid <= messages.size()) {
-      const Message& message = messages[uid - 1];
+    if (std::sscanf(command.c_str(), "UID FETCH %u", &uid) == 1 && uid >= 1 && uid <= messages_.size()) {
+      const Message& message = messages_[uid - 1];
       if (command.find("BODY.PEEK[1]") != std::string::npos) {
-        std::this_thread::sleep_for(textDelay);
+        std::this_thread::sleep_for(textDelay_);
         return fetchLine(uid, "BODY[1] {" + std::to_string(message.text.size()) + "}\r\n" + message.text) + ok;
       }
       if (command.ends_with("(UID BODY)")) {
@@ -65,11 +75,16 @@ class SlowMailbox {
     }
     return ok;
   }
-
- private:
   static std::string fetchLine(unsigned n, const std::string& items) {
     return "* " + std::to_string(n) + " FETCH (UID " + std::to_string(n) + " " + items + ")\r\n";
   }
+
+  const std::vector<Message> messages_{kPlain, kHtml};
+  const std::chrono::milliseconds selectDelay_;
+  const std::chrono::milliseconds textDelay_;
+  test::ScriptedImapServer server_{[this](const std::string& tag, const std::string& command) {
+    return reply(tag, command);
+  }};
 };
 
 // When `needle` first shows in the log, in seconds of the day; negative when it never does.
@@ -83,28 +98,18 @@ double loggedAt(const std::string& log, const std::string& needle) {
   return hours * 3600 + minutes * 60 + seconds;
 }
 
-const Message kPlain{"A plain note", "plain", "Plain words to print.\r\n"};
-const Message kHtml{"An HTML note", "html",
-                    "<html><head><title>Note inside</title></head><body><p>Marked-up words to print.</p></body></html>"};
-
 // Print tapped the moment the message screen opens, while its text is still
 // on its way: the preview comes once the text has come, with the text.
-TEST(SlowMailServer, PrintTappedBeforeTheMessageCamePrintsItOnceItComes) {
+TEST(SlowMailApp, PrintTappedBeforeTheMessageCamePrintsItOnceItComes) {
   for (const Message& message : {kPlain, kHtml}) {
     SCOPED_TRACE(message.subject);
-    SlowMailbox mailbox;
-    mailbox.messages = {kPlain, kHtml};
-    mailbox.textDelay = 3s;
-    test::ScriptedImapServer server([&](const std::string& tag, const std::string& command) {
-      return mailbox.reply(tag, command);
-    });
-    auto result = test::runMailApp(test::mailSetupScript(server.port(), false, false) +
-                                       "tap \"Tests\"\n"
-                                       "await " + test::quoted(message.subject) + " 30\n"
-                                       "tap " + test::quoted(message.subject) + "\n"
-                                       "tap \"Print\"\n"
-                                       "await \"Selected: 1 / 1\" 20\n",
-                                   false);
+    SlowMailServer server(0s, 3s);
+    auto result = server.run("tap \"Tests\"\n"
+                             "await " + test::quoted(message.subject) + " 30\n"
+                             "tap " + test::quoted(message.subject) + "\n"
+                             "tap \"Print\"\n"
+                             "await \"Selected: 1 / 1\" 20\n",
+                             false);
     EXPECT_EQ(result.status, 0) << result.output;
     if (message.type == "html") {
       EXPECT_NE(result.printedText.find("Marked-up words to print."), std::string::npos) << result.printedText;
@@ -120,19 +125,13 @@ TEST(SlowMailServer, PrintTappedBeforeTheMessageCamePrintsItOnceItComes) {
 // On the tablet the program opens the first mailbox by itself once the
 // account is set up; tapping that mailbox while its SELECT is still under
 // way joins that opening instead of opening it a second time.
-TEST(SlowMailServer, AMailboxTappedWhileItOpensIsOpenedOnce) {
-  SlowMailbox mailbox;
-  mailbox.messages = {kPlain, kHtml};
-  mailbox.selectDelay = 3s;
-  test::ScriptedImapServer server([&](const std::string& tag, const std::string& command) {
-    return mailbox.reply(tag, command);
-  });
-  auto result = test::runMailApp(test::mailSetupScript(server.port(), true, false) +
-                                     "tap \"Tests\"\n"
-                                     "await \"A plain note\" 30\n"
-                                     "wait 1\n"
-                                     "expect \"An HTML note\"\n",
-                                 true);
+TEST(SlowMailApp, AMailboxTappedWhileItOpensIsOpenedOnce) {
+  SlowMailServer server(3s, 0s);
+  auto result = server.run("tap \"Tests\"\n"
+                           "await \"A plain note\" 30\n"
+                           "wait 1\n"
+                           "expect \"An HTML note\"\n",
+                           true);
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(server.count("SELECT"), 1u);
   EXPECT_EQ(server.count("FETCH"), 1u);
