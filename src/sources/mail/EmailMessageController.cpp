@@ -241,7 +241,8 @@ void EmailMessageController::imap_UidFetchFinished() {
   setActivity(false);
   fetching_ = false;
   getMessageContent();
-  // The structure may have asked for the text: Print waits on for that.
+  // A Print tapped while the message was on its way goes on now, unless
+  // the structure just asked for the text, which it waits for too.
   if (printWhenFetched_ && !fetching_) {
     printWhenFetched_ = false;
     btnPrint_Touched();
