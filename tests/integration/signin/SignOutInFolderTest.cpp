@@ -1,0 +1,146 @@
+// Signing out of a cloud screen while inside a folder, in the whole program:
+// `quorlane --headless --script S` signs in to Google Drive, Dropbox and
+// OneDrive on the stand-ins' pages, walks into a folder of each and signs
+// out there. The screen goes back to the root with nothing listed, not even
+// the back row, and no listing leaves without the account's token.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "integration/support/ChildProcess.h"
+#include "support/FakeDropbox.h"
+#include "support/FakeGoogle.h"
+#include "support/FakeOneDrive.h"
+#include "support/SourceTree.h"
+#include "support/TempDir.h"
+#include "support/TestCertificates.h"
+#include "support/WebEngine.h"
+
+namespace quorlane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSignOutScript = R"(# Google Drive: into Work, signed out there.
+tap "Cloud services"
+wait 1
+tap "Google Drive"
+wait 1
+tap "Sign in with Google"
+await "Logged in as Ada" 90
+await "Work" 30
+tap "Work"
+await "Inner.pdf" 30
+expect "Back"
+tap "Logged in as Ada"
+await "Sign in with Google" 10
+wait 1
+expect-no "Inner.pdf"
+expect-no "Back"
+tap "titlebar_back_button"
+wait 1
+# Dropbox: into Photos, logged out there.
+tap "Dropbox"
+wait 1
+tap "Log in"
+await "Log out" 90
+await "Photos" 30
+tap "Photos"
+await "Inner.pdf" 30
+expect "Back"
+tap "Log out"
+await "Log in" 10
+wait 1
+expect-no "Inner.pdf"
+expect-no "Back"
+tap "titlebar_back_button"
+wait 1
+# OneDrive: into Documents, logged out there.
+tap "OneDrive"
+wait 1
+await "Log in" 30
+tap "Log in"
+await "Log out" 90
+await "Documents" 30
+tap "Documents"
+await "Inner.pdf" 30
+expect "Back"
+tap "Log out"
+await "Log in" 10
+wait 1
+expect-no "Inner.pdf"
+expect-no "Back"
+)";
+
+// The listing requests among `requests` (those `isListing` picks): every one
+// carries the account's token, and the last is that of the folder signed
+// out in (`folder` in its path or body).
+void expectListedOnlySignedIn(const std::vector<test::FakeHttpRequest>& all,
+                              const std::function<bool(const test::FakeHttpRequest&)>& isListing,
+                              const std::string& token, const std::string& folder, const std::string& service) {
+  std::vector<test::FakeHttpRequest> listings;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(listings), isListing);
+  ASSERT_FALSE(listings.empty()) << service;
+  for (const auto& request : listings) {
+    EXPECT_EQ(request.header("Authorization"), "Bearer " + token) << service << " " << request.target;
+  }
+  const auto& last = listings.back();
+  EXPECT_NE((last.target + last.body).find(folder), std::string::npos)
+      << service << ": listed after the sign-out: " << last.target << " " << last.body;
+}
+
+TEST(SignOutInFolder, EachCloudScreenGoesBackToAnEmptyRootAndListsNothingMore) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
+  test::TestCertificates certificates;
+  ASSERT_TRUE(certificates.valid()) << certificates.error();
+  test::FakeGoogle google(certificates);
+  test::FakeDropbox dropbox(certificates);
+  test::FakeOneDrive onedrive(certificates);
+  dropbox.signInPage().setWay(test::FakeSignInPage::Way::Script);
+
+  test::TempDir run("signout-run");
+  auto script = run.path() / "signout.quorlane";
+  test::writeFile(script, kSignOutScript);
+  auto output = run.path() / "quorlane.log";
+  test::ScopedEnv settings[] = {
+      {"QUORLANE_DOCUMENTS", (run.path() / "Documents").string()},
+      {"QUORLANE_GROUP", (run.path() / "group").string()},
+      {"QUORLANE_DISCOVERY_QUIET", "1"},
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},  // secrets in memory
+      {"QUORLANE_CLOUD_CA", certificates.caFile().string()},
+      {"QUORLANE_CLOUDPRINT_CA", certificates.caFile().string()},  // Google's sign-in
+      {"QUORLANE_GOOGLE_AUTH_URL", google.signInPage().url("/o/oauth2/v2/auth")},
+      {"QUORLANE_GOOGLE_TOKEN_URL", google.url() + "/token"},
+      {"QUORLANE_GOOGLE_REVOKE_URL", google.url() + "/revoke"},
+      {"QUORLANE_GOOGLE_API_URL", google.url()},
+      {"QUORLANE_DROPBOX_AUTH_URL", dropbox.signInPage().url("/oauth2/authorize")},
+      {"QUORLANE_DROPBOX_API_URL", dropbox.url()},
+      {"QUORLANE_DROPBOX_CONTENT_URL", dropbox.url()},
+      {"QUORLANE_ONEDRIVE_AUTH_URL", onedrive.signInPage().url("/oauth20_authorize.srf")},
+      {"QUORLANE_ONEDRIVE_TOKEN_URL", onedrive.url() + "/token"},
+      {"QUORLANE_ONEDRIVE_API_URL", onedrive.url()},
+  };
+
+  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", script.string()}, output);
+  ASSERT_TRUE(app.running());
+  ASSERT_EQ(app.wait(300s), 0) << test::readFile(output);
+
+  expectListedOnlySignedIn(
+      google.requests(), [](const auto& request) { return request.path() == "/drive/v3/files"; },
+      test::FakeGoogle::kAccessToken, test::FakeGoogle::kFolderId, "Drive");
+  expectListedOnlySignedIn(
+      dropbox.requests(), [](const auto& request) { return request.path() == "/2/files/list_folder"; },
+      test::FakeDropbox::kAccessToken, "/photos", "Dropbox");
+  expectListedOnlySignedIn(
+      onedrive.requests(), [](const auto& request) { return request.path().ends_with("/files"); },
+      test::FakeOneDrive::kAccessToken, "folder.a1", "OneDrive");
+}
+
+}  // namespace
+}  // namespace quorlane
