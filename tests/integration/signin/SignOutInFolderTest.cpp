@@ -13,14 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "integration/support/ChildProcess.h"
-#include "support/FakeDropbox.h"
-#include "support/FakeGoogle.h"
-#include "support/FakeOneDrive.h"
-#include "support/SourceTree.h"
-#include "support/TempDir.h"
-#include "support/TestCertificates.h"
-#include "support/WebEngine.h"
+#include "ScriptedCloudRun.h"
 
 namespace quorlane {
 namespace {
@@ -95,50 +88,21 @@ void expectListedOnlySignedIn(const std::vector<test::FakeHttpRequest>& all,
       << service << ": listed after the sign-out: " << last.target << " " << last.body;
 }
 
-TEST(SignOutInFolder, EachCloudScreenGoesBackToAnEmptyRootAndListsNothingMore) {
-  QUORLANE_REQUIRE_WEB_ENGINE();
-  test::TestCertificates certificates;
-  ASSERT_TRUE(certificates.valid()) << certificates.error();
-  test::FakeGoogle google(certificates);
-  test::FakeDropbox dropbox(certificates);
-  test::FakeOneDrive onedrive(certificates);
-  dropbox.signInPage().setWay(test::FakeSignInPage::Way::Script);
+using SignOutInFolder = test::ScriptedCloudRun;
 
-  test::TempDir run("signout-run");
-  auto script = run.path() / "signout.quorlane";
-  test::writeFile(script, kSignOutScript);
-  auto output = run.path() / "quorlane.log";
-  test::ScopedEnv settings[] = {
-      {"QUORLANE_DOCUMENTS", (run.path() / "Documents").string()},
-      {"QUORLANE_GROUP", (run.path() / "group").string()},
-      {"QUORLANE_DISCOVERY_QUIET", "1"},
-      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},  // secrets in memory
-      {"QUORLANE_CLOUD_CA", certificates.caFile().string()},
-      {"QUORLANE_CLOUDPRINT_CA", certificates.caFile().string()},  // Google's sign-in
-      {"QUORLANE_GOOGLE_AUTH_URL", google.signInPage().url("/o/oauth2/v2/auth")},
-      {"QUORLANE_GOOGLE_TOKEN_URL", google.url() + "/token"},
-      {"QUORLANE_GOOGLE_REVOKE_URL", google.url() + "/revoke"},
-      {"QUORLANE_GOOGLE_API_URL", google.url()},
-      {"QUORLANE_DROPBOX_AUTH_URL", dropbox.signInPage().url("/oauth2/authorize")},
-      {"QUORLANE_DROPBOX_API_URL", dropbox.url()},
-      {"QUORLANE_DROPBOX_CONTENT_URL", dropbox.url()},
-      {"QUORLANE_ONEDRIVE_AUTH_URL", onedrive.signInPage().url("/oauth20_authorize.srf")},
-      {"QUORLANE_ONEDRIVE_TOKEN_URL", onedrive.url() + "/token"},
-      {"QUORLANE_ONEDRIVE_API_URL", onedrive.url()},
-  };
-
-  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", script.string()}, output);
-  ASSERT_TRUE(app.running());
-  ASSERT_EQ(app.wait(300s), 0) << test::readFile(output);
+TEST_F(SignOutInFolder, EachCloudScreenGoesBackToAnEmptyRootAndListsNothingMore) {
+  dropbox->signInPage().setWay(test::FakeSignInPage::Way::Script);
+  std::string log;
+  ASSERT_EQ(runScript(kSignOutScript, 300s, log), 0) << log;
 
   expectListedOnlySignedIn(
-      google.requests(), [](const auto& request) { return request.path() == "/drive/v3/files"; },
+      google->requests(), [](const auto& request) { return request.path() == "/drive/v3/files"; },
       test::FakeGoogle::kAccessToken, test::FakeGoogle::kFolderId, "Drive");
   expectListedOnlySignedIn(
-      dropbox.requests(), [](const auto& request) { return request.path() == "/2/files/list_folder"; },
+      dropbox->requests(), [](const auto& request) { return request.path() == "/2/files/list_folder"; },
       test::FakeDropbox::kAccessToken, "/photos", "Dropbox");
   expectListedOnlySignedIn(
-      onedrive.requests(), [](const auto& request) { return request.path().ends_with("/files"); },
+      onedrive->requests(), [](const auto& request) { return request.path().ends_with("/files"); },
       test::FakeOneDrive::kAccessToken, "folder.a1", "OneDrive");
 }
 
