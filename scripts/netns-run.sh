@@ -18,7 +18,7 @@
 # asked, once the namespace is set up: `make run SANDBOX=on` starts the
 # application so, and the files it writes in the user's folders stay the
 # user's. The user is the one sudo came from (SUDO_UID and SUDO_GID); root
-# that did not come through sudo stays root.
+# that did not come through sudo stays root, and is told so.
 set -euo pipefail
 fresh=0
 as_user=0
@@ -31,7 +31,17 @@ done
 
 if [[ "${QUORLANE_IN_NETNS:-}" != 1 || $fresh == 1 ]]; then
   sudo_cmd=()
-  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo --preserve-env)
+  if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+      if [[ $as_user == 1 ]]; then
+        echo "netns-run: make run SANDBOX=on needs sudo, and the right to use it, to make the private network namespace before it runs the program as you; sudo is not installed here" >&2
+      else
+        echo "netns-run: making the private network namespace needs root: run this as root, or install sudo and get the right to use it" >&2
+      fi
+      exit 1
+    fi
+    sudo_cmd=(sudo --preserve-env)
+  fi
   flags=()
   [[ $as_user == 0 ]] || flags=(--as-user)
   exec "${sudo_cmd[@]}" unshare --net -- env QUORLANE_IN_NETNS=1 "$0" "${flags[@]}" "$@"
@@ -52,5 +62,8 @@ if [[ $as_user == 1 && -n "${SUDO_UID:-}" && "${SUDO_UID}" != 0 ]]; then
   groups=(--clear-groups)
   getent passwd "$SUDO_UID" >/dev/null && groups=(--init-groups)
   exec setpriv --reuid="$SUDO_UID" --regid="$gid" "${groups[@]}" -- "$@"
+fi
+if [[ $as_user == 1 ]]; then
+  echo "netns-run: started by root, not through sudo from your own account: the program runs as root, and what it writes belongs to root" >&2
 fi
 exec "$@"

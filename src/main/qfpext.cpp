@@ -29,11 +29,28 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qfpext [--headless] [--script FILE] [--edition NAME] [--image FILE] [--page FILE] ITEM...\n"
-    "  ITEM: a file, an address with a scheme, or text\n"
-    "  --image FILE  the file's bytes as an image object\n"
-    "  --page FILE   a property list with htmlBody, siteUrl and htmlTitle\n"
-    "  --version     the program's name and version\n"
-    "exit status: 0 after Done, 3 after Cancel or Close, 1 when it cannot start, 2 on bad usage\n";
+    "       qfpext --version | --help\n";
+// What --help adds to the usage: each option, where the items go, the exit statuses.
+constexpr const char* kHelp =
+    "Receives items shared from other programs and leaves them, one at a time, as printable files in the\n"
+    "folder shared with Quorlane, whose \"Shared\" row lists them.\n"
+    "  ITEM           a file (copied: images into the Album.imgprint album, others under their own name),\n"
+    "                 an http or https address (loaded and stored as a PDF named after its host), or any\n"
+    "                 other text (stored as a PDF named after its first line)\n"
+    "  --image FILE   the file's bytes as an image object (stored as JPEG)\n"
+    "  --page FILE    a property list with htmlBody, siteUrl and htmlTitle (stored as a PDF named after the title)\n"
+    "  --edition NAME the edition the Done screen names, with its icon and \"Please switch back to the ... app.\":\n"
+    "                 qfExt, qfpExt (the default), hxExt or hxpExt; any other name gets a printer icon and\n"
+    "                 \"Please switch back to the app.\"\n"
+    "  --headless     the screens without a window (also what happens when no display is found)\n"
+    "  --script FILE  drives the headless screens line by line (tap, type, await, expect, shot, ...;\n"
+    "                 README.md, \"Opening a document and scripted runs\")\n"
+    "  --version      the program's name and version\n"
+    "  --help         this text\n"
+    "where the items go (README.md, \"Where data lives\"):\n"
+    "  QUORLANE_GROUP  the folder shared with Quorlane; the items go into its SharedItems folder;\n"
+    "                  default $XDG_DATA_HOME/quorlane/group\n"
+    "exit status: 0 after Done, 3 after Cancel or after closing an error, 1 when it cannot start, 2 on bad usage\n";
 constexpr int kExitCannotStart = 1;
 constexpr int kExitUsage = 2;
 
@@ -60,6 +77,7 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
       return 0;
     }
     if (arg == "--version") return printVersion("qfpext");

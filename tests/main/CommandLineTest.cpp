@@ -81,6 +81,11 @@ TEST_F(CommandLineTest, EachCommandLineAnswersWithItsStatusAndSaysWhy) {
       {"quorlane", {"--script", run.path().string()}, 1, "", "cannot read script " + run.path().string() + ": Is a directory"},
       {"quorlane", {}, std::nullopt, "", "quorlane: no display found"},
       {"qfpext", {"--version"}, 0, "qfpext " + version + " (", ""},
+      // Help says what each option does, which editions there are and where the items go.
+      {"qfpext", {"--help"}, 0, "--headless     the screens without a window", ""},
+      {"qfpext", {"--help"}, 0, "--script FILE  drives the headless screens", ""},
+      {"qfpext", {"--help"}, 0, "qfExt, qfpExt (the default), hxExt or hxpExt", ""},
+      {"qfpext", {"--help"}, 0, "the items go into its SharedItems folder", ""},
       {"qfpext", {}, 2, "", "qfpext: no ITEM to share\nusage: qfpext"},
       {"qfpext", {"--bogus", "note"}, 2, "", "unknown option --bogus\nusage: qfpext"},
       {"qfpext", {"--edition"}, 2, "", "--edition needs a value"},

@@ -55,9 +55,11 @@ void WindowsSMBController::viewDidLoad() {
   if (isPrinterController_) addLoginBar();
 }
 
-void WindowsSMBController::browseEnded(bool emptySet, const std::optional<std::string>& error) {
+void WindowsSMBController::browseEnded(const std::optional<std::string>& error) {
   browsing_ = false;
-  finishActivityWithEmptySet(emptySet, error);
+  // Only an error puts a text under the list: a level with nothing in it
+  // (a network without workgroups) is an empty list.
+  finishActivityWithEmptySet(false, error);
 }
 
 void WindowsSMBController::viewWillAppear(bool animated) {
@@ -75,7 +77,7 @@ void WindowsSMBController::viewWillDisappear(bool animated) {
   // reaches the level below.
   if (browsing_) {
     discover()->cancelListings();
-    browseEnded(false, std::nullopt);
+    browseEnded(std::nullopt);
   }
 }
 
@@ -211,7 +213,7 @@ void WindowsSMBController::smbDiscover_getItems(SMBDiscover& discover, const std
     if (!self) return;
     self->itemArray_ = items;
     if (self->loginButton_) self->loginButton_->setTitle(title);
-    self->browseEnded(items.empty(), std::nullopt);
+    self->browseEnded(std::nullopt);
   });
 }
 
@@ -220,7 +222,7 @@ void WindowsSMBController::smbDiscover_didFailWithError(SMBDiscover& discover, c
   auto weak = weakSelf();
   std::string message = "SMB error: " + std::to_string(error.code);
   dispatch::main([weak, message] {
-    if (auto self = weak.lock()) self->browseEnded(false, message);
+    if (auto self = weak.lock()) self->browseEnded(message);
   });
 }
 

@@ -75,7 +75,8 @@ class WindowsSMBController : public ActivityTableViewController, public SMBDisco
   std::weak_ptr<WindowsSMBController> weakSelf();
   // The path this level lists.
   std::string browsePath() const;
-  void browseEnded(bool emptySet, const std::optional<std::string>& error);
+  // The level's browse is over: its rows show, or the error's text.
+  void browseEnded(const std::optional<std::string>& error);
   void addLoginBar();
   std::string loginTitle();
   void openLevel(const SMBItem& item);

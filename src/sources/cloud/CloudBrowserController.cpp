@@ -65,6 +65,13 @@ void CloudBrowserController::resetWalk(const std::string& rootId) {
   isRoot_ = true;
 }
 
+void CloudBrowserController::showSignedOut(const std::string& rootId) {
+  if (auto cancel = std::exchange(cancelListing_, nullptr)) cancel();
+  resetWalk(rootId);
+  showEmptyFolder();
+  setNetworkActivity(false);
+}
+
 void CloudBrowserController::setAccountTitle(const std::string& title) {
   accountButton_->ui::Button::setTitle(title, ui::controlstate::Normal);
 }

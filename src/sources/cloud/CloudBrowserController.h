@@ -71,6 +71,10 @@ class CloudBrowserController : public CustomTableViewController, public ui::Aler
 
   // The walk starts over at `rootId`.
   void resetWalk(const std::string& rootId);
+  // Signed out: the walk is back at `rootId` with no rows (no back row
+  // either, which would list a folder without the account), and the listing
+  // under way stops and answers nothing.
+  void showSignedOut(const std::string& rootId);
   void setIsRoot(bool root) { isRoot_ = root; }
   void setAccountTitle(const std::string& title);
   void setNetworkActivity(bool on);

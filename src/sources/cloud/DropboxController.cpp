@@ -37,8 +37,7 @@ void DropboxController::btnLogin_Touched() {
   if (!client.isLinked()) return startAuthorization();
   client.unlink();
   setAccountTitle(localized("login.button.text"));
-  boxFiles_.clear();
-  tableView()->reloadData();
+  showSignedOut("");
 }
 
 void DropboxController::startAuthorization() {

@@ -90,9 +90,7 @@ void GoogleDriveController::refreshButton() {
     auto self = weak.lock();
     if (!self) return;
     if (GoogleSignInButton::showAccountState(*self->accountButton(), *self->googleSignInButton_)) return;
-    self->setNetworkActivity(false);
-    self->driveFiles_.clear();
-    self->tableView()->reloadData();
+    self->showSignedOut(kRootId);
   });
 }
 

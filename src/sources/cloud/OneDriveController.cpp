@@ -40,9 +40,7 @@ void OneDriveController::btnLogin_Touched() {
   if (liveClient_->hasSession()) {
     liveClient_->logout();
     setAccountTitle(localized("login.button.text"));
-    resultDictionary_ = nlohmann::json::object();
-    fileList_.clear();
-    tableView()->reloadData();
+    showSignedOut(kRootPath);
     return;
   }
   auto authorization = liveClient_->beginAuthorization(scopes());

@@ -9,14 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "integration/support/ChildProcess.h"
-#include "support/FakeCloudPrintService.h"
-#include "support/FakeDropbox.h"
-#include "support/FakeGoogle.h"
-#include "support/SourceTree.h"
-#include "support/TempDir.h"
-#include "support/TestCertificates.h"
-#include "support/WebEngine.h"
+#include "ScriptedCloudRun.h"
 
 namespace quorlane {
 namespace {
@@ -70,47 +63,19 @@ size_t countTokenGrants(const std::vector<test::FakeHttpRequest>& requests) {
   });
 }
 
-TEST(SignInScriptedRun, DriveDropboxGmailAndGooglePrintersSignInThroughTheEngine) {
-  QUORLANE_REQUIRE_WEB_ENGINE();
-  test::TestCertificates certificates;
-  ASSERT_TRUE(certificates.valid()) << certificates.error();
-  test::FakeGoogle google(certificates);
-  test::FakeDropbox dropbox(certificates);
-  test::FakeCloudPrintService cloudPrint(certificates);
-  dropbox.signInPage().setWay(test::FakeSignInPage::Way::Script);
+using SignInScriptedRun = test::ScriptedCloudRun;
 
-  test::TempDir run("signin-run");
-  auto script = run.path() / "signin.quorlane";
-  test::writeFile(script, kScript);
-  auto output = run.path() / "quorlane.log";
-  const std::string ca = certificates.caFile().string();
-  test::ScopedEnv settings[] = {
-      {"QUORLANE_DOCUMENTS", (run.path() / "Documents").string()},
-      {"QUORLANE_DISCOVERY_QUIET", "1"},
-      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},  // secrets in memory
-      {"QUORLANE_CLOUD_CA", ca},
-      {"QUORLANE_CLOUDPRINT_CA", ca},
-      {"QUORLANE_GOOGLE_AUTH_URL", google.signInPage().url("/o/oauth2/v2/auth")},
-      {"QUORLANE_GOOGLE_TOKEN_URL", google.url() + "/token"},
-      {"QUORLANE_GOOGLE_REVOKE_URL", google.url() + "/revoke"},
-      {"QUORLANE_GOOGLE_API_URL", google.url()},
-      {"QUORLANE_CLOUDPRINT_URL", cloudPrint.url()},
-      {"QUORLANE_DROPBOX_AUTH_URL", dropbox.signInPage().url("/oauth2/authorize")},
-      {"QUORLANE_DROPBOX_API_URL", dropbox.url()},
-      {"QUORLANE_DROPBOX_CONTENT_URL", dropbox.url()},
-  };
-
-  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", script.string()},
-                         output);
-  ASSERT_TRUE(app.running());
-  ASSERT_EQ(app.wait(400s), 0) << test::readFile(output);
+TEST_F(SignInScriptedRun, DriveDropboxGmailAndGooglePrintersSignInThroughTheEngine) {
+  dropbox->signInPage().setWay(test::FakeSignInPage::Way::Script);
+  std::string log;
+  ASSERT_EQ(runScript(kScript, 400s, log), 0) << log;
 
   // Three Google sign-ins, each on the page and through a code traded for a
   // token; one Dropbox link; and the account's printers were asked for.
-  EXPECT_EQ(google.signInPage().authorizations().size(), 3u);
-  EXPECT_EQ(countTokenGrants(google.requests()), 3u);
-  EXPECT_EQ(dropbox.signInPage().authorizations().size(), 1u);
-  auto printerSearches = cloudPrint.requests();
+  EXPECT_EQ(google->signInPage().authorizations().size(), 3u);
+  EXPECT_EQ(countTokenGrants(google->requests()), 3u);
+  EXPECT_EQ(dropbox->signInPage().authorizations().size(), 1u);
+  auto printerSearches = cloudPrint->requests();
   EXPECT_TRUE(std::any_of(printerSearches.begin(), printerSearches.end(),
                           [](const auto& request) { return request.path() == "/cloudprint/search"; }));
 }

@@ -126,6 +126,37 @@ TEST_F(WindowsShareScreensTest, TheHubRowWalksFromWorkgroupsToASelectedShare) {
   EXPECT_EQ(cell(1).accessoryType(), ui::TableViewCellAccessoryType::Checkmark);
 }
 
+// A level with nothing to list (a network without workgroups, a server
+// without printer shares) is an empty list: no text under it, as only a
+// failed browse puts one there.
+TEST_F(WindowsShareScreensTest, ALevelWithNothingInItIsAnEmptyListWithoutAMessage) {
+  network->add("smb://", {});
+  network->add("smb://SRV", {{Reader::kFileShare, "Files"}, {Reader::kIpcShare, "IPC$"}});
+  openHub();
+  ASSERT_TRUE(driver.tap("Windows printers"));
+  driver.runUntilIdle();
+  ASSERT_TRUE(top());
+  EXPECT_EQ(top()->title(), "Workgroups");
+  ASSERT_TRUE(listed());
+  driver.runUntilIdle();
+  auto expectEmptyAndSilent = [&](const std::string& level) {
+    EXPECT_EQ(top()->tableView()->numberOfRowsInSection(0), 0) << level;
+    EXPECT_FALSE(driver.isOnScreen(top()->emptyLabel().get())) << level << ": " << top()->emptyLabel()->text();
+    EXPECT_FALSE(driver.isOnScreen(top()->activityView().get())) << level;
+  };
+  expectEmptyAndSilent("workgroups");
+
+  auto shares = std::make_shared<WindowsSMBController>();
+  shares->setPath("smb://SRV");
+  shares->setWorkgroup("HOME");
+  shares->setIsPrinterController(true);
+  navigation->pushViewController(shares, false);
+  driver.runUntilIdle();
+  ASSERT_TRUE(listed());
+  driver.runUntilIdle();
+  expectEmptyAndSilent("printer shares");
+}
+
 TEST_F(WindowsShareScreensTest, ARefusedServerAsksForALoginAndTheBarShowsWhoIsLoggedIn) {
   network->lock("smb://SRV", {{Reader::kPrinterShare, "Laser"}}, "bob", "pw");
   openHub();

@@ -1,0 +1,78 @@
+#pragma once
+// The application as a user runs it against the cloud stand-ins: the Google
+// (Drive, Gmail), Google printers, Dropbox and OneDrive stand-ins on loopback
+// with the test CA, their sign-in pages shown by the real web engine, the
+// secrets in memory and the data folders in a fresh folder of the test's.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "integration/support/ChildProcess.h"
+#include "support/FakeCloudPrintService.h"
+#include "support/FakeDropbox.h"
+#include "support/FakeGoogle.h"
+#include "support/FakeOneDrive.h"
+#include "support/SourceTree.h"
+#include "support/TempDir.h"
+#include "support/TestCertificates.h"
+#include "support/WebEngine.h"
+
+namespace quorlane::test {
+
+class ScriptedCloudRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QUORLANE_REQUIRE_WEB_ENGINE();
+    ASSERT_TRUE(certificates.valid()) << certificates.error();
+    google = std::make_unique<FakeGoogle>(certificates);
+    dropbox = std::make_unique<FakeDropbox>(certificates);
+    onedrive = std::make_unique<FakeOneDrive>(certificates);
+    cloudPrint = std::make_unique<FakeCloudPrintService>(certificates);
+  }
+
+  // Runs `quorlane --headless --script` with `script`: its exit status, none
+  // when it did not end within `limit`; what it wrote in `log`.
+  std::optional<int> runScript(const std::string& script, std::chrono::seconds limit, std::string& log) {
+    const auto file = folder.path() / "run.quorlane";
+    writeFile(file, script);
+    const auto output = folder.path() / "quorlane.log";
+    const std::string ca = certificates.caFile().string();
+    ScopedEnv settings[] = {
+        {"QUORLANE_DOCUMENTS", (folder.path() / "Documents").string()},
+        {"QUORLANE_GROUP", (folder.path() / "group").string()},
+        {"QUORLANE_DISCOVERY_QUIET", "1"},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},  // secrets in memory
+        {"QUORLANE_CLOUD_CA", ca},
+        {"QUORLANE_CLOUDPRINT_CA", ca},
+        {"QUORLANE_GOOGLE_AUTH_URL", google->signInPage().url("/o/oauth2/v2/auth")},
+        {"QUORLANE_GOOGLE_TOKEN_URL", google->url() + "/token"},
+        {"QUORLANE_GOOGLE_REVOKE_URL", google->url() + "/revoke"},
+        {"QUORLANE_GOOGLE_API_URL", google->url()},
+        {"QUORLANE_CLOUDPRINT_URL", cloudPrint->url()},
+        {"QUORLANE_DROPBOX_AUTH_URL", dropbox->signInPage().url("/oauth2/authorize")},
+        {"QUORLANE_DROPBOX_API_URL", dropbox->url()},
+        {"QUORLANE_DROPBOX_CONTENT_URL", dropbox->url()},
+        {"QUORLANE_ONEDRIVE_AUTH_URL", onedrive->signInPage().url("/oauth20_authorize.srf")},
+        {"QUORLANE_ONEDRIVE_TOKEN_URL", onedrive->url() + "/token"},
+        {"QUORLANE_ONEDRIVE_API_URL", onedrive->url()},
+    };
+    ChildProcess app({binaryDir() + "/bin/quorlane", "--headless", "--script", file.string()}, output);
+    auto status = app.wait(limit);
+    log = readFile(output);
+    return status;
+  }
+
+  TestCertificates certificates;
+  std::unique_ptr<FakeGoogle> google;
+  std::unique_ptr<FakeDropbox> dropbox;
+  std::unique_ptr<FakeOneDrive> onedrive;
+  std::unique_ptr<FakeCloudPrintService> cloudPrint;
+  TempDir folder{"cloud-run"};
+};
+
+}  // namespace quorlane::test
