@@ -191,6 +191,7 @@ TEST_F(StoppedJob, RawPrinterGetsNoMoreThanItsBufferHeld) {
   test::SlowLink link(listener.address(), {.bytesPerSecond = kRate, .receiveBuffer = kReceiveBuffer});
   selectPrinter(link.address(), "_pdl-datastream._tcp.");
   cancelThrough(link);
+  EXPECT_TRUE(driver.waitFor([&] { return listener.done(); }, 10));
   EXPECT_EQ(listener.count(), link.taken());
 }
 
