@@ -26,6 +26,7 @@
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "core/Globals.h"
 #include "integration/support/LongJob.h"
+#include "integration/support/OpenedDocument.h"
 #include "integration/support/PeerProcess.h"
 #include "integration/support/RawJobListener.h"
 #include "integration/support/SlowLink.h"
@@ -40,9 +41,6 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "screens/containers/CustomNavigationController.h"
-#include "screens/containers/ModalViewController.h"
-#include "screens/preview/PrintPreviewController.h"
 #include "screens/views/PrintStatusView.h"
 #include "support/FakeBjnpPrinter.h"
 #include "support/SourceTree.h"
@@ -124,14 +122,7 @@ class StoppedJob : public ::testing::Test {
   std::shared_ptr<PrintStatusView> print() {
     const auto document = outside.path() / "Noise.pdf";
     if (!test::writeNoisePdf(document, 1, 0.3)) return nullptr;
-    auto* root = delegate->topModalController();
-    if (!delegate->openDocument(document)) return nullptr;
-    driver.waitFor([&] { return delegate->topModalController() != root; }, 30);
-    driver.advance(1);
-    auto* modal = dynamic_cast<ModalViewController*>(delegate->topModalController());
-    auto* navigation = modal ? dynamic_cast<CustomNavigationController*>(modal->contentController().get()) : nullptr;
-    auto* preview = navigation ? dynamic_cast<PrintPreviewController*>(navigation->topViewController().get()) : nullptr;
-    if (!preview || !driver.waitFor([&] { return preview->thumbnailsDrawn() > 0; }, 30)) return nullptr;
+    if (!test::openInPreview(*delegate, driver, document)) return nullptr;
     if (!driver.tap(localized("button.print"))) return nullptr;
     return std::dynamic_pointer_cast<PrintStatusView>(globals().printManager->status());
   }
