@@ -5,7 +5,7 @@
 // byte: `quorlane --headless --script` still ends with "Printing complete".
 //
 // Cancel on the status view stops what a slow printer gets: the application,
-// launched headless, prints a page of about 300 KB from its preview to a
+// launched headless, prints a page of over 200 KB from its preview to a
 // printer that reads 10 KB a second (raw and LPD through a slow link to a
 // listener and to LPRng, BJNP to a printer written from the protocol), and
 // the user taps Cancel once the printer has read part of it. Much of the
@@ -51,7 +51,7 @@ namespace quorlane::printer_ends_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 test::PeerEnvironment* const lprng =
     test::PeerEnvironment::add("lpd.sh", {"lp1", test::binaryDir() + "/peers/lprng"});
@@ -59,8 +59,8 @@ test::PeerEnvironment* const lprng =
 constexpr int kDpi = 300;
 constexpr size_t kRate = 10'000;             // bytes a second the printer reads
 constexpr int kReceiveBuffer = 64 * 1024;    // what it asks of its socket
-// The kernel doubles a socket's asked-for buffer for its bookkeeping, and
-// fills the whole of it with data on loopback.
+// The kernel doubles a socket's asked-for buffer for its bookkeeping; on
+// loopback nearly all of it may hold data.
 constexpr size_t kBufferHolds = 2 * kReceiveBuffer;
 
 // The answer to the end of the data file comes once the printer has read
@@ -84,12 +84,12 @@ TEST(LpdAnswer, FromAPrinterReading10KBASecondEndsTheJobPrinted) {
   printer->setLpdQueue("lp1");
   ASSERT_TRUE(test::storeSelectedPrinter(printer, "HP LaserJet 400"));
   std::string log;
-  const auto started = Clock::now();
+  const auto started = Steady::now();
   EXPECT_EQ(test::runScript(run, document, "await \"Selected: 1 / 1\" 30\ntap \"Print\"\nawait \"Printing complete\" 120\n",
                             log),
             0)
       << log;
-  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  const double seconds = std::chrono::duration<double>(Steady::now() - started).count();
   const auto jobs = server->waitForJobs("out", 1);
   for (auto& file : server->files("out")) fs::remove(file);
   ASSERT_EQ(jobs.size(), 1u) << "LPRng printed no job";
@@ -143,10 +143,10 @@ class StoppedJob : public ::testing::Test {
     EXPECT_TRUE(RunLoop::main().runUntil(underWay, 120s)) << "the printer never got the job under way";
     EXPECT_TRUE(driver.waitFor([&] { return status->superview() != nullptr; }, 10)) << "the status shows";
     Stop stop{read(), 0};
-    const auto tapped = Clock::now();
+    const auto tapped = Steady::now();
     EXPECT_TRUE(driver.tap(status->cancelButton().get()));
     EXPECT_TRUE(driver.waitFor([&] { return status->textLabel()->text() == "Stopped"; }, 10)) << "Cancel ends the job";
-    stop.toldAfter = std::chrono::duration<double>(Clock::now() - tapped).count();
+    stop.toldAfter = std::chrono::duration<double>(Steady::now() - tapped).count();
     EXPECT_LT(stop.toldAfter, 5.0);
     EXPECT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 10));
     if (finished) {
