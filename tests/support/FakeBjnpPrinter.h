@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -30,6 +32,10 @@ struct FakeBjnpOptions {
   size_t partialFirst = 0;       // the first data command acknowledges only this many bytes
   bool overAcknowledge = false;  // acknowledges more bytes than sent
   bool splitReplies = false;     // every TCP reply arrives in two pieces
+  // A slow printer: it reads this many bytes a second (0: at once) into a
+  // receive buffer of `receiveBuffer` bytes (0: the system's).
+  size_t bytesPerSecond = 0;
+  int receiveBuffer = 0;
 };
 
 class FakeBjnpPrinter {
@@ -42,6 +48,10 @@ class FakeBjnpPrinter {
     tcp_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
     ::setsockopt(tcp_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    // Set before listening, so that every connection starts with it.
+    if (options_.receiveBuffer > 0) {
+      ::setsockopt(tcp_, SOL_SOCKET, SO_RCVBUF, &options_.receiveBuffer, sizeof(options_.receiveBuffer));
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -63,6 +73,13 @@ class FakeBjnpPrinter {
   }
 
   uint16_t port() const { return port_; }
+  // The most a connection's receive buffer holds for the printer to read.
+  size_t receiveBufferHolds() const {
+    int bytes = 0;
+    socklen_t length = sizeof(bytes);
+    ::getsockopt(tcp_, SOL_SOCKET, SO_RCVBUF, &bytes, &length);
+    return size_t(bytes);
+  }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
   struct Seen {
@@ -73,6 +90,7 @@ class FakeBjnpPrinter {
     std::vector<int16_t> tcpSessions;  // of every data and close command
     int closes = 0;
     std::vector<uint8_t> document;  // the accepted bytes, in order
+    size_t received = 0;            // every byte read over TCP, whole commands or not
   };
   Seen seen() {
     std::lock_guard lock(mutex_);
@@ -150,8 +168,16 @@ class FakeBjnpPrinter {
       while (!stopping_) {
         if (!readable(peer)) continue;
         uint8_t buffer[8192];
-        ssize_t got = ::recv(peer, buffer, sizeof(buffer), 0);
+        // A slow printer reads a tenth of a second's bytes at a time.
+        const size_t part = options_.bytesPerSecond ? std::clamp<size_t>(options_.bytesPerSecond / 10, 1, sizeof(buffer))
+                                                    : sizeof(buffer);
+        if (options_.bytesPerSecond) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ssize_t got = ::recv(peer, buffer, part, 0);
         if (got <= 0) break;
+        {
+          std::lock_guard lock(mutex_);
+          seen_.received += size_t(got);
+        }
         pending.insert(pending.end(), buffer, buffer + got);
         for (;;) {
           auto length = BJNPCommand::packetLength(pending);

@@ -20,8 +20,9 @@ namespace quorlane {
 
 namespace {
 
-// Written to the print job in pieces of this size.
-constexpr size_t kChunk = size_t(1) << 20;
+// Written to the print job in pieces of this size: a Cancel takes effect
+// between pieces, so at most one goes after it.
+constexpr size_t kChunk = size_t(32) << 10;
 
 // Whether the server at `path`'s parent lists its last part as a printer
 // share, with the stored login; the error number otherwise.
@@ -50,6 +51,7 @@ SmbConnection::~SmbConnection() { close(); }
 
 void SmbConnection::connectToAddress(const std::string& path) {
   std::lock_guard lock(mutex_);
+  stopping_ = false;
   discardLocked();
   clearFailure();
   if (int error = checkShare(path); error != 0) {
@@ -119,8 +121,16 @@ bool SmbConnection::printPage() {
 }
 
 SmbConnection::Submission SmbConnection::submit() {
+  submitting_ = true;
+  struct Done {
+    std::atomic<bool>& flag;
+    ~Done() { flag = false; }
+  } done{submitting_};
   std::lock_guard lock(mutex_);
-  if (!spool_) return Submission::kNotOpened;
+  if (!spool_ || stopping_) {
+    discardLocked();
+    return Submission::kNotOpened;
+  }
   bool sent = std::fflush(spool_) == 0 && std::fseek(spool_, 0, SEEK_SET) == 0;
   auto& manager = SMBManager::sharedManager();
   auto context = sent ? manager.openContext() : nullptr;
@@ -145,14 +155,14 @@ SmbConnection::Submission SmbConnection::submit() {
     std::vector<uint8_t> chunk(kChunk);
     SMBCCTX* raw = context->raw();
     std::lock_guard library(SMBManager::libraryMutex());
-    for (size_t n; sent && (n = std::fread(chunk.data(), 1, chunk.size(), spool_)) > 0;) {
+    for (size_t n; sent && !stopping_ && (n = std::fread(chunk.data(), 1, chunk.size(), spool_)) > 0;) {
       const ssize_t written = smbc_getFunctionWrite(raw)(raw, job, chunk.data(), n);
       if (written < 0 || size_t(written) != n) {
         recordFailure("the print job took " + std::to_string(written) + " of " + std::to_string(n) + " bytes");
         sent = false;
       }
     }
-    if (std::ferror(spool_)) sent = false;
+    if (std::ferror(spool_) || stopping_) sent = false;
     // Closing hands the job to the server, also a partial one: nothing can
     // take it back once written.
     const int closed = smbc_getFunctionClose(raw)(raw, job);
@@ -165,6 +175,9 @@ SmbConnection::Submission SmbConnection::submit() {
 }
 
 void SmbConnection::close() {
+  stopping_ = true;
+  // The submission throws the job away itself once its piece is taken.
+  if (submitting_) return;
   std::lock_guard lock(mutex_);
   discardLocked();
 }

@@ -8,8 +8,12 @@
 // ends any other way (failed, cancelled) is thrown away by close().
 //
 // Calls never overlap: each holds the connection's lock, so a cancel from
-// the main thread acts between page writes.
+// the main thread acts between page writes. A submission holds it for as
+// long as the share takes the job; close() then only tells it to stop, and
+// it stops between pieces of the job. The share prints what it already took:
+// the client library can't take a print file back.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -46,9 +50,11 @@ class SmbConnection : public SocketConnection {
   bool printPage();
   enum class Submission { kSent, kNotOpened, kNotSent };
   // Sends the spooled job to the share as one print job and deletes the
-  // spool file: sent, refused before a byte went, or cut short.
+  // spool file: sent, refused before a byte went, or cut short (also by
+  // close() on another thread).
   Submission submit();
-  // Throws the job away unsent. No effect when nothing is open.
+  // Throws the job away unsent, or stops a submission in progress. No effect
+  // when nothing is open; any thread.
   void close() override;
   std::string failureTitle() const override { return "Can't connect to the printer via SMB"; }
 
@@ -59,6 +65,8 @@ class SmbConnection : public SocketConnection {
  private:
   void discardLocked();
 
+  std::atomic<bool> submitting_{false};
+  std::atomic<bool> stopping_{false};  // from close(), until the next job starts
   mutable std::mutex mutex_;  // guards everything below
   std::vector<uint8_t> smbBuffer_;
   std::string path_;

@@ -169,7 +169,9 @@ bool SocketConnection::awaitTaken() {
   return true;
 }
 
-std::optional<std::vector<uint8_t>> SocketConnection::read() {
+std::optional<std::vector<uint8_t>> SocketConnection::read() { return read(kReadLimit); }
+
+std::optional<std::vector<uint8_t>> SocketConnection::read(Clock::Duration limit) {
   auto socket = this->socket();
   if (!socket || !socket->connected() || socket->cancelled()) {
     QLOG_WARN("Socket connection: read failed, because the socket is invalid.");
@@ -179,7 +181,7 @@ std::optional<std::vector<uint8_t>> SocketConnection::read() {
     std::lock_guard lock(mutex_);
     readInProgress_ = true;
   }
-  auto received = socket->receive(kReadLimit);
+  auto received = socket->receive(limit);
   {
     std::lock_guard lock(mutex_);
     readInProgress_ = false;
@@ -200,6 +202,11 @@ void SocketConnection::cancelRead() {
   if (!readInProgress_ || !socket_) return;
   QLOG_INFO("stopping runloop");
   socket_->interrupt();
+}
+
+void SocketConnection::abort() {
+  if (auto socket = this->socket()) socket->abort();
+  close();
 }
 
 void SocketConnection::close() {

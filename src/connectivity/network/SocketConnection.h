@@ -68,10 +68,11 @@ class SocketConnection : public DriverConnection, public std::enable_shared_from
   // for its answer to them starts when it has them; false when it stopped
   // taking bytes for writeLimit() or the connection broke (recorded).
   bool awaitTaken();
-  // Waits up to 5 seconds for bytes: what arrived, empty bytes when the
-  // printer closed the connection, none when nothing came or the socket is
-  // not usable.
+  // Waits up to 5 seconds (or `limit`) for bytes: what arrived, empty bytes
+  // when the printer closed the connection, none when nothing came or the
+  // socket is not usable.
   std::optional<std::vector<uint8_t>> read();
+  std::optional<std::vector<uint8_t>> read(Clock::Duration limit);
   // Blocks: after the job's last byte, sends what is queued, closes the
   // sending side and waits for the printer to take every byte and hang up
   // (up to 5 seconds more while it keeps the connection open). False when it
@@ -82,6 +83,9 @@ class SocketConnection : public DriverConnection, public std::enable_shared_from
   void cancelRead();
   // Cancels any wait and drops the socket; safe to repeat, from any thread.
   virtual void close();
+  // For a job the user stopped: resets the connection, so that what is still
+  // queued for the printer never reaches it, then closes. Any thread.
+  void abort();
 
   // The first connect, send or peer failure since the last connect.
   std::optional<std::string> failure() const;

@@ -72,13 +72,13 @@ void LpdJobSender::performBackgroundPost(const gfx::Image& image) {
   setError(result);
 }
 
-bool LpdJobSender::lpdWriteAndCheck(std::span<const uint8_t> bytes) {
+bool LpdJobSender::lpdWriteAndCheck(std::span<const uint8_t> bytes, Clock::Duration answerLimit) {
   auto connection = this->connection();
   if (!connection || !connection->write(bytes)) return false;
   // The acknowledgement is due once the printer has read what it answers;
   // a slow one may still have much of a data file in the socket buffers.
   if (!connection->awaitTaken()) return false;
-  auto answer = connection->read();
+  auto answer = connection->read(answerLimit);
   if (answer && answer->size() == 1 && answer->front() == 0) return true;
   // Servers that refuse often say why in a line of text.
   if (answer && !answer->empty()) {
@@ -113,9 +113,12 @@ std::optional<std::string> LpdJobSender::sendUsingLPD(SpoolConnection& spool) {
     sent += n;
   }
   // The zero byte ends the data file; its acknowledgement says the printer
-  // has taken the whole job.
+  // has taken the whole job. The printer answers once it has read the file,
+  // and when its TCP has taken the last byte its own receive buffer may
+  // still hold many seconds of a slow printer's reading: the answer is
+  // waited for as long as any byte of the send is.
   const uint8_t end[] = {0};
-  if (!lpdWriteAndCheck(end)) return dataFailure;
+  if (!lpdWriteAndCheck(end, SocketConnection::writeLimit())) return dataFailure;
   return std::nullopt;
 }
 

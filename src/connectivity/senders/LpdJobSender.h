@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "connectivity/network/SocketConnection.h"
 #include "connectivity/senders/WiFiJobSender.h"
 
 namespace quorlane {
@@ -36,8 +37,10 @@ class LpdJobSender : public WiFiJobSender {
   // The exchange of one page whose data waits in `spool`; none on success.
   std::optional<std::string> sendUsingLPD(SpoolConnection& spool);
   std::string queueName() const;
-  // Writes the bytes and answers whether the printer acknowledged them.
-  bool lpdWriteAndCheck(std::span<const uint8_t> bytes);
+  // Writes the bytes and answers whether the printer acknowledged them
+  // within `answerLimit` of taking the last one.
+  bool lpdWriteAndCheck(std::span<const uint8_t> bytes,
+                        Clock::Duration answerLimit = SocketConnection::kReadLimit);
 };
 
 }  // namespace quorlane

@@ -42,14 +42,24 @@ void SmbJobSender::performBackgroundPost(const gfx::Image& image) {
 
 void SmbJobSender::allPagesDone() {
   auto self = std::static_pointer_cast<SmbJobSender>(shared_from_this());
+  submitting_ = true;
   dispatch::global([self] {
     const auto submitted = self->smbConnection_->submit();
     dispatch::main([self, submitted] {
+      self->submitting_ = false;
+      if (self->jobEnded()) return;  // stopped meanwhile
       if (submitted == SmbConnection::Submission::kNotOpened) self->setError(kCannotConnect);
       if (submitted == SmbConnection::Submission::kNotSent) self->setError(kCannotSend);
       self->finish();
     });
   });
+}
+
+void SmbJobSender::interruptTransfer() {
+  if (!submitting_ || jobEnded()) return;
+  setError("Stopped");
+  // Closing the connection stops the submission after the piece in flight.
+  finish();
 }
 
 }  // namespace quorlane

@@ -30,11 +30,13 @@ class SmbJobSender : public WiFiJobSender {
   void performBackgroundPost(const gfx::Image& image) override;
   // Sends the spooled job off the main thread, then ends the job.
   void allPagesDone() override;
-  // The spool is thrown away when the job ends, between page writes.
-  void interruptTransfer() override {}
+  // While pages convert, the spool is thrown away when the job ends, between
+  // page writes; a job the share is taking ends now, and no more of it goes.
+  void interruptTransfer() override;
 
  private:
   std::shared_ptr<SmbConnection> smbConnection_;
+  bool submitting_ = false;  // main thread
 };
 
 }  // namespace quorlane

@@ -203,7 +203,9 @@ void WiFiJobSender::stop() {
 }
 
 void WiFiJobSender::interruptTransfer() {
-  if (auto connection = this->connection()) connection->close();
+  // The socket may hold much of a page the printer has not read yet: none
+  // of it may reach the printer once the user stopped the job.
+  if (auto connection = this->connection()) connection->abort();
 }
 
 void WiFiJobSender::getPageWidth(int32_t& width, int32_t& height) {

@@ -64,7 +64,8 @@ class WiFiJobSender : public JobSender, public DriverPageSource, public std::ena
   virtual void allPagesDone();
   // Page thread: delivers one page.
   virtual void performBackgroundPost(const gfx::Image& image);
-  // Main thread, from stop(): ends whatever waits on the printer.
+  // Main thread, from stop(): ends whatever waits on the printer, and drops
+  // what the printer has not taken yet.
   virtual void interruptTransfer();
   // Page thread: converts one page through the driver library into `into`;
   // none on success, else the failure text.

@@ -66,6 +66,22 @@ void TcpSocket::cancel() {
   if (!cancelled_.exchange(true)) interrupt();
 }
 
+void TcpSocket::abort() {
+  cancel();
+  if (fd_ >= 0 && connected_) {
+    // A zero linger makes the last close a reset as well, should the
+    // connection still stand then.
+    const linger reset{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    // Dissolving the association resets the connection and drops the send
+    // queue now, while the descriptor stays valid for a wait on another
+    // thread (closing it there could hand its number to another file).
+    sockaddr none{};
+    none.sa_family = AF_UNSPEC;
+    ::connect(fd_, &none, sizeof(none));
+  }
+}
+
 void TcpSocket::interrupt() {
   uint64_t one = 1;
   if (wakeFd_ >= 0 && ::write(wakeFd_, &one, sizeof(one)) < 0) {

@@ -75,6 +75,10 @@ class TcpSocket {
   // Safe from any thread: ends the current wait and makes every later
   // operation fail. The descriptor stays open until the object goes.
   void cancel();
+  // Safe from any thread: cancels, and resets the connection at once, so
+  // that the bytes still queued for the peer never reach it (for a job the
+  // user stopped; a plain close would deliver them first).
+  void abort();
   // Safe from any thread: ends the current wait only.
   void interrupt();
   bool cancelled() const { return cancelled_.load(); }

@@ -20,6 +20,7 @@
 #include "app/LaunchCleanup.h"
 #include "core/Globals.h"
 #include "integration/support/LongJob.h"
+#include "integration/support/OpenedDocument.h"
 #include "integration/support/RawJobListener.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -31,8 +32,6 @@
 #include "printing/manager/PrintManager.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
-#include "screens/containers/CustomNavigationController.h"
-#include "screens/containers/ModalViewController.h"
 #include "screens/preview/PrintPreviewController.h"
 #include "screens/views/PrintStatusView.h"
 #include "support/TempDir.h"
@@ -86,18 +85,7 @@ class LongJobTest : public ::testing::Test {
   }
 
   // Opens the document from outside; its preview once it shows a page.
-  PrintPreviewController* open(const fs::path& document) {
-    auto* root = delegate->topModalController();
-    if (!delegate->openDocument(document)) return nullptr;
-    // The document is copied and opened on workers; the preview then slides in.
-    driver.waitFor([&] { return delegate->topModalController() != root; }, 30);
-    driver.advance(1);
-    auto* modal = dynamic_cast<ModalViewController*>(delegate->topModalController());
-    auto* navigation = modal ? dynamic_cast<CustomNavigationController*>(modal->contentController().get()) : nullptr;
-    auto* preview = navigation ? dynamic_cast<PrintPreviewController*>(navigation->topViewController().get()) : nullptr;
-    if (!preview || !driver.waitFor([&] { return preview->thumbnailsDrawn() > 0; }, 30)) return nullptr;
-    return preview;
-  }
+  PrintPreviewController* open(const fs::path& document) { return test::openInPreview(*delegate, driver, document); }
   // Taps Print in the preview; the job's status.
   std::shared_ptr<PrintStatusView> tapPrint() {
     if (!driver.tap(localized("button.print"))) return nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -14,6 +15,8 @@
 #include "connectivity/smb/SMBManager.h"
 #include "integration/support/PeerProcess.h"
 #include "integration/support/SenderHarness.h"
+#include "integration/support/SlowLink.h"
+#include "integration/support/WallClockWait.h"
 #include "integration/support/SmbWarmUp.h"
 #include "platform/foundation/Paths.h"
 #include "platform/security/PasswordStore.h"
@@ -163,6 +166,38 @@ TEST_F(SmbPrintTest, ACancelledJobPrintsNothingOfItsPages) {
   for (const auto& entry : std::filesystem::directory_iterator(Paths::temp())) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("smb-job-")) << entry.path();
   }
+}
+
+// Cancel while a share that takes 10 KB a second is given the job: the user
+// is told at once, and no more of the job goes than the piece in flight,
+// which the server's receive buffer holds. The share prints what it took (no
+// print file can be taken back), a part of the page.
+TEST_F(SmbPrintTest, ACancelWhileTheShareTakesTheJobSendsNoMoreOfIt) {
+  logIn();
+  constexpr int kReceiveBuffer = 64 * 1024;
+  test::SlowLink link(server->address(), {.bytesPerSecond = 10'000, .receiveBuffer = kReceiveBuffer});
+  test::ScopedEnv slow("QUORLANE_SMB_PORT", std::to_string(link.port()));
+  test::SenderWorld world("", "");
+  shareWorld(world, "laser");
+  world.manager->width = 300;
+  world.manager->height = 350;  // 315 KB of page
+  auto sender = std::make_shared<SmbJobSender>();
+  test::startJob(*sender, 1);
+  // The login and the listing take a few KB; then the job goes.
+  ASSERT_TRUE(test::waitFor([&] { return link.taken() >= 60'000; }, std::chrono::seconds(60)));
+  const size_t readBefore = link.taken();
+  const auto cancelled = std::chrono::steady_clock::now();
+  sender->stop();
+  ASSERT_TRUE(world.manager->waitForEnd(std::chrono::seconds(5))) << "Cancel ends the job at once";
+  const double toldAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelled).count();
+  EXPECT_EQ(world.manager->failure, "Stopped");
+  const auto jobs = server->waitForJobs("out", 1);
+  const size_t printed = jobs.empty() ? 0 : jobs.front().size();
+  std::printf("the share read %zu bytes before Cancel and %zu in all, printed %zu; \"Stopped\" %.2f s after Cancel\n",
+              readBefore, link.taken(), printed, toldAfter);
+  EXPECT_LE(link.taken(), readBefore + 2 * kReceiveBuffer + 1'000);
+  EXPECT_LT(printed, 300u * 350 * 3 / 2) << "the share printed most of the page";
+  EXPECT_FALSE(sender->smbConnection()->isOpen());
 }
 
 TEST_F(SmbPrintTest, APrinterOfAnotherTypeFailsEvenWhenTheShareOpens) {

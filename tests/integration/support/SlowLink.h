@@ -4,13 +4,15 @@
 // the way a small or older printer does (a few KB a second into a 64 KiB
 // receive buffer, with a pause while it warms up or feeds paper, or never
 // again). What the printer answers goes back at once, and each side's end
-// is passed on, so the sender hears the printer's own answer and close.
+// is passed on (a reset as a reset), so the sender hears the printer's own
+// answer and close.
 
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -61,11 +63,19 @@ class SlowLink {
   uint16_t port() const { return server_.port(); }
   // Bytes read from senders so far, over every connection.
   size_t taken() const { return taken_; }
+  // Connections still being carried: a sender's end reaches the printer only
+  // once the printer has read what its buffer held.
+  size_t carrying() const { return carrying_; }
 
  private:
   // One connection: the sender's bytes at the printer's pace, the printer's
   // answers as they come.
   void carry(Peer sender) {
+    ++carrying_;
+    struct Done {
+      std::atomic<size_t>& count;
+      ~Done() { --count; }
+    } done{carrying_};
     Peer printer(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const auto colon = target_.find(':');
     auto address = net::resolveIPv4(target_.substr(0, colon), static_cast<uint16_t>(std::stoi(target_.substr(colon + 1))));
@@ -84,6 +94,7 @@ class SlowLink {
     const size_t perTenth = std::max<size_t>(reading_.bytesPerSecond / 10, 1);
     size_t read = 0;
     bool paused = false;
+    bool reset = false;
     auto next = std::chrono::steady_clock::now();
     while (!stop_) {
       if (read >= reading_.stopAfter) {
@@ -101,13 +112,23 @@ class SlowLink {
       if (::poll(&p, 1, 0) == 0) continue;
       std::vector<uint8_t> part(std::min(perTenth, reading_.stopAfter - read));
       ssize_t n = ::recv(sender.fd(), part.data(), part.size(), 0);
-      if (n <= 0) break;  // the sender's end: the printer hears it too
+      if (n <= 0) {  // the sender's end: the printer hears it too
+        reset = n < 0 && errno == ECONNRESET;
+        break;
+      }
       part.resize(static_cast<size_t>(n));
       read += part.size();
       taken_ += part.size();
       if (!printer.send(part)) break;
     }
-    ::shutdown(printer.fd(), SHUT_WR);
+    if (reset) {
+      // Dissolving the association resets the connection at once.
+      sockaddr none{};
+      none.sa_family = AF_UNSPEC;
+      ::connect(printer.fd(), &none, sizeof(none));
+    } else {
+      ::shutdown(printer.fd(), SHUT_WR);
+    }
     answers.join();
   }
 
@@ -116,6 +137,7 @@ class SlowLink {
   const SlowReading reading_;
   std::atomic<bool> stop_{false};
   std::atomic<size_t> taken_{0};
+  std::atomic<size_t> carrying_{0};
   std::mutex mutex_;
   std::list<std::thread> links_;
   std::thread thread_;

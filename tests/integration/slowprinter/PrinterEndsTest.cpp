@@ -1,0 +1,226 @@
+// A job ends as the printer saw it, on the senders that stream to a socket.
+//
+// An LPD printer that reads 10 KB a second answers the end of a data file
+// only once it has read all of it, seconds after its TCP took the last
+// byte: `quorlane --headless --script` still ends with "Printing complete".
+//
+// Cancel on the status view stops what a slow printer gets: the application,
+// launched headless, prints a page of over 200 KB from its preview to a
+// printer that reads 10 KB a second (raw and LPD through a slow link to a
+// listener and to LPRng, BJNP to a printer written from the protocol), and
+// the user taps Cancel once the printer has read part of it. Much of the
+// page waits in the sender's socket then; none of it may reach the printer,
+// which ends with what it had read and what its own buffer held.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "connectivity/discovery/DiscoveredPrinterRecords.h"
+#include "core/Globals.h"
+#include "integration/support/LongJob.h"
+#include "integration/support/OpenedDocument.h"
+#include "integration/support/PeerProcess.h"
+#include "integration/support/RawJobListener.h"
+#include "integration/support/SlowLink.h"
+#include "integration/support/StoredPrinterRun.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/HeadlessDriver.h"
+#include "platform/ui/Label.h"
+#include "printing/drivers/Gutenprint.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "screens/views/PrintStatusView.h"
+#include "support/FakeBjnpPrinter.h"
+#include "support/SourceTree.h"
+#include "support/TempDir.h"
+#include "support/TestDocuments.h"
+
+namespace quorlane::printer_ends_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+test::PeerEnvironment* const lprng =
+    test::PeerEnvironment::add("lpd.sh", {"lp1", test::binaryDir() + "/peers/lprng"});
+
+constexpr int kDpi = 300;
+constexpr size_t kRate = 10'000;             // bytes a second the printer reads
+constexpr int kReceiveBuffer = 64 * 1024;    // what it asks of its socket
+// The kernel doubles a socket's asked-for buffer for its bookkeeping; on
+// loopback nearly all of it may hold data.
+constexpr size_t kBufferHolds = 2 * kReceiveBuffer;
+
+// The answer to the end of the data file comes once the printer has read
+// what its buffer held at 10 KB a second: more than the 5 s an answer to a
+// command may take, less than the idle limit (shortened to 20 s: on
+// loopback the printer's reading shows only as its window opens again,
+// after most of the buffer was read).
+TEST(LpdAnswer, FromAPrinterReading10KBASecondEndsTheJobPrinted) {
+  auto* server = lprng->peer();
+  if (!server && lprng->notInstalled()) GTEST_SKIP() << "LPRng is not installed";
+  ASSERT_NE(server, nullptr) << "LPRng did not start: " << lprng->error();
+  test::TempDir run("lpd-answer");
+  test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "20");
+  const auto document = run.path() / "page.pdf";
+  ASSERT_TRUE(test::writeNoisePdf(document, 1, 0.3));
+  test::SlowLink link(server->address(), {.bytesPerSecond = kRate, .receiveBuffer = kReceiveBuffer});
+  auto printer = DiscoveredPrinterRecords::typedAddressPrinter("127.0.0.1", link.port());
+  printer->setProtocol(DiscoveredPrinterRecords::kLpdType);
+  printer->setLpdQueue("lp1");
+  ASSERT_TRUE(test::storeSelectedPrinter(printer, "HP LaserJet 400"));
+  std::string log;
+  const auto started = Steady::now();
+  EXPECT_EQ(test::runScript(run, document, "await \"Selected: 1 / 1\" 30\ntap \"Print\"\nawait \"Printing complete\" 120\n",
+                            log),
+            0)
+      << log;
+  const double seconds = std::chrono::duration<double>(Steady::now() - started).count();
+  const auto jobs = server->waitForJobs("out", 1);
+  for (auto& file : server->files("out")) fs::remove(file);
+  ASSERT_EQ(jobs.size(), 1u) << "LPRng printed no job";
+  std::printf("LPRng printed %zu bytes; the program ended %.1f s after launch\n", jobs.front().size(), seconds);
+  // The printer read the whole data file and the protocol's few lines.
+  EXPECT_LT(link.taken() - jobs.front().size(), 200u);
+}
+
+// The application launched headless with the printer a case makes selected;
+// a noise page is opened from outside and printed from its preview.
+class StoppedJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    driver.setRootViewController(delegate->application_didFinishLaunching(false));
+    observer = NotificationCenter::defaultCenter().addObserver(
+        PrintManager::kPrintFinishedNotification, nullptr, [this](const Notification& note) { finished = note.userInfo; });
+  }
+
+  // Selects the Generic PCL printer at `address`, reached by `protocol`.
+  void selectPrinter(const std::string& address, const std::string& protocol) {
+    auto printer = test::longJobPrinter(address, *globals().gutenprint, kDpi);
+    ASSERT_NE(printer, nullptr);
+    printer->setProtocol(protocol);
+    if (protocol == DiscoveredPrinterRecords::kLpdType) printer->setLpdQueue("lp1");
+    globals().printerList->addPrinter(printer);
+    globals().printerList->setSelectedPrinter(printer);
+  }
+
+  // Opens the page and taps Print in its preview; the job's status.
+  std::shared_ptr<PrintStatusView> print() {
+    const auto document = outside.path() / "Noise.pdf";
+    if (!test::writeNoisePdf(document, 1, 0.3)) return nullptr;
+    if (!test::openInPreview(*delegate, driver, document)) return nullptr;
+    if (!driver.tap(localized("button.print"))) return nullptr;
+    return std::dynamic_pointer_cast<PrintStatusView>(globals().printManager->status());
+  }
+
+  // What one cancelled job came to.
+  struct Stop {
+    size_t readBefore = 0;  // what the printer had read when Cancel was tapped
+    double toldAfter = 0;   // seconds until the status said "Stopped"
+  };
+
+  // Prints, lets the job run until `underWay`, then taps Cancel on the
+  // status view and waits until the user is told the job stopped. `read`
+  // answers what the printer has read so far.
+  std::optional<Stop> printAndCancel(const std::function<bool()>& underWay, const std::function<size_t()>& read) {
+    auto status = print();
+    EXPECT_NE(status, nullptr) << "the page did not reach the preview";
+    if (!status) return std::nullopt;
+    EXPECT_TRUE(RunLoop::main().runUntil(underWay, 120s)) << "the printer never got the job under way";
+    EXPECT_TRUE(driver.waitFor([&] { return status->superview() != nullptr; }, 10)) << "the status shows";
+    Stop stop{read(), 0};
+    const auto tapped = Steady::now();
+    EXPECT_TRUE(driver.tap(status->cancelButton().get()));
+    EXPECT_TRUE(driver.waitFor([&] { return status->textLabel()->text() == "Stopped"; }, 10)) << "Cancel ends the job";
+    stop.toldAfter = std::chrono::duration<double>(Steady::now() - tapped).count();
+    EXPECT_LT(stop.toldAfter, 5.0);
+    EXPECT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 10));
+    if (finished) {
+      const auto* error = (*finished)["error"].string();
+      EXPECT_EQ(error ? *error : "", "Stopped");
+    }
+    return stop;
+  }
+
+  // Prints through `link`, cancels once the printer has read 30 KB, and
+  // checks that it ends with no more than that and what its buffer held.
+  void cancelThrough(test::SlowLink& link) {
+    auto stop = printAndCancel([&] { return link.taken() >= 30'000; }, [&] { return link.taken(); });
+    ASSERT_TRUE(stop);
+    // Whatever the sender still queued would reach the printer at its pace.
+    EXPECT_TRUE(driver.waitFor([&] { return link.carrying() == 0; }, 30)) << "the printer still reads the job";
+    std::printf("printer read %zu bytes before Cancel and %zu in all; \"Stopped\" %.2f s after Cancel\n",
+                stop->readBefore, link.taken(), stop->toldAfter);
+    // One read of the printer may be under way as Cancel is tapped.
+    EXPECT_LE(link.taken(), stop->readBefore + kBufferHolds + kRate / 10);
+  }
+
+  ScopedGlobals scoped;
+  ui::HeadlessDriver driver;
+  test::TempDir outside{"stopped-job"};
+  std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
+  std::optional<ValueDict> finished;
+  NotificationCenter::Observer observer;
+};
+
+TEST_F(StoppedJob, RawPrinterGetsNoMoreThanItsBufferHeld) {
+  test::RawJobListener listener(false);
+  test::SlowLink link(listener.address(), {.bytesPerSecond = kRate, .receiveBuffer = kReceiveBuffer});
+  selectPrinter(link.address(), "_pdl-datastream._tcp.");
+  cancelThrough(link);
+  EXPECT_TRUE(driver.waitFor([&] { return listener.done(); }, 10));
+  EXPECT_EQ(listener.count(), link.taken());
+}
+
+// The cancelled data file never becomes a job: LPRng drops it.
+TEST_F(StoppedJob, LpdPrinterGetsNoMoreThanItsBufferHeldAndPrintsNothing) {
+  auto* server = lprng->peer();
+  if (!server && lprng->notInstalled()) GTEST_SKIP() << "LPRng is not installed";
+  ASSERT_NE(server, nullptr) << "LPRng did not start: " << lprng->error();
+  test::SlowLink link(server->address(), {.bytesPerSecond = kRate, .receiveBuffer = kReceiveBuffer});
+  selectPrinter(link.address(), DiscoveredPrinterRecords::kLpdType);
+  cancelThrough(link);
+  driver.waitFor([] { return false; }, 2);  // a job it took would be printed by now
+  EXPECT_TRUE(server->files("out").empty()) << "LPRng printed the cancelled job";
+  for (auto& file : server->files("out")) fs::remove(file);
+}
+
+// A BJNP printer acknowledges every data block: Cancel is tapped as a block
+// starts, while most of it still waits in the sender's socket behind the
+// printer's small receive buffer.
+TEST_F(StoppedJob, BjnpPrinterGetsNoMoreThanItsBufferHeld) {
+  test::FakeBjnpPrinter printer({.bytesPerSecond = 4'000, .receiveBuffer = 1024});
+  selectPrinter(printer.address(), "BJNP");
+  size_t blocks = 0;
+  auto stop = printAndCancel(
+      [&] {
+        const auto seen = printer.seen().dataPayloads.size();
+        const bool started = seen >= 2 && seen > blocks && blocks > 0;
+        blocks = seen;
+        return started;
+      },
+      [&] { return printer.seen().received; });
+  ASSERT_TRUE(stop);
+  driver.waitFor([] { return false; }, 3);  // the rest of the block would have come by now
+  const auto seen = printer.seen();
+  std::printf("printer read %zu bytes before Cancel and %zu in all; \"Stopped\" %.2f s after Cancel\n",
+              stop->readBefore, seen.received, stop->toldAfter);
+  EXPECT_LE(seen.received, stop->readBefore + printer.receiveBufferHolds());
+  EXPECT_EQ(seen.closes, 0) << "a session end would reach the printer only behind the rest of the block";
+}
+
+}  // namespace quorlane::printer_ends_test
