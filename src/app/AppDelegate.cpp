@@ -199,7 +199,7 @@ bool AppDelegate::openDocument(const std::filesystem::path& file) {
   auto source = openToCopy(file, problem);
   if (!source) {
     QLOG_ERROR("cannot open {}: {}", file.string(), problem);
-    DocumentRouter::refuse(file, problem);
+    DocumentRouter::refuse(file.filename().string(), problem);
     return false;
   }
   // A large document takes seconds to copy: the window goes on meanwhile,
@@ -212,11 +212,13 @@ bool AppDelegate::openDocument(const std::filesystem::path& file) {
     dispatch::main([copy, error, file, router] {
       if (!copy) {
         QLOG_ERROR("cannot copy {} into the Inbox: {}", file.string(), error);
-        DocumentRouter::refuse(file, error);
+        DocumentRouter::refuse(file.filename().string(), error);
         return;
       }
+      // The copy may be named apart from the user's file (another of that
+      // name is in the Inbox); what is said of it names the user's.
       auto opener = router.lock();
-      if (opener && opener->openURL(std::string(DocumentRouter::kFileScheme) + copy->string())) return;
+      if (opener && opener->openFile(*copy, file.filename().string())) return;
       QLOG_INFO("{} was not opened", file.string());
       std::error_code ignored;
       std::filesystem::remove(*copy, ignored);
