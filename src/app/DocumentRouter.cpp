@@ -125,11 +125,17 @@ void DocumentRouter::printPdf(const std::filesystem::path& file, const std::stri
   // The provider removes the copy it was given as it goes, shown or not.
   auto provider = std::make_shared<PDFPageProvider>(file);
   provider->setContentSubType(std::string(kOpenedSubType));
-  auto manager = globals().printManager;
-  if (!manager) return;
-  manager->printWhenOpen(provider, opening, [file, name](const std::string& problem) {
+  auto refused = [file, name](const std::string& problem) {
     QLOG_ERROR("cannot open {}: {}", file.string(), problem);
     refuse(name, PDFPageProvider::problemText(problem));
+  };
+  if (auto manager = globals().printManager) {
+    manager->printWhenOpen(provider, opening, refused);
+    return;
+  }
+  // Nothing can show it, but why it cannot be read is still said.
+  PDFPageProvider::openInBackground(provider, [provider, refused](std::optional<std::string> problem) {
+    if (problem) refused(*problem);
   });
 }
 
