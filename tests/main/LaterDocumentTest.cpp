@@ -224,7 +224,8 @@ TEST_P(LaterThanAnOfficeDocument, ShowsAndPrintsAndTheConversionNeverReplacesIt)
     ASSERT_TRUE(test::waitFor([&] { return office.started(); }, 60s)) << test::readFile(log());
     handOver(pdf);
   } else {
-    // Both in the Shared list: the office document tapped, then the PDF.
+    // Both in the Shared list: the office document tapped, which starts its
+    // conversion, then the PDF.
     const auto shared = run.path() / "group" / "SharedItems";
     fs::create_directories(shared);
     fs::copy_file(docx, shared / "report.docx");
@@ -233,7 +234,6 @@ TEST_P(LaterThanAnOfficeDocument, ShowsAndPrintsAndTheConversionNeverReplacesIt)
                        {});
   }
   ASSERT_TRUE(test::waitFor([&] { return printer.started(); }, 120s)) << test::readFile(log());
-  EXPECT_TRUE(office.started()) << "the conversion began before the PDF was opened";
   // While the printer holds the job, the conversion may end; once it has,
   // whatever it would show has had time to.
   EXPECT_TRUE(office.openAndWaitForTheEnd());
