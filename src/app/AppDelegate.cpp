@@ -204,12 +204,20 @@ bool AppDelegate::openDocument(const std::filesystem::path& file) {
   }
   // A large document takes seconds to copy: the window goes on meanwhile,
   // and the document counts as taken from here on (a later start that
-  // handed it over is answered now).
+  // handed it over is answered now). A document opened while it copies
+  // shows instead of it.
   std::weak_ptr<DocumentRouter> router = router_;
-  WorkerPool::shared().startThread([source, file, inbox = Paths::inbox(), router] {
+  const uint64_t opening = DocumentRouter::beginOpening();
+  WorkerPool::shared().startThread([source, file, inbox = Paths::inbox(), router, opening] {
     std::string error;
     auto copy = InboxCopies::copy(source->get(), file.filename().string(), inbox, error);
-    dispatch::main([copy, error, file, router] {
+    dispatch::main([copy, error, file, router, opening] {
+      std::error_code ignored;
+      if (!DocumentRouter::isLatestOpening(opening)) {
+        QLOG_INFO("{} is not shown: a document opened after it is", file.string());
+        if (copy) std::filesystem::remove(*copy, ignored);
+        return;
+      }
       if (!copy) {
         QLOG_ERROR("cannot copy {} into the Inbox: {}", file.string(), error);
         DocumentRouter::refuse(file.filename().string(), error);
@@ -220,7 +228,6 @@ bool AppDelegate::openDocument(const std::filesystem::path& file) {
       auto opener = router.lock();
       if (opener && opener->openFile(*copy, file.filename().string())) return;
       QLOG_INFO("{} was not opened", file.string());
-      std::error_code ignored;
       std::filesystem::remove(*copy, ignored);
     });
   });

@@ -121,6 +121,11 @@ uint64_t DocumentRouter::beginOpening() {
   return manager ? manager->beginOpening() : 0;
 }
 
+bool DocumentRouter::isLatestOpening(uint64_t opening) {
+  auto manager = globals().printManager;
+  return !manager || manager->isLatestOpening(opening);
+}
+
 void DocumentRouter::printPdf(const std::filesystem::path& file, const std::string& name, uint64_t opening) {
   // The provider removes the copy it was given as it goes, shown or not.
   auto provider = std::make_shared<PDFPageProvider>(file);

@@ -47,9 +47,13 @@ class DocumentRouter : public DocumentOpener {
   // why it cannot be printed; no preview.
   static void refuse(const std::string& name, const std::string& reason);
 
- private:
-  // Begins the print manager's opening of a document; 0 without a manager.
+  // Begins the print manager's opening of a document, for work done before
+  // the document reaches the router (its copy into the Inbox); 0 without a
+  // manager. Whether no document was opened since (always without one).
   static uint64_t beginOpening();
+  static bool isLatestOpening(uint64_t opening);
+
+ private:
   // Opens the PDF away from the main thread, then shows its preview while
   // `opening` is the latest, or tells the user why it yields no page.
   static void printPdf(const std::filesystem::path& file, const std::string& name, uint64_t opening);
