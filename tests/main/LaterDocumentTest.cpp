@@ -110,21 +110,8 @@ class GatedOffice {
   }
   const fs::path& executable() const { return script_; }
   bool started() const { return fs::exists(started_); }
-  // Lets the conversion go on, and waits until no process of it is left (the
-  // converter may start the office program twice), or it was ended.
-  bool openAndWaitForTheEnd() {
-    test::writeFile(gate_, "");
-    auto quietSince = std::chrono::steady_clock::now();
-    return test::waitFor(
-        [&] {
-          if (anyAlive()) quietSince = std::chrono::steady_clock::now();
-          return std::chrono::steady_clock::now() - quietSince > 3s;
-        },
-        180s);
-  }
-
- private:
-  bool anyAlive() const {
+  // Whether an office process it started is still there.
+  bool running() const {
     std::ifstream pids(started_);
     for (pid_t pid; pids >> pid;) {
       std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -134,7 +121,20 @@ class GatedOffice {
     }
     return false;
   }
+  // Lets the conversion go on, and waits until no process of it is left (the
+  // converter may start the office program twice), or it was ended.
+  bool openAndWaitForTheEnd() {
+    test::writeFile(gate_, "");
+    auto quietSince = std::chrono::steady_clock::now();
+    return test::waitFor(
+        [&] {
+          if (running()) quietSince = std::chrono::steady_clock::now();
+          return std::chrono::steady_clock::now() - quietSince > 3s;
+        },
+        180s);
+  }
 
+ private:
   fs::path script_;
   fs::path started_;
   fs::path gate_;
@@ -234,6 +234,7 @@ TEST_P(LaterThanAnOfficeDocument, ShowsAndPrintsAndTheConversionNeverReplacesIt)
                        {});
   }
   ASSERT_TRUE(test::waitFor([&] { return printer.started(); }, 120s)) << test::readFile(log());
+  EXPECT_TRUE(test::waitFor([&] { return !office.running(); }, 10s)) << "the PDF ended the office program";
   // While the printer holds the job, the conversion may end; once it has,
   // whatever it would show has had time to.
   EXPECT_TRUE(office.openAndWaitForTheEnd());
