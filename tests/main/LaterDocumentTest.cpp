@@ -5,7 +5,6 @@
 // shows once the job's status has said how it ended.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <atomic>
 #include <chrono>
