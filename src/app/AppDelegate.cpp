@@ -199,26 +199,35 @@ bool AppDelegate::openDocument(const std::filesystem::path& file) {
   auto source = openToCopy(file, problem);
   if (!source) {
     QLOG_ERROR("cannot open {}: {}", file.string(), problem);
-    DocumentRouter::refuse(file, problem);
+    DocumentRouter::refuse(file.filename().string(), problem);
     return false;
   }
   // A large document takes seconds to copy: the window goes on meanwhile,
   // and the document counts as taken from here on (a later start that
-  // handed it over is answered now).
+  // handed it over is answered now). A document opened while it copies
+  // shows instead of it.
   std::weak_ptr<DocumentRouter> router = router_;
-  WorkerPool::shared().startThread([source, file, inbox = Paths::inbox(), router] {
+  const uint64_t opening = DocumentRouter::beginOpening();
+  WorkerPool::shared().startThread([source, file, inbox = Paths::inbox(), router, opening] {
     std::string error;
     auto copy = InboxCopies::copy(source->get(), file.filename().string(), inbox, error);
-    dispatch::main([copy, error, file, router] {
-      if (!copy) {
-        QLOG_ERROR("cannot copy {} into the Inbox: {}", file.string(), error);
-        DocumentRouter::refuse(file, error);
+    dispatch::main([copy, error, file, router, opening] {
+      std::error_code ignored;
+      if (!DocumentRouter::isLatestOpening(opening)) {
+        QLOG_INFO("{} is not shown: a document opened after it is", file.string());
+        if (copy) std::filesystem::remove(*copy, ignored);
         return;
       }
+      if (!copy) {
+        QLOG_ERROR("cannot copy {} into the Inbox: {}", file.string(), error);
+        DocumentRouter::refuse(file.filename().string(), error);
+        return;
+      }
+      // The copy may be named apart from the user's file (another of that
+      // name is in the Inbox); what is said of it names the user's.
       auto opener = router.lock();
-      if (opener && opener->openURL(std::string(DocumentRouter::kFileScheme) + copy->string())) return;
+      if (opener && opener->openFile(*copy, file.filename().string())) return;
       QLOG_INFO("{} was not opened", file.string());
-      std::error_code ignored;
       std::filesystem::remove(*copy, ignored);
     });
   });

@@ -62,20 +62,23 @@ bool DocumentRouter::openURL(const std::string& url) {
   return true;
 }
 
-bool DocumentRouter::openFile(const std::filesystem::path& file) {
+bool DocumentRouter::openFile(const std::filesystem::path& file, const std::string& name) {
+  const std::string shownName = name.empty() ? file.filename().string() : name;
+  // Whatever becomes of this document, nothing opened before it shows now.
+  const uint64_t opening = beginOpening();
   auto kind = uttype::documentKind(uttype::lowerExtension(file));
   if (kind == uttype::DocumentKind::PDF) {
-    printPdf(file);
+    printPdf(file, shownName, opening);
     return true;
   }
   if (kind == uttype::DocumentKind::Image) {
-    auto provider = imageProvider(file);
+    auto provider = imageProvider(file, shownName);
     if (!provider) return false;
     print(provider);
     return true;
   }
   if (uttype::isOfficeDocument(kind)) {
-    convertOfficeDocument(file);
+    convertOfficeDocument(file, shownName);
     return true;
   }
   // The browser shows a text file whole: one over the bound a printed text
@@ -83,7 +86,7 @@ bool DocumentRouter::openFile(const std::filesystem::path& file) {
   std::error_code sizeError;
   if (kind == uttype::DocumentKind::PlainText &&
       std::filesystem::file_size(file, sizeError) > TextPageProvider::kMaxFileBytes && !sizeError) {
-    refuse(file, localized("cloud.text-too-large"));
+    refuse(shownName, localized("cloud.text-too-large"));
     discardCopy(file);
     return true;
   }
@@ -97,42 +100,59 @@ bool DocumentRouter::openFile(const std::filesystem::path& file) {
 }
 
 bool DocumentRouter::printFetchedFile(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  const uint64_t opening = beginOpening();
   auto kind = uttype::documentKind(uttype::lowerExtension(file));
   if (uttype::isOfficeDocument(kind)) {
-    convertOfficeDocument(file);
+    convertOfficeDocument(file, name);
     return true;
   }
   // Whatever else was fetched is read as PDF.
   if (kind == uttype::DocumentKind::Image || kind == uttype::DocumentKind::PlainText) {
-    auto provider = kind == uttype::DocumentKind::Image ? imageProvider(file) : textProvider(file);
+    auto provider = kind == uttype::DocumentKind::Image ? imageProvider(file, name) : textProvider(file, name);
     return provider && print(provider);
   }
-  printPdf(file);
+  printPdf(file, name, opening);
   return true;
 }
 
-void DocumentRouter::printPdf(const std::filesystem::path& file) {
+uint64_t DocumentRouter::beginOpening() {
+  auto manager = globals().printManager;
+  return manager ? manager->beginOpening() : 0;
+}
+
+bool DocumentRouter::isLatestOpening(uint64_t opening) {
+  auto manager = globals().printManager;
+  return !manager || manager->isLatestOpening(opening);
+}
+
+void DocumentRouter::printPdf(const std::filesystem::path& file, const std::string& name, uint64_t opening) {
+  // The provider removes the copy it was given as it goes, shown or not.
   auto provider = std::make_shared<PDFPageProvider>(file);
   provider->setContentSubType(std::string(kOpenedSubType));
-  PDFPageProvider::openInBackground(provider, [provider, file](std::optional<std::string> problem) {
-    if (!problem) {
-      print(provider);
-      return;
-    }
-    QLOG_ERROR("cannot open {}: {}", file.string(), *problem);
-    // The provider removes the copy it was given as it goes.
-    refuse(file, PDFPageProvider::problemText(*problem));
+  auto refused = [file, name](const std::string& problem) {
+    QLOG_ERROR("cannot open {}: {}", file.string(), problem);
+    refuse(name, PDFPageProvider::problemText(problem));
+  };
+  if (auto manager = globals().printManager) {
+    manager->printWhenOpen(provider, opening, refused);
+    return;
+  }
+  // Nothing can show it, but why it cannot be read is still said.
+  PDFPageProvider::openInBackground(provider, [provider, refused](std::optional<std::string> problem) {
+    if (problem) refused(*problem);
   });
 }
 
-std::shared_ptr<PageProvider> DocumentRouter::imageProvider(const std::filesystem::path& file) {
+std::shared_ptr<PageProvider> DocumentRouter::imageProvider(const std::filesystem::path& file,
+                                                            const std::string& name) {
   std::string error;
   auto image = gfx::ImageDecoder::load(file, &error);
   // The decoded image is all that is printed.
   discardCopy(file);
   if (image.isNull()) {
     QLOG_ERROR("cannot decode {}: {}", file.string(), error);
-    refuse(file, error == gfx::ImageDecoder::kTooLargeError ? tooLargeText() : localized("document.bad-image"));
+    refuse(name, error == gfx::ImageDecoder::kTooLargeError ? tooLargeText() : localized("document.bad-image"));
     return nullptr;
   }
   auto provider = std::make_shared<PhotoPageProvider>();
@@ -141,18 +161,19 @@ std::shared_ptr<PageProvider> DocumentRouter::imageProvider(const std::filesyste
   return provider;
 }
 
-std::shared_ptr<PageProvider> DocumentRouter::textProvider(const std::filesystem::path& file) {
+std::shared_ptr<PageProvider> DocumentRouter::textProvider(const std::filesystem::path& file,
+                                                           const std::string& name) {
   std::string reason;
   auto text = TextPageProvider::readFile(file, reason);
   if (!text) {
-    refuse(file, reason);
+    refuse(name, reason);
     return nullptr;
   }
   return std::make_shared<TextPageProvider>(TextPageProvider::paragraphsOf(*text));
 }
 
-void DocumentRouter::convertOfficeDocument(const std::filesystem::path& file) {
-  MSFilesToPDF::shared()->convertToPDF(file, uttype::lowerExtension(file));
+void DocumentRouter::convertOfficeDocument(const std::filesystem::path& file, const std::string& name) {
+  MSFilesToPDF::shared()->convertToPDF(file, uttype::lowerExtension(file), name);
 }
 
 bool DocumentRouter::print(const std::shared_ptr<PageProvider>& provider) {
@@ -170,9 +191,9 @@ void DocumentRouter::discardCopy(const std::filesystem::path& file) {
   std::filesystem::remove(file, ignored);
 }
 
-void DocumentRouter::refuse(const std::filesystem::path& file, const std::string& reason) {
+void DocumentRouter::refuse(const std::string& name, const std::string& reason) {
   std::string title = localized("document.cannot-open");
-  if (size_t at = title.find("%@"); at != std::string::npos) title.replace(at, 2, file.filename().string());
+  if (size_t at = title.find("%@"); at != std::string::npos) title.replace(at, 2, name);
   Utils::alertError(title + "\n" + reason);
 }
 

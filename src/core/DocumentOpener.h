@@ -19,8 +19,10 @@ class DocumentOpener {
   virtual bool openURL(const std::string& url) = 0;
   // A file the program wrote for the user to see (a mail attachment): PDF,
   // images and office documents are printed, anything else is shown in the
-  // browser. Answers whether it was routed.
-  virtual bool openFile(const std::filesystem::path& file) = 0;
+  // browser. `name` is the user's name for it (the attachment's, the
+  // document's a copy was made of; empty: the file's own), which a refusal
+  // names. Answers whether it was routed.
+  virtual bool openFile(const std::filesystem::path& file, const std::string& name = {}) = 0;
   // A file fetched from a source: images, office documents, text and PDF are
   // printed. Answers whether a print preview (or the converter) took it.
   virtual bool printFetchedFile(const std::filesystem::path& file) = 0;

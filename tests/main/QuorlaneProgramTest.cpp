@@ -201,7 +201,8 @@ TEST_F(SecondStart, SilentConnectionsLeaveRoomAndAnOverlongRequestIsSaidSo) {
 // A document copies into the Inbox on a thread of its own: a later start
 // that hands one over is answered at once, the window goes on serving while
 // the copy runs (held here by a pipe that the test feeds), and the document
-// opens once its copy is whole.
+// opens once its copy is whole, unless a document opened meanwhile shows
+// instead: then the whole copy goes.
 TEST_F(SecondStart, IsAnsweredAtOnceWhileTheCopyRuns) {
   auto small = run.path() / "one page.pdf";
   ASSERT_TRUE(test::writeBarsPdf(small, 1));
@@ -231,6 +232,21 @@ TEST_F(SecondStart, IsAnsweredAtOnceWhileTheCopyRuns) {
   const size_t rest = bytes.size() - firstPart;
   EXPECT_EQ(::write(feed, bytes.data() + firstPart, rest), ssize_t(rest));
   ::close(feed);
+  EXPECT_TRUE(waitUntil(
+      [&] { return test::readFile(run.path() / "running.log").find("slow.pdf is not shown") != std::string::npos; },
+      60s))
+      << "the document opened later stays: " << test::readFile(run.path() / "running.log");
+  EXPECT_FALSE(fs::exists(documents / "Inbox" / "slow.pdf"));
+
+  // Alone, a piped document opens once its copy is whole.
+  auto again = run.path() / "again.pdf";
+  ASSERT_EQ(::mkfifo(again.c_str(), 0600), 0) << std::strerror(errno);
+  feed = ::open(again.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0) << std::strerror(errno);
+  ASSERT_EQ(::write(feed, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  auto piped = start({again.string()});
+  EXPECT_EQ(piped.status, 0) << piped.output;
+  ::close(feed);  // the window holds the pipe from the answer on
   EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
 }
 

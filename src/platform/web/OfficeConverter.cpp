@@ -123,11 +123,12 @@ bool OfficeConverter::canConvert(const std::string& type) { return importFilter(
 
 std::unique_ptr<OfficeConverter> OfficeConverter::convert(const std::filesystem::path& input, const std::string& type,
                                                           const std::filesystem::path& outputFolder,
-                                                          Completion completion, const std::string& outputFormat) {
+                                                          Completion completion, const std::string& outputFormat,
+                                                          const std::string& documentName) {
   if (!completion) return nullptr;
   std::unique_ptr<OfficeConverter> converter(new OfficeConverter());
   converter->completion_ = std::move(completion);
-  converter->documentName_ = input.filename().string();
+  converter->documentName_ = documentName.empty() ? input.filename().string() : documentName;
   auto fail = [&converter](std::string message) {
     // Failures are reported like results: later, from the run loop.
     RunLoop::main().post([done = converter->completion_, message = std::move(message)] { done(Result{{}, message}); });

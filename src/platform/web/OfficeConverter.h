@@ -45,10 +45,12 @@ class OfficeConverter {
   // "xlsx", ... with LibreOffice's export filter after a colon) inside
   // `outputFolder`. `completion` runs once on the run loop, unless the
   // conversion is cancelled or destroyed first. Null, after calling nothing,
-  // only when `completion` is empty.
+  // only when `completion` is empty. Errors name the document
+  // `documentName`, by default the input's file name.
   static std::unique_ptr<OfficeConverter> convert(const std::filesystem::path& input, const std::string& type,
                                                   const std::filesystem::path& outputFolder, Completion completion,
-                                                  const std::string& outputFormat = "pdf");
+                                                  const std::string& outputFormat = "pdf",
+                                                  const std::string& documentName = {});
   ~OfficeConverter();
   OfficeConverter(const OfficeConverter&) = delete;
   OfficeConverter& operator=(const OfficeConverter&) = delete;

@@ -31,6 +31,7 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
 #include "printing/model/PrinterCheck.h"
+#include "printing/providers/PDFPageProvider.h"
 #include "printing/providers/PageProvider.h"
 #include "printing/providers/TestPageProvider.h"
 
@@ -107,6 +108,12 @@ PrintManager::~PrintManager() {
 std::filesystem::path PrintManager::pdfForPrintPath() { return Paths::temp() / "pdfForPrint.pdf"; }
 
 void PrintManager::setPageProvider(const std::shared_ptr<PageProvider>& provider) {
+  // The running job prints its own content to the end: one set meanwhile
+  // waits for the job to end.
+  if (jobActive_ && provider != pageProvider_.lock()) {
+    waitingProvider_ = provider;
+    return;
+  }
   // A content printed without the preview must not inherit the page choice
   // made for another content.
   if (provider != pageProvider_.lock()) {
@@ -117,6 +124,17 @@ void PrintManager::setPageProvider(const std::shared_ptr<PageProvider>& provider
 }
 
 void PrintManager::print() {
+  beginOpening();
+  if (waitingProvider_) {
+    // The job's status stays up until the job ends; the preview comes then,
+    // unless another document is opened first.
+    waitingOpening_ = opening_;
+    return;
+  }
+  showPreview();
+}
+
+void PrintManager::showPreview() {
   recalcPage();
   excludedPages_.clear();
   auto provider = pageProvider_.lock();
@@ -127,6 +145,32 @@ void PrintManager::print() {
     return;
   }
   presenter->presentModalController(maker->makePreview(provider));
+}
+
+uint64_t PrintManager::beginOpening(std::function<void()> abandon) {
+  // Set first: what the earlier work does as it stops is already outdated.
+  auto earlier = std::exchange(abandonOpening_, std::move(abandon));
+  ++opening_;
+  if (earlier) earlier();
+  return opening_;
+}
+
+void PrintManager::printWhenOpen(const std::shared_ptr<PDFPageProvider>& provider, uint64_t opening,
+                                 std::function<void(const std::string& problem)> refused) {
+  std::weak_ptr<PrintManager> weakSelf = weak_from_this();
+  PDFPageProvider::openInBackground(provider, [weakSelf, provider, opening, refused = std::move(refused)](
+                                                  std::optional<std::string> problem) {
+    auto self = weakSelf.lock();
+    // A document opened since has taken this one's place: it goes unseen,
+    // and so does why it could not be read.
+    if (!self || !self->isLatestOpening(opening)) return;
+    if (problem) {
+      if (refused) refused(*problem);
+      return;
+    }
+    self->setPageProvider(provider);
+    self->print();
+  });
 }
 
 const std::shared_ptr<PrintStatus>& PrintManager::status() {
@@ -556,6 +600,17 @@ void PrintManager::endJob() {
   ui::Application::shared().setIdleTimerDisabled(false);
   jobActive_ = false;
   jobEnding_ = false;
+  // A document opened while the job ran shows once the job's end has been
+  // told, unless one opened later took its place.
+  if (auto waiting = std::exchange(waitingProvider_, nullptr)) {
+    std::weak_ptr<PrintManager> weakSelf = weak_from_this();
+    dispatch::main([weakSelf, waiting, opening = waitingOpening_] {
+      auto self = weakSelf.lock();
+      if (!self || !self->isLatestOpening(opening)) return;
+      self->setPageProvider(waiting);
+      self->showPreview();
+    });
+  }
 }
 
 void PrintManager::print_Finished(const std::optional<std::string>& error) {

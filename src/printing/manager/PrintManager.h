@@ -40,6 +40,7 @@ class View;
 }
 class HXPrinter;
 class PageProvider;
+class PDFPageProvider;
 class PrintStatus;
 
 class PrintManager : public ui::AlertViewDelegate,
@@ -63,12 +64,29 @@ class PrintManager : public ui::AlertViewDelegate,
   PrintManager();
   ~PrintManager() override;
 
-  // Content to print. A different content starts from a clean page selection.
+  // Content to print. A different content starts from a clean page
+  // selection. While a job runs, a different content waits for its end: the
+  // job goes on printing its own, and print() shows the new one then.
   void setPageProvider(const std::shared_ptr<PageProvider>& provider);
   std::shared_ptr<PageProvider> pageProvider() const { return pageProvider_.lock(); }
 
-  // Lays the pages out again and opens the preview of the content.
+  // Lays the pages out again and opens the preview of the content. The
+  // preview is the latest document shown: what an earlier opening still
+  // prepares is abandoned.
   void print();
+
+  // Every document the user opens begins an opening. Work that shows its
+  // document later (a PDF read on a worker, an office conversion, a page
+  // that loads) shows it only while its opening is the latest, so nothing
+  // opened before a document ever replaces it. `abandon` stops that work
+  // once a later document is opened or shown.
+  uint64_t beginOpening(std::function<void()> abandon = {});
+  bool isLatestOpening(uint64_t opening) const { return opening == opening_; }
+  // Reads the PDF on a worker, then shows its preview while `opening` is
+  // still the latest; `refused` tells why it yields no page (a problem
+  // PDFPageProvider::open answers). Main thread only.
+  void printWhenOpen(const std::shared_ptr<PDFPageProvider>& provider, uint64_t opening,
+                     std::function<void(const std::string& problem)> refused);
   void recalcPage();
   gfx::Size pageSize() const { return pageSize_; }
   gfx::Rect printRect() const { return printRect_; }
@@ -137,6 +155,8 @@ class PrintManager : public ui::AlertViewDelegate,
   // rendered ahead and the one being drawn.
   static constexpr size_t kMainThreadRasters = 3;
 
+  // Lays the pages out again and presents the preview of the content.
+  void showPreview();
   gfx::Image renderPreparedPage(PageProvider* provider, gfx::Size size) const;
   // Maps a page of `pageSize` into an image of `size`, fitted and centred,
   // on a white page; nothing when the sizes are the same.
@@ -190,6 +210,13 @@ class PrintManager : public ui::AlertViewDelegate,
   void discardPdfForPrint();
 
   std::weak_ptr<PageProvider> pageProvider_;
+  // The latest opening, and what stops its work.
+  uint64_t opening_ = 0;
+  std::function<void()> abandonOpening_;
+  // A content opened while a job runs, shown once the job has ended if its
+  // opening is still the latest then.
+  std::shared_ptr<PageProvider> waitingProvider_;
+  uint64_t waitingOpening_ = 0;
   gfx::Size pageSize_;
   gfx::Rect printRect_;
   std::vector<int64_t> excludedPages_;

@@ -89,28 +89,45 @@ void MSFilesToPDF::abandon() {
   pageFile_.clear();
   deleteFilePath_.clear();
   fileType_.clear();
+  documentName_.clear();
   isPresentation_ = isTable_ = false;
 }
 
-void MSFilesToPDF::convertToPDF(const std::filesystem::path& path, const std::string& fileType) {
+void MSFilesToPDF::beginOpening() {
   abandon();
+  auto manager = globals().printManager;
+  if (!manager) return;
+  std::weak_ptr<MSFilesToPDF> weakSelf = weak_from_this();
+  opening_ = manager->beginOpening([weakSelf] {
+    if (auto self = weakSelf.lock()) self->abandon();
+  });
+}
+
+void MSFilesToPDF::convertToPDF(const std::filesystem::path& path, const std::string& fileType,
+                                const std::string& name) {
+  beginOpening();
   deleteFileOnClose_ = true;
   VNTAnalytics::log("convert_ms_document", AnalyticsParameters{{"type", fileType}});
   deleteFilePath_ = path;
   fileType_ = fileType;
+  documentName_ = name.empty() ? path.filename().string() : name;
   isPresentation_ = fileType == "ppt" || fileType == "pptx";
   isTable_ = fileType == "xls" || fileType == "xlsx";
   // The office program writes into a folder of its own, so a document called
   // like our output never overwrites it.
   const std::filesystem::path folder = Paths::temp() / "office";
   std::weak_ptr<MSFilesToPDF> weakSelf = weak_from_this();
-  converter_ = web::OfficeConverter::convert(path, fileType, folder, [weakSelf](const web::OfficeConverter::Result& result) {
-    if (auto self = weakSelf.lock()) self->officeConversionEnded(result);
-  });
+  converter_ = web::OfficeConverter::convert(
+      path, fileType, folder,
+      [weakSelf](const web::OfficeConverter::Result& result) {
+        if (auto self = weakSelf.lock()) self->officeConversionEnded(result);
+      },
+      "pdf", documentName_);
 }
 
 void MSFilesToPDF::officeConversionEnded(const web::OfficeConverter::Result& result) {
   const std::filesystem::path source = deleteFilePath_;
+  const std::string name = documentName_;
   const auto layout = pageLayout(isPresentation_, isTable_);
   if (deleteFileOnClose_) deleteSourceFile(source);
   converter_.reset();
@@ -127,13 +144,13 @@ void MSFilesToPDF::officeConversionEnded(const web::OfficeConverter::Result& res
   // layout that ends after a later print wrote the output never replaces it.
   std::weak_ptr<MSFilesToPDF> weakSelf = weak_from_this();
   const std::filesystem::path laidOut = result.output.parent_path() / (std::to_string(generation_) + ".laid-out");
-  dispatch::global([weakSelf, generation = generation_, converted = result.output, laidOut, source, layout] {
+  dispatch::global([weakSelf, generation = generation_, converted = result.output, laidOut, name, layout] {
     Bytes pdf;
     auto error = layOutOnPaper(converted, layout, &pdf);
     std::error_code ignored;
     std::filesystem::remove(converted, ignored);
     if (!error) error = ArchiveFile::writeAtomically(laidOut, pdf);
-    dispatch::main([weakSelf, generation, laidOut, source, error] {
+    dispatch::main([weakSelf, generation, laidOut, name, error] {
       auto self = weakSelf.lock();
       std::error_code ignored;
       if (!self || generation != self->generation_) {
@@ -148,7 +165,7 @@ void MSFilesToPDF::officeConversionEnded(const web::OfficeConverter::Result& res
       if (problem) {
         std::filesystem::remove(laidOut, ignored);
         QLOG_ERROR("error: {}", *problem);
-        fail(localized("convert.document-failed") + " (" + source.filename().string() + "): " + *problem);
+        fail(localized("convert.document-failed") + " (" + name + "): " + *problem);
         return;
       }
       self->printFile(output);
@@ -165,7 +182,8 @@ void MSFilesToPDF::savePDFFromWebView(web::WebView& webView, const std::string& 
   // A page still on its way has drawn nothing yet: it prints once loaded. A
   // load that fails or is stopped prints nothing; the view's owner tells of
   // the failure.
-  const uint64_t request = ++generation_;
+  beginOpening();
+  const uint64_t request = generation_;
   std::weak_ptr<MSFilesToPDF> weakSelf = weak_from_this();
   webView.whenLoaded([weakSelf, request, fileName](web::WebView& view, const std::optional<std::string>& error) {
     auto self = weakSelf.lock();
@@ -195,7 +213,7 @@ void MSFilesToPDF::renderWebView(web::WebView& webView, const std::string& fileN
 }
 
 void MSFilesToPDF::printWebFile(const std::filesystem::path& file, bool deleteFile) {
-  abandon();
+  beginOpening();
   if (deleteFile) pageFile_ = file;
   std::error_code ignored;
   gchar* uri = g_filename_to_uri(std::filesystem::absolute(file, ignored).c_str(), nullptr, nullptr);
@@ -249,17 +267,9 @@ void MSFilesToPDF::printFile(const std::filesystem::path& file) {
   if (!manager) return;
   auto provider = std::make_shared<PDFPageProvider>(file);
   provider->setContentSubType(std::string(kSubType));
-  std::weak_ptr<PrintManager> weakManager = manager;
-  PDFPageProvider::openInBackground(provider, [weakManager, provider](std::optional<std::string> problem) {
-    auto manager = weakManager.lock();
-    if (!manager) return;
-    if (problem) {
-      QLOG_ERROR("error: {}", *problem);
-      fail(localized("convert.document-failed") + ": " + PDFPageProvider::problemText(*problem));
-      return;
-    }
-    manager->setPageProvider(provider);
-    manager->print();
+  manager->printWhenOpen(provider, opening_, [](const std::string& problem) {
+    QLOG_ERROR("error: {}", problem);
+    fail(localized("convert.document-failed") + ": " + PDFPageProvider::problemText(problem));
   });
 }
 

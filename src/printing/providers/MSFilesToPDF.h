@@ -7,8 +7,9 @@
 // through a PDFPageProvider, which deletes it when the preview lets it go.
 //
 // One conversion at a time: a new one abandons the one under way, whose
-// result is then dropped. Failures end in an alert and open no preview.
-// Main thread only.
+// result is then dropped; so does any other document opened or shown
+// meanwhile (the print manager's openings). Failures end in an alert and
+// open no preview. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,8 +35,9 @@ class MSFilesToPDF : public web::WebViewDelegate, public std::enable_shared_from
   static constexpr std::chrono::seconds kLoadTimeLimit{60};
 
   // Converts the office file at `path` (`fileType` its lower-case extension)
-  // and prints it. Returns at once.
-  void convertToPDF(const std::filesystem::path& path, const std::string& fileType);
+  // and prints it. Returns at once. A failure names the document `name`
+  // (the user's name for it; by default the file's).
+  void convertToPDF(const std::filesystem::path& path, const std::string& fileType, const std::string& name = {});
   // Renders what `webView` shows into Temp/`fileName` and prints it, once
   // the page has loaded when a load is under way.
   void savePDFFromWebView(web::WebView& webView, const std::string& fileName);
@@ -61,6 +63,9 @@ class MSFilesToPDF : public web::WebViewDelegate, public std::enable_shared_from
 
  private:
   void abandon();
+  // Abandons the work under way and begins the print manager's opening of
+  // the work that follows.
+  void beginOpening();
   void officeConversionEnded(const web::OfficeConverter::Result& result);
   void webPageEnded(const std::optional<std::string>& error);
   void renderWebView(web::WebView& webView, const std::string& fileName);
@@ -71,6 +76,7 @@ class MSFilesToPDF : public web::WebViewDelegate, public std::enable_shared_from
   std::unique_ptr<web::OfficeConverter> converter_;
   std::filesystem::path deleteFilePath_;
   std::string fileType_;
+  std::string documentName_;  // what a failed conversion names
   bool isPresentation_ = false;
   bool isTable_ = false;
   bool deleteFileOnClose_ = true;
@@ -81,6 +87,9 @@ class MSFilesToPDF : public web::WebViewDelegate, public std::enable_shared_from
   // waits for its load, or a worker's layout, goes on only while no later one
   // came.
   uint64_t generation_ = 0;
+  // The print manager's opening of the work under way: its PDF shows only
+  // while no other document was opened since.
+  uint64_t opening_ = 0;
 };
 
 }  // namespace quorlane

@@ -444,7 +444,10 @@ std::optional<std::string> EmailMessageController::handleAttachmentData(const st
   }
   // Opening it again fetches it again; the bytes need not stay in memory.
   part->setData(std::nullopt);
-  if (auto opener = DocumentOpener::shared()) opener->openFile(*path);
+  // The copy's name is random: what is said of it names the attachment as
+  // the mail lists it.
+  const std::string name = part->parameter("name").value_or(part->contentType());
+  if (auto opener = DocumentOpener::shared()) opener->openFile(*path, name);
   return path->string();
 }
 

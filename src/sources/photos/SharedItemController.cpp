@@ -163,20 +163,18 @@ void SharedItemController::tableView_didSelectRowAtIndexPath(ui::TableView& tabl
     openTextProviderWithFilePath(file);
     return;
   }
+  auto manager = globals().printManager;
+  if (!manager) return;
   auto provider = std::make_shared<PDFPageProvider>(file);
   provider->setDeleteFileOnClose(false);
   provider->setContentSubType(std::string(MSFilesToPDF::kSubType));
   // A file that is no readable PDF is refused by name, not shown as an
-  // empty preview.
-  PDFPageProvider::openInBackground(provider, [provider, file](std::optional<std::string> problem) {
-    if (!problem) {
-      printProvider(provider);
-      return;
-    }
-    QLOG_ERROR("cannot open {}: {}", file.string(), *problem);
+  // empty preview. A document opened while it is read takes its place.
+  manager->printWhenOpen(provider, manager->beginOpening(), [file](const std::string& problem) {
+    QLOG_ERROR("cannot open {}: {}", file.string(), problem);
     std::string title = localized("document.cannot-open");
     if (size_t at = title.find("%@"); at != std::string::npos) title.replace(at, 2, file.filename().string());
-    Utils::alertError(title + "\n" + PDFPageProvider::problemText(*problem));
+    Utils::alertError(title + "\n" + PDFPageProvider::problemText(problem));
   });
 }
 

@@ -45,7 +45,7 @@ struct Recorder : ImapClient {
 // What the message screen hands on to be opened.
 struct OpenedFiles : DocumentOpener {
   bool openURL(const std::string&) override { return false; }
-  bool openFile(const std::filesystem::path& file) override {
+  bool openFile(const std::filesystem::path& file, const std::string& = {}) override {
     files.push_back(file);
     return true;
   }

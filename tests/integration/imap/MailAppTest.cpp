@@ -120,6 +120,38 @@ TEST_F(MailAppRun, AttachmentsPrintOrAreRefusedAndLeaveNoCopy) {
   EXPECT_EQ(leftovers, std::vector<std::string>{});
 }
 
+// An attachment that yields no page is refused by the name the mail gives
+// it, not by the name of the copy it was opened from: a page sent as a PDF,
+// a damaged Word document and a damaged picture.
+TEST_F(MailAppRun, AnAttachmentThatCannotBeOpenedIsRefusedByItsOwnName) {
+  if (peer->notInstalled()) GTEST_SKIP() << peer->error();
+  ASSERT_TRUE(peer->ready()) << peer->error();
+  const struct {
+    std::string type;
+    std::string name;
+    std::string said;
+  } cases[] = {
+      {"text/html", "invoice.pdf", "Cannot open invoice.pdf\n"},
+      {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", "letter.docx",
+       "\"letter.docx\" cannot be read as a document"},
+      {"image/png", "photo.png", "Cannot open photo.png\n"},
+  };
+  std::string mail = "From: Sender <sender@example.org>\r\nSubject: Damaged files\r\nMIME-Version: 1.0\r\n"
+                     "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                     "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThree files.\r\n";
+  std::string steps = "tap \"Refused\"\nawait \"Damaged files\" 30\ntap \"Damaged files\"\nawait \"Attachments\" 30\n";
+  for (const auto& c : cases) {
+    mail += "--b\r\nContent-Type: " + c.type + "; name=\"" + c.name + "\"\r\n\r\n<html><p>No such file</p></html>\r\n";
+    steps += "tap \"Attachments\"\ntap \"" + c.name + "\"\nawait \"Error\" 60\nanswer \"OK\"\nwait 1\n";
+  }
+  ASSERT_TRUE(saveMail("Refused", mail + "--b--\r\n"));
+
+  auto [status, output] = run(test::mailSetupScript(peer->port(), false) + steps, false);
+  EXPECT_EQ(status, 0) << output;
+  for (const auto& c : cases) EXPECT_NE(output.find(c.said), std::string::npos) << c.name << "\n" << output;
+  EXPECT_EQ(leftovers, std::vector<std::string>{});
+}
+
 // The first mailbox opened right after the set-up finishes loading: its
 // newest messages show, the pull strip no longer says "Updating..." and the
 // update was stamped. The form's default security ("None") still logs in
