@@ -11,11 +11,26 @@
 
 namespace quorlane::bench {
 
-// A PDF of about `bytes` bytes: each page one uncompressed 2048 x 2048 grey
-// picture (4 MiB), with a cross-reference table as a writer makes it.
-inline void writeBigPdf(const std::filesystem::path& path, uintmax_t bytes) {
-  constexpr int kSide = 2048;
-  const int pages = std::max(1, int(bytes / (uintmax_t(kSide) * kSide)));
+// The picture on each page of a big PDF, stored uncompressed.
+struct BigPdfPictures {
+  int side;
+  // 1 grey, 3 RGB.
+  int components;
+  // Random pixels, which no compression makes smaller: a copy of the
+  // document is as big as the document. Otherwise a repeating pattern.
+  bool noise;
+};
+// 2048 x 2048 grey, 4 MiB a page.
+inline constexpr BigPdfPictures kGreyPictures{2048, 1, false};
+// 700 x 700 RGB noise, 1.47 MB a page.
+inline constexpr BigPdfPictures kNoisePictures{700, 3, true};
+
+// A PDF of about `bytes` bytes: each page one picture, with a
+// cross-reference table as a writer makes it.
+inline void writeBigPdf(const std::filesystem::path& path, uintmax_t bytes,
+                        const BigPdfPictures& pictures = kGreyPictures) {
+  const size_t pictureBytes = size_t(pictures.side) * size_t(pictures.side) * size_t(pictures.components);
+  const int pages = std::max(1, int(bytes / pictureBytes));
   std::ofstream out(path, std::ios::binary);
   std::vector<long> offsets(size_t(3 + pages * 3), 0);
   auto object = [&](int number) { offsets[size_t(number)] = long(out.tellp()); };
@@ -26,7 +41,8 @@ inline void writeBigPdf(const std::filesystem::path& path, uintmax_t bytes) {
   out << "2 0 obj\n<< /Type /Pages /Count " << pages << " /Kids [";
   for (int i = 0; i < pages; ++i) out << " " << 3 + i * 3 << " 0 R";
   out << " ] >>\nendobj\n";
-  std::vector<char> pixels(size_t(kSide) * kSide);
+  std::vector<char> pixels(pictureBytes);
+  uint64_t state = 0x9E3779B97F4A7C15ull;  // xorshift64: fast, and nothing in it repeats
   const std::string content = "q 595 0 0 842 0 0 cm /Im Do Q";
   for (int i = 0; i < pages; ++i) {
     const int page = 3 + i * 3;
@@ -36,9 +52,19 @@ inline void writeBigPdf(const std::filesystem::path& path, uintmax_t bytes) {
     object(page + 1);
     out << page + 1 << " 0 obj\n<< /Length " << content.size() << " >>\nstream\n" << content << "\nendstream\nendobj\n";
     object(page + 2);
-    for (size_t p = 0; p < pixels.size(); ++p) pixels[p] = char((p * 7 + size_t(i) * 13) & 0xff);
-    out << page + 2 << " 0 obj\n<< /Type /XObject /Subtype /Image /Width " << kSide << " /Height " << kSide
-        << " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " << pixels.size() << " >>\nstream\n";
+    for (size_t p = 0; p < pixels.size(); ++p) {
+      if (pictures.noise) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        pixels[p] = char(state >> 56);
+      } else {
+        pixels[p] = char((p * 7 + size_t(i) * 13) & 0xff);
+      }
+    }
+    out << page + 2 << " 0 obj\n<< /Type /XObject /Subtype /Image /Width " << pictures.side << " /Height "
+        << pictures.side << " /ColorSpace " << (pictures.components == 3 ? "/DeviceRGB" : "/DeviceGray")
+        << " /BitsPerComponent 8 /Length " << pixels.size() << " >>\nstream\n";
     out.write(pixels.data(), std::streamsize(pixels.size()));
     out << "\nendstream\nendobj\n";
   }
