@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "BigPdf.h"
 #include "InProcessApp.h"
 #include "ResidentMemory.h"
 #include "integration/support/IppJobs.h"
@@ -36,6 +35,7 @@
 #include "printing/drivers/AirPrint.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/providers/PDFPageProvider.h"
+#include "support/BigPdf.h"
 
 namespace quorlane {
 namespace {
@@ -60,7 +60,7 @@ bool answerWhenShown(bench::InProcessApp& app, const std::string& title) {
 
 void printDialogCase(const fs::path& dir, uintmax_t megabytes) {
   const fs::path big = dir / "big.pdf";
-  bench::writeBigPdf(big, megabytes * 1000 * 1000, bench::kNoisePictures);
+  test::writeBigPdf(big, megabytes * 1000 * 1000, test::kNoisePictures);
   test::PeerProcess printer("print-dialog-printer");
   if (!printer.start("ippeveprinter.sh", {"application/pdf"})) {
     std::printf("print-dialog pdf-%juMB: no printer: %s\n", megabytes, printer.error().c_str());

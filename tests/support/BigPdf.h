@@ -1,5 +1,5 @@
 #pragma once
-// A big PDF made quickly, for the benchmarks that open or send one.
+// A big PDF made quickly, for the tests and benchmarks that open or send one.
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace quorlane::bench {
+namespace quorlane::test {
 
 // The picture on each page of a big PDF, stored uncompressed.
 struct BigPdfPictures {
@@ -78,4 +78,4 @@ inline void writeBigPdf(const std::filesystem::path& path, uintmax_t bytes,
   out << "trailer\n<< /Size " << offsets.size() << " /Root 1 0 R >>\nstartxref\n" << xref << "\n%%EOF\n";
 }
 
-}  // namespace quorlane::bench
+}  // namespace quorlane::test
