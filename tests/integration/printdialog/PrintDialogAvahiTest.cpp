@@ -130,7 +130,7 @@ std::string dialogPrintScript(const std::string& destination) {
 tap "Print"
 await "Choose a printer" 30
 answer ")" + destination + R"("
-wait 1
+await "Printer Options" 30
 answer "Print"
 await "Printing complete" 60
 wait 2
@@ -202,7 +202,7 @@ expect "Photo, 4x6 inch"
 tap "Print"
 await "Choose a printer" 30
 answer ")" + printer->address() + R"(/ipp/print"
-wait 1
+await "Printer Options" 30
 answer "Print"
 await "Printing complete" 60
 )";
@@ -232,7 +232,7 @@ TEST(PrintDialogApp, AJobThePrinterRefusesEndsAtOnceWithItsReason) {
     script += R"(tap "Print"
 await "Choose a printer" 30
 answer ")" + name + R"("
-wait 1
+await "Printer Options" 30
 answer "Print"
 await "Printing failed" 20
 expect ")" + reason + R"("
@@ -311,7 +311,7 @@ expect-no "Stopping..."
 expect-no "Choose a printer"
 expect ")" + selected + "\"\n" + copying + R"(await "Choose a printer" 120
 answer ")" + printer->address() + R"(/ipp/print"
-wait 1
+await "Printer Options" 30
 answer "Print"
 await "Printing complete" 120
 )";
@@ -356,7 +356,7 @@ TEST(PrintDialogApp, AnOpenedOfficeDocumentPrintsWholeThroughTheDialog) {
 await "Processing..." 10
 await "Choose a printer" 60
 answer ")" + printer->address() + R"(/ipp/print"
-wait 1
+await "Printer Options" 30
 answer "Print"
 await "Printing complete" 60
 )";
@@ -405,7 +405,7 @@ TEST(PrintDialogApp, CancelWhileABusyPrinterHoldsTheJobOffEndsItThere) {
   const std::string print = R"(tap "Print"
 await "Choose a printer" 30
 answer ")" + name + R"("
-wait 1
+await "Printer Options" 30
 answer "Print"
 )";
   const std::string script = chooseAirPrintScript("Selected: 1 / 1") + print + R"(await "Printing..." 30

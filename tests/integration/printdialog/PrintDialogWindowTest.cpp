@@ -18,6 +18,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -194,6 +195,10 @@ TEST_F(PrintDialogWindowTest, TheWindowAnswersWhileFivePrintersAreLookedFor) {
     announced = listed(found);
   }
   ASSERT_TRUE(announced);
+  // A look-up within a second or two of the last one is answered from the
+  // network daemon's fresh cache at once; the dialog's is the first for a
+  // while, as when a user prints.
+  std::this_thread::sleep_for(3s);
 
   ASSERT_TRUE(test::writeBarsPdf(dir / "one page.pdf", 1));
   open(dir / "one page.pdf");
