@@ -23,19 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "InProcessApp.h"
 #include "ResidentMemory.h"
 #include "integration/support/IppJobs.h"
 #include "integration/support/PeerProcess.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/AlertModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PrintInteractionController.h"
 #include "platform/ui/PrintService.h"
-#include "printing/drivers/AirPrint.h"
-#include "printing/model/HXPrinterList.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "support/BigPdf.h"
+#include "support/InProcessApp.h"
 
 namespace quorlane {
 namespace {
@@ -49,13 +46,9 @@ double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) 
 
 // Runs the main loop until the dialog shows a sheet with a button `title`,
 // then presses it; false when none showed within five minutes.
-bool answerWhenShown(bench::InProcessApp& app, const std::string& title) {
-  auto shows = [&] {
-    const ui::AlertModel* alert = app.headless.currentAlert();
-    return alert && std::any_of(alert->buttons.begin(), alert->buttons.end(),
-                                [&](const auto& button) { return button.title == title; });
-  };
-  return RunLoop::main().runUntil(shows, std::chrono::minutes(5)) && app.headless.answerAlert(title);
+bool answerWhenShown(test::InProcessApp& app, const std::string& title) {
+  return RunLoop::main().runUntil([&] { return test::alertOffers(app.headless, title); }, std::chrono::minutes(5)) &&
+         app.headless.answerAlert(title);
 }
 
 void printDialogCase(const fs::path& dir, uintmax_t megabytes) {
@@ -69,12 +62,8 @@ void printDialogCase(const fs::path& dir, uintmax_t megabytes) {
   const std::string name = printer.address() + "/ipp/print";
   ::setenv(ui::PrintService::kPrinterUriVariable, ("ipp://" + name).c_str(), 1);
 
-  bench::InProcessApp app;
-  globals().printerList = std::make_shared<HXPrinterList>();
-  auto airPrint = AirPrint::sharedAirPrint();
-  airPrint->setIsPrinting(false);
-  airPrint->configureAirPrint();
-  globals().printerList->setSelectedPrinter(airPrint->airPrintPrinter());
+  test::InProcessApp app;
+  app.selectAirPrintPrinter();
   auto provider = std::make_shared<PDFPageProvider>(big);
   provider->setDeleteFileOnClose(false);
   if (auto problem = provider->open()) {

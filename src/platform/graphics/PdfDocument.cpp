@@ -111,7 +111,7 @@ std::shared_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path
 }
 
 std::shared_ptr<PdfDocument> PdfDocument::openDescriptor(int fd, std::string* error) {
-  // Poppler closes the descriptor it is given, also when it fails.
+  // Poppler owns the descriptor it is given from then on, also when it fails.
   const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (own < 0) {
     if (error) *error = std::system_category().message(errno);

@@ -98,7 +98,7 @@ bool PrintInteractionController::present(std::optional<Rect> anchor, CompletionH
   return true;
 }
 
-void PrintInteractionController::lookUp(std::function<Shower()> work) {
+void PrintInteractionController::lookUp(std::function<Show()> work) {
   lookingUp_ = true;
   const uint64_t turn = ++lookUps_;
   std::weak_ptr<PrintInteractionController> weakSelf = weak_from_this();

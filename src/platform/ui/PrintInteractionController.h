@@ -90,8 +90,8 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   bool present(std::optional<Rect> anchor, CompletionHandler completion);
   // Runs `work` on a worker, then on the main thread what it answers,
   // unless the dialog was closed meanwhile.
-  using Shower = std::function<void(PrintInteractionController&)>;
-  void lookUp(std::function<Shower()> work);
+  using Show = std::function<void(PrintInteractionController&)>;
+  void lookUp(std::function<Show()> work);
   // The first sheet: the destinations, or word that there are none.
   void presentDestinations(std::vector<PrintService::Destination> destinations);
   // The second sheet, once the picked destination's papers are known: the

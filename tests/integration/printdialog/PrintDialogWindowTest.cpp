@@ -21,26 +21,18 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppDelegate.h"
-#include "app/PrintServices.h"
-#include "core/Globals.h"
 #include "core/ModalPresenter.h"
 #include "integration/support/AvahiPeer.h"
 #include "integration/support/IppJobs.h"
 #include "integration/support/PeerProcess.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PdfDocument.h"
-#include "platform/ui/AlertModel.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/PrintInteractionController.h"
 #include "platform/ui/PrintService.h"
-#include "platform/ui/ViewController.h"
-#include "printing/drivers/AirPrint.h"
-#include "printing/manager/PrintManager.h"
-#include "printing/model/HXPrinterList.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "support/BigPdf.h"
+#include "support/InProcessApp.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
 
@@ -116,19 +108,11 @@ class MainLoopWatch {
 class PrintDialogWindowTest : public ::testing::Test {
  protected:
   PrintDialogWindowTest() {
-    std::filesystem::remove(HXPrinterList::path());
-    registerPrintServices();
-    ModalPresenter::setShared(delegate);
-    globals().printerList = std::make_shared<HXPrinterList>();
-    globals().printManager = manager;
-    airPrint->setIsPrinting(false);
-    airPrint->configureAirPrint();
-    globals().printerList->setSelectedPrinter(airPrint->airPrintPrinter());
-    driver.setRootViewController(std::make_shared<ui::ViewController>());
+    app.selectAirPrintPrinter();
     button->setFrame({10, 10, 80, 40});
   }
   ~PrintDialogWindowTest() override {
-    if (manager->isPrinting()) manager->printStatusView_Cancel();
+    if (app.manager->isPrinting()) app.manager->printStatusView_Cancel();
     ui::PrintInteractionController::sharedPrintController()->dismissAnimated(false);
     ModalPresenter::setShared({});
   }
@@ -138,30 +122,23 @@ class PrintDialogWindowTest : public ::testing::Test {
     provider = std::make_shared<PDFPageProvider>(pdf);
     provider->setDeleteFileOnClose(false);
     ASSERT_EQ(provider->open(), std::nullopt);
-    manager->setPageProvider(provider);
-    manager->recalcPage();
+    app.manager->setPageProvider(provider);
+    app.manager->recalcPage();
     std::vector<int64_t> every(size_t(provider->pageCount()));
     std::iota(every.begin(), every.end(), 1);
-    manager->setIncludedPages(every);
+    app.manager->setIncludedPages(every);
   }
 
   // Runs the main loop until the dialog shows a sheet with a button
   // `title`, for up to `seconds` of real time.
   bool dialogShows(const std::string& title, int seconds = 30) {
-    return RunLoop::main().runUntil(
-        [&] {
-          const ui::AlertModel* alert = driver.currentAlert();
-          return alert && std::any_of(alert->buttons.begin(), alert->buttons.end(),
-                                      [&](const auto& button) { return button.title == title; });
-        },
-        std::chrono::seconds(seconds));
+    return RunLoop::main().runUntil([&] { return test::alertOffers(app.headless, title); },
+                                    std::chrono::seconds(seconds));
   }
+  bool printing() const { return app.manager->isPrinting(); }
 
-  ScopedGlobals scoped;
-  ui::HeadlessDriver driver;
-  std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
-  std::shared_ptr<PrintManager> manager = std::make_shared<PrintManager>();
-  std::shared_ptr<AirPrint> airPrint = AirPrint::sharedAirPrint();
+  test::InProcessApp app;
+  ui::HeadlessDriver& driver = app.headless;
   std::shared_ptr<ui::Button> button = std::make_shared<ui::Button>();
   std::shared_ptr<PDFPageProvider> provider;
   test::TempDir dir{"print-dialog-window"};
@@ -203,7 +180,7 @@ TEST_F(PrintDialogWindowTest, TheWindowAnswersWhileFivePrintersAreLookedFor) {
   ASSERT_TRUE(test::writeBarsPdf(dir / "one page.pdf", 1));
   open(dir / "one page.pdf");
   MainLoopWatch watch;
-  manager->printWithoutPreview(button);
+  app.manager->printWithoutPreview(button);
   ASSERT_TRUE(dialogShows(names.front()));
   EXPECT_LT(watch.longestHold(), kLongestHold) << "the window did not answer for that long";
   // The dialog shows what was found.
@@ -212,7 +189,7 @@ TEST_F(PrintDialogWindowTest, TheWindowAnswersWhileFivePrintersAreLookedFor) {
   EXPECT_TRUE(listed(offered));
   EXPECT_EQ(driver.currentAlert()->message, "Choose a printer");
   EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kCancelTitle));
-  EXPECT_TRUE(RunLoop::main().runUntil([&] { return !manager->isPrinting(); }, 10s));
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return !printing(); }, 10s));
 }
 
 // A PDF of pictures that no compression makes smaller, past the size that
@@ -234,7 +211,7 @@ TEST_F(PrintDialogWindowTest, ABigPdfOfPicturesPrintsWholeWhileTheWindowAnswers)
   const size_t jobsBefore = test::ippJobs(*printer).size();
 
   MainLoopWatch watch;
-  manager->printWithoutPreview(button);
+  app.manager->printWithoutPreview(button);
   ASSERT_TRUE(dialogShows(name, 120));
   EXPECT_TRUE(driver.answerAlert(name));
   ASSERT_TRUE(dialogShows(ui::PrintInteractionController::kPrintTitle));
@@ -248,7 +225,7 @@ TEST_F(PrintDialogWindowTest, ABigPdfOfPicturesPrintsWholeWhileTheWindowAnswers)
       std::chrono::seconds(120)));
   EXPECT_LT(watch.longestHold(), kLongestHold) << "the window did not answer for that long";
   EXPECT_LT(watch.heapGrowth(), kBytes / 4) << "the document stood in memory";
-  EXPECT_TRUE(RunLoop::main().runUntil([&] { return !manager->isPrinting(); }, 10s));
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return !printing(); }, 10s));
 
   // Every page, every picture whole: nothing in them compresses.
   auto kept = printer->files("jobs");

@@ -4,7 +4,6 @@
 // the test program and offered to the dialog through QUORLANE_PRINTER_URI.
 // It keeps every document and answers what each job asked for.
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -15,9 +14,9 @@
 #include "integration/support/IppJobs.h"
 #include "integration/support/PeerProcess.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/AlertModel.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/PrintService.h"
+#include "support/InProcessApp.h"
 #include "support/TempDir.h"
 
 namespace quorlane::test {
@@ -67,11 +66,7 @@ inline bool waitFor(const std::function<bool()>& done) {
 // `title`, for up to 10 s: the dialog looks for its destinations and their
 // papers on a worker.
 inline bool dialogShows(ui::HeadlessDriver& driver, const std::string& title) {
-  return waitFor([&] {
-    const ui::AlertModel* alert = driver.currentAlert();
-    return alert && std::any_of(alert->buttons.begin(), alert->buttons.end(),
-                                [&](const auto& button) { return button.title == title; });
-  });
+  return waitFor([&] { return alertOffers(driver, title); });
 }
 
 }  // namespace quorlane::test
