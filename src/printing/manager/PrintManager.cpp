@@ -650,9 +650,9 @@ void PrintManager::copyPdfPages(const PageProvider& provider) {
   // status's Cancel drops the copy.
   airPrintCopying_ = true;
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
-  dispatch::global([weakSelf, cancelled = cancelRendering_, url = *url, pages = sortedArray_] {
+  dispatch::global([weakSelf, cancelled = cancelRendering_, url = *url, pages = sortedArray_, folder = Paths::temp()] {
     std::string error;
-    auto copy = copyPages(url, pages, Paths::temp(), *cancelled, &error);
+    auto copy = copyPages(url, pages, folder, *cancelled, &error);
     dispatch::main([weakSelf, cancelled, copy = std::move(copy), error] {
       auto self = weakSelf.lock();
       if (!self || *cancelled) return;

@@ -14,6 +14,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PdfContext.h"
@@ -114,7 +115,11 @@ class AirPrintJobTest : public ::testing::Test {
     EXPECT_FALSE(manager->isPrinting());
     EXPECT_FALSE(statusShown());
     EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
-    EXPECT_FALSE(std::filesystem::exists(PrintManager::pdfForPrintPath()));
+    // Neither the rendered document nor a copy of a PDF's pages is left.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(Paths::temp(), ignored)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("pdfForPrint")) << entry.path();
+    }
     if (auto* content = dynamic_cast<test::FakePageProvider*>(provider.get())) {
       EXPECT_EQ(content->finishes, content->starts);
     }
