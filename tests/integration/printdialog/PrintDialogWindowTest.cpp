@@ -77,7 +77,8 @@ class MainLoopWatch {
 
   // Seconds, up to now.
   double longestHold() const {
-    return std::max(state_->longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - state_->last).count());
+    const std::chrono::duration<double> sinceLast = std::chrono::steady_clock::now() - state_->last;
+    return std::max(state_->longest, sinceLast.count());
   }
   // Bytes above the heap in use at the start.
   size_t heapGrowth() const { return state_->heapMost - state_->heapAtStart; }
@@ -144,8 +145,8 @@ class PrintDialogWindowTest : public ::testing::Test {
   test::TempDir dir{"print-dialog-window"};
 };
 
-// Looking for the printers takes the print service a second and a half or
-// more; the dialog then lists what it found.
+// Looking for the printers takes the print service a second or more; the
+// dialog then lists what it found.
 TEST_F(PrintDialogWindowTest, TheWindowAnswersWhileFivePrintersAreLookedFor) {
   if (!test::AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
   if (windowTestPrinter->notInstalled()) GTEST_SKIP() << windowTestPrinter->error();
@@ -185,7 +186,7 @@ TEST_F(PrintDialogWindowTest, TheWindowAnswersWhileFivePrintersAreLookedFor) {
   EXPECT_LT(watch.longestHold(), kLongestHold) << "the window did not answer for that long";
   // The dialog shows what was found.
   std::vector<std::string> offered;
-  for (const auto& button : driver.currentAlert()->buttons) offered.push_back(button.title);
+  for (const auto& choice : driver.currentAlert()->buttons) offered.push_back(choice.title);
   EXPECT_TRUE(listed(offered));
   EXPECT_EQ(driver.currentAlert()->message, "Choose a printer");
   EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kCancelTitle));
