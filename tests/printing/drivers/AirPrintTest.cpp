@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/Button.h"
@@ -159,6 +160,25 @@ TEST_F(AirPrintTest, CopiesBecomePrintingItemsOfAHiddenCopyCount) {
   EXPECT_EQ(driver.currentAlert()->anchor, ui::Rect(100, 200, 80, 40));
   dialog->dismissAnimated(false);
   EXPECT_FALSE(airPrint->isPrinting());
+}
+
+TEST_F(AirPrintTest, ClosingTheDialogWhileThePrintersAreLookedForShowsNothingLater) {
+  dialog->setPrintingItems({pdfOfPages({{595, 842}})});
+  std::optional<bool> completed;
+  ASSERT_TRUE(dialog->presentAnimated(
+      true, [&](ui::PrintInteractionController&, bool done, bool, const std::optional<std::string>&) {
+        completed = done;
+      }));
+  EXPECT_TRUE(dialog->isBusy());
+  dialog->dismissAnimated(false);
+  ASSERT_TRUE(completed.has_value());
+  EXPECT_FALSE(*completed);
+  EXPECT_FALSE(dialog->isBusy());
+  EXPECT_TRUE(dialog->printingItems().empty());
+  // The printers found afterwards bring up no sheet.
+  WorkerPool::shared().waitIdle();
+  driver.runUntilIdle();
+  EXPECT_EQ(driver.currentAlert(), nullptr);
 }
 
 TEST_F(AirPrintTest, DataTheDialogCannotPrintShowsNothing) {
