@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "BigPdf.h"
 #include "ResidentMemory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "printing/providers/TextPageProvider.h"
 #include "printing/providers/ProviderTestSupport.h"
+#include "support/BigPdf.h"
 
 namespace quorlane {
 namespace {
@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
 using bench::resetResidentPeak;
-using bench::writeBigPdf;
+using test::writeBigPdf;
 using bench::runMeasured;
 using bench::statusKiB;
 double secondsSince(SteadyClock::time_point start) {

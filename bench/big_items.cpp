@@ -32,7 +32,6 @@
 #include <thread>
 #include <vector>
 
-#include "InProcessApp.h"
 #include "ResidentMemory.h"
 #include "app/AppDelegate.h"
 #include "app/PrintServices.h"
@@ -52,6 +51,7 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "screens/views/PrintStatusView.h"
+#include "support/InProcessApp.h"
 
 namespace quorlane {
 namespace {
@@ -165,7 +165,7 @@ long heapInUseKiB() {
 // its status once `cancelAfter` bytes arrived, when that is not zero. The
 // bytes that arrived.
 size_t longPdfJob(const fs::path& pdf, int pages, size_t cancelAfter) {
-  bench::InProcessApp app;
+  test::InProcessApp app;
   auto& manager = app.manager;
   test::RawJobListener listener(false);  // its bytes would count towards the peak
   static auto gutenprint = std::make_shared<Gutenprint>();  // the registry holds it weakly

@@ -52,7 +52,6 @@
 #include <thread>
 #include <vector>
 
-#include "InProcessApp.h"
 #include "app/AppDelegate.h"
 #include "app/PrintServices.h"
 #include "core/Globals.h"
@@ -78,6 +77,7 @@
 #include "printing/providers/ProviderTestSupport.h"
 #include "printing/providers/SinglePhotoCache.h"
 #include "printing/raster/DitheringImageConverter.h"
+#include "support/InProcessApp.h"
 
 extern char** environ;
 
@@ -327,7 +327,7 @@ std::shared_ptr<HXPrinter> benchPrinter(Driver driver, int dpi, const std::strin
 Run runInProcess(Driver driver, int dpi, const std::function<std::shared_ptr<PageProvider>()>& makeProvider,
                  const std::function<void(HXProfile&)>& profile = {}) {
   RunLoop::main();
-  bench::InProcessApp app;
+  test::InProcessApp app;
   auto& manager = app.manager;
   test::RawJobListener listener(false);  // its bytes would count towards the peak
   auto printer = benchPrinter(driver, dpi, listener.address());

@@ -18,12 +18,12 @@
 #include <fstream>
 #include <string>
 
-#include "BigPdf.h"
 #include "ScriptedProgramPeak.h"
 #include "core/util/Base64.h"
 #include "integration/imap/DovecotPeer.h"
 #include "integration/imap/MailAppScript.h"
 #include "sources/mail/ImapConnection.h"
+#include "support/BigPdf.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -61,7 +61,7 @@ double mib(long kib) { return double(kib) / 1024.0; }
 int run(const test::DovecotPeer& peer) {
   test::TempDir dir("bench-mail-program");
   const fs::path pdf = dir / kAttachment;
-  bench::writeBigPdf(pdf, kAttachmentBytes);
+  test::writeBigPdf(pdf, kAttachmentBytes);
   writeMessage(pdf, dir / "message.eml");
   peer.doveadm("mailbox create -u alice " + std::string(kMailbox));  // there already on a second run
   if (!peer.doveadm("save -u alice -m " + std::string(kMailbox) + " < " + (dir / "message.eml").string())) {

@@ -1,10 +1,13 @@
-// How long the window is held while a big PDF is printed through the system
-// print dialog: a PDF of about 75 MB (uncompressed grey pictures, one a page,
-// as bench-big_documents makes it) is opened as the preview opens it and
-// printed to the AirPrint printer; the main loop is asked to turn every
-// 10 ms, and the longest it went without turning, until the dialog shows the
-// pages, is the time the window did not answer. Run it inside the private
-// namespace:
+// How long the window is held, and how much memory the process takes, while
+// a big PDF of pictures is printed through the system print dialog to an IPP
+// printer (ippeveprinter on loopback): a PDF of about 75 MB (700 x 700
+// pictures of RGB noise, one a page, which no compression makes smaller) is
+// opened as the preview opens it and printed to the AirPrint printer; the
+// dialog's printer and Print are answered as soon as they show. The main
+// loop is asked to turn every 10 ms, and the longest it went without turning,
+// from Print until the printer has the whole job, is the time the window did
+// not answer; the peak is the process's resident peak (VmHWM) above where it
+// stood at Print. Run it inside the private namespace:
 //   scripts/netns-run.sh build/bench/bench-print_dialog
 // QUORLANE_BIG_PDF_MB sets the PDF's size in MB (default 75).
 
@@ -20,14 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "BigPdf.h"
-#include "InProcessApp.h"
+#include "ResidentMemory.h"
+#include "integration/support/IppJobs.h"
+#include "integration/support/PeerProcess.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PrintInteractionController.h"
-#include "printing/drivers/AirPrint.h"
-#include "printing/model/HXPrinterList.h"
+#include "platform/ui/PrintService.h"
 #include "printing/providers/PDFPageProvider.h"
+#include "support/BigPdf.h"
+#include "support/InProcessApp.h"
 
 namespace quorlane {
 namespace {
@@ -39,15 +44,26 @@ double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) 
   return std::chrono::duration<double>(to - from).count();
 }
 
+// Runs the main loop until the dialog shows a sheet with a button `title`,
+// then presses it; false when none showed within five minutes.
+bool answerWhenShown(test::InProcessApp& app, const std::string& title) {
+  return RunLoop::main().runUntil([&] { return test::alertOffers(app.headless, title); }, std::chrono::minutes(5)) &&
+         app.headless.answerAlert(title);
+}
+
 void printDialogCase(const fs::path& dir, uintmax_t megabytes) {
   const fs::path big = dir / "big.pdf";
-  bench::writeBigPdf(big, megabytes * 1000 * 1000);
-  bench::InProcessApp app;
-  globals().printerList = std::make_shared<HXPrinterList>();
-  auto airPrint = AirPrint::sharedAirPrint();
-  airPrint->setIsPrinting(false);
-  airPrint->configureAirPrint();
-  globals().printerList->setSelectedPrinter(airPrint->airPrintPrinter());
+  test::writeBigPdf(big, megabytes * 1000 * 1000, test::kNoisePictures);
+  test::PeerProcess printer("print-dialog-printer");
+  if (!printer.start("ippeveprinter.sh", {"application/pdf"})) {
+    std::printf("print-dialog pdf-%juMB: no printer: %s\n", megabytes, printer.error().c_str());
+    return;
+  }
+  const std::string name = printer.address() + "/ipp/print";
+  ::setenv(ui::PrintService::kPrinterUriVariable, ("ipp://" + name).c_str(), 1);
+
+  test::InProcessApp app;
+  app.selectAirPrintPrinter();
   auto provider = std::make_shared<PDFPageProvider>(big);
   provider->setDeleteFileOnClose(false);
   if (auto problem = provider->open()) {
@@ -73,15 +89,28 @@ void printDialogCase(const fs::path& dir, uintmax_t megabytes) {
     if (ticking) dispatch::after(std::chrono::milliseconds(10), tick);
   };
   dispatch::after(std::chrono::milliseconds(10), tick);
+  bench::resetResidentPeak();
+  const long before = bench::statusKiB("VmRSS:");
   const auto start = SteadyClock::now();
   app.manager->printWithoutPreview(button);
-  auto dialog = ui::PrintInteractionController::sharedPrintController();
-  const bool shown = RunLoop::main().runUntil([&] { return dialog->isPresented(); }, std::chrono::minutes(5));
+  const bool chosen = answerWhenShown(app, name);
+  const double shown = secondsBetween(start, SteadyClock::now());
+  const bool printed = chosen && answerWhenShown(app, ui::PrintInteractionController::kPrintTitle) &&
+                       RunLoop::main().runUntil(
+                           [&] {
+                             auto jobs = test::ippJobs(printer);
+                             return !jobs.empty() && jobs.back()["job-state"] == "completed";
+                           },
+                           std::chrono::minutes(10));
   const double until = secondsBetween(start, SteadyClock::now());
   tick();
   ticking = false;
-  std::printf("print-dialog pdf-%juMB (%zu pages): %s after %.2f s, window held at most %.3f s\n", megabytes,
-              every.size(), shown ? "dialog shown" : "no dialog", until, held);
+  const long peak = bench::statusKiB("VmHWM:") - before;
+  std::printf(
+      "print-dialog pdf-%juMB (%zu pages): dialog shown after %.2f s, %s after %.2f s, window held at most %.3f s, "
+      "peak +%.1f MiB\n",
+      megabytes, every.size(), shown, printed ? "the printer has the job" : "no job", until, held,
+      double(peak) / 1024.0);
   app.manager->printStatusView_Cancel();
   RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
 }

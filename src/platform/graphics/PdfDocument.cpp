@@ -1,11 +1,13 @@
 #include "platform/graphics/PdfDocument.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gio/gio.h>
 #include <poppler.h>
 
+#include <cerrno>
 #include <mutex>
 #include <system_error>
 
@@ -104,6 +106,20 @@ std::shared_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path
   // whole in memory before its first page shows.
   PopplerDocument* document = poppler_document_new_from_stream(G_INPUT_STREAM(input), -1, nullptr, nullptr, &gerror);
   g_object_unref(input);  // the document holds the stream while it reads
+  if (!document) return failed(gerror, error);
+  return std::shared_ptr<PdfDocument>(new PdfDocument(document, nullptr));
+}
+
+std::shared_ptr<PdfDocument> PdfDocument::openDescriptor(int fd, std::string* error) {
+  // Poppler owns the descriptor it is given from then on, also when it fails.
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) {
+    if (error) *error = std::system_category().message(errno);
+    return nullptr;
+  }
+  FontLibrary::pin();
+  GError* gerror = nullptr;
+  PopplerDocument* document = poppler_document_new_from_fd(own, nullptr, &gerror);
   if (!document) return failed(gerror, error);
   return std::shared_ptr<PdfDocument>(new PdfDocument(document, nullptr));
 }

@@ -27,6 +27,9 @@ class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
   // from the file as pages need it, so its size costs no memory.
   static std::shared_ptr<PdfDocument> open(const std::filesystem::path& path, std::string* error = nullptr);
   static std::shared_ptr<PdfDocument> openData(std::vector<uint8_t> bytes, std::string* error = nullptr);
+  // The document in an open file, read from it as pages need it, also when
+  // the file has no name any more; `fd` stays the caller's.
+  static std::shared_ptr<PdfDocument> openDescriptor(int fd, std::string* error = nullptr);
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PdfDocument.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/AlertPresenter.h"
@@ -19,8 +20,8 @@ constexpr const char* kChooseMessage = "Choose a printer";
 constexpr const char* kNoPrinterMessage = "No printer was found.";
 constexpr const char* kPrinterPaper = "The printer's paper";
 
-std::optional<Size> firstPageSize(const std::vector<uint8_t>& data) {
-  auto document = gfx::PdfDocument::openData(data);
+std::optional<Size> firstPageSize(const PrintingItem& item) {
+  auto document = item.document();
   auto page = document ? document->page(0) : std::nullopt;
   if (!page) return std::nullopt;
   return Size{page->size().width, page->size().height};
@@ -48,9 +49,8 @@ std::shared_ptr<PrintInteractionController> PrintInteractionController::sharedPr
   return *controller;
 }
 
-bool PrintInteractionController::canPrintData(const std::vector<uint8_t>& data) {
-  if (data.empty()) return false;
-  auto document = gfx::PdfDocument::openData(data);
+bool PrintInteractionController::canPrintItem(const PrintingItem& item) {
+  auto document = item.document();
   return document && document->pageCount() > 0;
 }
 
@@ -68,17 +68,16 @@ bool PrintInteractionController::presentFromRect(const Rect& rect, const View* v
 }
 
 std::shared_ptr<PrintPaper> PrintInteractionController::choosePaper(
-    const std::vector<std::shared_ptr<PrintPaper>>& offered) {
+    const std::vector<std::shared_ptr<PrintPaper>>& offered, std::optional<Size> pageSize) {
   if (auto delegate = delegate_.lock()) {
     if (auto chosen = delegate->printInteractionController_choosePaper(*this, offered)) return chosen;
   }
   if (offered.empty()) return nullptr;
-  auto size = firstPageSize(printingItems_.front());
-  return size ? paperNearest(*size, offered) : offered.front();
+  return pageSize ? paperNearest(*pageSize, offered) : offered.front();
 }
 
 bool PrintInteractionController::present(std::optional<Rect> anchor, CompletionHandler completion) {
-  if (isPresented()) {
+  if (isBusy()) {
     QLOG_WARN("the printer options are already shown");
     return false;
   }
@@ -90,8 +89,27 @@ bool PrintInteractionController::present(std::optional<Rect> anchor, CompletionH
   completion_ = std::move(completion);
   destination_.reset();
   paper_.reset();
-  presentDestinations(PrintService::destinations());
+  // Browsing the network for printers takes a second or two.
+  lookUp([] {
+    return [destinations = PrintService::destinations()](PrintInteractionController& self) {
+      self.presentDestinations(destinations);
+    };
+  });
   return true;
+}
+
+void PrintInteractionController::lookUp(std::function<Show()> work) {
+  lookingUp_ = true;
+  const uint64_t turn = ++lookUps_;
+  std::weak_ptr<PrintInteractionController> weakSelf = weak_from_this();
+  dispatch::global([weakSelf, turn, work = std::move(work)] {
+    dispatch::main([weakSelf, turn, show = work()] {
+      auto self = weakSelf.lock();
+      if (!self || !self->lookingUp_ || self->lookUps_ != turn) return;
+      self->lookingUp_ = false;
+      show(*self);
+    });
+  });
 }
 
 uint64_t PrintInteractionController::presentSheet(std::string message, std::vector<std::string> buttons,
@@ -117,20 +135,33 @@ void PrintInteractionController::presentDestinations(std::vector<PrintService::D
                             if (!self) return;
                             self->alertId_ = 0;
                             if (index >= 0 && size_t(index) < destinations.size()) {
-                              self->presentOptions(destinations[size_t(index)]);
+                              self->lookUpOptions(destinations[size_t(index)]);
                             } else {
                               self->optionsClosed(false);
                             }
                           });
 }
 
-void PrintInteractionController::presentOptions(PrintService::Destination destination) {
-  std::string problem;
-  auto offered = PrintService::media(destination, &problem);
-  if (!problem.empty()) QLOG_WARN("no paper list: {}", problem);
+void PrintInteractionController::lookUpOptions(PrintService::Destination destination) {
+  // Asking the printer takes up to its connection's time-out.
+  auto item = printingItems_.empty() ? nullptr : printingItems_.front();
+  lookUp([destination = std::move(destination), item] {
+    std::string problem;
+    auto offered = PrintService::media(destination, &problem);
+    if (!problem.empty()) QLOG_WARN("no paper list: {}", problem);
+    auto page = item ? firstPageSize(*item) : std::nullopt;
+    return [destination, offered, page](PrintInteractionController& self) {
+      self.presentOptions(destination, offered, page);
+    };
+  });
+}
+
+void PrintInteractionController::presentOptions(PrintService::Destination destination,
+                                                const std::vector<std::shared_ptr<PrintPaper>>& offered,
+                                                std::optional<Size> pageSize) {
   // Only a paper the printer lists is asked for: it refuses any other
   // name. Without a list the printer's own paper is used.
-  paper_ = choosePaper(offered);
+  paper_ = choosePaper(offered, pageSize);
   destination_ = std::move(destination);
 
   const bool landscape = printInfo_->orientation() == PrintInfoOrientation::Landscape;
@@ -146,7 +177,13 @@ void PrintInteractionController::presentOptions(PrintService::Destination destin
 }
 
 void PrintInteractionController::dismissAnimated(bool) {
-  if (isPresented()) AlertPresenter::shared().dismiss(alertId_, -1);
+  if (isPresented()) {
+    AlertPresenter::shared().dismiss(alertId_, -1);
+  } else if (lookingUp_) {
+    // What is being looked for is dropped when it comes.
+    lookingUp_ = false;
+    optionsClosed(false);
+  }
 }
 
 void PrintInteractionController::cancelJob() {

@@ -143,19 +143,26 @@ PrintService::Outcome followJob(const DeviceSession& session, const std::string&
   }
 }
 
-// Sends the document as the request's body, piece by piece; false when it
-// did not all go, with `cancelled` set when the submission was cancelled.
-bool writeDocument(http_t* http, const std::vector<uint8_t>& document, const PrintService::Submission& submission,
+// Sends the document as the request's body, piece by piece as it is read
+// from its file; false when it did not all go, with `cancelled` set when
+// the submission was cancelled.
+bool writeDocument(http_t* http, const PrintingItem& document, const PrintService::Submission& submission,
                    bool* cancelled) {
-  for (size_t sent = 0; sent < document.size(); sent += kUploadPiece) {
+  std::vector<uint8_t> piece(kUploadPiece);
+  for (uint64_t sent = 0;;) {
     if ((*cancelled = submission.cancelled())) return false;
-    const size_t piece = std::min(kUploadPiece, document.size() - sent);
-    if (cupsWriteRequestData(http, reinterpret_cast<const char*>(document.data() + sent), piece) !=
-        HTTP_STATUS_CONTINUE) {
+    std::string error;
+    const auto got = document.read(sent, piece.data(), piece.size(), &error);
+    if (!got) {
+      QLOG_ERROR("cannot read the document to print: {}", error);
       return false;
     }
+    if (*got == 0) return true;
+    if (cupsWriteRequestData(http, reinterpret_cast<const char*>(piece.data()), *got) != HTTP_STATUS_CONTINUE) {
+      return false;
+    }
+    sent += *got;
   }
-  return true;
 }
 
 // Cancels a job the printer made but has no whole document for: it would
@@ -240,14 +247,13 @@ std::vector<std::shared_ptr<PrintPaper>> PrintService::media(const Destination& 
 }
 
 std::shared_ptr<PrintService::Submission> PrintService::submit(Destination destination, Job job,
-                                                               std::vector<std::vector<uint8_t>> documents,
-                                                               Completion completion) {
+                                                               PrintingItems documents, Completion completion) {
   auto submission = std::make_shared<Submission>();
   dispatch::global([submission, destination = std::move(destination), job = std::move(job),
                     documents = std::move(documents), completion = std::move(completion)] {
     Outcome outcome{std::nullopt, true};
     for (const auto& document : documents) {
-      Outcome one = submitOne(destination, job, document, *submission);
+      Outcome one = submitOne(destination, job, *document, *submission);
       outcome.printed = outcome.printed && one.printed;
       if ((outcome.error = one.error) || (outcome.cancelled = one.cancelled)) break;
     }
@@ -263,7 +269,7 @@ std::shared_ptr<PrintService::Submission> PrintService::submit(Destination desti
 }
 
 PrintService::Outcome PrintService::submitOne(const Destination& destination, const Job& job,
-                                              const std::vector<uint8_t>& document, Submission& submission) {
+                                              const PrintingItem& document, Submission& submission) {
   const Outcome cancelled{std::nullopt, false, true};
   if (submission.cancelled()) return cancelled;
   cups_dest_t* dest = destination.dest.get();

@@ -7,7 +7,7 @@
 // destination of its own, first.
 //
 // Every call but submit() blocks for up to a few seconds: the dialog calls
-// them while it shows nothing else.
+// them on a worker, so the window keeps answering.
 
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/ui/PrintPaper.h"
+#include "platform/ui/PrintingItem.h"
 
 struct cups_dest_s;
 
@@ -82,14 +83,15 @@ class PrintService {
   // size; empty, with `error` set, when it cannot be asked.
   static std::vector<std::shared_ptr<PrintPaper>> media(const Destination& destination, std::string* error);
   // Submits the documents one after another on a worker thread, each as a
-  // job of its own, and follows each job on the printer until it is done;
-  // stops at the first one the destination refuses or stops, or when the
-  // answered submission is cancelled; the completion then says so.
-  static std::shared_ptr<Submission> submit(Destination destination, Job job,
-                                            std::vector<std::vector<uint8_t>> documents, Completion completion);
+  // job of its own read from its file piece by piece, and follows each job
+  // on the printer until it is done; stops at the first one the destination
+  // refuses or stops, or when the answered submission is cancelled; the
+  // completion then says so.
+  static std::shared_ptr<Submission> submit(Destination destination, Job job, PrintingItems documents,
+                                            Completion completion);
 
  private:
-  static Outcome submitOne(const Destination& destination, const Job& job, const std::vector<uint8_t>& document,
+  static Outcome submitOne(const Destination& destination, const Job& job, const PrintingItem& document,
                            Submission& submission);
 };
 

@@ -96,14 +96,15 @@ void AirPrint::setPaperDetails() {
   if (auto profile = airPrintPrinter_->profile(); profile && found != list.end()) profile->setPaper(*found);
 }
 
-bool AirPrint::printFile(const std::vector<uint8_t>& data, ui::Rect buttonRect, const std::shared_ptr<ui::View>& view,
+bool AirPrint::printFile(const std::shared_ptr<const ui::PrintingItem>& document, ui::Rect buttonRect,
+                         const std::shared_ptr<ui::View>& view,
                          ui::PrintInteractionController::CompletionHandler finished) {
-  if (!ui::PrintInteractionController::canPrintData(data)) {
+  if (!document || !ui::PrintInteractionController::canPrintItem(*document)) {
     QLOG_WARN("the print dialog cannot print this document");
     return false;
   }
   auto controller = ui::PrintInteractionController::sharedPrintController();
-  if (controller->isPresented()) {
+  if (controller->isBusy()) {
     QLOG_WARN("the print dialog already shows a document");
     return false;
   }
@@ -125,7 +126,7 @@ bool AirPrint::printFile(const std::vector<uint8_t>& data, ui::Rect buttonRect, 
   // below one still prints the document once rather than nothing.
   controller->setShowsNumberOfCopies(false);
   const int32_t copies = std::max(1, profile ? profile->copies() : 1);
-  controller->setPrintingItems(std::vector<std::vector<uint8_t>>(static_cast<size_t>(copies), data));
+  controller->setPrintingItems(ui::PrintingItems(static_cast<size_t>(copies), document));
 
   bool shown = ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad && view
                    ? controller->presentFromRect(buttonRect, view.get(), true, std::move(finished))

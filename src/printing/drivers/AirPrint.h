@@ -36,9 +36,10 @@ class AirPrint : public ui::PrintInteractionControllerDelegate, public std::enab
   const std::shared_ptr<HXPrinter>& airPrintPrinter() const { return airPrintPrinter_; }
 
   // Shows the dialog for a PDF document, anchored at `buttonRect` in `view`
-  // on a tablet. False, showing nothing, when the dialog cannot print it.
-  // `finished` hears how the dialog's job ended.
-  bool printFile(const std::vector<uint8_t>& data, ui::Rect buttonRect, const std::shared_ptr<ui::View>& view,
+  // on a tablet. False, showing nothing, when the dialog cannot print it or
+  // is busy with another. `finished` hears how the dialog's job ended.
+  bool printFile(const std::shared_ptr<const ui::PrintingItem>& document, ui::Rect buttonRect,
+                 const std::shared_ptr<ui::View>& view,
                  ui::PrintInteractionController::CompletionHandler finished = nullptr);
 
   // Ends the submission of the dialog's last job at once: a job the printer

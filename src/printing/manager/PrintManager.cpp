@@ -1,10 +1,13 @@
 #include "printing/manager/PrintManager.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -22,6 +25,7 @@
 #include "platform/graphics/PdfContext.h"
 #include "platform/graphics/PdfDocument.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PrintingItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "printing/drivers/AirPrint.h"
@@ -59,24 +63,47 @@ Clock::Duration seconds(double value) {
 }
 
 // The pages `numbers` (1-based, ascending) of the PDF at `url`, each copied
-// with its own size into one document in memory; none, with `error`, when
-// the file cannot be opened or lacks a page, or once `cancelled` is set.
-std::optional<std::vector<uint8_t>> copyPages(const std::filesystem::path& url, const std::vector<int64_t>& numbers,
-                                              const std::atomic<bool>& cancelled, std::string* error) {
+// with its own size into one document for the print dialog; none, with
+// `error`, when the file cannot be opened or lacks a page, or once
+// `cancelled` is set. The copy goes into a file of its own in `folder` that
+// loses its name as soon as it is made: a big copy costs no memory, nothing
+// of it is left behind, and a copy dropped by Cancel that is still being
+// written never meets the next job's.
+std::shared_ptr<const ui::PrintingItem> copyPages(const std::filesystem::path& url,
+                                                  const std::vector<int64_t>& numbers,
+                                                  const std::filesystem::path& folder,
+                                                  const std::atomic<bool>& cancelled, std::string* error) {
   auto document = gfx::PdfDocument::open(url, error);
-  if (!document) return std::nullopt;
+  if (!document) return nullptr;
   // The kept pages may be those of an earlier version of the file.
   const int count = document->pageCount();
   if (numbers.front() < 1 || numbers.back() > count) {
     *error = "pages " + std::to_string(numbers.front()) + " to " + std::to_string(numbers.back()) +
              " asked of a document of " + std::to_string(count) + " pages";
-    return std::nullopt;
+    return nullptr;
   }
-  auto pdf = gfx::PdfContext::createInMemory();
+  if (auto problem = Paths::ensureDirectory(folder)) {
+    *error = *problem;
+    return nullptr;
+  }
+  std::string name = (folder / "pdfForPrint-XXXXXX.pdf").string();
+  const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot create " + name + ": " + std::system_category().message(errno);
+    return nullptr;
+  }
+  auto copy = std::make_shared<const ui::PrintingItem>(fd);
+  auto pdf = gfx::PdfContext::create(name);
+  std::error_code ignored;
+  std::filesystem::remove(name, ignored);
+  if (!pdf) {
+    *error = "cannot write " + name;
+    return nullptr;
+  }
   for (int64_t number : numbers) {
     if (cancelled) {
       *error = "cancelled";
-      return std::nullopt;
+      return nullptr;
     }
     auto page = document->page(static_cast<int>(number - 1));
     pdf->beginPage(page->size());
@@ -85,17 +112,9 @@ std::optional<std::vector<uint8_t>> copyPages(const std::filesystem::path& url, 
   }
   if (!pdf->finish()) {
     *error = "cannot write the document to print: " + pdf->error();
-    return std::nullopt;
+    return nullptr;
   }
-  return pdf->data();
-}
-
-std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  return copy;
 }
 }  // namespace
 
@@ -686,20 +705,20 @@ void PrintManager::copyPdfPages(const PageProvider& provider) {
   // status's Cancel drops the copy.
   airPrintCopying_ = true;
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
-  dispatch::global([weakSelf, cancelled = cancelRendering_, url = *url, pages = sortedArray_] {
+  dispatch::global([weakSelf, cancelled = cancelRendering_, url = *url, pages = sortedArray_, folder = Paths::temp()] {
     std::string error;
-    auto data = copyPages(url, pages, *cancelled, &error);
-    dispatch::main([weakSelf, cancelled, data = std::move(data), error] {
+    auto copy = copyPages(url, pages, folder, *cancelled, &error);
+    dispatch::main([weakSelf, cancelled, copy = std::move(copy), error] {
       auto self = weakSelf.lock();
       if (!self || *cancelled) return;
       self->airPrintCopying_ = false;
-      if (!data) {
+      if (!copy) {
         QLOG_ERROR("cannot copy the pages to print: {}", error);
         self->failAirPrint();
         return;
       }
       self->status()->dismiss();
-      self->handToAirPrint(*data);
+      self->handToAirPrint(copy);
     });
   });
 }
@@ -758,24 +777,27 @@ void PrintManager::finishRendering() {
   const bool written = pdfContext_->finish();
   if (!written) QLOG_ERROR("cannot write {}: {}", pdfForPrintPath().string(), pdfContext_->error());
   pdfContext_.reset();
-  auto data = written ? readFile(pdfForPrintPath()) : std::nullopt;
+  // The dialog holds the file open: its name can go at once.
+  std::string error;
+  auto document = written ? ui::PrintingItem::open(pdfForPrintPath(), &error) : nullptr;
+  if (written && !document) QLOG_ERROR("{}", error);
   std::error_code ignored;
   std::filesystem::remove(pdfForPrintPath(), ignored);
-  if (!data) {
+  if (!document) {
     failAirPrint();
     return;
   }
-  handToAirPrint(*data);
+  handToAirPrint(document);
 }
 
-void PrintManager::handToAirPrint(const std::vector<uint8_t>& data) {
+void PrintManager::handToAirPrint(const std::shared_ptr<const ui::PrintingItem>& document) {
   const ui::Rect anchor = printSender_ ? printSender_->bounds() : ui::Rect();
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
   auto ended = [weakSelf, job = airPrintJobNumber_](ui::PrintInteractionController&, bool completed, bool printed,
                                                      const std::optional<std::string>& error) {
     if (auto self = weakSelf.lock()) self->airPrintJobEnded(job, completed, printed, error);
   };
-  if (!AirPrint::sharedAirPrint()->printFile(data, anchor, printSender_, std::move(ended))) failAirPrint();
+  if (!AirPrint::sharedAirPrint()->printFile(document, anchor, printSender_, std::move(ended))) failAirPrint();
 }
 
 void PrintManager::airPrint_OptionsClosed() {

@@ -36,6 +36,7 @@ class BitmapContext;
 class PdfContext;
 }
 namespace ui {
+class PrintingItem;
 class View;
 }
 class HXPrinter;
@@ -194,14 +195,15 @@ class PrintManager : public ui::AlertViewDelegate,
   // The AirPrint path, 1.5 s after the job started.
   void printAirPrintWithSender();
   // "pdf" content: the kept pages of the file itself, copied as they are on
-  // a worker; the dialog shows them once they are.
+  // a worker into a file without a name; the dialog shows them once they are.
   void copyPdfPages(const PageProvider& provider);
   // Any other content: the kept pages rendered one per main-queue turn into
   // "pdfForPrint.pdf".
   void renderPdfPages();
   void renderPage(int64_t page);
   void finishRendering();
-  void handToAirPrint(const std::vector<uint8_t>& data);
+  // The dialog gets the document's file, held open.
+  void handToAirPrint(const std::shared_ptr<const ui::PrintingItem>& document);
   // The dialog's job `job` ended: cancelled, refused, accepted or printed.
   void airPrintJobEnded(uint64_t job, bool completed, bool printed, const std::optional<std::string>& error);
   // The document could not be made or shown: say so and end the job.

@@ -29,6 +29,7 @@
 #include "platform/graphics/PdfContext.h"
 #include "platform/graphics/PdfDocument.h"
 #include "platform/ui/PrintService.h"
+#include "platform/ui/PrintingItem.h"
 #include "platform/web/OfficeConverter.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
@@ -82,13 +83,16 @@ TEST(PrintDialogAvahiTest, AnnouncedPrinterIsADestinationThatTakesThePdfOnItsPap
   EXPECT_NEAR((*a4)->paperSize().width, 595.3, 0.5);
   EXPECT_NEAR((*a4)->paperSize().height, 841.9, 0.5);
 
-  auto pdf = gfx::PdfContext::createInMemory();
+  test::TempDir dir("print-dialog-submit");
+  auto pdf = gfx::PdfContext::create(dir / "document.pdf");
   pdf->beginPage({595, 842});
   pdf->fillRect({100, 100, 50, 50}, gfx::Color::black());
   ASSERT_TRUE(pdf->finish());
-  const auto document = pdf->data();
+  const std::string document = test::readFile(dir / "document.pdf");
+  auto item = ui::PrintingItem::open(dir / "document.pdf", nullptr);
+  ASSERT_TRUE(item);
   std::optional<ui::PrintService::Outcome> result;
-  ui::PrintService::submit(*destination, {"Test document", "iso_a4_210x297mm", false, true}, {document},
+  ui::PrintService::submit(*destination, {"Test document", "iso_a4_210x297mm", false, true}, {item},
                            [&](const ui::PrintService::Outcome& outcome) { result = outcome; });
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return result.has_value(); }, std::chrono::seconds(30)));
   EXPECT_EQ(result->error, std::nullopt);
@@ -96,7 +100,7 @@ TEST(PrintDialogAvahiTest, AnnouncedPrinterIsADestinationThatTakesThePdfOnItsPap
   EXPECT_TRUE(result->printed);
   auto kept = printer->waitForFiles("jobs", "", 1, document.size());
   ASSERT_FALSE(kept.empty());
-  EXPECT_TRUE(std::find(kept.begin(), kept.end(), std::string(document.begin(), document.end())) != kept.end());
+  EXPECT_TRUE(std::find(kept.begin(), kept.end(), document) != kept.end());
 }
 
 // Once the preview shows `selected` ("Selected: 2 / 2"): picks the
@@ -126,7 +130,7 @@ std::string dialogPrintScript(const std::string& destination) {
 tap "Print"
 await "Choose a printer" 30
 answer ")" + destination + R"("
-wait 1
+await "Printer Options" 30
 answer "Print"
 await "Printing complete" 60
 wait 2
@@ -198,7 +202,7 @@ expect "Photo, 4x6 inch"
 tap "Print"
 await "Choose a printer" 30
 answer ")" + printer->address() + R"(/ipp/print"
-wait 1
+await "Printer Options" 30
 answer "Print"
 await "Printing complete" 60
 )";
@@ -228,7 +232,7 @@ TEST(PrintDialogApp, AJobThePrinterRefusesEndsAtOnceWithItsReason) {
     script += R"(tap "Print"
 await "Choose a printer" 30
 answer ")" + name + R"("
-wait 1
+await "Printer Options" 30
 answer "Print"
 await "Printing failed" 20
 expect ")" + reason + R"("
@@ -307,7 +311,7 @@ expect-no "Stopping..."
 expect-no "Choose a printer"
 expect ")" + selected + "\"\n" + copying + R"(await "Choose a printer" 120
 answer ")" + printer->address() + R"(/ipp/print"
-wait 1
+await "Printer Options" 30
 answer "Print"
 await "Printing complete" 120
 )";
@@ -352,7 +356,7 @@ TEST(PrintDialogApp, AnOpenedOfficeDocumentPrintsWholeThroughTheDialog) {
 await "Processing..." 10
 await "Choose a printer" 60
 answer ")" + printer->address() + R"(/ipp/print"
-wait 1
+await "Printer Options" 30
 answer "Print"
 await "Printing complete" 60
 )";
@@ -401,7 +405,7 @@ TEST(PrintDialogApp, CancelWhileABusyPrinterHoldsTheJobOffEndsItThere) {
   const std::string print = R"(tap "Print"
 await "Choose a printer" 30
 answer ")" + name + R"("
-wait 1
+await "Printer Options" 30
 answer "Print"
 )";
   const std::string script = chooseAirPrintScript("Selected: 1 / 1") + print + R"(await "Printing..." 30

@@ -14,6 +14,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PdfContext.h"
@@ -114,7 +115,11 @@ class AirPrintJobTest : public ::testing::Test {
     EXPECT_FALSE(manager->isPrinting());
     EXPECT_FALSE(statusShown());
     EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
-    EXPECT_FALSE(std::filesystem::exists(PrintManager::pdfForPrintPath()));
+    // Neither the rendered document nor a copy of a PDF's pages is left.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(Paths::temp(), ignored)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("pdfForPrint")) << entry.path();
+    }
     if (auto* content = dynamic_cast<test::FakePageProvider*>(provider.get())) {
       EXPECT_EQ(content->finishes, content->starts);
     }
@@ -154,11 +159,12 @@ TEST_F(AirPrintJobTest, RenderedPagesReachThePrintServiceOnPaperSizedPages) {
   EXPECT_EQ(fake().prepared, (std::vector<int64_t>{1, 3}));
   EXPECT_FALSE(std::filesystem::exists(PrintManager::pdfForPrintPath()));
   EXPECT_FALSE(statusShown());
-  ASSERT_TRUE(optionsShown());
   EXPECT_TRUE(airPrint->isPrinting());
   EXPECT_TRUE(manager->isPrinting());
+  ASSERT_TRUE(test::dialogShows(driver, test::TestPrintDestination::name()));
 
   EXPECT_TRUE(driver.answerAlert(test::TestPrintDestination::name()));
+  ASSERT_TRUE(test::dialogShows(driver, kOptionsPrint));
   EXPECT_TRUE(driver.answerAlert(kOptionsPrint));
   // The print service has the job: its status shows until the printer says
   // the job printed, and goes 2 s after.
@@ -198,7 +204,9 @@ TEST_F(AirPrintJobTest, CancelWhileThePrinterHasTheJobEndsTheWaitAndTheLateWordC
   usePaper("iso_a4_210x297mm");
   manager->setIncludedPages({1});
   startJob();
+  ASSERT_TRUE(test::dialogShows(driver, test::TestPrintDestination::name()));
   EXPECT_TRUE(driver.answerAlert(test::TestPrintDestination::name()));
+  ASSERT_TRUE(test::dialogShows(driver, kOptionsPrint));
   EXPECT_TRUE(driver.answerAlert(kOptionsPrint));
   ASSERT_TRUE(statusShown());
   // The status's Cancel once the printer has the document, before the print
@@ -226,7 +234,7 @@ TEST_F(AirPrintJobTest, CancelBeforeTheStartEndsTheJob) {
 
   // The next job runs normally.
   startJob();
-  EXPECT_TRUE(optionsShown());
+  ASSERT_TRUE(test::dialogShows(driver, kOptionsCancel));
   EXPECT_TRUE(driver.answerAlert(kOptionsCancel));
   expectJobEnded();
   EXPECT_FALSE(ui::PrintInteractionController::sharedPrintController()->destination());
@@ -300,7 +308,7 @@ TEST_F(AirPrintPdfJobTest, KeptPagesAreCopiedWithTheirOwnSize) {
   ASSERT_TRUE(driver.waitFor([&] { return optionsShown(); }, 10));
   const auto& items = ui::PrintInteractionController::sharedPrintController()->printingItems();
   ASSERT_EQ(items.size(), 1u);
-  auto copy = gfx::PdfDocument::openData(items[0]);
+  auto copy = items[0]->document();
   ASSERT_TRUE(copy);
   ASSERT_EQ(copy->pageCount(), 1);
   EXPECT_EQ(copy->page(0)->size(), (gfx::Size{400, 250}));
@@ -348,7 +356,7 @@ TEST_F(AirPrintPdfJobTest, ALongDocumentIsCopiedWhileTheWindowKeepsAnswering) {
   EXPECT_FALSE(statusShown());
   const auto& items = ui::PrintInteractionController::sharedPrintController()->printingItems();
   ASSERT_EQ(items.size(), 1u);
-  auto copy = gfx::PdfDocument::openData(items[0]);
+  auto copy = items[0]->document();
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->pageCount(), kPages);
   EXPECT_TRUE(driver.answerAlert(kOptionsCancel));
@@ -386,7 +394,7 @@ TEST_F(AirPrintPdfJobTest, AStaleOrMissingFileIsAnErrorThatEndsTheJob) {
 TEST_F(AirPrintJobTest, NoSecondJobWhileTheDialogHasOne) {
   manager->setIncludedPages({1});
   startJob();
-  ASSERT_TRUE(optionsShown());
+  ASSERT_TRUE(test::dialogShows(driver, kOptionsCancel));
   // The running job keeps the manager busy.
   manager->printWithoutPreview(button);
   EXPECT_EQ(fake().starts, 1);

@@ -7,12 +7,14 @@
 #include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DeviceProfile.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/PrintInteractionController.h"
+#include "platform/ui/PrintingItem.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "printing/drivers/AirPrint.h"
@@ -24,14 +26,19 @@
 namespace quorlane {
 namespace {
 
-std::vector<uint8_t> pdfOfPages(const std::vector<gfx::Size>& pages) {
-  auto pdf = gfx::PdfContext::createInMemory();
+// A PDF of `pages` written to `path`, as the dialog gets it: its file held open.
+std::shared_ptr<const ui::PrintingItem> pdfOfPages(const std::filesystem::path& path,
+                                                   const std::vector<gfx::Size>& pages) {
+  auto pdf = gfx::PdfContext::create(path);
   for (auto size : pages) {
     pdf->beginPage(size);
     pdf->fillRect({10, 10, 20, 20}, gfx::Color::black());
   }
   EXPECT_TRUE(pdf->finish());
-  return pdf->data();
+  std::string error;
+  auto item = ui::PrintingItem::open(path, &error);
+  EXPECT_TRUE(item) << error;
+  return item;
 }
 
 class AirPrintTest : public ::testing::Test {
@@ -46,10 +53,15 @@ class AirPrintTest : public ::testing::Test {
   }
 
   HXProfile& profile() { return *airPrint->airPrintPrinter()->profile(); }
+  std::shared_ptr<const ui::PrintingItem> pdfOfPages(const std::vector<gfx::Size>& pages) {
+    return quorlane::pdfOfPages(dir / ("document-" + std::to_string(++madeDocuments) + ".pdf"), pages);
+  }
 
   test::ScopedEnv locale{"LC_ALL", "de_DE.UTF-8"};
   ScopedGlobals scoped;
   ui::HeadlessDriver driver;
+  test::TempDir dir;
+  int madeDocuments = 0;
   std::shared_ptr<AirPrint> airPrint = AirPrint::sharedAirPrint();
   std::shared_ptr<ui::PrintInteractionController> dialog = ui::PrintInteractionController::sharedPrintController();
 };
@@ -126,9 +138,11 @@ TEST_F(AirPrintTest, CopiesBecomePrintingItemsOfAHiddenCopyCount) {
   ASSERT_TRUE(airPrint->printFile(data, button->bounds(), button));
   EXPECT_TRUE(airPrint->isPrinting());
   EXPECT_FALSE(dialog->showsNumberOfCopies());
-  EXPECT_EQ(dialog->printingItems(), std::vector<std::vector<uint8_t>>(3, data));
+  EXPECT_EQ(dialog->printingItems(), ui::PrintingItems(3, data));
   EXPECT_EQ(dialog->printInfo()->jobName(), "Document from App");
-  ASSERT_NE(driver.currentAlert(), nullptr);
+  // A second document while the printers are looked for is not taken.
+  EXPECT_FALSE(airPrint->printFile(data, button->bounds(), button));
+  ASSERT_TRUE(test::dialogShows(driver, ui::PrintInteractionController::kCancelTitle));
   // On a phone the options rise from the bottom.
   EXPECT_FALSE(driver.currentAlert()->anchor);
 
@@ -142,14 +156,37 @@ TEST_F(AirPrintTest, CopiesBecomePrintingItemsOfAHiddenCopyCount) {
   // On a tablet they float next to the button.
   driver.setDevice(ui::DeviceProfile::tablet());
   ASSERT_TRUE(airPrint->printFile(data, button->bounds(), button));
-  ASSERT_NE(driver.currentAlert(), nullptr);
+  ASSERT_TRUE(test::dialogShows(driver, ui::PrintInteractionController::kCancelTitle));
   EXPECT_EQ(driver.currentAlert()->anchor, ui::Rect(100, 200, 80, 40));
   dialog->dismissAnimated(false);
   EXPECT_FALSE(airPrint->isPrinting());
 }
 
+TEST_F(AirPrintTest, ClosingTheDialogWhileThePrintersAreLookedForShowsNothingLater) {
+  dialog->setPrintingItems({pdfOfPages({{595, 842}})});
+  std::optional<bool> completed;
+  ASSERT_TRUE(dialog->presentAnimated(
+      true, [&](ui::PrintInteractionController&, bool done, bool, const std::optional<std::string>&) {
+        completed = done;
+      }));
+  EXPECT_TRUE(dialog->isBusy());
+  dialog->dismissAnimated(false);
+  ASSERT_TRUE(completed.has_value());
+  EXPECT_FALSE(*completed);
+  EXPECT_FALSE(dialog->isBusy());
+  EXPECT_TRUE(dialog->printingItems().empty());
+  // The printers found afterwards bring up no sheet.
+  WorkerPool::shared().waitIdle();
+  driver.runUntilIdle();
+  EXPECT_EQ(driver.currentAlert(), nullptr);
+}
+
 TEST_F(AirPrintTest, DataTheDialogCannotPrintShowsNothing) {
-  for (const auto& data : {std::vector<uint8_t>{}, std::vector<uint8_t>{'%', 'P', 'D', 'F', '-', '1'}}) {
+  for (const std::string content : {"", "%PDF-1"}) {
+    SCOPED_TRACE(content);
+    test::writeFile(dir / "not a document.pdf", content);
+    auto data = ui::PrintingItem::open(dir / "not a document.pdf", nullptr);
+    ASSERT_TRUE(data);
     EXPECT_FALSE(airPrint->printFile(data, {}, nullptr));
     EXPECT_FALSE(airPrint->isPrinting());
     EXPECT_EQ(driver.currentAlert(), nullptr);
@@ -210,18 +247,19 @@ TEST_F(AirPrintTest, PrintSubmitsEveryItemToThePickedDestinationWithTheJobsOptio
     profile().setPaper(paper);
     profile().setCopies(2);
     const auto data = pdfOfPages({{612, 792}, {612, 792}});
+    const std::string pdf = test::readFile(dir / ("document-" + std::to_string(madeDocuments) + ".pdf"));
     const auto before = test::TestPrintDestination::documents().size();
     ASSERT_TRUE(airPrint->printFile(data, {}, nullptr));
     // First the destination, then the options for it.
-    ASSERT_NE(driver.currentAlert(), nullptr);
+    ASSERT_TRUE(test::dialogShows(driver, test::TestPrintDestination::name()));
     EXPECT_EQ(driver.currentAlert()->message, "Choose a printer");
     EXPECT_TRUE(driver.answerAlert(test::TestPrintDestination::name()));
+    ASSERT_TRUE(test::dialogShows(driver, ui::PrintInteractionController::kPrintTitle));
     ASSERT_TRUE(dialog->paper());
     EXPECT_EQ(dialog->paper()->name(), c.options.at("media"));
     EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
     EXPECT_FALSE(airPrint->isPrinting());
     // The destination names a document's file before it has written it all.
-    const std::string pdf(data.begin(), data.end());
     auto written = [&] {
       auto documents = test::TestPrintDestination::documents();
       if (documents.size() != before + 2) return false;
@@ -255,7 +293,9 @@ TEST_F(AirPrintTest, ADestinationThatCannotBeReachedIsReportedAsAFailure) {
         EXPECT_FALSE(printed);
         reported = error;
       }));
+  ASSERT_TRUE(test::dialogShows(driver, "127.0.0.1:1/ipp/print"));
   EXPECT_TRUE(driver.answerAlert("127.0.0.1:1/ipp/print"));
+  ASSERT_TRUE(test::dialogShows(driver, ui::PrintInteractionController::kPrintTitle));
   // The printer lists no papers: none is asked for.
   EXPECT_FALSE(dialog->paper());
   EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
@@ -276,6 +316,7 @@ TEST_F(AirPrintTest, ADestinationThatCannotBeReachedIsReportedAsAFailure) {
         EXPECT_FALSE(completed);
         reported = error;
       }));
+  ASSERT_TRUE(test::dialogShows(driver, ui::PrintInteractionController::kCancelTitle));
   EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kCancelTitle));
   ASSERT_TRUE(reported.has_value());
   EXPECT_FALSE(reported->has_value());

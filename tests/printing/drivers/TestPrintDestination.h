@@ -14,7 +14,9 @@
 #include "integration/support/IppJobs.h"
 #include "integration/support/PeerProcess.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/PrintService.h"
+#include "support/InProcessApp.h"
 #include "support/TempDir.h"
 
 namespace quorlane::test {
@@ -58,6 +60,13 @@ inline bool waitFor(const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+// Runs the main loop until the print dialog shows a sheet with a button
+// `title`, for up to 10 s: the dialog looks for its destinations and their
+// papers on a worker.
+inline bool dialogShows(ui::HeadlessDriver& driver, const std::string& title) {
+  return waitFor([&] { return alertOffers(driver, title); });
 }
 
 }  // namespace quorlane::test
