@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 
 namespace quorlane {
 
@@ -24,6 +26,11 @@ class DriverConnection {
   virtual void writeBuffered(std::span<const uint8_t> bytes) = 0;
   // Sends everything queued; false when that failed.
   virtual bool flush() = 0;
+  // Why the job's spool file, where a connection keeps the job before it
+  // sends it, could not be written, naming the file: what a failed flush
+  // tells the user instead of a printer fault. None for a connection that
+  // writes to the printer itself.
+  virtual std::optional<std::string> spoolFailure() const { return std::nullopt; }
 
   // Whether writeBuffered with a progress delegate reports progress.
   virtual bool respondsToWriteBufferedWithProgress() const { return false; }
