@@ -51,6 +51,8 @@ class SmbConnection : public SocketConnection {
   // Throws the job away unsent. No effect when nothing is open.
   void close() override;
   std::string failureTitle() const override { return "Can't connect to the printer via SMB"; }
+  // Why the job's spool file in Temp could not be made or written, naming it.
+  std::optional<std::string> spoolFailure() const override;
 
   size_t bufferedSize() const;
   // The spool file of the running job; none between jobs.
@@ -58,12 +60,15 @@ class SmbConnection : public SocketConnection {
 
  private:
   void discardLocked();
+  // Keeps `reason` as the spool's failure and the connection's.
+  void failSpoolLocked(const std::filesystem::path& file, const std::string& reason);
 
   mutable std::mutex mutex_;  // guards everything below
   std::vector<uint8_t> smbBuffer_;
   std::string path_;
   FILE* spool_ = nullptr;
   std::filesystem::path spoolPath_;
+  std::optional<std::string> spoolFailure_;
 };
 
 }  // namespace quorlane

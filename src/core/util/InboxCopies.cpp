@@ -49,15 +49,11 @@ struct Identity {
   auto operator<=>(const Identity&) const = default;
 };
 
-Identity identityOf(const struct stat& info) {
-  return Identity{uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_ctim.tv_sec),
-                  int64_t(info.st_ctim.tv_nsec)};
-}
-
 std::optional<Identity> identityOf(const fs::path& file) {
   struct stat info {};
   if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return identityOf(info);
+  return Identity{uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_ctim.tv_sec),
+                  int64_t(info.st_ctim.tv_nsec)};
 }
 
 // A copy still being written: the hidden file the atomic write fills, told
@@ -229,8 +225,10 @@ size_t InboxCopies::removeCopiesOfEndedRuns(const fs::path& documents, const fs:
   const bool anyEnded = !ended.copies.empty() || !ended.unfinished.empty();
   for (fs::directory_iterator it(inbox, error), end; !error && anyEnded && it != end; it.increment(error)) {
     auto identity = identityOf(it->path());
-    const bool copy = identity && ended.copies.count(*identity) && !live.copies.count(*identity);
-    if (!copy && !(isUnfinished(it->path(), ended.unfinished) && !isUnfinished(it->path(), live.unfinished))) continue;
+    const bool endedCopy = identity && ended.copies.count(*identity) && !live.copies.count(*identity);
+    const bool endedUnfinished =
+        isUnfinished(it->path(), ended.unfinished) && !isUnfinished(it->path(), live.unfinished);
+    if (!endedCopy && !endedUnfinished) continue;
     std::error_code ignored;
     if (fs::remove(it->path(), ignored)) ++removed;
   }
