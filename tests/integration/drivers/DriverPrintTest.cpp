@@ -219,6 +219,15 @@ TEST_F(DriverPrintTest, APrinterAddedByAddressPrintsToTheLpdQueueLp) {
 // its place) fails with what went wrong and where, whichever driver writes
 // it and whichever transport keeps its job in a spool file before sending,
 // never as a fault of the printer, which is up and gets nothing.
+// Senders of their own, whose spool file lies in the Temp a test sets: the
+// process's one sender of each kind took its path when it was made.
+struct FreshIppSender : IppJobSender {
+  FreshIppSender() {}
+};
+struct FreshWsdSender : WSDJobSender {
+  FreshWsdSender() {}
+};
+
 TEST_F(DriverPrintTest, ASpoolFileThatCannotBeWrittenFailsTheJobNamingIt) {
   const auto temp = folder_.path() / "a file";
   test::writeFile(temp, "not a folder");
@@ -284,7 +293,7 @@ TEST_F(DriverPrintTest, ASpoolFileThatCannotBeWrittenFailsTheJobNamingIt) {
     world.manager->width = 300;
     world.manager->height = 200;
     const auto library = c.driver(world);
-    std::shared_ptr<JobSender> sender = IppJobSender::sharedInstance();
+    std::shared_ptr<JobSender> sender = std::make_shared<FreshIppSender>();
     if (lpd) sender = std::make_shared<LpdJobSender>();
     test::startJob(*sender, 1);
     ASSERT_TRUE(world.manager->waitForEnd(std::chrono::seconds(60)));
@@ -301,7 +310,7 @@ TEST_F(DriverPrintTest, ASpoolFileThatCannotBeWrittenFailsTheJobNamingIt) {
   test::FakeWsdPrinter wsd;
   test::SenderWorld world(wsd.printServiceUrl(), "WSD/WPRT");
   const auto library = hplip(world);
-  test::startJob(*WSDJobSender::sharedInstance(), 1);
+  test::startJob(*std::make_shared<FreshWsdSender>(), 1);
   ASSERT_TRUE(world.manager->waitForEnd(std::chrono::seconds(60)));
   EXPECT_EQ(world.manager->failure, "Cannot write the print job file " + (temp / "print.job").string() + ": " +
                                         temp.string() + " is not a folder");
