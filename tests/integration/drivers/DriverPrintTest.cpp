@@ -25,7 +25,6 @@
 #include "printing/drivers/Gutenprint.h"
 #include "printing/drivers/Hplip.h"
 #include "printing/drivers/HplipDriverStrings.h"
-#include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinterList.h"
 #include "support/FakeWsdPrinter.h"
 #include "support/PclRasterReader.h"
@@ -90,6 +89,12 @@ class DriverPrintTest : public ::testing::Test {
     EXPECT_TRUE(env->peer()) << env->error();
     return env->peer();
   }
+  // The same with the jobs it kept from earlier cases gone.
+  test::PeerProcess* emptyPeerFor(Transport transport, Language language) {
+    auto* peer = peerFor(transport, language);
+    if (peer) clearJobs(*peer, transport);
+    return peer;
+  }
   static std::string jobFolder(Transport transport) { return transport == Transport::Lpd ? "out" : "jobs"; }
 
   static void clearJobs(test::PeerProcess& peer, Transport transport) {
@@ -149,12 +154,11 @@ TEST_F(DriverPrintTest, RealDocumentsPrintThroughEachDriverOverEachTransport) {
 
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* peer = peerFor(c.transport, c.language);
+    auto* peer = emptyPeerFor(c.transport, c.language);
     if (!peer) {
       if (!skipped_.empty()) GTEST_SKIP() << skipped_;
       continue;
     }
-    clearJobs(*peer, c.transport);
     const char* protocol = c.transport == Transport::Raw   ? "_pdl-datastream._tcp."
                            : c.transport == Transport::Lpd ? "_printer._tcp."
                                                            : "_ipp._tcp.";
@@ -247,23 +251,12 @@ TEST_F(DriverPrintTest, ASpoolFileThatCannotBeWrittenFailsTheJobNamingIt) {
   };
   const DriverSetup epson = [](test::SenderWorld& world) {
     auto library = std::make_shared<Epson>();
-    HXDriverLibrary::registerLibrary(HXPrinter::kLibraryEpson, library);
-    const auto driver = HXPrinter::composeDriver(HXPrinter::kLibraryEpson, "Stylus C88", "Epson Stylus C88");
-    world.printer->setDriver(driver);
-    world.printer->setDpi(360);
-    world.printer->profile()->setDriver(driver);
-    auto paper = std::make_shared<HXPaper>();
-    paper->setServerId("15");
-    world.printer->profile()->setPaper(paper);
+    world.useDriver(library, HXPrinter::composeDriver(HXPrinter::kLibraryEpson, "Stylus C88", "Epson Stylus C88"));
     return library;
   };
   const DriverSetup canon = [](test::SenderWorld& world) {
     auto library = std::make_shared<Canon>();
-    HXDriverLibrary::registerLibrary(HXPrinter::kLibraryCanon, library);
-    const auto driver = *library->findDriver("Canon MG5200");
-    world.printer->setDriver(driver);
-    world.printer->profile()->setDriver(driver);
-    library->setDriverDetails(*world.printer);
+    world.useDriver(library, *library->findDriver("Canon MG5200"));
     return library;
   };
   const struct {
@@ -281,12 +274,11 @@ TEST_F(DriverPrintTest, ASpoolFileThatCannotBeWrittenFailsTheJobNamingIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* peer = peerFor(c.transport, c.language);
+    auto* peer = emptyPeerFor(c.transport, c.language);
     if (!peer) {
       if (!skipped_.empty()) GTEST_SKIP() << skipped_;
       continue;
     }
-    clearJobs(*peer, c.transport);
     const bool lpd = c.transport == Transport::Lpd;
     test::SenderWorld world(peer->address(), lpd ? "_printer._tcp." : "_ipp._tcp.", 1,
                             std::string(lpd ? "lp" : "ipp/print"));
