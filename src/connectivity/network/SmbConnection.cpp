@@ -166,7 +166,7 @@ SmbConnection::Submission SmbConnection::submit() {
 }
 
 void SmbConnection::failSpoolLocked(const std::filesystem::path& file, const std::string& reason) {
-  spoolFailure_ = "Cannot write the print job file " + file.string() + ": " + reason;
+  spoolFailure_ = spoolFailureText(file, reason);
   recordFailure(*spoolFailure_);
 }
 

@@ -46,7 +46,7 @@ bool SpoolConnection::appendLocked(std::span<const uint8_t> bytes) {
 }
 
 void SpoolConnection::failSpoolLocked(const std::string& reason) {
-  spoolFailure_ = "Cannot write the print job file " + path_.string() + ": " + reason;
+  spoolFailure_ = spoolFailureText(path_, reason);
   recordFailure(*spoolFailure_);
 }
 
@@ -56,7 +56,7 @@ std::optional<std::string> SpoolConnection::spoolFailure() const {
 }
 
 std::string SpoolConnection::failureTitle() const {
-  return spoolFailure().value_or("Cannot write the print job file");
+  return spoolFailure().value_or(kSpoolFailureTitle);
 }
 
 bool SpoolConnection::flush() {

@@ -27,7 +27,7 @@ class SpoolConnection : public SocketConnection {
   void close() override;
   // Why the spool file could not be written, naming it.
   std::optional<std::string> spoolFailure() const override;
-  // The spool failure, else "Cannot write the print job file".
+  // The spool failure, else kSpoolFailureTitle.
   std::string failureTitle() const override;
 
   // The next write starts a fresh spool file.

@@ -31,8 +31,8 @@ class Paths {
 
   // Creates `dir` and its parents when missing; answers an error text on
   // failure (also when a file or a link to nothing has its name, or it
-  // cannot be written to). Folders it makes for Documents, Temp, Inbox or inside them are
-  // owner-only.
+  // cannot be written to). Folders it makes for Documents, Temp, Inbox or
+  // inside them are owner-only.
   static std::optional<std::string> ensureDirectory(const std::filesystem::path& dir);
   // Whether `dir` is Documents, Temp, Inbox or lies inside one of them.
   static bool isPrivate(const std::filesystem::path& dir);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -31,6 +32,12 @@ class DriverConnection {
   // tells the user instead of a printer fault. None for a connection that
   // writes to the printer itself.
   virtual std::optional<std::string> spoolFailure() const { return std::nullopt; }
+  // What a spool file's failure says: "Cannot write the print job file
+  // PATH: REASON".
+  static constexpr const char* kSpoolFailureTitle = "Cannot write the print job file";
+  static std::string spoolFailureText(const std::filesystem::path& file, const std::string& reason) {
+    return std::string(kSpoolFailureTitle) + " " + file.string() + ": " + reason;
+  }
 
   // Whether writeBuffered with a progress delegate reports progress.
   virtual bool respondsToWriteBufferedWithProgress() const { return false; }
