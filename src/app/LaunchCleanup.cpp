@@ -18,6 +18,7 @@
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/kits/addressbook/AddressBook.h"
 #include "platform/web/Browser.h"
 #include "platform/web/OfficeConverter.h"
 
@@ -48,9 +49,14 @@ std::vector<fs::path> foldersNeverEmptied() {
   return folders;
 }
 
-bool isDirectory(const fs::path& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+// The folders the program keeps the user's content in, by their real paths:
+// a Temp folder that is one of them or lies inside one is never emptied,
+// marked or not (an empty one would be marked, and emptied once it held the
+// user's files).
+std::vector<fs::path> contentFolders() {
+  std::vector<fs::path> folders = {Paths::sharedItems(), addressbook::AddressBook().folder(), Paths::pictures()};
+  for (fs::path& folder : folders) folder = realPath(folder);
+  return folders;
 }
 
 bool isMarked(const fs::path& folder) {
@@ -67,12 +73,10 @@ bool mark(const fs::path& folder) {
 }
 
 // Whether `folder` (a real path) is a Temp folder this program made: one
-// that holds its mark. A missing or empty folder is made one now; a folder
-// that holds files but not the mark is the user's.
+// that holds its mark. An empty folder is made one now; a folder that holds
+// files but not the mark is the user's.
 bool claimTemporaryFolder(const fs::path& folder) {
   std::error_code error;
-  if (!fs::exists(fs::symlink_status(folder, error)) && Paths::ensureDirectory(folder)) return false;
-  if (!isDirectory(folder)) return false;
   if (isMarked(folder)) return true;
   return fs::is_empty(folder, error) && !error && mark(folder);
 }
@@ -81,33 +85,39 @@ bool claimTemporaryFolder(const fs::path& folder) {
 
 void LaunchCleanup::cleanUpAfterEarlierRuns() {
   emptyTemporaryFolder(Paths::temp());
-  const size_t removed = AtomicFile::removeLeftovers(Paths::documents()) + AtomicFile::removeLeftovers(Paths::inbox());
+  // Documents is this run's alone (the caller holds its lock); the Inbox may
+  // be shared with programs on other Documents, so only the files that the
+  // records of ended runs name go there.
+  const size_t removed = AtomicFile::removeLeftovers(Paths::documents());
   if (removed > 0) QLOG_INFO("removed {} unfinished files of ended runs", removed);
   const size_t copies = InboxCopies::removeCopiesOfEndedRuns(Paths::documents(), Paths::inbox());
-  if (copies > 0) QLOG_INFO("removed {} Inbox copies of ended runs", copies);
+  if (copies > 0) QLOG_INFO("removed {} Inbox copies of ended runs, whole or unfinished", copies);
   web::Browser::removeLeftoverProfiles();
   web::OfficeConverter::removeLeftoverFolders();
 }
 
 void LaunchCleanup::emptyTemporaryFolder(const fs::path& temp) {
   const fs::path folder = realPath(temp);
-  bool holdsOthers = !temp.is_absolute() || folder == folder.root_path();
-  for (const fs::path& other : foldersNeverEmptied()) holdsOthers = holdsOthers || DataFolders::contains(folder, other);
-  if (holdsOthers) {
+  bool refused = !temp.is_absolute() || folder == folder.root_path();
+  for (const fs::path& other : foldersNeverEmptied()) refused = refused || DataFolders::contains(folder, other);
+  for (const fs::path& content : contentFolders()) refused = refused || DataFolders::contains(content, folder);
+  if (refused) {
     QLOG_WARN("the Temp folder {} holds more than this program's files: not emptied", temp.string());
     return;
   }
   std::error_code error;
-  if (DataFolders::contains(realPath(DataFolders::dataFolder()), folder)) {
-    // Inside the program's own data folder: made by it, gone altogether.
+  if (folder == realPath(Paths::defaultTemp()) && DataFolders::contains(realPath(DataFolders::dataFolder()), folder)) {
+    // The default Temp inside the program's own data folder: made by it, gone altogether.
     fs::remove_all(folder, error);
+  } else if (auto problem = Paths::ensureDirectory(folder)) {
+    QLOG_WARN("the Temp folder {} cannot be used: {}", temp.string(), *problem);
   } else if (claimTemporaryFolder(folder)) {
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
       if (it->path().filename() == kTemporaryFolderMark) continue;
       std::error_code ignored;
       fs::remove_all(it->path(), ignored);
     }
-  } else if (isDirectory(folder)) {
+  } else {
     QLOG_WARN("the Temp folder {} holds files this program did not make: not emptied", temp.string());
   }
   if (error && error != std::errc::no_such_file_or_directory) QLOG_INFO("Temp not emptied: {}", error.message());

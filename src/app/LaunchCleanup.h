@@ -12,20 +12,23 @@ namespace quorlane {
 class LaunchCleanup {
  public:
   // Empties Temp, removes the hidden files of interrupted writes from
-  // Documents and Inbox, the Inbox copies and the helper programs' folders
-  // of ended runs (never those of a running program). The caller holds the Documents
-  // folder's instance lock, so no other run writes there.
+  // Documents, and the Inbox copies (whole or half-written) and the helper
+  // programs' folders of ended runs (never those of a running program). The
+  // caller holds the Documents folder's instance lock, so no other run
+  // writes there.
   static void cleanUpAfterEarlierRuns();
   // Empties `temp`, the Temp folder in use, compared by its real path (links
-  // and ".." resolved). Inside the program's data folder it goes altogether.
-  // Elsewhere (a folder a setting names, or Documents set to a folder of the
-  // user's) only a folder this program made is emptied, and stays: a missing
-  // or empty folder gets the mark file, and a folder that holds files but no
-  // mark is the user's and left as it is. Never a relative path, the root,
-  // or a folder that is or holds Documents, Inbox, the shared container, the
-  // data folder, the home folder or the system's temporary folder.
+  // and ".." resolved). The default Temp inside the program's data folder
+  // goes altogether. Any other folder (one a setting names, or Documents set
+  // to a folder of the user's) is emptied only if this program made it, and
+  // stays: a missing or empty folder gets the mark file, and a folder that
+  // holds files but no mark is the user's and left as it is. Never a relative
+  // path, the root, a folder that is or holds Documents, Inbox, the shared
+  // container, the data folder, the home folder or the system's temporary
+  // folder, nor one that is or lies in SharedItems, the contacts or the photo
+  // library. A Temp that is no folder and cannot be made one is told.
   static void emptyTemporaryFolder(const std::filesystem::path& temp);
-  // The file that marks a Temp folder outside the data folder as this
+  // The file that marks a Temp folder other than the default as this
   // program's own.
   static constexpr const char* kTemporaryFolderMark = ".quorlane-temp";
 };

@@ -141,8 +141,8 @@ TEST_F(AppDelegateTest, OpenedDocumentsAreCopiedIntoTheInbox) {
   EXPECT_FALSE(InboxCopies::copy(dir.path(), inbox, error));
 }
 
-// Launch empties the Temp folder in use: inside the data folder it goes, a
-// folder elsewhere only once a start made it (or found it empty) and stays,
+// Launch empties the Temp folder in use: the default one inside the data
+// folder goes, another only once a start made it (or found it empty) and stays,
 // and a folder holding more than scratch files is left untouched, however
 // its path reaches it.
 TEST(LaunchCleanupTest, TempIsEmptiedOnlyWhereItHoldsNothingElse) {
@@ -151,7 +151,10 @@ TEST(LaunchCleanupTest, TempIsEmptiedOnlyWhereItHoldsNothingElse) {
   test::ScopedEnv documents("QUORLANE_DOCUMENTS", (dir.path() / "Documents").string());
   const fs::path own = dir.path() / "data" / "quorlane" / "Documents" / "Temp";
   test::writeFile(own / "old" / "print.job", "x");
-  LaunchCleanup::emptyTemporaryFolder(own);
+  {
+    test::ScopedEnv defaultDocuments("QUORLANE_DOCUMENTS", "");
+    LaunchCleanup::emptyTemporaryFolder(own);
+  }
   EXPECT_FALSE(fs::exists(own));
 
   const fs::path spool = dir.path() / "spool";

@@ -113,7 +113,8 @@ TEST_F(CommandLineTest, EachCommandLineAnswersWithItsStatusAndSaysWhy) {
 
 // A start cleans what a killed run left: in a relative Documents folder's
 // Temp and in the Temp folder a setting names (each made by an earlier
-// start), and the hidden files of writes the kill interrupted.
+// start), and the hidden files of writes the kill interrupted in Documents
+// (those in the Inbox: SharedInboxTest).
 TEST_F(CommandLineTest, AStartRemovesWhatKilledRunsLeftInTheFoldersInUse) {
   const fs::path folder = run.path() / "relative" / "Documents";
   test::writeFile(run.path() / "idle.quorlane", "wait 1\n");
@@ -132,12 +133,10 @@ TEST_F(CommandLineTest, AStartRemovesWhatKilledRunsLeftInTheFoldersInUse) {
   EXPECT_TRUE(fs::is_directory(folder / "Temp")) << "made by the start";
   test::writeFile(folder / "Temp" / "converted.pdf", "old");
   test::writeFile(folder / kLeftover, "half");
-  test::writeFile(folder / "Inbox" / ".report.pdf.0badf00d", "half");
   test::writeFile(folder / "Inbox" / "report.pdf", "kept");
   ASSERT_EQ(start("second.log"), 0) << test::readFile(run.path() / "second.log");
   EXPECT_FALSE(fs::exists(folder / "Temp" / "converted.pdf"));
   EXPECT_FALSE(fs::exists(folder / kLeftover));
-  EXPECT_FALSE(fs::exists(folder / "Inbox" / ".report.pdf.0badf00d"));
   EXPECT_EQ(test::readFile(folder / "Inbox" / "report.pdf"), "kept");
 
   const fs::path temp = run.path() / "spool";

@@ -54,28 +54,29 @@ void SmbConnection::connectToAddress(const std::string& path) {
   stopping_ = false;
   discardLocked();
   clearFailure();
+  spoolFailure_.reset();
   if (int error = checkShare(path); error != 0) {
     QLOG_ERROR("Can't connect to the printer via SMB. Error: {}", error);
     recordFailure("cannot reach the printer share " + path + ": error " + std::to_string(error));
     return;
   }
   // A file only its owner can read: the job may hold the user's documents.
+  std::string name = (Paths::temp() / "smb-job-XXXXXX").string();
   if (auto problem = Paths::ensureDirectory(Paths::temp())) {
-    recordFailure("cannot make the spool folder: " + *problem);
+    failSpoolLocked(name, *problem);
     return;
   }
-  std::string name = (Paths::temp() / "smb-job-XXXXXX").string();
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
-    recordFailure("cannot make the spool file: " + std::string(std::strerror(errno)));
+    failSpoolLocked(name, std::strerror(errno));
     return;
   }
   ::fchmod(fd, S_IRUSR | S_IWUSR);
   spool_ = ::fdopen(fd, "w+b");
   if (!spool_) {
+    failSpoolLocked(name, std::strerror(errno));
     ::close(fd);
     ::unlink(name.c_str());
-    recordFailure("cannot open the spool file");
     return;
   }
   spoolPath_ = name;
@@ -110,7 +111,7 @@ bool SmbConnection::printPage() {
   if (smbBuffer_.empty()) return true;
   const bool written = spool_ && std::fwrite(smbBuffer_.data(), 1, smbBuffer_.size(), spool_) == smbBuffer_.size();
   if (!written) {
-    if (spool_) recordFailure("cannot write the spool file: " + std::string(std::strerror(errno)));
+    if (spool_) failSpoolLocked(spoolPath_, std::strerror(errno));
     smbBuffer_.clear();
     discardLocked();
     return false;
@@ -172,6 +173,16 @@ SmbConnection::Submission SmbConnection::submit() {
   manager.closeContext(context);
   discardLocked();
   return sent ? Submission::kSent : Submission::kNotSent;
+}
+
+void SmbConnection::failSpoolLocked(const std::filesystem::path& file, const std::string& reason) {
+  spoolFailure_ = spoolFailureText(file, reason);
+  recordFailure(*spoolFailure_);
+}
+
+std::optional<std::string> SmbConnection::spoolFailure() const {
+  std::lock_guard lock(mutex_);
+  return spoolFailure_;
 }
 
 void SmbConnection::close() {

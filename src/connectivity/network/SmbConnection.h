@@ -57,6 +57,8 @@ class SmbConnection : public SocketConnection {
   // when nothing is open; any thread.
   void close() override;
   std::string failureTitle() const override { return "Can't connect to the printer via SMB"; }
+  // Why the job's spool file in Temp could not be made or written, naming it.
+  std::optional<std::string> spoolFailure() const override;
 
   size_t bufferedSize() const;
   // The spool file of the running job; none between jobs.
@@ -64,6 +66,8 @@ class SmbConnection : public SocketConnection {
 
  private:
   void discardLocked();
+  // Keeps `reason` as the spool's failure and the connection's.
+  void failSpoolLocked(const std::filesystem::path& file, const std::string& reason);
 
   std::atomic<bool> submitting_{false};
   std::atomic<bool> stopping_{false};  // from close(), until the next job starts
@@ -72,6 +76,7 @@ class SmbConnection : public SocketConnection {
   std::string path_;
   FILE* spool_ = nullptr;
   std::filesystem::path spoolPath_;
+  std::optional<std::string> spoolFailure_;
 };
 
 }  // namespace quorlane

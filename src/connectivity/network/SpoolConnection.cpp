@@ -17,16 +17,17 @@ void SpoolConnection::writeBuffered(std::span<const uint8_t> bytes) {
   if (!started_) {
     started_ = true;
     clearFailure();
+    spoolFailure_.reset();
     if (file_) std::fclose(file_);
     file_ = nullptr;
     // The folder may have been cleared since the last job.
     if (auto error = Paths::ensureDirectory(path_.parent_path())) {
-      recordFailure("cannot create the spool folder: " + *error);
+      failSpoolLocked(*error);
       return;
     }
     file_ = std::fopen(path_.c_str(), "wb");
     if (!file_) {
-      recordFailure("cannot create " + path_.string() + ": " + std::strerror(errno));
+      failSpoolLocked(std::strerror(errno));
       return;
     }
     auto head = spoolHead();
@@ -38,15 +39,29 @@ void SpoolConnection::writeBuffered(std::span<const uint8_t> bytes) {
 bool SpoolConnection::appendLocked(std::span<const uint8_t> bytes) {
   if (!file_ || failure()) return false;
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-    recordFailure("cannot write " + path_.string() + ": " + std::strerror(errno));
+    failSpoolLocked(std::strerror(errno));
     return false;
   }
   return true;
 }
 
+void SpoolConnection::failSpoolLocked(const std::string& reason) {
+  spoolFailure_ = spoolFailureText(path_, reason);
+  recordFailure(*spoolFailure_);
+}
+
+std::optional<std::string> SpoolConnection::spoolFailure() const {
+  std::lock_guard lock(spoolMutex_);
+  return spoolFailure_;
+}
+
+std::string SpoolConnection::failureTitle() const {
+  return spoolFailure().value_or(kSpoolFailureTitle);
+}
+
 bool SpoolConnection::flush() {
   std::lock_guard lock(spoolMutex_);
-  if (file_ && std::fflush(file_) != 0) recordFailure("cannot write " + path_.string() + ": " + std::strerror(errno));
+  if (file_ && std::fflush(file_) != 0) failSpoolLocked(std::strerror(errno));
   return !failure();
 }
 
@@ -72,7 +87,7 @@ void SpoolConnection::closeSpool() {
   std::lock_guard lock(spoolMutex_);
   if (!file_) return;
   // Data still in the stream buffer reaches the file only here.
-  if (std::fclose(file_) != 0) recordFailure("cannot write " + path_.string() + ": " + std::strerror(errno));
+  if (std::fclose(file_) != 0) failSpoolLocked(std::strerror(errno));
   file_ = nullptr;
 }
 

@@ -25,7 +25,10 @@ class SpoolConnection : public SocketConnection {
   bool flush() override;
   // Closes the socket and the spool file and deletes the file.
   void close() override;
-  std::string failureTitle() const override { return "Cannot write the print job file"; }
+  // Why the spool file could not be written, naming it.
+  std::optional<std::string> spoolFailure() const override;
+  // The spool failure, else kSpoolFailureTitle.
+  std::string failureTitle() const override;
 
   // The next write starts a fresh spool file.
   void restartSpool();
@@ -47,11 +50,14 @@ class SpoolConnection : public SocketConnection {
 
  private:
   bool appendLocked(std::span<const uint8_t> bytes);
+  // Keeps `reason` as the spool's failure and the connection's.
+  void failSpoolLocked(const std::string& reason);
 
   const std::filesystem::path path_;
   mutable std::mutex spoolMutex_;  // guards the fields below
   FILE* file_ = nullptr;
   bool started_ = false;
+  std::optional<std::string> spoolFailure_;
 };
 
 }  // namespace quorlane

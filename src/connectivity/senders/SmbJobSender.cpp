@@ -23,7 +23,10 @@ void SmbJobSender::openConnection(std::function<void()> opened) {
     self->smbConnection_->connectToAddress(path);
     bool failed = !self->smbConnection_->isOpen();
     dispatch::main([self, failed, opened = std::move(opened)] {
-      if (failed && !self->stopRequested()) self->setError(kCannotConnect);
+      // A spool file that cannot be made in Temp is no fault of the printer's.
+      if (failed && !self->stopRequested()) {
+        self->setError(self->smbConnection_->spoolFailure().value_or(kCannotConnect));
+      }
       opened();
     });
   });
@@ -37,7 +40,7 @@ void SmbJobSender::performBackgroundPost(const gfx::Image& image) {
   }
   // A cancelled page is converted to its end but not spooled.
   if (stopRequested()) return;
-  if (!smbConnection_->printPage()) setError(kCannotSend);
+  if (!smbConnection_->printPage()) setError(smbConnection_->spoolFailure().value_or(kCannotSend));
 }
 
 void SmbJobSender::allPagesDone() {

@@ -39,10 +39,10 @@ std::string cutUtf8(const std::string& text, size_t bytes) { return text.substr(
 
 std::string DirectoryManager::securityApplicationGroupIdentifier() { return kGroupIdentifier; }
 
-std::filesystem::path DirectoryManager::shareDirectoryPath() { return ensured(Paths::sharedContainer() / "SharedItems"); }
+std::filesystem::path DirectoryManager::shareDirectoryPath() { return ensured(Paths::sharedItems()); }
 
 std::filesystem::path DirectoryManager::shareImagesPath() {
-  return ensured(Paths::sharedContainer() / "SharedItems" / "Album.imgprint");
+  return ensured(Paths::sharedItems() / "Album.imgprint");
 }
 
 std::string DirectoryManager::safeFileName(const std::string& name) {
@@ -92,7 +92,8 @@ std::optional<std::string> DirectoryManager::checkAvailableName(const std::strin
 
 std::optional<std::string> DirectoryManager::copyUnderAvailableName(int source, const std::string& name,
                                                                    const std::filesystem::path& folder,
-                                                                   std::string& error) {
+                                                                   std::string& error,
+                                                                   const AtomicFile::Begun& begun) {
   // Piece by piece: a large document never sits in memory whole.
   AtomicFile::Filler copy = [source](int fd) -> std::optional<std::string> {
     std::vector<uint8_t> buffer(1 << 20);
@@ -105,7 +106,8 @@ std::optional<std::string> DirectoryManager::copyUnderAvailableName(int source, 
     }
   };
   return AtomicFile::writeUnderFreeName(
-      folder, [&name](int32_t number) { return availableNameCandidate(name, number); }, copy, error);
+      folder, [&name](int32_t number) { return availableNameCandidate(name, number); }, copy, error,
+      AtomicFile::Access::ownerOnly, begun);
 }
 
 }  // namespace quorlane

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/util/DirectoryManager.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -55,7 +56,28 @@ std::optional<Identity> identityOf(const fs::path& file) {
                   int64_t(info.st_ctim.tv_nsec)};
 }
 
-std::set<Identity> readRecord(int fd) {
+// A copy still being written: the hidden file the atomic write fills, told
+// by its inode and the random part of its name (its change time moves with
+// every write). Recorded on a line of its own, which readers of copies skip.
+struct Unfinished {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  std::string suffix;
+  auto operator<=>(const Unfinished&) const = default;
+};
+constexpr const char* kUnfinishedLine = "unfinished %llu %llu %8s";
+
+// What one record names.
+struct Recorded {
+  std::set<Identity> copies;
+  std::set<Unfinished> unfinished;
+  void merge(Recorded& other) {
+    copies.merge(other.copies);
+    unfinished.merge(other.unfinished);
+  }
+};
+
+Recorded readRecord(int fd) {
   std::string text;
   char buffer[4096];
   for (;;) {
@@ -64,15 +86,27 @@ std::set<Identity> readRecord(int fd) {
     if (n <= 0 || text.size() + size_t(n) > kMaxRecordBytes) break;
     text.append(buffer, size_t(n));
   }
-  std::set<Identity> identities;
+  Recorded recorded;
   for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     unsigned long long device = 0, inode = 0;
     long long seconds = 0, nanoseconds = 0;
+    char suffix[9] = {};
     const std::string line = text.substr(start, end - start);
-    if (std::sscanf(line.c_str(), "%llu %llu %lld %lld", &device, &inode, &seconds, &nanoseconds) != 4) continue;
-    identities.insert(Identity{device, inode, seconds, nanoseconds});
+    if (std::sscanf(line.c_str(), "%llu %llu %lld %lld", &device, &inode, &seconds, &nanoseconds) == 4) {
+      recorded.copies.insert(Identity{device, inode, seconds, nanoseconds});
+    } else if (std::sscanf(line.c_str(), kUnfinishedLine, &device, &inode, suffix) == 3) {
+      recorded.unfinished.insert(Unfinished{device, inode, suffix});
+    }
   }
-  return identities;
+  return recorded;
+}
+
+// Whether `file` in Inbox is the unfinished copy `recorded` names of a run.
+bool isUnfinished(const fs::path& file, const std::set<Unfinished>& recorded) {
+  const std::string suffix = AtomicFile::temporarySuffix(file.filename().string());
+  struct stat info {};
+  if (suffix.empty() || ::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return recorded.count(Unfinished{uint64_t(info.st_dev), uint64_t(info.st_ino), suffix}) > 0;
 }
 
 // This run's records, one for each Documents folder it copied for, open and
@@ -120,7 +154,19 @@ std::optional<fs::path> InboxCopies::copy(int source, const std::string& name, c
     error = *problem;
     return std::nullopt;
   }
-  auto taken = DirectoryManager::copyUnderAvailableName(source, name, inbox, error);
+  // Recorded before its first byte: a start of a program on other Documents
+  // that shares the Inbox must never take the half-written copy for a
+  // killed run's.
+  auto recordUnfinished = [](const fs::path& temporary, int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return;
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, kUnfinishedLine, (unsigned long long)info.st_dev,
+                                     (unsigned long long)info.st_ino,
+                                     AtomicFile::temporarySuffix(temporary.filename().string()).c_str());
+    appendToRecord(std::string(line, size_t(length)) + "\n", temporary.filename().string());
+  };
+  auto taken = DirectoryManager::copyUnderAvailableName(source, name, inbox, error, recordUnfinished);
   if (!taken) return std::nullopt;
   auto copy = inbox / *taken;
   record(copy);
@@ -139,24 +185,28 @@ std::optional<fs::path> InboxCopies::copy(const fs::path& file, const fs::path& 
 void InboxCopies::record(const fs::path& copy) {
   auto identity = identityOf(copy);
   if (!identity) return;
+  char line[96];
+  const int length = std::snprintf(line, sizeof line, "%llu %llu %lld %lld\n", (unsigned long long)identity->device,
+                                   (unsigned long long)identity->inode, (long long)identity->seconds,
+                                   (long long)identity->nanoseconds);
+  appendToRecord(std::string(line, size_t(length)), copy.filename().string());
+}
+
+void InboxCopies::appendToRecord(const std::string& line, const std::string& file) {
   auto& records = runRecords();
   std::lock_guard lock(records.mutex);
   const auto documents = Paths::documents();
   auto found = records.open.try_emplace(documents, -1).first;
   if (found->second < 0) found->second = makeRecord(documents);
   if (found->second < 0) return;
-  char line[96];
-  const int length = std::snprintf(line, sizeof line, "%llu %llu %lld %lld\n", (unsigned long long)identity->device,
-                                   (unsigned long long)identity->inode, (long long)identity->seconds,
-                                   (long long)identity->nanoseconds);
-  if (::write(found->second, line, size_t(length)) != length) {
-    QLOG_WARN("{} is not recorded as this run's: {}", copy.filename().string(), systemError("write"));
+  if (::write(found->second, line.data(), line.size()) != ssize_t(line.size())) {
+    QLOG_WARN("{} is not recorded as this run's: {}", file, systemError("write"));
   }
 }
 
 size_t InboxCopies::removeCopiesOfEndedRuns(const fs::path& documents, const fs::path& inbox) {
-  std::set<Identity> ended;
-  std::set<Identity> live;
+  Recorded ended;
+  Recorded live;
   // Held, and so locked, until their copies are gone.
   std::vector<std::pair<fs::path, std::unique_ptr<FileDescriptor>>> endedRecords;
   std::error_code error;
@@ -167,14 +217,18 @@ size_t InboxCopies::removeCopiesOfEndedRuns(const fs::path& documents, const fs:
     auto fd = std::make_unique<FileDescriptor>(::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd->get() < 0) continue;
     const bool running = ::flock(fd->get(), LOCK_EX | LOCK_NB) != 0;
-    auto identities = readRecord(fd->get());
-    (running ? live : ended).merge(identities);
+    auto recorded = readRecord(fd->get());
+    (running ? live : ended).merge(recorded);
     if (!running) endedRecords.emplace_back(it->path(), std::move(fd));
   }
   size_t removed = 0;
-  for (fs::directory_iterator it(inbox, error), end; !error && !ended.empty() && it != end; it.increment(error)) {
+  const bool anyEnded = !ended.copies.empty() || !ended.unfinished.empty();
+  for (fs::directory_iterator it(inbox, error), end; !error && anyEnded && it != end; it.increment(error)) {
     auto identity = identityOf(it->path());
-    if (!identity || !ended.count(*identity) || live.count(*identity)) continue;
+    const bool endedCopy = identity && ended.copies.count(*identity) && !live.copies.count(*identity);
+    const bool endedUnfinished =
+        isUnfinished(it->path(), ended.unfinished) && !isUnfinished(it->path(), live.unfinished);
+    if (!endedCopy && !endedUnfinished) continue;
     std::error_code ignored;
     if (fs::remove(it->path(), ignored)) ++removed;
   }

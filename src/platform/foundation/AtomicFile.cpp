@@ -45,7 +45,8 @@ void syncFolder(const std::filesystem::path& folder) {
 // A hidden temporary file beside `path` that holds what `fill` wrote on
 // disk, with the mode asked; on failure it is gone again.
 std::optional<std::string> writeTemporary(const std::filesystem::path& path, const AtomicFile::Filler& fill,
-                                          AtomicFile::Access access, std::string& temporary) {
+                                          AtomicFile::Access access, std::string& temporary,
+                                          const AtomicFile::Begun& begun = {}) {
   const mode_t mode = access == AtomicFile::Access::ownerOnly ? S_IRUSR | S_IWUSR : 0666;
   FileDescriptor fd = createTemporary(path, mode, temporary);
   if (fd.get() < 0) return systemError("create " + temporary);
@@ -55,6 +56,7 @@ std::optional<std::string> writeTemporary(const std::filesystem::path& path, con
   };
   // Exactly owner-only, whatever the umask took away.
   if (access == AtomicFile::Access::ownerOnly && ::fchmod(fd.get(), mode) != 0) return fail(systemError("chmod"));
+  if (begun) begun(temporary, fd.get());
   if (auto problem = fill(fd.get())) return fail(*problem);
   if (::fsync(fd.get()) != 0) return fail(systemError("fsync"));
   if (::close(fd.release()) != 0) return fail(systemError("close"));
@@ -90,6 +92,10 @@ bool AtomicFile::isTemporaryName(const std::string& name) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+std::string AtomicFile::temporarySuffix(const std::string& name) {
+  return isTemporaryName(name) ? name.substr(name.size() - kSuffixLength) : std::string();
+}
+
 size_t AtomicFile::removeLeftovers(const std::filesystem::path& folder) {
   size_t removed = 0;
   std::error_code error;
@@ -123,9 +129,10 @@ std::optional<std::string> AtomicFile::writeUnderFreeName(const std::filesystem:
 
 std::optional<std::string> AtomicFile::writeUnderFreeName(const std::filesystem::path& folder,
                                                           const std::function<std::string(int32_t)>& nameFor,
-                                                          const Filler& fill, std::string& error, Access access) {
+                                                          const Filler& fill, std::string& error, Access access,
+                                                          const Begun& begun) {
   std::string temporary;
-  if (auto problem = writeTemporary(folder / nameFor(0), fill, access, temporary)) {
+  if (auto problem = writeTemporary(folder / nameFor(0), fill, access, temporary, begun)) {
     error = *problem;
     return std::nullopt;
   }

@@ -46,17 +46,23 @@ class AtomicFile {
   // The same with bytes that `fill` writes to the open descriptor it is
   // given, piece by piece, so a large file never sits in memory whole; it
   // answers none, or why it stopped (the file is then dropped).
+  // `begun`, when given, learns the hidden file's path and descriptor once
+  // it exists and before a byte is written, so that a caller can tell it as
+  // its own.
   using Filler = std::function<std::optional<std::string>(int fd)>;
+  using Begun = std::function<void(const std::filesystem::path& temporary, int fd)>;
   static std::optional<std::string> writeUnderFreeName(const std::filesystem::path& folder,
                                                        const std::function<std::string(int32_t)>& nameFor,
                                                        const Filler& fill, std::string& error,
-                                                       Access access = Access::ownerOnly);
+                                                       Access access = Access::ownerOnly, const Begun& begun = {});
   // Writes every byte of `bytes` to `fd`; none, or the reason it failed.
   static std::optional<std::string> writeAll(int fd, std::span<const uint8_t> bytes);
 
   // Whether `name` is that of a hidden temporary file these writes make
   // (".NAME.1a2b3c4d").
   static bool isTemporaryName(const std::string& name);
+  // The random part of such a name ("1a2b3c4d"); empty for any other name.
+  static std::string temporarySuffix(const std::string& name);
   // Removes the hidden temporary files that writes into `folder` left when
   // their process was killed; answers how many. Only for a caller that knows
   // no other process writes into `folder` now (it holds the folder's lock).

@@ -66,8 +66,10 @@ fs::path Paths::documents() {
 
 fs::path Paths::temp() {
   if (auto p = fromEnv("QUORLANE_TEMP")) return *p;
-  return documents() / "Temp";
+  return defaultTemp();
 }
+
+fs::path Paths::defaultTemp() { return documents() / "Temp"; }
 
 fs::path Paths::inbox() {
   if (auto p = fromEnv("QUORLANE_INBOX")) return *p;
@@ -78,6 +80,8 @@ fs::path Paths::sharedContainer() {
   if (auto p = fromEnv("QUORLANE_GROUP")) return *p;
   return dataHome() / "quorlane" / "group";
 }
+
+fs::path Paths::sharedItems() { return sharedContainer() / "SharedItems"; }
 
 fs::path Paths::resources() {
   if (auto p = fromEnv("QUORLANE_RESOURCES")) return *p;
@@ -126,7 +130,7 @@ void DataFolders::resolveRelativeFolders() {
 
 void DataFolders::protectOwnFolders() {
   const fs::path own = dataFolder();
-  const fs::path shared = Paths::sharedContainer() / "SharedItems";
+  const fs::path shared = Paths::sharedItems();
   for (const fs::path& folder : {own, Paths::documents(), Paths::temp(), Paths::inbox(), Paths::sharedContainer(),
                                  shared, shared / "Album.imgprint"}) {
     if (!contains(own, folder)) continue;
@@ -138,6 +142,12 @@ void DataFolders::protectOwnFolders() {
 
 std::optional<std::string> Paths::ensureDirectory(const fs::path& dir) {
   std::error_code ec;
+  // A file or a link that leads nowhere in the folder's place says so, not
+  // "File exists".
+  if (fs::is_symlink(fs::symlink_status(dir, ec)) && !fs::exists(fs::status(dir, ec))) {
+    return dir.string() + " is a link to nothing";
+  }
+  if (fs::exists(fs::status(dir, ec)) && !fs::is_directory(dir, ec)) return dir.string() + " is not a folder";
   std::vector<fs::path> missing;
   for (fs::path p = dir; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
     missing.push_back(p);

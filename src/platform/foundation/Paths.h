@@ -18,16 +18,21 @@ class Paths {
  public:
   static std::filesystem::path documents();
   static std::filesystem::path temp();
+  // Temp when no setting names one: "Temp" in Documents.
+  static std::filesystem::path defaultTemp();
   static std::filesystem::path inbox();
   static std::filesystem::path sharedContainer();
+  // The shared container's "SharedItems", where qfpext leaves what is shared.
+  static std::filesystem::path sharedItems();
   static std::filesystem::path resources();
   static std::filesystem::path pictures();
   // A file of the bundle resources.
   static std::filesystem::path resource(const std::string& name) { return resources() / name; }
 
   // Creates `dir` and its parents when missing; answers an error text on
-  // failure. Folders it makes for Documents, Temp, Inbox or inside them are
-  // owner-only.
+  // failure (also when a file or a link to nothing has its name, or it
+  // cannot be written to). Folders it makes for Documents, Temp, Inbox or
+  // inside them are owner-only.
   static std::optional<std::string> ensureDirectory(const std::filesystem::path& dir);
   // Whether `dir` is Documents, Temp, Inbox or lies inside one of them.
   static bool isPrivate(const std::filesystem::path& dir);

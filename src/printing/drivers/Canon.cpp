@@ -119,7 +119,7 @@ bool Canon::sendCommand(DriverConnection& connection, std::string_view operation
   write("</ivec:contents>");
   write("</cmd>");
   if (connection.flush()) return true;
-  setError("Connection error");
+  setError(connection.spoolFailure().value_or("Connection error"));
   return false;
 }
 
@@ -170,7 +170,7 @@ void Canon::sendPage(DriverConnection& connection, const HXPrinter& printer, con
     connection.writeBuffered(jpeg);
   }
   if (!connection.flush()) {
-    setError("Connection error");
+    setError(connection.spoolFailure().value_or("Connection error"));
     QLOG_ERROR("Canon flush failed.");
     return;
   }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 
 namespace quorlane {
 
@@ -24,6 +27,17 @@ class DriverConnection {
   virtual void writeBuffered(std::span<const uint8_t> bytes) = 0;
   // Sends everything queued; false when that failed.
   virtual bool flush() = 0;
+  // Why the job's spool file, where a connection keeps the job before it
+  // sends it, could not be written, naming the file: what a failed flush
+  // tells the user instead of a printer fault. None for a connection that
+  // writes to the printer itself.
+  virtual std::optional<std::string> spoolFailure() const { return std::nullopt; }
+  // What a spool file's failure says: "Cannot write the print job file
+  // PATH: REASON".
+  static constexpr const char* kSpoolFailureTitle = "Cannot write the print job file";
+  static std::string spoolFailureText(const std::filesystem::path& file, const std::string& reason) {
+    return std::string(kSpoolFailureTitle) + " " + file.string() + ": " + reason;
+  }
 
   // Whether writeBuffered with a progress delegate reports progress.
   virtual bool respondsToWriteBufferedWithProgress() const { return false; }

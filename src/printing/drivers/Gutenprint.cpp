@@ -163,7 +163,7 @@ bool Gutenprint::print() {
       return false;
   }
   if (!sent) {
-    setError(kSendFailed);
+    setError(connection ? connection->spoolFailure().value_or(kSendFailed) : kSendFailed);
     return false;
   }
   return true;

@@ -272,7 +272,7 @@ bool Hplip::printPages(int32_t pages) {
     return false;
   }
   if (!connection->flush()) {
-    setError("Error writing to the printer");
+    setError(connection->spoolFailure().value_or("Error writing to the printer"));
     logError(__func__);
     return false;
   }

@@ -1,11 +1,13 @@
 // Real documents through the real drivers (the HP kit's PCL, Gutenprint's
 // PostScript) over every transport to real peers, and what arrived decoded:
-// PCL by the tests' reader, PostScript by Ghostscript.
+// PCL by the tests' reader, PostScript by Ghostscript; and what each driver
+// tells when the job's spool file cannot be written.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -13,14 +15,18 @@
 #include "connectivity/discovery/WiFiScanner.h"
 #include "connectivity/senders/IppJobSender.h"
 #include "connectivity/senders/LpdJobSender.h"
+#include "connectivity/senders/WSDJobSender.h"
 #include "integration/support/DocumentPages.h"
 #include "integration/support/LoopbackServer.h"
 #include "integration/support/PeerProcess.h"
 #include "integration/support/SenderHarness.h"
+#include "printing/drivers/Canon.h"
+#include "printing/drivers/Epson.h"
 #include "printing/drivers/Gutenprint.h"
 #include "printing/drivers/Hplip.h"
 #include "printing/drivers/HplipDriverStrings.h"
 #include "printing/model/HXPrinterList.h"
+#include "support/FakeWsdPrinter.h"
 #include "support/PclRasterReader.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
@@ -83,6 +89,12 @@ class DriverPrintTest : public ::testing::Test {
     EXPECT_TRUE(env->peer()) << env->error();
     return env->peer();
   }
+  // The same with the jobs it kept from earlier cases gone.
+  test::PeerProcess* emptyPeerFor(Transport transport, Language language) {
+    auto* peer = peerFor(transport, language);
+    if (peer) clearJobs(*peer, transport);
+    return peer;
+  }
   static std::string jobFolder(Transport transport) { return transport == Transport::Lpd ? "out" : "jobs"; }
 
   static void clearJobs(test::PeerProcess& peer, Transport transport) {
@@ -142,12 +154,11 @@ TEST_F(DriverPrintTest, RealDocumentsPrintThroughEachDriverOverEachTransport) {
 
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* peer = peerFor(c.transport, c.language);
+    auto* peer = emptyPeerFor(c.transport, c.language);
     if (!peer) {
       if (!skipped_.empty()) GTEST_SKIP() << skipped_;
       continue;
     }
-    clearJobs(*peer, c.transport);
     const char* protocol = c.transport == Transport::Raw   ? "_pdl-datastream._tcp."
                            : c.transport == Transport::Lpd ? "_printer._tcp."
                                                            : "_ipp._tcp.";
@@ -206,6 +217,96 @@ TEST_F(DriverPrintTest, APrinterAddedByAddressPrintsToTheLpdQueueLp) {
   ASSERT_TRUE(world.manager->waitForEnd(std::chrono::seconds(120)));
   EXPECT_EQ(world.manager->failure, std::nullopt);
   expectPagesWithInk(peer->waitForJobs(jobFolder(Transport::Lpd), 3), Language::Pcl, 3);
+}
+
+// A job whose spool file cannot be written in Temp (here a file stands in
+// its place) fails with what went wrong and where, whichever driver writes
+// it and whichever transport keeps its job in a spool file before sending,
+// never as a fault of the printer, which is up and gets nothing.
+// Senders of their own, whose spool file lies in the Temp a test sets: the
+// process's one sender of each kind took its path when it was made.
+struct FreshIppSender : IppJobSender {
+  FreshIppSender() {}
+};
+struct FreshWsdSender : WSDJobSender {
+  FreshWsdSender() {}
+};
+
+TEST_F(DriverPrintTest, ASpoolFileThatCannotBeWrittenFailsTheJobNamingIt) {
+  const auto temp = folder_.path() / "a file";
+  test::writeFile(temp, "not a folder");
+  test::ScopedEnv tempSetting("QUORLANE_TEMP", temp.string());
+  // Each case puts the world's printer on a real driver and answers its
+  // library, which the registry holds only while the test does.
+  using DriverSetup = std::function<std::shared_ptr<HXDriverLibrary>(test::SenderWorld&)>;
+  const DriverSetup hplip = [](test::SenderWorld& world) {
+    auto library = std::make_shared<Hplip>();
+    world.useDriver(library, std::string(HplipDriverStrings::kPcl5e));
+    return library;
+  };
+  const DriverSetup gutenprint = [](test::SenderWorld& world) {
+    auto library = std::make_shared<Gutenprint>();
+    world.useDriver(library, kPostScriptDriver);
+    return library;
+  };
+  const DriverSetup epson = [](test::SenderWorld& world) {
+    auto library = std::make_shared<Epson>();
+    world.useDriver(library, HXPrinter::composeDriver(HXPrinter::kLibraryEpson, "Stylus C88", "Epson Stylus C88"));
+    return library;
+  };
+  const DriverSetup canon = [](test::SenderWorld& world) {
+    auto library = std::make_shared<Canon>();
+    world.useDriver(library, *library->findDriver("Canon MG5200"));
+    return library;
+  };
+  const struct {
+    const char* name;
+    const DriverSetup& driver;
+    Transport transport;
+    Language language;
+  } cases[] = {
+      {"HP kit over LPD", hplip, Transport::Lpd, Language::Pcl},
+      {"Gutenprint over LPD", gutenprint, Transport::Lpd, Language::PostScript},
+      {"ESC/P-R over LPD", epson, Transport::Lpd, Language::Pcl},
+      {"IVEC over LPD", canon, Transport::Lpd, Language::Pcl},
+      {"HP kit over IPP", hplip, Transport::Ipp, Language::Pcl},
+      {"Gutenprint over IPP", gutenprint, Transport::Ipp, Language::PostScript},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* peer = emptyPeerFor(c.transport, c.language);
+    if (!peer) {
+      if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+      continue;
+    }
+    const bool lpd = c.transport == Transport::Lpd;
+    test::SenderWorld world(peer->address(), lpd ? "_printer._tcp." : "_ipp._tcp.", 1,
+                            std::string(lpd ? "lp" : "ipp/print"));
+    world.manager->width = 300;
+    world.manager->height = 200;
+    const auto library = c.driver(world);
+    std::shared_ptr<JobSender> sender = std::make_shared<FreshIppSender>();
+    if (lpd) sender = std::make_shared<LpdJobSender>();
+    test::startJob(*sender, 1);
+    ASSERT_TRUE(world.manager->waitForEnd(std::chrono::seconds(60)));
+    EXPECT_EQ(world.manager->failure, "Cannot write the print job file " +
+                                          (temp / (lpd ? "lpd.job" : "print.job")).string() + ": " + temp.string() +
+                                          " is not a folder");
+    EXPECT_EQ(test::readFile(temp), "not a folder");
+    EXPECT_TRUE(peer->files(jobFolder(c.transport)).empty());
+  }
+
+  // WSD keeps its job in the same spool file as IPP, once the printer has
+  // given it a job.
+  SCOPED_TRACE("HP kit over WSD");
+  test::FakeWsdPrinter wsd;
+  test::SenderWorld world(wsd.printServiceUrl(), "WSD/WPRT");
+  const auto library = hplip(world);
+  test::startJob(*std::make_shared<FreshWsdSender>(), 1);
+  ASSERT_TRUE(world.manager->waitForEnd(std::chrono::seconds(60)));
+  EXPECT_EQ(world.manager->failure, "Cannot write the print job file " + (temp / "print.job").string() + ": " +
+                                        temp.string() + " is not a folder");
+  EXPECT_EQ(wsd.requests().size(), 1u) << "the job is made, no document sent";
 }
 
 }  // namespace

@@ -139,6 +139,26 @@ TEST_F(SmbPrintTest, ARefusedShareOrAWrongPasswordFailsTheJobWithAMessage) {
   EXPECT_TRUE(server->waitForFiles("out", "smbprn", 0, 0).empty());
 }
 
+// A Temp that is a file leaves no room for the job's spool file: the job
+// fails saying so, with the file's path, not as a printer that cannot be
+// reached.
+TEST_F(SmbPrintTest, ATempThatIsNoFolderFailsTheJobNamingItsSpoolFile) {
+  logIn();
+  test::TempDir run("smb-spool");
+  const auto temp = run.path() / "a file";
+  test::writeFile(temp, "not a folder");
+  test::ScopedEnv tempSetting("QUORLANE_TEMP", temp.string());
+  test::SenderWorld world("", "");
+  shareWorld(world, "laser");
+  auto sender = std::make_shared<SmbJobSender>();
+  test::startJob(*sender, 1);
+  ASSERT_TRUE(world.manager->waitForEnd());
+  EXPECT_EQ(world.manager->failure, "Cannot write the print job file " + (temp / "smb-job-XXXXXX").string() + ": " +
+                                        temp.string() + " is not a folder");
+  EXPECT_EQ(test::readFile(temp), "not a folder");
+  EXPECT_TRUE(server->waitForFiles("out", "smbprn", 0, 0).empty());
+}
+
 // The share prints what it is given and can't take a job back: a job
 // cancelled after some pages were converted reaches it not at all, and its
 // pages wait in a file only the user can read.
