@@ -93,7 +93,7 @@ std::optional<std::string> DirectoryManager::checkAvailableName(const std::strin
 std::optional<std::string> DirectoryManager::copyUnderAvailableName(int source, const std::string& name,
                                                                    const std::filesystem::path& folder,
                                                                    std::string& error,
-                                                                   const AtomicFile::Begun& begun) {
+                                                                   const AtomicFile::Naming& naming) {
   // Piece by piece: a large document never sits in memory whole.
   AtomicFile::Filler copy = [source](int fd) -> std::optional<std::string> {
     std::vector<uint8_t> buffer(1 << 20);
@@ -107,7 +107,7 @@ std::optional<std::string> DirectoryManager::copyUnderAvailableName(int source, 
   };
   return AtomicFile::writeUnderFreeName(
       folder, [&name](int32_t number) { return availableNameCandidate(name, number); }, copy, error,
-      AtomicFile::Access::ownerOnly, begun);
+      AtomicFile::Access::ownerOnly, naming);
 }
 
 }  // namespace quorlane

@@ -37,11 +37,11 @@ class DirectoryManager {
   // name appears only once the whole copy is on disk, readable by the owner
   // alone, so a crash never leaves an empty or partial file behind it. The
   // name taken, or none with `error` set.
-  // `begun` learns the hidden file the copy is written to, as
-  // AtomicFile::writeUnderFreeName tells it.
+  // `naming` learns the hidden file the copy is written to before it is
+  // made, as AtomicFile::writeUnderFreeName tells it.
   static std::optional<std::string> copyUnderAvailableName(int source, const std::string& name,
                                                            const std::filesystem::path& folder, std::string& error,
-                                                           const AtomicFile::Begun& begun = {});
+                                                           const AtomicFile::Naming& naming = {});
 
   // One path component that cannot leave its folder: path separators and
   // control characters become "_", leading dots are dropped, and an empty

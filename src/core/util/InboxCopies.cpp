@@ -57,20 +57,15 @@ std::optional<Identity> identityOf(const fs::path& file) {
 }
 
 // A copy still being written: the hidden file the atomic write fills, told
-// by its inode and the random part of its name (its change time moves with
-// every write). Recorded on a line of its own, which readers of copies skip.
-struct Unfinished {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  std::string suffix;
-  auto operator<=>(const Unfinished&) const = default;
-};
-constexpr const char* kUnfinishedLine = "unfinished %llu %llu %8s";
+// by the random part of its name, recorded before the file is made (so a
+// kill at any moment leaves no hidden file its record misses). Recorded on
+// a line of its own, which readers of copies skip.
+constexpr const char* kUnfinishedLine = "unfinished %8s";
 
 // What one record names.
 struct Recorded {
   std::set<Identity> copies;
-  std::set<Unfinished> unfinished;
+  std::set<std::string> unfinished;
   void merge(Recorded& other) {
     copies.merge(other.copies);
     unfinished.merge(other.unfinished);
@@ -94,19 +89,19 @@ Recorded readRecord(int fd) {
     const std::string line = text.substr(start, end - start);
     if (std::sscanf(line.c_str(), "%llu %llu %lld %lld", &device, &inode, &seconds, &nanoseconds) == 4) {
       recorded.copies.insert(Identity{device, inode, seconds, nanoseconds});
-    } else if (std::sscanf(line.c_str(), kUnfinishedLine, &device, &inode, suffix) == 3) {
-      recorded.unfinished.insert(Unfinished{device, inode, suffix});
+    } else if (std::sscanf(line.c_str(), kUnfinishedLine, suffix) == 1) {
+      recorded.unfinished.insert(suffix);
     }
   }
   return recorded;
 }
 
 // Whether `file` in Inbox is the unfinished copy `recorded` names of a run.
-bool isUnfinished(const fs::path& file, const std::set<Unfinished>& recorded) {
+bool isUnfinished(const fs::path& file, const std::set<std::string>& recorded) {
   const std::string suffix = AtomicFile::temporarySuffix(file.filename().string());
   struct stat info {};
   if (suffix.empty() || ::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  return recorded.count(Unfinished{uint64_t(info.st_dev), uint64_t(info.st_ino), suffix}) > 0;
+  return recorded.count(suffix) > 0;
 }
 
 // This run's records, one for each Documents folder it copied for, open and
@@ -154,17 +149,15 @@ std::optional<fs::path> InboxCopies::copy(int source, const std::string& name, c
     error = *problem;
     return std::nullopt;
   }
-  // Recorded before its first byte: a start of a program on other Documents
-  // that shares the Inbox must never take the half-written copy for a
-  // killed run's.
-  auto recordUnfinished = [](const fs::path& temporary, int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return;
-    char line[96];
-    const int length = std::snprintf(line, sizeof line, kUnfinishedLine, (unsigned long long)info.st_dev,
-                                     (unsigned long long)info.st_ino,
-                                     AtomicFile::temporarySuffix(temporary.filename().string()).c_str());
-    appendToRecord(std::string(line, size_t(length)) + "\n", temporary.filename().string());
+  // Recorded before the hidden file is made: a start of a program on other
+  // Documents that shares the Inbox must never take the half-written copy
+  // for a killed run's, and a run killed while it writes must leave none
+  // that its record misses.
+  auto recordUnfinished = [](const fs::path& temporary) {
+    const std::string name = temporary.filename().string();
+    char line[32];
+    const int length = std::snprintf(line, sizeof line, kUnfinishedLine, AtomicFile::temporarySuffix(name).c_str());
+    appendToRecord(std::string(line, size_t(length)) + "\n", name);
   };
   auto taken = DirectoryManager::copyUnderAvailableName(source, name, inbox, error, recordUnfinished);
   if (!taken) return std::nullopt;

@@ -10,7 +10,9 @@
 // other Documents that shares the Inbox keeps its records in its own folder,
 // so its copies, whole or half-written, are never among them. A copy is
 // named in its record by its file's identity, not its name, so a file
-// another run (or the user) later puts under that name is never taken for it.
+// another run (or the user) later puts under that name is never taken for it;
+// a hidden file is named by the random part of its name, recorded before
+// the file is made, so a run killed at any moment leaves none unrecorded.
 
 #include <filesystem>
 #include <optional>

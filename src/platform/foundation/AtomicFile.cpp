@@ -23,13 +23,15 @@ constexpr size_t kSuffixLength = 8;
 // Creates a fresh hidden file beside `path`, ours alone (O_EXCL), and names
 // it in `temporary`. mkstemp cannot be used: it always makes the file owner
 // only, and a file shared under the umask must be born with its mode.
-FileDescriptor createTemporary(const std::filesystem::path& path, mode_t mode, std::string& temporary) {
+FileDescriptor createTemporary(const std::filesystem::path& path, mode_t mode, std::string& temporary,
+                               const AtomicFile::Naming& naming) {
   thread_local std::mt19937 random{std::random_device{}()};
   const std::string prefix = (path.parent_path() / ("." + path.filename().string() + ".")).string();
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[kSuffixLength + 1];
     std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
     temporary = prefix + suffix;
+    if (naming) naming(temporary);
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return FileDescriptor(fd);
   }
@@ -46,9 +48,9 @@ void syncFolder(const std::filesystem::path& folder) {
 // disk, with the mode asked; on failure it is gone again.
 std::optional<std::string> writeTemporary(const std::filesystem::path& path, const AtomicFile::Filler& fill,
                                           AtomicFile::Access access, std::string& temporary,
-                                          const AtomicFile::Begun& begun = {}) {
+                                          const AtomicFile::Naming& naming = {}) {
   const mode_t mode = access == AtomicFile::Access::ownerOnly ? S_IRUSR | S_IWUSR : 0666;
-  FileDescriptor fd = createTemporary(path, mode, temporary);
+  FileDescriptor fd = createTemporary(path, mode, temporary, naming);
   if (fd.get() < 0) return systemError("create " + temporary);
   auto fail = [&](std::string reason) {
     ::unlink(temporary.c_str());
@@ -56,7 +58,6 @@ std::optional<std::string> writeTemporary(const std::filesystem::path& path, con
   };
   // Exactly owner-only, whatever the umask took away.
   if (access == AtomicFile::Access::ownerOnly && ::fchmod(fd.get(), mode) != 0) return fail(systemError("chmod"));
-  if (begun) begun(temporary, fd.get());
   if (auto problem = fill(fd.get())) return fail(*problem);
   if (::fsync(fd.get()) != 0) return fail(systemError("fsync"));
   if (::close(fd.release()) != 0) return fail(systemError("close"));
@@ -130,9 +131,9 @@ std::optional<std::string> AtomicFile::writeUnderFreeName(const std::filesystem:
 std::optional<std::string> AtomicFile::writeUnderFreeName(const std::filesystem::path& folder,
                                                           const std::function<std::string(int32_t)>& nameFor,
                                                           const Filler& fill, std::string& error, Access access,
-                                                          const Begun& begun) {
+                                                          const Naming& naming) {
   std::string temporary;
-  if (auto problem = writeTemporary(folder / nameFor(0), fill, access, temporary, begun)) {
+  if (auto problem = writeTemporary(folder / nameFor(0), fill, access, temporary, naming)) {
     error = *problem;
     return std::nullopt;
   }

@@ -46,15 +46,15 @@ class AtomicFile {
   // The same with bytes that `fill` writes to the open descriptor it is
   // given, piece by piece, so a large file never sits in memory whole; it
   // answers none, or why it stopped (the file is then dropped).
-  // `begun`, when given, learns the hidden file's path and descriptor once
-  // it exists and before a byte is written, so that a caller can tell it as
-  // its own.
+  // `naming`, when given, learns the hidden file's path before the file is
+  // made, so that a caller can claim it as its own before a kill at any
+  // moment could leave it behind unclaimed.
   using Filler = std::function<std::optional<std::string>(int fd)>;
-  using Begun = std::function<void(const std::filesystem::path& temporary, int fd)>;
+  using Naming = std::function<void(const std::filesystem::path& temporary)>;
   static std::optional<std::string> writeUnderFreeName(const std::filesystem::path& folder,
                                                        const std::function<std::string(int32_t)>& nameFor,
                                                        const Filler& fill, std::string& error,
-                                                       Access access = Access::ownerOnly, const Begun& begun = {});
+                                                       Access access = Access::ownerOnly, const Naming& naming = {});
   // Writes every byte of `bytes` to `fd`; none, or the reason it failed.
   static std::optional<std::string> writeAll(int fd, std::span<const uint8_t> bytes);
 

@@ -236,6 +236,20 @@ long writeInChild(const Store& store, long at) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && reported ? made : -2;
 }
 
+// Runs `work` in a child process that then ends normally: a run of the
+// program that has come and gone.
+void inARunOfItsOwn(const std::function<void()>& work) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);
+    work();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
 // One store a test, so that the runs of the stores can be spread over shards.
 class StoreCrashTest : public ::testing::TestWithParam<std::string> {
  protected:
@@ -276,10 +290,17 @@ std::vector<Store> stores(Globals& globals, const test::FakeHttpServer& service)
   return {
       {"inbox copy of an opened document",
        [originals, inbox](int n) {
-         // The old generation is one copy; the new one is a second copy.
-         if (n == 1) std::filesystem::remove_all(inbox);
-         std::string error;
-         InboxCopies::copy(originals / std::to_string(n) / "report.pdf", inbox, error);
+         auto copy = [&] {
+           std::string error;
+           InboxCopies::copy(originals / std::to_string(n) / "report.pdf", inbox, error);
+         };
+         if (n != 1) return copy();
+         // The old generation is one copy, made by a run that has ended; the
+         // new one is a second copy. Were it made here, the killed child
+         // would inherit this process's locked record and write into it, as
+         // no separate run of the program ever does.
+         std::filesystem::remove_all(inbox);
+         inARunOfItsOwn(copy);
        },
        [inbox] { return newestPrivateItem(inbox); }},
       {"cloud download replacing the last",
