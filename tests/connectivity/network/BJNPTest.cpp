@@ -141,7 +141,10 @@ TEST(BJNPConnectionTest, AcknowledgementsAsPrintersSendThem) {
     ASSERT_EQ(connection.session_id(), 7);
     Bytes block(4096, 0x55);
     connection.writeBuffered(Bytes(block.begin(), block.end() - 1));
-    const bool flushed = onVirtualTime([&] { return connection.flush(); }, std::chrono::milliseconds(200));
+    // The printer answers in real time: a reply's 1-s wait must stay far
+    // longer in real time than the pause between its pieces, even on a busy
+    // machine, while the retry's 1-s pause still passes in half a second.
+    const bool flushed = onVirtualTime([&] { return connection.flush(); }, std::chrono::milliseconds(20));
     EXPECT_EQ(flushed, c.flushed);
     auto seen = printer.seen();
     ASSERT_EQ(seen.dataPayloads.size(), c.commands);
