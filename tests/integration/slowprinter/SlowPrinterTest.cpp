@@ -82,6 +82,9 @@ struct Transport {
   // The steps that pick it, from the preview back to the preview.
   virtual std::string pick(const test::SlowLink&) { return ""; }
   virtual std::string kept() = 0;
+  // Forgets what the far end kept of earlier cases' jobs (a job that failed
+  // halfway leaves its part).
+  virtual void forget() {}
 };
 
 // The one job `peer` kept in its `folder` (files named from `prefix`), once
@@ -121,6 +124,9 @@ struct Ipp : Transport {
     return printer;
   }
   std::string kept() override { return takeJob(*ippPrinter->peer(), "jobs", ""); }
+  void forget() override {
+    for (auto& file : ippPrinter->peer()->files("jobs")) std::filesystem::remove(file);
+  }
 };
 
 struct WsPrint : Transport {
@@ -171,6 +177,7 @@ class SlowPrinter : public ::testing::TestWithParam<Case> {
       FAIL() << "the printer did not start: " << lpdServer->error() << ippPrinter->error();
     }
     ASSERT_FALSE(theJob().pcl.empty()) << "the page did not print to a printer that reads at once";
+    transport->forget();
   }
 
   // Picks the printer behind `link`, taps Print and goes on as `then` says;
