@@ -50,7 +50,7 @@ class InetProvider : public std::enable_shared_from_this<InetProvider> {
   static HttpRequest requestWithUrl(const std::string& url, const HttpHeaders& headers,
                                     std::optional<Bytes> body);
   // A page's upload: a POST of `body` on a connection of its own, measured
-  // by what the receiver acknowledges.
+  // by what the receiver acknowledges and reset when the job is stopped.
   static HttpRequest pageUpload(const std::string& url, const HttpHeaders& headers, Bytes body);
   // "key=value&...": keys as they are, values percent-encoded.
   static std::string formText(const Parameters& params);

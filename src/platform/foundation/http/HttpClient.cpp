@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TcpReset.h"
 #include "platform/foundation/UnacknowledgedBytes.h"
 
 namespace quorlane {
@@ -327,6 +328,9 @@ void HttpClient::cancel(uint64_t id) {
   it->second->callbacks = {};
   it->second->idleTimer.cancel();
   it->second->responseTimer.cancel();
+  // A connection of the request's own ends now, and with it whatever its
+  // socket still holds for the peer: a job the user stopped.
+  for (auto socket : it->second->sockets) resetConnection(socket);
   dispatch::main([this, id] { remove(id); });
 }
 
