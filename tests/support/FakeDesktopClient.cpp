@@ -54,7 +54,8 @@ FakeHttpResponse FakeDesktopClient::handle(const FakeHttpRequest& request) {
   if (path == "/post" && request.method == "POST") {
     Page page{request.header("KR-Job").value_or(""), request.header("KR-Page").value_or(""),
               request.body.size() > 3 && static_cast<unsigned char>(request.body[0]) == 0xFF &&
-                  static_cast<unsigned char>(request.body[1]) == 0xD8};
+                  static_cast<unsigned char>(request.body[1]) == 0xD8,
+              request.body};
     pages_.push_back(page);
     return {page.jpeg ? postStatus_ : 400, "text/plain", ""};
   }

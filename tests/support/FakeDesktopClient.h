@@ -19,6 +19,7 @@ class FakeDesktopClient {
     std::string jobId;
     std::string pageHeader;
     bool jpeg = false;
+    std::string body = {};
   };
 
   FakeDesktopClient();

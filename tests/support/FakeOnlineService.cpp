@@ -101,7 +101,13 @@ void FakeOnlineService::reset() {
   lastData_.clear();
   pages_.clear();
   jobs_.clear();
+  uploadAddress_.clear();
   server_.clearRequests();
+}
+
+void FakeOnlineService::advertiseUploadsAt(std::string address) {
+  std::lock_guard lock(mutex_);
+  uploadAddress_ = std::move(address);
 }
 
 std::vector<std::string> FakeOnlineService::actions() const {
@@ -198,8 +204,8 @@ FakeHttpResponse FakeOnlineService::operation(const std::string& action, const s
     auto job = data->getChild("job");
     std::string id = "job-" + std::to_string(nextJob_++);
     jobs_[id].encrypted = text(job, "encrypt-method") == "AES0";
-    return reply(success("<job id=\"" + id + "\"/><post-address>http://" + server_.address() +
-                         "/upload</post-address>"));
+    const std::string uploads = uploadAddress_.empty() ? server_.address() : uploadAddress_;
+    return reply(success("<job id=\"" + id + "\"/><post-address>http://" + uploads + "/upload</post-address>"));
   }
   auto job = data->getChild("job");
   auto id = job ? job->getAttribute("id").value_or("") : std::string();

@@ -55,6 +55,9 @@ class FakeOnlineService {
   void hangUp(const std::string& action);
   void setUploadStatus(int status);
   void setGiveFileKey(bool give);
+  // The "host:port" a new job's pages go to from now on, when the uploads
+  // reach the service another way (through a slow link, say).
+  void advertiseUploadsAt(std::string address);
   void reset();
 
   // Operation names in the order they arrived; page uploads are "upload".
@@ -83,6 +86,7 @@ class FakeOnlineService {
   std::set<std::string> hangUps_;
   int uploadStatus_ = 200;
   bool giveFileKey_ = true;
+  std::string uploadAddress_;
   std::vector<std::string> actions_;
   std::map<std::string, std::shared_ptr<XmlElement>> lastData_;
   std::vector<Page> pages_;

@@ -2,7 +2,8 @@
 // A printer that speaks Web Services on Devices, on 127.0.0.1: it answers a
 // WS-Discovery Probe over UDP with a ProbeMatch pointing at its HTTP server,
 // whose "/device" answers the metadata Get and whose "/print" is a WS-Print
-// service that hands out job identifiers and keeps the uploaded documents.
+// service that hands out job identifiers, keeps the uploaded documents and
+// takes CancelJob. Like a printer, it serves several connections at once.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/FakeHttpServer.h"
 
@@ -35,7 +37,8 @@ class FakeWsdPrinter {
  public:
   FakeWsdPrinter() : FakeWsdPrinter(FakeWsdOptions{}) {}
   explicit FakeWsdPrinter(FakeWsdOptions options)
-      : options_(std::move(options)), http_([this](const FakeHttpRequest& request) { return answer(request); }) {
+      : options_(std::move(options)),
+        http_([this](const FakeHttpRequest& request) { return answer(request); }, std::nullopt, true) {
     udp_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -62,6 +65,18 @@ class FakeWsdPrinter {
     advertisedService_ = std::move(url);
   }
   std::vector<FakeHttpRequest> requests() const { return http_.requests(); }
+  // The job identifiers CancelJob was asked for, in order.
+  std::vector<std::string> cancelledJobs() const {
+    std::vector<std::string> ids;
+    for (const auto& request : requests()) {
+      const auto& body = request.body;
+      const auto start = body.find("<wprt:JobId>");
+      const auto end = body.find("</wprt:JobId>");
+      if (body.find("CancelJobRequest") == std::string::npos || start == std::string::npos || end < start) continue;
+      ids.push_back(body.substr(start + 12, end - start - 12));
+    }
+    return ids;
+  }
   int probes() const { return probes_.load(); }
 
   static std::string soap(const std::string& body) {
@@ -113,6 +128,10 @@ class FakeWsdPrinter {
     if (upload) {
       response.status = options_.uploadStatus;
       response.body = soap("<wprt:SendDocumentResponse/>");
+      return response;
+    }
+    if (request.body.find("CancelJobRequest") != std::string::npos) {
+      response.body = soap("<wprt:CancelJobResponse/>");
       return response;
     }
     response.status = options_.createStatus;

@@ -73,6 +73,9 @@ void IPPConnection::askDocumentFormats(const std::string& address,
     return;
   }
   HttpRequest http = postTo(address);
+  // Closed once answered: the job goes on a connection of its own, and an
+  // idle one left open would hold the printer.
+  http.ownConnection = true;
   http.body = std::move(*body);
   http.idleLimit = kFormatsLimit;
   http.responseLimit = kFormatsLimit;

@@ -37,6 +37,9 @@ void UploadConnection::startRequest(HttpRequest request, HttpCallbacks callbacks
 void UploadConnection::uploadSpool(HttpRequest request,
                                    std::function<std::optional<std::string>(const HttpResponse&)> refusal) {
   request.bodyFile = spoolPath();
+  // The printer's acknowledgements measure the upload, and a Cancel resets
+  // it: nothing of a stopped job reaches the printer after its own buffer.
+  request.ownConnection = true;
   // A slow printer reads a job of many MB for minutes: only a printer that
   // takes no byte for the request's idle limit fails it, never its length.
   request.responseLimit = HttpRequest::kNoResponseLimit;

@@ -65,6 +65,7 @@ void WSDConnection::createPrintJob(std::function<void(std::optional<std::string>
   const std::string envelope = wsd::createPrintJob(request.url);
   request.body.assign(envelope.begin(), envelope.end());
   request.idleLimit = 10s;
+  jobOpen_ = false;
   HttpCallbacks callbacks;
   callbacks.completion = [this, done = std::move(done)](HttpResult result) {
     if (result.error) {
@@ -81,9 +82,25 @@ void WSDConnection::createPrintJob(std::function<void(std::optional<std::string>
       std::lock_guard lock(stateMutex_);
       jobID_ = *id;
     }
+    jobOpen_ = true;
     done(std::nullopt);
   };
   startRequest(std::move(request), std::move(callbacks));
+}
+
+void WSDConnection::cancelJob() {
+  if (!jobOpen_) return;
+  jobOpen_ = false;
+  HttpRequest request;
+  request.method = "POST";
+  request.url = currentPrinterAddress();
+  request.headers = {{"Content-Type", "application/soap+xml"}, {"Connection", "close"}};
+  const std::string envelope = wsd::cancelJob(request.url, jobID());
+  request.body.assign(envelope.begin(), envelope.end());
+  request.idleLimit = 10s;
+  // Apart from the job's own requests, which end with it; the printer's
+  // answer changes nothing for the stopped job.
+  HttpClient::shared().start(std::move(request), {});
 }
 
 std::vector<uint8_t> WSDConnection::spoolHead() {

@@ -2,7 +2,8 @@
 // The connection of WS-Print jobs. createPrintJob asks the printer's print
 // service for a job identifier; the spool file then carries the SendDocument
 // body (MTOM: the SOAP request part, then the document part), and
-// connectToAddress uploads it.
+// connectToAddress uploads it. A job stopped before the printer answered
+// the upload is withdrawn there with CancelJob.
 
 #include <functional>
 #include <optional>
@@ -20,6 +21,10 @@ class WSDConnection : public UploadConnection {
   // Main thread: asks for a job; `done` gets none with jobID() set, or why
   // the printer gave no job.
   void createPrintJob(std::function<void(std::optional<std::string> failure)> done);
+  // Main thread: asks the printer to cancel the job it gave, unless that
+  // was done already; the answer is not waited for. For a job the user
+  // stopped before the upload was answered.
+  void cancelJob();
   // Main thread: uploads the finished spool file to `address`.
   void connectToAddress(const std::string& address) override;
   using UploadConnection::connectToAddress;
@@ -38,6 +43,7 @@ class WSDConnection : public UploadConnection {
 
  private:
   std::string jobID_;  // guarded by stateMutex_
+  bool jobOpen_ = false;  // main thread: the printer gave jobID_ for the current job
 };
 
 }  // namespace quorlane

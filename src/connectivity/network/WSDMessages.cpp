@@ -86,4 +86,13 @@ std::string sendDocument(const std::string& printerAddress, const std::string& j
   return document(*root);
 }
 
+std::string cancelJob(const std::string& printerAddress, const std::string& jobId) {
+  Element header;
+  auto root = envelope(
+      {{"soap", kSoap}, {"wsdp", kDevicesProfile2005}, {"wsa", kAddressing}, {"wprt", kPrint}}, header);
+  addressing(header, printerAddress, std::string(kPrint) + "/CancelJob", true);
+  root->appendElement("soap:Body")->appendElement("wprt:CancelJobRequest")->appendElement("wprt:JobId", jobId);
+  return document(*root);
+}
+
 }  // namespace quorlane::wsd

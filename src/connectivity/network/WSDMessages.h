@@ -1,8 +1,8 @@
 #pragma once
 // The SOAP messages of Web Services on Devices: the WS-Discovery Probe, the
-// WS-Transfer Get of a device's metadata and the WS-Print CreatePrintJob and
-// SendDocument requests. Every value from the network is escaped by the
-// element tree that writes them.
+// WS-Transfer Get of a device's metadata and the WS-Print CreatePrintJob,
+// SendDocument and CancelJob requests. Every value from the network is
+// escaped by the element tree that writes them.
 
 #include <string>
 
@@ -31,6 +31,7 @@ std::string probe();
 std::string get(const std::string& endpointAddress);
 std::string createPrintJob(const std::string& printerAddress);
 std::string sendDocument(const std::string& printerAddress, const std::string& jobId);
+std::string cancelJob(const std::string& printerAddress, const std::string& jobId);
 
 }  // namespace wsd
 }  // namespace quorlane

@@ -43,6 +43,12 @@ HttpRequest InetProvider::requestWithUrl(const std::string& url, const HttpHeade
   return request;
 }
 
+HttpRequest InetProvider::pageUpload(const std::string& url, const HttpHeaders& headers, Bytes body) {
+  HttpRequest request = requestWithUrl(url, headers, std::move(body));
+  request.ownConnection = true;
+  return request;
+}
+
 std::string InetProvider::soapEnvelope(const std::string& action, const std::string& param) {
   std::string text = kXmlDeclaration;
   text += kCrLf;

@@ -35,8 +35,8 @@ void InetProvider::startPostImage(Delegate delegate, const gfx::Image& image,
   HttpHeaders headers{{"Content-Type", "image/jpeg"}};
   if (jobId) headers.emplace_back("KR-Job", *jobId);
   headers.emplace_back("KR-Page", fmt::format("{}/{}", pageNo, pageCount));
-  startRequest(url, headers, gfx::JpegCodec::encode(image, kJpegQuality), &InetProvider::endPostImage,
-               std::move(delegate));
+  startWithUrlRequest(pageUpload(url, headers, gfx::JpegCodec::encode(image, kJpegQuality)),
+                      &InetProvider::endPostImage, std::move(delegate));
 }
 
 void InetProvider::endPtpPrinters(InetRequest& request) {

@@ -42,4 +42,11 @@ void WSDJobSender::openConnection(std::function<void()> opened) {
   });
 }
 
+void WSDJobSender::interruptTransfer() {
+  // The printer holds the job from before its first page was made: it would
+  // wait for the document, or print the part of it that came.
+  if (!jobEnded()) wsdConnection_->cancelJob();
+  SpoolJobSender::interruptTransfer();
+}
+
 }  // namespace quorlane

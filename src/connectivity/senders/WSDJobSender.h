@@ -4,7 +4,7 @@
 // every copy is then converted into one spool file that carries the
 // SendDocument request, uploaded in one HTTP POST after the last page. A
 // printer that gives no job, refuses the upload or answers with a SOAP fault
-// fails the job.
+// fails the job; a job the user stops is cancelled on the printer.
 
 #include <memory>
 
@@ -25,6 +25,7 @@ class WSDJobSender : public SpoolJobSender {
   explicit WSDJobSender(std::shared_ptr<WSDConnection> connection);
   const char* className() const override { return "WSDJobSender"; }
   void openConnection(std::function<void()> opened) override;
+  void interruptTransfer() override;
 
  private:
   std::shared_ptr<WSDConnection> wsdConnection_;

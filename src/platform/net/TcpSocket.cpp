@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/foundation/TcpReset.h"
 #include "platform/foundation/UnacknowledgedBytes.h"
 
 namespace quorlane::net {
@@ -68,18 +69,7 @@ void TcpSocket::cancel() {
 
 void TcpSocket::abort() {
   cancel();
-  if (fd_ >= 0 && connected_) {
-    // A zero linger makes the last close a reset as well, should the
-    // connection still stand then.
-    const linger reset{1, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
-    // Dissolving the association resets the connection and drops the send
-    // queue now, while the descriptor stays valid for a wait on another
-    // thread (closing it there could hand its number to another file).
-    sockaddr none{};
-    none.sa_family = AF_UNSPEC;
-    ::connect(fd_, &none, sizeof(none));
-  }
+  if (fd_ >= 0 && connected_) resetConnection(fd_);
 }
 
 void TcpSocket::interrupt() {

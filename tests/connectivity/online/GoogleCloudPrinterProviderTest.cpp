@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "connectivity/online/OnlineWorld.h"
 #include "core/Globals.h"
 #include "core/settings/Settings.h"
 #include "integration/support/SenderHarness.h"
@@ -20,16 +21,6 @@ namespace quorlane::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-TestCertificates& certificates() {
-  static auto* made = new TestCertificates();
-  return *made;
-}
-
-FakeCloudPrintService& cloud() {
-  static auto* service = new FakeCloudPrintService(certificates());
-  return *service;
-}
 
 class GoogleCloudPrinterProviderTest : public ::testing::Test {
  protected:

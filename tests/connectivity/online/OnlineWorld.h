@@ -22,8 +22,10 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
+#include "support/FakeCloudPrintService.h"
 #include "support/FakeDesktopClient.h"
 #include "support/FakeOnlineService.h"
+#include "support/TestCertificates.h"
 
 namespace quorlane::test {
 
@@ -35,6 +37,18 @@ inline FakeOnlineService& fakeService() {
 inline FakeDesktopClient& fakeDesktopClient() {
   static auto* client = new FakeDesktopClient();
   return *client;
+}
+
+// The authority and certificate of the cloud print service, which serves
+// HTTPS only.
+inline TestCertificates& certificates() {
+  static auto* made = new TestCertificates();
+  return *made;
+}
+
+inline FakeCloudPrintService& cloud() {
+  static auto* service = new FakeCloudPrintService(certificates());
+  return *service;
 }
 
 // Hears every callback as one line ("LoginFinished", "Error: text", ...).

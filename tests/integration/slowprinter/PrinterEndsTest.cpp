@@ -6,11 +6,13 @@
 //
 // Cancel on the status view stops what a slow printer gets: the application,
 // launched headless, prints a page of over 200 KB from its preview to a
-// printer that reads 10 KB a second (raw and LPD through a slow link to a
-// listener and to LPRng, BJNP to a printer written from the protocol), and
-// the user taps Cancel once the printer has read part of it. Much of the
-// page waits in the sender's socket then; none of it may reach the printer,
-// which ends with what it had read and what its own buffer held.
+// printer that reads 10 KB a second (raw, LPD, IPP and WS-Print through a
+// slow link to a listener, to LPRng, to ippeveprinter and to a WS-Print
+// printer written from the protocol; BJNP to a printer written from the
+// protocol), and the user taps Cancel once the printer has read part of it.
+// Much of the page waits in the sender's socket then; none of it may reach
+// the printer, which ends with what it had read and what its own buffer
+// held, and prints nothing.
 
 #include <gtest/gtest.h>
 
@@ -21,10 +23,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "core/Globals.h"
+#include "integration/support/IppJobs.h"
 #include "integration/support/LongJob.h"
 #include "integration/support/OpenedDocument.h"
 #include "integration/support/PeerProcess.h"
@@ -43,6 +47,7 @@
 #include "printing/model/HXPrinterList.h"
 #include "screens/views/PrintStatusView.h"
 #include "support/FakeBjnpPrinter.h"
+#include "support/FakeWsdPrinter.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -55,6 +60,8 @@ using Steady = std::chrono::steady_clock;
 
 test::PeerEnvironment* const lprng =
     test::PeerEnvironment::add("lpd.sh", {"lp1", test::binaryDir() + "/peers/lprng"});
+test::PeerEnvironment* const ippeve =
+    test::PeerEnvironment::add("ippeveprinter.sh", {"application/vnd.hp-PCL", "HP", "HP LaserJet 400"});
 
 constexpr int kDpi = 300;
 constexpr size_t kRate = 10'000;             // bytes a second the printer reads
@@ -114,6 +121,7 @@ class StoppedJob : public ::testing::Test {
     ASSERT_NE(printer, nullptr);
     printer->setProtocol(protocol);
     if (protocol == DiscoveredPrinterRecords::kLpdType) printer->setLpdQueue("lp1");
+    if (protocol == DiscoveredPrinterRecords::kIppType) printer->setResourcePath("ipp/print");
     globals().printerList->addPrinter(printer);
     globals().printerList->setSelectedPrinter(printer);
   }
@@ -197,6 +205,41 @@ TEST_F(StoppedJob, LpdPrinterGetsNoMoreThanItsBufferHeldAndPrintsNothing) {
   driver.waitFor([] { return false; }, 2);  // a job it took would be printed by now
   EXPECT_TRUE(server->files("out").empty()) << "LPRng printed the cancelled job";
   for (auto& file : server->files("out")) fs::remove(file);
+}
+
+// An IPP printer answers the Print-Job request, and so numbers the job, only
+// once it has read the whole document: Cancel during the upload resets the
+// connection, and ippeveprinter drops the job it had begun.
+TEST_F(StoppedJob, IppPrinterGetsNoMoreThanItsBufferHeldAndPrintsNothing) {
+  auto* server = ippeve->peer();
+  if (!server && ippeve->notInstalled()) GTEST_SKIP() << "ippeveprinter is not installed";
+  ASSERT_NE(server, nullptr) << "ippeveprinter did not start: " << ippeve->error();
+  const auto before = test::ippJobs(*server).size();
+  test::SlowLink link(server->address(), {.bytesPerSecond = kRate, .receiveBuffer = kReceiveBuffer});
+  selectPrinter(link.address(), DiscoveredPrinterRecords::kIppType);
+  cancelThrough(link);
+  driver.waitFor([] { return false; }, 2);  // a job it took would be printed by now
+  auto jobs = test::ippJobs(*server);
+  for (size_t i = before; i < jobs.size(); ++i) {
+    EXPECT_NE(jobs[i]["job-state"], "completed") << "ippeveprinter printed the cancelled job " << jobs[i]["job-id"];
+  }
+}
+
+// A WS-Print printer numbered the job before the upload began: Cancel
+// resets the upload and withdraws the job there with CancelJob.
+TEST_F(StoppedJob, WsPrintPrinterGetsNoMoreThanItsBufferHeldAndCancelsTheJob) {
+  test::FakeWsdPrinter printer({.patience = 60s});
+  const std::string service = printer.printServiceUrl();  // http://HOST:PORT/print
+  test::SlowLink link(service.substr(7, service.rfind('/') - 7),
+                      {.bytesPerSecond = kRate, .receiveBuffer = kReceiveBuffer});
+  selectPrinter("http://" + link.address() + "/print", "WSD/WPRT");
+  cancelThrough(link);
+  EXPECT_TRUE(driver.waitFor([&] { return !printer.cancelledJobs().empty(); }, 10)) << "the job is withdrawn";
+  EXPECT_EQ(printer.cancelledJobs(), std::vector<std::string>{"42"});
+  for (const auto& request : printer.requests()) {
+    EXPECT_EQ(request.header("Content-Type").value_or("").find("multipart/related"), std::string::npos)
+        << "the printer got the whole document";
+  }
 }
 
 // A BJNP printer acknowledges every data block: Cancel is tapped as a block

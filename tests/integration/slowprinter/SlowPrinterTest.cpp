@@ -3,12 +3,15 @@
 // LPD, IPP or WS-Print printer that reads 20 KB a second into a 64 KiB
 // receive buffer and stops for 30 s halfway, as a small printer warming up
 // does; the same printer that never reads again fails the job with the
-// usual text. Real printers (LPRng, ippeveprinter) stand behind the slow
-// link wherever there is one; raw and WS-Print have stand-ins.
+// usual text. Over HTTP (IPP, WS-Print), an upload at a steady pace that
+// takes several times the idle limit ends printed. Real printers (LPRng,
+// ippeveprinter) stand behind the slow link wherever there is one; raw and
+// WS-Print have stand-ins.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,6 +82,9 @@ struct Transport {
   // The steps that pick it, from the preview back to the preview.
   virtual std::string pick(const test::SlowLink&) { return ""; }
   virtual std::string kept() = 0;
+  // Forgets what the far end kept of earlier cases' jobs (a job that failed
+  // halfway leaves its part).
+  virtual void forget() {}
 };
 
 // The one job `peer` kept in its `folder` (files named from `prefix`), once
@@ -118,6 +124,9 @@ struct Ipp : Transport {
     return printer;
   }
   std::string kept() override { return takeJob(*ippPrinter->peer(), "jobs", ""); }
+  void forget() override {
+    for (auto& file : ippPrinter->peer()->files("jobs")) std::filesystem::remove(file);
+  }
 };
 
 struct WsPrint : Transport {
@@ -168,19 +177,23 @@ class SlowPrinter : public ::testing::TestWithParam<Case> {
       FAIL() << "the printer did not start: " << lpdServer->error() << ippPrinter->error();
     }
     ASSERT_FALSE(theJob().pcl.empty()) << "the page did not print to a printer that reads at once";
+    transport->forget();
   }
 
-  // Picks the printer behind `link`, taps Print and goes on as `then` says.
-  void print(const test::SlowLink& link, const std::string& then) {
+  // Picks the printer behind `link`, taps Print and goes on as `then` says;
+  // the seconds the program ran.
+  double print(const test::SlowLink& link, const std::string& then) {
     test::TempDir run("slow-printer");
     test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
     test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
     if (auto printer = transport->printer(link)) {
-      ASSERT_TRUE(test::storeSelectedPrinter(printer, kModel));
+      EXPECT_TRUE(test::storeSelectedPrinter(printer, kModel));
     }
     const std::string script = "await \"Selected: 1 / 1\" 30\n" + transport->pick(link) + "tap \"Print\"\n" + then;
     std::string log;
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(test::runScript(run, theJob().document, script, log), 0) << log;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   }
 
   std::unique_ptr<Transport> transport;
@@ -208,6 +221,31 @@ TEST_P(SlowPrinter, ThatStopsReadingFailsTheJob) {
   print(link, std::string("await \"") + GetParam().failure + "\" 60\nexpect-no \"Printing complete\"\n");
   EXPECT_GE(link.taken(), 40'000u);
 }
+
+// Over HTTP the program hands the socket the whole body at once and then
+// waits for the answer: a printer reading 6 KB a second into a 16 KiB buffer
+// takes more than three times the idle limit (shortened to 10 s) for the
+// page, acknowledging as it reads, and the job ends printed, as it does on a
+// printer that reads at once.
+class SlowHttpPrinter : public SlowPrinter {};
+
+TEST_P(SlowHttpPrinter, ThatReadsForLongerThanTheIdleLimitGetsTheWholeJob) {
+  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "10");
+  test::SlowLink link(transport->target(), {.bytesPerSecond = 6'000, .receiveBuffer = 16 * 1024});
+  const double seconds = print(link, "await \"Printing complete\" 120\n");
+  const std::string kept = transport->kept();
+  std::printf("the printer got %zu of %zu bytes; the program ended %.1f s after launch\n", kept.size(),
+              theJob().pcl.size(), seconds);
+  EXPECT_GT(link.taken(), theJob().pcl.size());
+  EXPECT_GT(seconds, 30.0) << "the upload took less than three times the idle limit";
+  EXPECT_TRUE(kept == theJob().pcl) << "the printer's job differs from the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transports, SlowHttpPrinter,
+    ::testing::Values(Case{"Ipp", [] { return std::make_unique<Ipp>(); }, "The request timed out."},
+                      Case{"WsPrint", [] { return std::make_unique<WsPrint>(); }, "The request timed out."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Transports, SlowPrinter,

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TcpReset.h"
 #include "platform/foundation/UnacknowledgedBytes.h"
 
 namespace quorlane {
@@ -68,7 +71,8 @@ struct HttpClient::Transfer {
   Clock::TimePoint lastActivity{};
   curl_off_t lastUp = 0;
   curl_off_t lastDown = 0;
-  size_t unacknowledged = 0;  // of the request's socket, at the last look
+  size_t unacknowledged = 0;  // of the request's own sockets, at the last look
+  std::vector<curl_socket_t> sockets;  // of its own connection, while open
   quorlane::Timer idleTimer;
   quorlane::Timer responseTimer;  // the whole request's deadline
   char errorText[CURL_ERROR_SIZE] = {};
@@ -130,6 +134,19 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpClient::onProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
+
+  if (request.ownConnection) {
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    // One request at a time on a connection: no other shares it, as it
+    // could by multiplexing.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &HttpClient::onOpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, transfer.get());
+    // libcurl keeps this with the connection, which may outlive the request.
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HttpClient::onCloseSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+  }
 
   bool hasExpect = false;
   for (auto& [name, value] : request.headers) {
@@ -262,9 +279,8 @@ void HttpClient::checkIdle(uint64_t id) {
   if (it == transfers_.end()) return;
   auto& transfer = *it->second;
   const auto now = Clock::current().now();
-  curl_socket_t socket = CURL_SOCKET_BAD;
-  if (curl_easy_getinfo(transfer.easy, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK) socket = CURL_SOCKET_BAD;
-  const size_t unacknowledged = socket == CURL_SOCKET_BAD ? 0 : unacknowledgedBytes(socket);
+  size_t unacknowledged = 0;
+  for (auto socket : transfer.sockets) unacknowledged += unacknowledgedBytes(socket);
   // Fewer bytes waiting than at the last look: the peer took some.
   if (unacknowledged < transfer.unacknowledged) transfer.lastActivity = now;
   transfer.unacknowledged = unacknowledged;
@@ -298,6 +314,9 @@ void HttpClient::remove(uint64_t id) {
   auto it = transfers_.find(id);
   if (it == transfers_.end()) return;
   curl_multi_remove_handle(multi_, it->second->easy);
+  // Its own connection is closed by now; should it not be, its sockets are
+  // no longer the request's.
+  for (auto socket : it->second->sockets) ownSockets_.erase(socket);
   transfers_.erase(it);
 }
 
@@ -309,7 +328,33 @@ void HttpClient::cancel(uint64_t id) {
   it->second->callbacks = {};
   it->second->idleTimer.cancel();
   it->second->responseTimer.cancel();
+  // A connection of the request's own ends now, and with it whatever its
+  // socket still holds for the peer: a job the user stopped.
+  for (auto socket : it->second->sockets) resetConnection(socket);
   dispatch::main([this, id] { remove(id); });
+}
+
+// libcurl opens a socket for a request on a connection of its own.
+curl_socket_t HttpClient::onOpenSocket(void* data, curlsocktype purpose, curl_sockaddr* address) {
+  if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
+  auto* transfer = static_cast<Transfer*>(data);
+  curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (socket == CURL_SOCKET_BAD) return socket;
+  transfer->sockets.push_back(socket);
+  shared().ownSockets_[socket] = transfer->id;
+  return socket;
+}
+
+// libcurl closes a socket that onOpenSocket made.
+int HttpClient::onCloseSocket(void* client, curl_socket_t socket) {
+  auto* self = static_cast<HttpClient*>(client);
+  if (auto owner = self->ownSockets_.find(socket); owner != self->ownSockets_.end()) {
+    if (auto it = self->transfers_.find(owner->second); it != self->transfers_.end()) {
+      std::erase(it->second->sockets, socket);
+    }
+    self->ownSockets_.erase(owner);
+  }
+  return ::close(socket);
 }
 
 size_t HttpClient::onBodyRead(char* buffer, size_t size, size_t count, void* data) {

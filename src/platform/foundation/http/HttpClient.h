@@ -59,6 +59,8 @@ class HttpClient {
   static size_t onBodyWrite(char* data, size_t size, size_t count, void* transfer);
   static size_t onHeader(char* data, size_t size, size_t count, void* transfer);
   static int onProgress(void* transfer, curl_off_t downTotal, curl_off_t down, curl_off_t upTotal, curl_off_t up);
+  static curl_socket_t onOpenSocket(void* transfer, curlsocktype purpose, curl_sockaddr* address);
+  static int onCloseSocket(void* client, curl_socket_t fd);
 
   void socketAction(curl_socket_t fd, int events);
   void collectFinished();
@@ -72,6 +74,9 @@ class HttpClient {
   std::map<curl_socket_t, std::unique_ptr<RunLoop::FdWatch>> watches_;
   unsigned wakeSource_ = 0;  // GLib source id of libcurl's next wake-up
   std::map<uint64_t, std::unique_ptr<Transfer>> transfers_;
+  // The open sockets of requests on a connection of their own, and whose
+  // they are (libcurl names a transfer's socket only once it has ended).
+  std::map<curl_socket_t, uint64_t> ownSockets_;
   uint64_t nextId_ = 1;
 
   friend class HttpTask;

@@ -48,6 +48,12 @@ struct HttpRequest {
   // A response body held in memory larger than this fails the request
   // (kMaxResponseBytes when not set).
   std::optional<size_t> maxResponseBytes = std::nullopt;
+  // For a job upload: the request gets a connection of its own, opened for
+  // it and closed after it. While it runs, what the peer acknowledges counts
+  // as moving (a slow printer reads for minutes what the socket took at
+  // once), and cancelling it resets the connection, so that the bytes still
+  // queued for the peer never reach it.
+  bool ownConnection = false;
   // When set, a 2xx response's body is written to this file (created or
   // emptied, owner-only) instead of being held in `body`; other answers are
   // still held in memory, within `maxResponseBytes`.
