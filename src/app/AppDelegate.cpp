@@ -84,7 +84,7 @@ std::shared_ptr<FileDescriptor> openToCopy(const std::filesystem::path& file, st
     return nullptr;
   }
   // A pipe nobody writes to yet must not hold the window: it is opened
-  // without waiting and read waiting, on the copy's thread.
+  // without waiting, and its writer is waited for on the copy's thread.
   auto source = std::make_shared<FileDescriptor>(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (source->get() < 0) {
     reason = errno == ENOENT || errno == ENOTDIR ? NamedFileProblem::doesNotExist(name) : std::strerror(errno);

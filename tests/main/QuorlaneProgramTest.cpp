@@ -299,20 +299,21 @@ TEST_F(SecondStart, APipedDocumentOpensOnceItsLateWriterHasWritten) {
   EXPECT_EQ(running->wait(120s), 0) << log();
 }
 
-// A pipe nobody writes into is given up on after the set time, with an
-// alert that names it; from then on nothing reads it, so a writer that
-// comes afterwards is refused at once instead of waiting for ever, and
-// nothing is copied.
+// A pipe nobody writes into is given up on once the set time has passed,
+// with an alert that names it; from then on nothing reads it (a writer that
+// opens it without waiting is refused), and nothing is copied.
 TEST_F(SecondStart, APipeNobodyWritesIntoIsGivenUpOnAfterItsTime) {
   test::ScopedEnv limit("QUORLANE_PIPE_WAIT_SECONDS", "1.5");
   const auto silent = run.path() / "silent.pdf";
   ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0) << std::strerror(errno);
   const std::string reason = "Nothing was written into the pipe silent.pdf within 1.5 s.";
   const auto log = [&] { return test::readFile(run.path() / "running.log"); };
+  const auto started = std::chrono::steady_clock::now();
   auto running = startRunning("await \"Error\" 30\ndump\nawait \"Ended by the test\" 60\n", {silent.string()});
   // The alert's text, as the dump of the screen quotes it.
-  ASSERT_TRUE(waitUntil([&] { return log().find("\"Cannot open silent.pdf\n" + reason + "\"") != std::string::npos; }, 60s))
-      << log();
+  const std::string alert = "\"Cannot open silent.pdf\n" + reason + "\"";
+  ASSERT_TRUE(waitUntil([&] { return log().find(alert) != std::string::npos; }, 60s)) << log();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 1500ms) << "not given up on before its time";
   const int writer = ::open(silent.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   EXPECT_EQ(writer < 0 ? errno : 0, ENXIO) << "nothing reads the pipe any more";
   if (writer >= 0) ::close(writer);

@@ -25,7 +25,9 @@ std::string naming(const std::string& key, std::initializer_list<std::string> va
 
 }  // namespace
 
-std::string NamedFileProblem::doesNotExist(const std::string& name) { return naming("document.does-not-exist", {name}); }
+std::string NamedFileProblem::doesNotExist(const std::string& name) {
+  return naming("document.does-not-exist", {name});
+}
 
 std::string NamedFileProblem::notAFile(const std::string& name) { return naming("document.not-a-file", {name}); }
 

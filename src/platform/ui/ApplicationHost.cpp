@@ -41,7 +41,8 @@ int ApplicationHost::run(const HostOptions& options, const std::function<std::sh
       // Said to whoever wonders whether a machine without one can run it.
       errors << program_invocation_short_name
              << ": no display found (DISPLAY and WAYLAND_DISPLAY are unset), and none is needed: a script drives "
-                "the screens without a window (shot FILE writes the screen as a PNG; --headless says this no more)\n";
+                "the screens without a window (shot FILE writes the screen as a PNG; --headless leaves this note "
+                "out)\n";
     }
     // Scripted runs are repeatable: time moves only while the script or the
     // program waits.
