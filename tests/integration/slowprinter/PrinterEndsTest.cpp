@@ -284,7 +284,7 @@ struct StallingPrinter {
 };
 
 constexpr auto kIdleLimit = "3";  // seconds
-constexpr auto kStall = 8s;       // more than twice the idle limit, and BJNP's 5 s reply wait
+constexpr auto kStall = 10s;      // more than twice the idle limit, and BJNP's 5 s reply wait
 
 class FailedJob : public StoppedJob, public ::testing::WithParamInterface<StallingPrinter> {
  protected:
