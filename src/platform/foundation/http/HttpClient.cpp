@@ -306,6 +306,10 @@ void HttpClient::finish(uint64_t id, HttpResult result) {
   if (it == transfers_.end()) return;
   auto callbacks = std::move(it->second->callbacks);
   it->second->task->finished_ = true;
+  // A request that failed ends as a cancelled one does: a plain close would
+  // still hand the peer every byte its socket holds, and a printer that
+  // reads again would print the job the user was told failed.
+  if (result.error) resetOwnConnection(*it->second);
   remove(id);
   if (callbacks.completion) callbacks.completion(std::move(result));
 }
@@ -328,10 +332,15 @@ void HttpClient::cancel(uint64_t id) {
   it->second->callbacks = {};
   it->second->idleTimer.cancel();
   it->second->responseTimer.cancel();
-  // A connection of the request's own ends now, and with it whatever its
-  // socket still holds for the peer: a job the user stopped.
-  for (auto socket : it->second->sockets) resetConnection(socket);
+  // A job the user stopped.
+  resetOwnConnection(*it->second);
   dispatch::main([this, id] { remove(id); });
+}
+
+// A connection of the request's own ends now, and with it whatever its
+// socket still holds for the peer.
+void HttpClient::resetOwnConnection(Transfer& transfer) {
+  for (auto socket : transfer.sockets) resetConnection(socket);
 }
 
 // libcurl opens a socket for a request on a connection of its own.
@@ -354,6 +363,11 @@ int HttpClient::onCloseSocket(void* client, curl_socket_t socket) {
     }
     self->ownSockets_.erase(owner);
   }
+  // libcurl closes a connection itself when the peer answered before the
+  // body's end (a refusal) or its answer made the request fail (no HTTP, too
+  // large). A request that ended well left nothing queued; what still is
+  // never reaches the peer.
+  if (unacknowledgedBytes(socket) > 0) resetConnection(socket);
   return ::close(socket);
 }
 

@@ -69,6 +69,7 @@ class HttpClient {
   void finish(uint64_t id, HttpResult result);
   void remove(uint64_t id);
   void cancel(uint64_t id);
+  void resetOwnConnection(Transfer& transfer);
 
   CURLM* multi_;
   std::map<curl_socket_t, std::unique_ptr<RunLoop::FdWatch>> watches_;
