@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -230,6 +231,107 @@ TEST_F(StoppedJob, IppPrinterGetsNoMoreThanItsBufferHeldAndPrintsNothing) {
   for (size_t i = before; i < jobs.size(); ++i) {
     EXPECT_NE(jobs[i]["job-state"], "completed") << "ippeveprinter printed the cancelled job " << jobs[i]["job-id"];
   }
+}
+
+// Once the printer has acknowledged the whole job, a reset no longer stops
+// it: the end of the job waits in its buffer (here the link holds the part
+// past 50 KB for 10 s) and reaches it all the same. Cancel then waits for
+// the printer's answer and cancels there the job it names; the user reads
+// how the job ended on the printer.
+class StoppedIppJob : public StoppedJob {
+ protected:
+  // What the user read, when, and the state the printer gives the job.
+  struct Outcome {
+    std::string told;
+    double toldAfter = 0;
+    std::string state;
+  };
+
+  // Prints through a link that holds the end of the job, taps Cancel once
+  // the link has all of it, and waits for the job's end.
+  std::optional<Outcome> cancelWithTheWholeJobTaken(const test::PeerProcess& server) {
+    const auto before = test::ippJobs(server).size();
+    test::SlowLink link(server.address(), {.bytesPerSecond = 10'000'000, .holdAfter = 50'000, .hold = 10s});
+    selectPrinter(link.address(), DiscoveredPrinterRecords::kIppType);
+    auto status = print();
+    EXPECT_NE(status, nullptr) << "the page did not reach the preview";
+    if (!status) return std::nullopt;
+    // The link has the whole job once it holds some and has read nothing
+    // more for a second.
+    size_t taken = 0;
+    auto since = Steady::now();
+    const bool whole = RunLoop::main().runUntil(
+        [&] {
+          if (link.taken() != taken) {
+            taken = link.taken();
+            since = Steady::now();
+          }
+          return link.holding() > 0 && Steady::now() - since >= 1s;
+        },
+        120s);
+    EXPECT_TRUE(whole) << "the printer never got the job";
+    EXPECT_TRUE(driver.waitFor([&] { return status->superview() != nullptr; }, 10)) << "the status shows";
+    const auto tapped = Steady::now();
+    EXPECT_TRUE(driver.tap(status->cancelButton().get()));
+    EXPECT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 40)) << "the job never ended";
+    if (!whole || !finished) return std::nullopt;
+    Outcome outcome;
+    outcome.toldAfter = std::chrono::duration<double>(Steady::now() - tapped).count();
+    const auto* error = (*finished)["error"].string();
+    outcome.told = error ? *error : "Printing complete";
+    // The job's state once the printer has all it will get.
+    EXPECT_TRUE(driver.waitFor([&] { return link.carrying() == 0; }, 30)) << "the printer still reads the job";
+    driver.waitFor([] { return false; }, 1);  // a job it took whole is printed by now
+    auto jobs = test::ippJobs(server);
+    EXPECT_EQ(jobs.size(), before + 1) << "the printer got the whole job and numbered it";
+    if (jobs.size() > before) outcome.state = jobs.back()["job-state"];
+    std::printf("the printer read %zu bytes; \"%s\" %.1f s after Cancel; the job is %s\n", link.taken(),
+                outcome.told.c_str(), outcome.toldAfter, outcome.state.c_str());
+    // The printer answers 10 s after the link began to hold, some 9 s after
+    // the Cancel; a job's end shows for 4 s before it is over.
+    EXPECT_GT(outcome.toldAfter, 8.0) << "told before the printer answered";
+    return outcome;
+  }
+};
+
+// ippeveprinter prints a job as soon as it has read it, mostly before the
+// Cancel-Job comes: the user reads the end the printer gave it.
+TEST_F(StoppedIppJob, OnAPrinterThatHasTheWholeJobEndsAsThePrinterEndedIt) {
+  auto* server = ippeve->peer();
+  if (!server && ippeve->notInstalled()) GTEST_SKIP() << "ippeveprinter is not installed";
+  ASSERT_NE(server, nullptr) << "ippeveprinter did not start: " << ippeve->error();
+  auto outcome = cancelWithTheWholeJobTaken(*server);
+  ASSERT_TRUE(outcome);
+  if (outcome->state == "completed") {
+    EXPECT_EQ(outcome->told, "Printing complete");
+  } else {
+    EXPECT_EQ(outcome->told, "Stopped");
+    EXPECT_TRUE(outcome->state == "canceled" || outcome->state == "aborted") << outcome->state;
+  }
+}
+
+// A printer still busy with the job when its answer comes cancels it on
+// Cancel-Job, and the user reads "Stopped".
+TEST_F(StoppedIppJob, OnAPrinterStillPrintingTheWholeJobIsCancelledThere) {
+  test::PeerProcess server("busy-ipp");
+  if (!server.start("ippeveprinter.sh", {"--busy", "application/vnd.hp-PCL", "HP", "HP LaserJet 400"})) {
+    if (server.notInstalled()) GTEST_SKIP() << "ippeveprinter is not installed";
+    FAIL() << "ippeveprinter did not start: " << server.error();
+  }
+  const auto hold = server.dir() / "hold";  // it prints for as long as this file is there
+  test::writeFile(hold, "");
+  auto outcome = cancelWithTheWholeJobTaken(server);
+  fs::remove(hold);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->told, "Stopped");
+  // A job asked to stop ends so once the printer is free again.
+  std::string state = outcome->state;
+  for (auto end = Steady::now() + 15s; state == "processing" && Steady::now() < end;) {
+    std::this_thread::sleep_for(200ms);
+    state = test::ippJobs(server).back()["job-state"];
+  }
+  EXPECT_EQ(state, "canceled");
+  server.stop();
 }
 
 // A WS-Print printer numbered the job before the upload began: Cancel
