@@ -17,6 +17,10 @@ class LaunchCleanup {
   // caller holds the Documents folder's instance lock, so no other run
   // writes there.
   static void cleanUpAfterEarlierRuns();
+  // A Temp that is or lies in SharedItems, the contacts or the photo library
+  // (by its real path, made or not) is not used: the run keeps its files in
+  // the default Temp instead, and the start says so. Nothing is made there.
+  static void chooseTemporaryFolder();
   // Empties `temp`, the Temp folder in use, compared by its real path (links
   // and ".." resolved). The default Temp inside the program's data folder
   // goes altogether. Any other folder (one a setting names, or Documents set
@@ -26,7 +30,8 @@ class LaunchCleanup {
   // path, the root, a folder that is or holds Documents, Inbox, the shared
   // container, the data folder, the home folder or the system's temporary
   // folder, nor one that is or lies in SharedItems, the contacts or the photo
-  // library. A Temp that is no folder and cannot be made one is told.
+  // library (never made either). A Temp that is no folder and cannot be made
+  // one is told.
   static void emptyTemporaryFolder(const std::filesystem::path& temp);
   // The file that marks a Temp folder other than the default as this
   // program's own.
