@@ -17,10 +17,6 @@ class LaunchCleanup {
   // caller holds the Documents folder's instance lock, so no other run
   // writes there.
   static void cleanUpAfterEarlierRuns();
-  // A Temp that is or lies in SharedItems, the contacts or the photo library
-  // (by its real path, made or not) is not used: the run keeps its files in
-  // the default Temp instead, and the start says so. Nothing is made there.
-  static void chooseTemporaryFolder();
   // Empties `temp`, the Temp folder in use, compared by its real path (links
   // and ".." resolved). The default Temp inside the program's data folder
   // goes altogether. Any other folder (one a setting names, or Documents set
@@ -36,6 +32,12 @@ class LaunchCleanup {
   // The file that marks a Temp folder other than the default as this
   // program's own.
   static constexpr const char* kTemporaryFolderMark = ".quorlane-temp";
+
+ private:
+  // A Temp that is or lies in SharedItems, the contacts or the photo library
+  // (by its real path, made or not) is not used: the run keeps its files in
+  // the default Temp instead, and the start says so. Nothing is made there.
+  static void chooseTemporaryFolder();
 };
 
 }  // namespace quorlane
