@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <span>
 #include <string>
@@ -49,14 +51,32 @@ std::vector<fs::path> foldersNeverEmptied() {
   return folders;
 }
 
-// The folders the program keeps the user's content in, by their real paths:
-// a Temp folder that is one of them or lies inside one is never emptied,
-// marked or not (an empty one would be marked, and emptied once it held the
-// user's files).
-std::vector<fs::path> contentFolders() {
-  std::vector<fs::path> folders = {Paths::sharedItems(), addressbook::AddressBook().folder(), Paths::pictures()};
-  for (fs::path& folder : folders) folder = realPath(folder);
-  return folders;
+// A folder the program keeps the user's content in, by its real path, and
+// the words the start uses for it.
+struct ContentFolder {
+  fs::path path;
+  std::string_view name;
+};
+
+// The content folder that `folder` (a real path) is or lies in, if any. Such
+// a folder never takes the program's files: everything left in it would show
+// as the user's (a spool file as a shared item, a downloaded picture in the
+// photo library), and an empty one would be marked as Temp and emptied once
+// it held the user's files.
+std::optional<ContentFolder> contentFolderHolding(const fs::path& folder) {
+  const ContentFolder folders[] = {{Paths::sharedItems(), "the shared items folder"},
+                                   {addressbook::AddressBook().folder(), "the contacts folder"},
+                                   {Paths::pictures(), "the photo library"}};
+  for (const ContentFolder& content : folders) {
+    const fs::path real = realPath(content.path);
+    if (DataFolders::contains(real, folder)) return ContentFolder{real, content.name};
+  }
+  return std::nullopt;
+}
+
+// "it is the shared items folder PATH" or "it lies in ...".
+std::string whereItLies(const fs::path& folder, const ContentFolder& content) {
+  return fmt::format("it {} {} {}", folder == content.path ? "is" : "lies in", content.name, content.path.string());
 }
 
 bool isMarked(const fs::path& folder) {
@@ -83,7 +103,20 @@ bool claimTemporaryFolder(const fs::path& folder) {
 
 }  // namespace
 
+void LaunchCleanup::chooseTemporaryFolder() {
+  const fs::path named = Paths::temp();
+  const std::optional<ContentFolder> content = contentFolderHolding(realPath(named));
+  if (!content) return;
+  // Documents itself lies in a content folder: the default Temp is no better.
+  const fs::path fallback = Paths::defaultTemp();
+  if (contentFolderHolding(realPath(fallback))) return;
+  QLOG_WARN("the Temp folder {} cannot be used: {}; the default Temp {} is used instead", named.string(),
+            whereItLies(realPath(named), *content), fallback.string());
+  Paths::useDefaultTemp();
+}
+
 void LaunchCleanup::cleanUpAfterEarlierRuns() {
+  chooseTemporaryFolder();
   emptyTemporaryFolder(Paths::temp());
   // Documents is this run's alone (the caller holds its lock); the Inbox may
   // be shared with programs on other Documents, so only the files that the
@@ -100,7 +133,10 @@ void LaunchCleanup::emptyTemporaryFolder(const fs::path& temp) {
   const fs::path folder = realPath(temp);
   bool refused = !temp.is_absolute() || folder == folder.root_path();
   for (const fs::path& other : foldersNeverEmptied()) refused = refused || DataFolders::contains(folder, other);
-  for (const fs::path& content : contentFolders()) refused = refused || DataFolders::contains(content, folder);
+  if (auto content = contentFolderHolding(folder)) {
+    QLOG_WARN("the Temp folder {} is left as it is: {}", temp.string(), whereItLies(folder, *content));
+    return;
+  }
   if (refused) {
     QLOG_WARN("the Temp folder {} holds more than this program's files: not emptied", temp.string());
     return;

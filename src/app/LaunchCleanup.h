@@ -26,11 +26,18 @@ class LaunchCleanup {
   // path, the root, a folder that is or holds Documents, Inbox, the shared
   // container, the data folder, the home folder or the system's temporary
   // folder, nor one that is or lies in SharedItems, the contacts or the photo
-  // library. A Temp that is no folder and cannot be made one is told.
+  // library (never made either). A Temp that is no folder and cannot be made
+  // one is told.
   static void emptyTemporaryFolder(const std::filesystem::path& temp);
   // The file that marks a Temp folder other than the default as this
   // program's own.
   static constexpr const char* kTemporaryFolderMark = ".quorlane-temp";
+
+ private:
+  // A Temp that is or lies in SharedItems, the contacts or the photo library
+  // (by its real path, made or not) is not used: the run keeps its files in
+  // the default Temp instead, and the start says so. Nothing is made there.
+  static void chooseTemporaryFolder();
 };
 
 }  // namespace quorlane

@@ -1,12 +1,21 @@
 // The Temp folder a user's setting names, as quorlane meets it at a start
 // and when it spools a print job: a folder of the user's content is never
-// emptied, one the program made is, and one it cannot use is told, at the
-// start and by the job that needed it, with its path.
+// emptied nor written to (the default Temp serves instead), one the program
+// made is emptied, and one it cannot use is told, at the start and, whole,
+// by the job that needed it, with its path.
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +23,8 @@
 #include "integration/support/ChildProcess.h"
 #include "integration/support/LoopbackServer.h"
 #include "integration/support/StoredPrinterRun.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -23,6 +34,64 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// A view as a script's "dump" lists it: its class, its frame on the screen,
+// its text and the view that holds it (an index into the list).
+struct DumpedView {
+  std::string kind;
+  ui::Rect frame;
+  std::string text;
+  std::optional<size_t> holder;
+};
+
+std::vector<DumpedView> parseDump(const std::string& output) {
+  static const std::regex line(R"re(^( *)(\w+) \(([-\d.e+]+), ([-\d.e+]+), ([-\d.e+]+), ([-\d.e+]+)\)(?: "(.*)")?(?: #.*)?$)re");
+  std::vector<DumpedView> views;
+  std::vector<size_t> open;  // the views that hold the next one, by depth
+  std::istringstream lines(output);
+  for (std::string text; std::getline(lines, text);) {
+    std::smatch m;
+    if (!std::regex_match(text, m, line)) continue;
+    const size_t depth = size_t(m[1].length()) / 2;
+    open.resize(std::min(open.size(), depth));
+    views.push_back({m[2], {std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6])}, m[7],
+                     open.empty() ? std::nullopt : std::optional<size_t>(open.back())});
+    open.push_back(views.size() - 1);
+  }
+  return views;
+}
+
+bool inside(const ui::Rect& inner, const ui::Rect& outer) {
+  constexpr double kSlack = 0.5;
+  return inner.minX() >= outer.minX() - kSlack && inner.minY() >= outer.minY() - kSlack &&
+         inner.maxX() <= outer.maxX() + kSlack && inner.maxY() <= outer.maxY() + kSlack;
+}
+
+// What keeps the label that the dumps in `output` last list with `text`
+// from showing it whole: the text, wrapped at the label's width in the
+// status font, taller than the label, the label not inside the box that
+// holds it, or the box not on the screen. Empty when it shows whole.
+std::string whyNotWhole(const std::string& output, const std::string& text) {
+  const std::vector<DumpedView> views = parseDump(output);
+  std::optional<size_t> found;
+  for (size_t i = 0; i < views.size(); ++i) {
+    if (views[i].kind == "Label" && views[i].text == text) found = i;
+  }
+  if (!found || !views[*found].holder) return "no label in a box shows it";
+  const ui::Rect label = views[*found].frame;
+  const ui::Rect box = views[*views[*found].holder].frame;
+  size_t top = *found;
+  while (views[top].holder) top = *views[top].holder;
+  const ui::Size needed = ui::Font::systemFontOfSize(17).sizeOfText(text, {label.width(), 0});
+  std::string why;
+  if (needed.height > label.height() + 0.5 || needed.width > label.width() + 0.5) {
+    why += fmt::format("the text needs {:g} x {:g} points, the label has {:g} x {:g}; ", needed.width, needed.height,
+                       label.width(), label.height());
+  }
+  if (!inside(label, box)) why += "the label reaches out of its box; ";
+  if (!inside(box, views[top].frame)) why += "the box reaches out of the screen; ";
+  return why;
+}
 
 // The program's folders where a user who set nothing has them, under a data
 // home of the test's own.
@@ -60,7 +129,8 @@ class TempFolderTest : public ::testing::Test {
 
 // SharedItems, the contacts, the photo library and a folder of the data
 // folder that the program did not make, named straight or through a link:
-// a start removes nothing there. An empty album named as Temp is not taken
+// a start removes nothing there, and says the default Temp serves in place
+// of a content folder. An empty album named as Temp is not taken
 // for the program's, so the shared images that come later stay too.
 TEST_F(TempFolderTest, AStartEmptiesNoFolderOfTheUsersContent) {
   const fs::path album = sharedItems / "Album.imgprint";
@@ -74,18 +144,21 @@ TEST_F(TempFolderTest, AStartEmptiesNoFolderOfTheUsersContent) {
   const struct {
     const char* what;
     fs::path temp;
+    bool content;  // not used at all: the default Temp serves instead
   } cases[] = {
-      {"SharedItems", sharedItems},
-      {"a link to SharedItems", run.path() / "to-shared"},
-      {"the contacts", contacts},
-      {"a link to the contacts", run.path() / "to-contacts"},
-      {"the photo library", pictures},
-      {"a folder of the data folder the program did not make", mine},
-      {"an empty album", album},
+      {"SharedItems", sharedItems, true},
+      {"a link to SharedItems", run.path() / "to-shared", true},
+      {"the contacts", contacts, true},
+      {"a link to the contacts", run.path() / "to-contacts", true},
+      {"the photo library", pictures, true},
+      {"a folder of the data folder the program did not make", mine, false},
+      {"an empty album", album, true},
   };
+  const std::string instead = "; the default Temp " + (own / "Documents" / "Temp").string() + " is used instead";
   for (const auto& c : cases) {
     const std::string said = start(c.temp.string());
     EXPECT_NE(said.find("the Temp folder " + c.temp.string()), std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(said.find(instead) != std::string::npos, c.content) << c.what << ": " << said;
     test::writeFile(album / "image-1.jpg", "mine");
     start(c.temp.string());
     for (const auto& file : files) EXPECT_EQ(test::readFile(file), "mine") << c.what << ": " << file;
@@ -115,7 +188,8 @@ TEST_F(TempFolderTest, AStartEmptiesTheDefaultTempAndAFolderTheProgramMade) {
 // A Temp that is a file, or a link that leads nowhere: the start says the
 // folder cannot be used, and a job to an LPD printer that is up says that
 // its spool file cannot be written, and where, instead of blaming the
-// printer.
+// printer: on the phone the status box shows that text whole, path and
+// reason.
 TEST_F(TempFolderTest, ATempThatIsNoFolderIsToldAtStartAndByTheJobThatNeedsIt) {
   test::LoopbackServer printerPort;
   auto printer = DiscoveredPrinterRecords::typedAddressPrinter("127.0.0.1", printerPort.port());
@@ -143,16 +217,94 @@ TEST_F(TempFolderTest, ATempThatIsNoFolderIsToldAtStartAndByTheJobThatNeedsIt) {
                               "await \"Selected: 1 / 1\" 30\n"
                               "tap \"Print\"\n"
                               "await \"" + failure + "\" 60\n"
-                              "expect-no \"Printing complete\"\n",
+                              "expect-no \"Printing complete\"\n"
+                              "dump\n",
                               log),
               0)
         << c.what << ": " << log;
     EXPECT_NE(log.find("the Temp folder " + c.temp.string() + " cannot be used: "), std::string::npos)
         << c.what << ": " << log;
     EXPECT_EQ(log.find("Error writing to the printer"), std::string::npos) << c.what << ": " << log;
+    EXPECT_EQ(whyNotWhole(log, failure), "") << c.what << ": " << failure;
     EXPECT_EQ(test::readFile(run.path() / "a file"), "not a folder") << c.what;
     EXPECT_TRUE(fs::is_symlink(run.path() / "dangling")) << c.what;
   }
+}
+
+// A Temp that is SharedItems, or a folder not yet made inside it, named
+// straight or through a link: the start says it is not used and which Temp
+// serves instead. A print killed once its spool is written (the printer has
+// its first command) leaves that spool in the default Temp, nothing in
+// SharedItems and no folder there, and the Shared list then shows only what
+// the user shared.
+TEST_F(TempFolderTest, ATempInTheSharedItemsIsNotUsedSoAKilledPrintLeavesNothingThere) {
+  test::LoopbackServer printerPort;
+  auto printer = DiscoveredPrinterRecords::typedAddressPrinter("127.0.0.1", printerPort.port());
+  printer->setProtocol(DiscoveredPrinterRecords::kLpdType);
+  printer->setLpdQueue("lp1");
+  ASSERT_TRUE(test::storeSelectedPrinter(printer));
+  Settings().setDisplayedWizardPrompt(true);
+  const fs::path document = run.path() / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 1));
+  fs::create_directories(sharedItems);
+  ASSERT_TRUE(test::writeBarsPdf(sharedItems / "A shared note.pdf", 1));
+  fs::create_symlink(sharedItems, run.path() / "to-shared");
+  const fs::path defaultTemp = own / "Documents" / "Temp";
+  const std::string realShared = fs::weakly_canonical(sharedItems).string();
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(sharedItems)) names.insert(entry.path().string());
+    return names;
+  };
+  const std::set<std::string> shared = listing();
+  test::writeFile(run.path() / "print.quorlane", "await \"Selected: 1 / 1\" 60\ntap \"Print\"\nawait \"never shown\" 120\n");
+  const struct {
+    const char* what;
+    fs::path temp;
+    const char* where;
+  } cases[] = {
+      {"SharedItems", sharedItems, "is"},
+      {"a link to SharedItems", run.path() / "to-shared", "is"},
+      {"a folder not yet made in SharedItems", sharedItems / "newtemp", "lies in"},
+      {"a folder not yet made behind a link to SharedItems", run.path() / "to-shared" / "newtemp", "lies in"},
+  };
+  for (const auto& c : cases) {
+    test::ScopedEnv tempSetting("QUORLANE_TEMP", c.temp.string());
+    const fs::path log = run.path() / "print.log";
+    fs::remove(log);
+    test::ChildProcess quorlane({test::binaryDir() + "/bin/quorlane", "--headless", "--script",
+                                 (run.path() / "print.quorlane").string(), document.string()},
+                                log);
+    // The printer's port is looked at before the job comes: the job's
+    // connection is the one that brings a command.
+    std::vector<test::Peer> connections;
+    bool jobCame = false;
+    while (!jobCame) {
+      connections.push_back(printerPort.accept(120s));
+      if (!connections.back().valid()) break;
+      jobCame = !connections.back().receive(2s).empty();
+    }
+    ASSERT_TRUE(jobCame) << c.what << ": " << test::readFile(log);
+    quorlane.signal(SIGKILL);
+    quorlane.wait(10s);
+    const std::string said = test::readFile(log);
+    EXPECT_NE(said.find(fmt::format("the Temp folder {} cannot be used: it {} the shared items folder {}; the "
+                                    "default Temp {} is used instead",
+                                    c.temp.string(), c.where, realShared, defaultTemp.string())),
+              std::string::npos)
+        << c.what << ": " << said;
+    EXPECT_TRUE(fs::exists(defaultTemp / "lpd.job")) << c.what << ": the spool the killed print left";
+    EXPECT_EQ(listing(), shared) << c.what;
+  }
+
+  test::ScopedEnv tempSetting("QUORLANE_TEMP", sharedItems.string());
+  std::string log;
+  EXPECT_EQ(test::runScript(run, std::nullopt,
+                            "tap \"Shared\"\nwait 1\nexpect \"A shared note.pdf\"\nexpect-no \"lpd.job\"\n"
+                            "expect-no \"newtemp\"\n",
+                            log),
+            0)
+      << log;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -42,6 +43,9 @@ fs::path comparable(const fs::path& path) {
   return normalised.has_filename() || normalised == normalised.root_path() ? normalised : normalised.parent_path();
 }
 
+// Set once at the start, read by every thread that spools.
+std::atomic<bool> defaultTempForced{false};
+
 fs::path dataHomeFolder() {
   if (auto x = fromEnv("XDG_DATA_HOME")) return *x;
   return home() / ".local" / "share";
@@ -65,9 +69,12 @@ fs::path Paths::documents() {
 }
 
 fs::path Paths::temp() {
+  if (defaultTempForced.load()) return defaultTemp();
   if (auto p = fromEnv("QUORLANE_TEMP")) return *p;
   return defaultTemp();
 }
+
+void Paths::useDefaultTemp() { defaultTempForced.store(true); }
 
 fs::path Paths::defaultTemp() { return documents() / "Temp"; }
 

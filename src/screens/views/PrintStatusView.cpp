@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
@@ -13,8 +15,14 @@ namespace quorlane {
 
 namespace {
 constexpr double kBoxWidth = 300;
+// The box's height with a status of one line.
 constexpr double kBoxHeight = 110;
 constexpr double kCounterWidth = 110;
+constexpr double kTextTop = 10;
+constexpr double kTextLineHeight = 20;
+constexpr double kTextInset = 10;
+// What the box leaves free of the screen when a long text makes it grow.
+constexpr double kScreenMargin = 10;
 
 // Printer types whose senders report byte progress.
 bool typeShowsProgress(int32_t type) { return type == 1 || type == 4 || type == 6; }
@@ -36,9 +44,12 @@ void PrintStatusView::build() {
   box_->layer().setShadowOpacity(0.8);
   addSubview(box_);
 
-  textLabel_ = std::make_shared<Label>(Rect{0, 10, kBoxWidth, 20});
+  textLabel_ = std::make_shared<Label>(Rect{kTextInset, kTextTop, kBoxWidth - 2 * kTextInset, kTextLineHeight});
   textLabel_->setBackgroundColor(Color::clearColor());
   textLabel_->setTextAlignment(TextAlignment::Center);
+  // A failure names a file and why it failed: the whole text shows, wrapped.
+  textLabel_->setNumberOfLines(0);
+  textLabel_->setLineBreakMode(LineBreakMode::WordWrap);
   box_->addSubview(textLabel_);
 
   progressLabel_ = std::make_shared<Label>(Rect{0, 35, kCounterWidth, 20});
@@ -73,6 +84,29 @@ void PrintStatusView::build() {
       });
 }
 
+void PrintStatusView::layoutSubviews() {
+  // The status grows the box downwards by the lines it needs beyond the
+  // first, as far as the screen allows; everything under it moves with it.
+  const double wanted = std::max(kTextLineHeight, textLabel_->sizeThatFits({textLabel_->width(), 0}).height);
+  const double room = std::max(kBoxHeight, height() - 2 * kScreenMargin);
+  const double grown = std::min(wanted - kTextLineHeight, room - kBoxHeight);
+  const double shift = grown - (textLabel_->height() - kTextLineHeight);
+  auto text = textLabel_->frame();
+  textLabel_->setFrame({text.minX(), text.minY(), text.width(), kTextLineHeight + grown});
+  for (const std::shared_ptr<ui::View>& below :
+       std::initializer_list<std::shared_ptr<ui::View>>{progressLabel_, progressView_, cancelButton_}) {
+    auto frame = below->frame();
+    below->setFrame({frame.minX(), frame.minY() + shift, frame.width(), frame.height()});
+  }
+  const double boxHeight = kBoxHeight + grown;
+  box_->setFrame({(width() - kBoxWidth) / 2, (height() - boxHeight) / 2, kBoxWidth, boxHeight});
+}
+
+void PrintStatusView::showStatus(const std::string& text) {
+  textLabel_->setText(text);
+  setNeedsLayout();
+}
+
 void PrintStatusView::showInView(ui::View& host) {
   setFrame({0, 0, host.bounds().width(), host.bounds().height()});
   host.addSubview(shared());
@@ -80,7 +114,7 @@ void PrintStatusView::showInView(ui::View& host) {
 
 void PrintStatusView::setStartedWithType(int32_t type, int32_t /*technology*/) {
   const char* key = type == 6 ? "status.processing" : type == 1 ? "status.printing" : "status.sending";
-  textLabel_->setText(localized(key));
+  showStatus(localized(key));
   progressLabel_->setText("");
   progressView_->setHidden(true);
   progressView_->setProgress(0);
@@ -102,17 +136,17 @@ void PrintStatusView::setPage(int64_t page, int64_t count) {
 
 void PrintStatusView::setFinished(int32_t type) {
   bool complete = type == 1 || type == 4 || type == 7;
-  textLabel_->setText(localized(complete ? "status.complete" : "status.job-sent"));
+  showStatus(localized(complete ? "status.complete" : "status.job-sent"));
   progressLabel_->setText("");
   progressView_->setHidden(true);
 }
 
-void PrintStatusView::setError(const std::string& text) { textLabel_->setText(text); }
+void PrintStatusView::setError(const std::string& text) { showStatus(text); }
 
-void PrintStatusView::setText(const std::string& text) { textLabel_->setText(text); }
+void PrintStatusView::setText(const std::string& text) { showStatus(text); }
 
 void PrintStatusView::cancelBtn_Touched() {
-  textLabel_->setText(localized("status.stopping"));
+  showStatus(localized("status.stopping"));
   if (auto manager = globals().printManager) manager->printStatusView_Cancel();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The progress overlay of a print job: one status line, a page counter, a
+// The progress overlay of a print job: a status text (wrapped, the box
+// growing with it, so a failure shows whole), a page counter, a
 // progress bar for the transports that report byte progress, and Cancel.
 // It is the status of the print manager's jobs: laid over the top modal
 // screen while a job runs, with the senders' own texts in its text label.
@@ -29,11 +30,12 @@ class PrintStatusView : public ui::View, public PrintStatus {
 
   void showInView(ui::View& host) override;
   void dismiss() override { removeFromSuperview(); }
+  void layoutSubviews() override;
   // Resets the view for a job on a printer of `type`; the technology is not shown.
   void setStartedWithType(int32_t type, int32_t technology) override;
   void setPage(int64_t page, int64_t count) override;
   void setFinished(int32_t type) override;
-  // Shows the failure text as it stands.
+  // Shows the failure text as it stands, whole.
   void setError(const std::string& text) override;
   void setText(const std::string& text) override;
 
@@ -45,6 +47,7 @@ class PrintStatusView : public ui::View, public PrintStatus {
 
  private:
   void build();
+  void showStatus(const std::string& text);
   void cancelBtn_Touched();
 
   std::shared_ptr<ui::View> box_;

@@ -1,13 +1,17 @@
-// The status overlay's progress bar: it follows "SETPRINTPROGRESS" from any
-// thread, shows only for transports that report progress, and starts empty.
+// The status overlay: its text shows whole however long, and its progress
+// bar follows "SETPRINTPROGRESS" from any thread, shows only for transports
+// that report progress, and starts empty.
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
+#include "app/CaptionCheck.h"
 #include "core/Globals.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "screens/views/CustomProgressView.h"
 #include "screens/views/PrintStatusView.h"
 
@@ -41,6 +45,48 @@ TEST(PrintStatusViewTest, TheBarFollowsProgressPostedFromAnyThread) {
   view->setPage(1, 4);
   EXPECT_TRUE(bar->isHidden());
   EXPECT_EQ(innerLeft(), -140);
+}
+
+bool inside(const ui::Rect& inner, const ui::Rect& outer) {
+  return inner.minX() >= outer.minX() && inner.minY() >= outer.minY() && inner.maxX() <= outer.maxX() &&
+         inner.maxY() <= outer.maxY();
+}
+
+// A status of one line keeps the 300 x 110 box; a failure that names a long
+// path wraps whole inside a box grown for it, on the phone upright and on
+// its side; a text longer than any screen keeps the box, and Cancel, on it.
+TEST(PrintStatusViewTest, TheStatusShowsWholeInABoxThatGrowsWithIt) {
+  ScopedGlobals scoped;
+  const std::string temp = "/home/someone/.local/share/quorlane/Documents/Temp";
+  const std::string failure = "Cannot write the print job file " + temp + "/lpd.job: " + temp + " is not a folder";
+  const std::string endless = "Cannot write the print job file /" + std::string(4000, 'x') + ": gone";
+  for (const ui::Size screen : {ui::Size{375, 667}, ui::Size{667, 375}}) {
+    SCOPED_TRACE(screen.width);
+    auto host = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, screen.height});
+    auto view = std::make_shared<PrintStatusView>();
+    view->showInView(*host);
+    auto& label = *view->textLabel();
+    const ui::View& box = *label.superview();
+    auto onHost = [&](const ui::View& shown) { return shown.convertRectToView(shown.bounds(), host.get()); };
+
+    view->setStartedWithType(1, 0);
+    host->layoutIfNeeded();
+    EXPECT_EQ(onHost(box), (ui::Rect{(screen.width - 300) / 2, (screen.height - 110) / 2, 300, 110}));
+    EXPECT_TRUE(test::fits(label));
+
+    view->setError(failure);
+    host->layoutIfNeeded();
+    EXPECT_TRUE(test::fits(label)) << label.frame().height();
+    EXPECT_GT(box.height(), 110);
+    EXPECT_TRUE(inside(onHost(label), onHost(box)));
+    EXPECT_TRUE(inside(onHost(*view->cancelButton()), onHost(box)));
+    EXPECT_GE(onHost(*view->progressLabel()).minY(), onHost(label).maxY());
+
+    view->setError(endless);
+    host->layoutIfNeeded();
+    EXPECT_TRUE(inside(onHost(box), host->bounds()));
+    EXPECT_TRUE(inside(onHost(*view->cancelButton()), onHost(box)));
+  }
 }
 
 }  // namespace
