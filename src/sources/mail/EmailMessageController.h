@@ -96,7 +96,7 @@ class EmailMessageController : public CustomViewController,
   void actionSheet_clickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
   void attachmentHelper_FetchFinished() override;
   void imap_UidFetchFinished() override;
-  void imap_Error(const std::string& text) override;
+  void imap_Error(const std::string& text, bool show) override;
 
  private:
   void showHtml(const std::string& html);

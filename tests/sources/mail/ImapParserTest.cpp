@@ -19,7 +19,7 @@ namespace {
 
 struct RecordingClient : ImapClient {
   void imap_ListFinished() override { calls.push_back("list"); }
-  void imap_Error(const std::string& text) override { calls.push_back("error: " + text); }
+  void imap_Error(const std::string& text, bool) override { calls.push_back("error: " + text); }
   std::vector<std::string> calls;
 };
 
