@@ -380,6 +380,11 @@ void EmailMessageController::attachmentHelper_FetchFinished() {
   if (index < attachments_.size()) handleAttachmentData(attachments_[index]);
 }
 
+void EmailMessageController::attachmentHelper_Failed(const std::string& text, bool show) {
+  setActivity(false);
+  if (show) Utils::alertError(text);
+}
+
 std::string EmailMessageController::extensionForPart(const ImapBodypart& part) {
   auto name = part.parameter("name");
   std::string extension = name ? extensionOf(*name) : std::string();

@@ -177,6 +177,27 @@ TEST_F(ImapParserTest, ReplyOfTooManyValuesEndsItsCommand) {
   EXPECT_EQ(client->calls.back(), std::string("error: ") + Imap::kTooLargeText);
 }
 
+// A FETCH response that does not parse ends the command under way with an
+// error, never as a success; an update the server sends of its own accord,
+// without the uid, is no such response.
+TEST_F(ImapParserTest, AnUnreadableFetchEndsTheCommandUnderWay) {
+  const struct {
+    std::string response;
+    std::string ended;
+  } cases[] = {
+      {"* 3 FETCH (FLAGS (\\Seen))\r\n", "list"},
+      {"* 3 FETCH (UID 7 BODY (\"text\"\r\n", std::string("error: ") + Imap::kUnreadableText},
+  };
+  auto client = std::make_shared<RecordingClient>();
+  unsigned tag = 1;  // A001 is the login
+  for (const auto& c : cases) {
+    imap->list(client, "", "*");
+    feed(c.response + "A00" + std::to_string(++tag) + " OK done\r\n");
+    EXPECT_EQ(client->calls.back(), c.ended) << c.response;
+  }
+  EXPECT_TRUE(imap->messages().empty());
+}
+
 TEST_F(ImapParserTest, BadResponsesAreDroppedAndLaterLinesStillCount) {
   feed("* 2 FETCH (BODY[1] \"unterminated\r\n* 3 FETCH (UID)\r\n* 6 EXISTS\r\n\r\n+ go ahead\r\n");
   EXPECT_TRUE(imap->messages().empty());
