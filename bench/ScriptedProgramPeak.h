@@ -35,12 +35,14 @@ inline long settledPeakKiB(pid_t pid) {
 }
 
 // The resident peak (KiB) of quorlane running `script`, opening `document`
-// if one is named, at the moment the script has run, in the folder `name`
+// if one is named, in the tablet layout when `tablet` is set, at the moment
+// the script has run, in the folder `name`
 // under `dir`: 0 when it did not get there, with the program's log on
 // standard error under `label`. Every run starts with a fresh Documents
 // folder, as on a first start.
 inline long peakWhenScriptHasRun(const char* label, const std::filesystem::path& dir, const std::string& name,
-                                 const std::string& script, const std::string& document = {}) {
+                                 const std::string& script, const std::string& document = {},
+                                 bool tablet = false) {
   using namespace std::chrono_literals;
   const std::filesystem::path folder = dir / name;
   std::filesystem::create_directories(folder);
@@ -51,6 +53,7 @@ inline long peakWhenScriptHasRun(const char* label, const std::filesystem::path&
   test::writeFile(folder / "script", script + "dump\nawait \"the benchmark reads the peak here\" 600\n");
   std::vector<std::string> argv = {builtProgram("quorlane").string(), "--headless", "--script",
                                    (folder / "script").string()};
+  if (tablet) argv.push_back("--tablet");
   if (!document.empty()) argv.push_back(document);
   WatchedProgram program(argv, {}, folder / "quorlane.log");
   // The dump's first line: the moment has come.

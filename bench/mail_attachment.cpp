@@ -121,7 +121,7 @@ double statusMegabytes(const std::string& key) {
 
 struct Done : ImapClient {
   void imap_UidFetchFinished() override { ++finished; }
-  void imap_Error(const std::string& text) override { error = text; }
+  void imap_Error(const std::string& text, bool) override { error = text; }
   int finished = 0;
   std::string error;
 };

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "sources/mail/ImapClient.h"
 
@@ -13,6 +14,9 @@ class EmailAttachmentHelperDelegate {
  public:
   virtual ~EmailAttachmentHelperDelegate() = default;
   virtual void attachmentHelper_FetchFinished() = 0;
+  // The download failed with the server's or the connection's text; `show`
+  // as ImapClient::imap_Error has it.
+  virtual void attachmentHelper_Failed(const std::string& text, bool show) = 0;
 };
 
 class EmailAttachmentHelper : public ImapClient {
@@ -24,6 +28,9 @@ class EmailAttachmentHelper : public ImapClient {
 
   void imap_UidFetchFinished() override {
     if (auto delegate = delegate_.lock()) delegate->attachmentHelper_FetchFinished();
+  }
+  void imap_Error(const std::string& text, bool show) override {
+    if (auto delegate = delegate_.lock()) delegate->attachmentHelper_Failed(text, show);
   }
 
  private:

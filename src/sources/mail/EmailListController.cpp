@@ -131,9 +131,9 @@ void EmailListController::imap_ListFinished() {
   completeAccountOpening();
 }
 
-void EmailListController::imap_Error(const std::string& text) {
+void EmailListController::imap_Error(const std::string& text, bool show) {
   setActivity(false);
-  Utils::alertError(text);
+  if (show) Utils::alertError(text);
 }
 
 void EmailListController::completeAccountOpening() {

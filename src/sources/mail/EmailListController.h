@@ -39,7 +39,7 @@ class EmailListController : public CustomTableViewController, public ImapClient,
   void emailSetupController_Done();
 
   void imap_ListFinished() override;
-  void imap_Error(const std::string& text) override;
+  void imap_Error(const std::string& text, bool show) override;
   void alertView_didDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) override;
 
   int tableView_numberOfRowsInSection(ui::TableView& table, int section) override;

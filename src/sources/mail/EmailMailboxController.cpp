@@ -150,13 +150,13 @@ void EmailMailboxController::imap_FetchFinished() {
   if (isViewLoaded()) finishLoad();
 }
 
-void EmailMailboxController::imap_Error(const std::string& text) {
+void EmailMailboxController::imap_Error(const std::string& text, bool show) {
   selecting_ = false;
   setActivity(false);
   // The pull ends with the error; the list keeps what it showed.
   updating_ = false;
   if (isViewLoaded()) finishLoad();
-  Utils::alertError(text);
+  if (show) Utils::alertError(text);
 }
 
 int EmailMailboxController::tableView_numberOfRowsInSection(ui::TableView&, int) {

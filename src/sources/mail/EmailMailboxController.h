@@ -41,7 +41,7 @@ class EmailMailboxController : public MoreTableViewController, public ImapClient
   void imap_SelectFinished() override;
   void imap_NoopFinished() override;
   void imap_FetchFinished() override;
-  void imap_Error(const std::string& text) override;
+  void imap_Error(const std::string& text, bool show) override;
   void imap_ChangedMessages();
 
   int tableView_numberOfRowsInSection(ui::TableView& table, int section) override;

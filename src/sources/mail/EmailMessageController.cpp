@@ -249,11 +249,11 @@ void EmailMessageController::imap_UidFetchFinished() {
   }
 }
 
-void EmailMessageController::imap_Error(const std::string& text) {
+void EmailMessageController::imap_Error(const std::string& text, bool show) {
   setActivity(false);
   fetching_ = false;
   printWhenFetched_ = false;  // the alert says why nothing prints
-  Utils::alertError(text);
+  if (show) Utils::alertError(text);
 }
 
 std::string EmailMessageController::processTextForHtml(const std::string& text) {
@@ -378,6 +378,11 @@ void EmailMessageController::attachmentHelper_FetchFinished() {
   setActivity(false);
   auto index = attachmentHelper_->attachmentIndex();
   if (index < attachments_.size()) handleAttachmentData(attachments_[index]);
+}
+
+void EmailMessageController::attachmentHelper_Failed(const std::string& text, bool show) {
+  setActivity(false);
+  if (show) Utils::alertError(text);
 }
 
 std::string EmailMessageController::extensionForPart(const ImapBodypart& part) {

@@ -95,8 +95,9 @@ class EmailMessageController : public CustomViewController,
 
   void actionSheet_clickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
   void attachmentHelper_FetchFinished() override;
+  void attachmentHelper_Failed(const std::string& text, bool show) override;
   void imap_UidFetchFinished() override;
-  void imap_Error(const std::string& text) override;
+  void imap_Error(const std::string& text, bool show) override;
 
  private:
   void showHtml(const std::string& html);

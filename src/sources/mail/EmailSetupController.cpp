@@ -356,13 +356,13 @@ void EmailSetupController::imap_ListFinished() {
   NotificationCenter::defaultCenter().post(kDoneNotification, this);
 }
 
-void EmailSetupController::imap_Error(const std::string& text) {
+void EmailSetupController::imap_Error(const std::string& text, bool show) {
   setActivity(false);
   verifying_ = false;
-  if (manualSetup_ || foundAutoConfig_) {
-    Utils::alertError(text);
-  } else {
-    Utils::alertError(text + "\n\n" + localized("email.settings.no-autoconfig"));
+  if (show) {
+    // Settings guessed from the address alone: the user may have to enter them.
+    const bool guessed = !manualSetup_ && !foundAutoConfig_;
+    Utils::alertError(guessed ? text + "\n\n" + localized("email.settings.no-autoconfig") : text);
   }
   Settings::resetImapSettings();
 }

@@ -56,7 +56,7 @@ class EmailSetupController : public CustomTableViewController,
   void keyboardWillBeHidden();
   void settingValuesController_SelectedItem(SettingValuesController& list) override;
   void imap_ListFinished() override;
-  void imap_Error(const std::string& text) override;
+  void imap_Error(const std::string& text, bool show) override;
   void alertView_didDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) override;
 
   bool manualSetup() const { return manualSetup_; }

@@ -104,9 +104,13 @@ void Imap::list(const std::shared_ptr<ImapClient>& client, const std::string& re
 }
 
 void Imap::select(const std::shared_ptr<ImapClient>& client, const std::string& mailboxName) {
+  auto mailbox = mailboxNamed(mailboxName);
+  // Asked before the line is made: a name may be as long as a reply, and a
+  // joined SELECT sends nothing.
+  if (joinLastRequest(client, &Imap::endSelect, mailbox.get(), {})) return;
   ImapCommand command;
   command.text("SELECT ").string(mailboxName);
-  startRequest(client, std::move(command), &Imap::endSelect, mailboxNamed(mailboxName), true);
+  startRequest(client, std::move(command), &Imap::endSelect, std::move(mailbox));
 }
 
 void Imap::examine(const std::shared_ptr<ImapClient>& client, const std::string& mailboxName) {
@@ -121,6 +125,7 @@ void Imap::fetch(const std::shared_ptr<ImapClient>& client, uint32_t firstMessag
                                                 : std::to_string(firstMessage) + ":" + std::to_string(lastMessage);
   ImapCommand command;
   command.text("FETCH " + set + " (UID " + filter + ")");
+  if (joinLastRequest(client, &Imap::endFetch, nullptr, command.start())) return;
   startRequest(client, std::move(command), &Imap::endFetch, {}, true);
 }
 
@@ -188,22 +193,25 @@ void Imap::reset() {
 
 // Sending
 
+bool Imap::joinLastRequest(const std::shared_ptr<ImapClient>& client, void (Imap::*action)(ImapRequest&),
+                           const ImapMailbox* mailbox, std::string_view words) {
+  // The last command under way, when it is this same one, answers for
+  // both: nothing sent after it could change that answer. A command is
+  // under way only on a connection that is open or opening.
+  if (requests_.empty()) return false;
+  ImapRequest& last = requests_.back();
+  const bool same = last.action == action && (mailbox ? last.mailbox && last.mailbox->name() == mailbox->name()
+                                                      : !last.words.empty() && last.words == words);
+  if (!same) return false;
+  if (client) last.clients.push_back(client);
+  return true;
+}
+
 void Imap::startRequest(const std::shared_ptr<ImapClient>& client, ImapCommand command,
                         void (Imap::*action)(ImapRequest&), std::shared_ptr<const ImapMailbox> mailbox,
                         bool joinable) {
   bool isLogin = command.start().starts_with(kLoginCommand);
   if (!isLogin) maintainConnection();
-  // The last command under way, when it is this same one, answers for
-  // both: nothing sent after it could change that answer.
-  if (joinable && !requests_.empty()) {
-    ImapRequest& last = requests_.back();
-    const bool same = last.action == action && (mailbox ? last.mailbox && last.mailbox->name() == mailbox->name()
-                                                        : !last.words.empty() && last.words == command.start());
-    if (same) {
-      if (client) last.clients.push_back(client);
-      return;
-    }
-  }
   ++requestId_;
   char code[16];
   std::snprintf(code, sizeof code, "A%03u", requestId_);
@@ -297,9 +305,18 @@ void Imap::connectionTimeout(uint32_t connectId) {
 
 // Completion and failure
 
-void Imap::reportError(const std::string& text, const ImapRequest& request) {
+void Imap::reportError(const std::string& text, const std::deque<ImapRequest>& failed) {
   QLOG_ERROR("Imap Error: {}", text);
-  for (const auto& client : request.clients) client->imap_Error(text);
+  // Each client hears it once, in the order they last asked; the last to
+  // ask is the screen the user just turned to, and it alone shows it.
+  std::vector<std::shared_ptr<ImapClient>> clients;
+  for (const auto& request : failed) {
+    for (const auto& client : request.clients) {
+      std::erase(clients, client);
+      clients.push_back(client);
+    }
+  }
+  for (size_t i = 0; i < clients.size(); ++i) clients[i]->imap_Error(text, i + 1 == clients.size());
 }
 
 void Imap::closeRequestsWithError(const std::string& text) {
@@ -310,7 +327,7 @@ void Imap::closeRequestsWithError(const std::string& text) {
   resetConnectionData();
   commandTimer_.cancel();
   replyError_.reset();
-  for (auto& request : failed) reportError(text, request);
+  reportError(text, failed);
 }
 
 void Imap::resetConnectionData() {
@@ -343,12 +360,15 @@ void Imap::completeRequest(const std::string& tag, const std::string& status, co
   auto refused = std::exchange(replyError_, std::nullopt);
   if (status == "OK" && !refused) {
     (this->*request.action)(request);
+  } else if (request.login) {
+    // What waits behind the login fails with it, as one failure.
+    requests_.push_front(std::move(request));
+    failConnection(refused.value_or(text));
+    return;
   } else {
-    reportError(refused.value_or(text), request);
-    if (request.login) {
-      failConnection(refused.value_or(text));
-      return;
-    }
+    std::deque<ImapRequest> failed;
+    failed.push_back(std::move(request));
+    reportError(refused.value_or(text), failed);
   }
   pumpOutgoing();
 }
@@ -460,7 +480,11 @@ void Imap::handleResponse(ImapReader& reader) {
       } else if (second == "EXPUNGE" && number) {
         receivedExpunge(n);
       } else if (second == "FETCH" && number) {
-        if (readFetch(reader, n) != kComplete) QLOG_ERROR("Error reading FETCH");
+        if (readFetch(reader, n) != kComplete) {
+          QLOG_ERROR("Error reading FETCH");
+          // The command under way ends with it instead of reporting success.
+          if (!replyError_ && !requests_.empty()) replyError_ = kUnreadableText;
+        }
       }
     }
   } else if (first == '+') {
@@ -573,8 +597,10 @@ Imap::ParseResult Imap::readFetch(ImapReader& reader, uint32_t sequenceNumber) {
   reader.nextChar();
   auto uid = items.find("UID");
   if (uid == items.end() || !uid->second.isNumber()) {
+    // An update the server sends of its own accord (new flags) need not
+    // name the uid; it holds nothing the messages keep.
     QLOG_INFO("No UID in FETCH response");
-    return kBad;
+    return kComplete;
   }
   // The message keeps copies of what it reads. Beside the response and its
   // parsed values (each counted twice: the lists they sit in grow by

@@ -47,6 +47,8 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   // more than twice the in-memory bound is refused too.
   static constexpr size_t kMaxValues = size_t{1} << 17;
   static constexpr const char* kTooLargeText = ImapResponseAssembler::kTooLargeText;
+  // A FETCH response that does not parse ends the command under way.
+  static constexpr const char* kUnreadableText = "The server's reply cannot be read";
 
   // A client that logs out when the application goes to the background.
   static std::shared_ptr<Imap> create();
@@ -105,8 +107,12 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
 
  private:
   Imap();
-  // A `joinable` command the same as the last one under way is not sent
-  // again: `client` hears that one's end.
+  // Whether the last command under way is a SELECT of `mailbox`, or the
+  // command of `words`, started with `action`: `client` then joins it and
+  // hears its end, and nothing is sent.
+  bool joinLastRequest(const std::shared_ptr<ImapClient>& client, void (Imap::*action)(ImapRequest&),
+                       const ImapMailbox* mailbox, std::string_view words);
+  // A `joinable` command keeps its words for a later one to join.
   void startRequest(const std::shared_ptr<ImapClient>& client, ImapCommand command,
                     void (Imap::*action)(ImapRequest&), std::shared_ptr<const ImapMailbox> mailbox = {},
                     bool joinable = false);
@@ -120,7 +126,8 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   ParseResult readLiteral(ImapReader& reader, ImapFetchObject& into);
   void writeCommand(const std::string& code, std::vector<std::string> segments);
   void pumpOutgoing();
-  void reportError(const std::string& text, const ImapRequest& request);
+  // One failure of the commands in `failed`, told to their clients.
+  void reportError(const std::string& text, const std::deque<ImapRequest>& failed);
   void closeRequestsWithError(const std::string& text);
   void resetConnectionData();
   void clearBuffer();

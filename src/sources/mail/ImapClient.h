@@ -18,8 +18,11 @@ class ImapClient {
   virtual void imap_UidFetchFinished() {}
   virtual void imap_NoopFinished() {}
   virtual void imap_LogoutFinished() {}
-  // The server's or the connection's text; the default only leaves the log line.
-  virtual void imap_Error(const std::string& /*text*/) {}
+  // The server's or the connection's text; the default only leaves the log
+  // line. Every client that waited for the failed commands hears it once,
+  // and one failure is shown once: `show` is set for the client that asked
+  // last (the screen just tapped), the others only end what they waited for.
+  virtual void imap_Error(const std::string& /*text*/, bool /*show*/) {}
 };
 
 }  // namespace quorlane

@@ -36,7 +36,7 @@ struct Recorder : ImapClient {
   void imap_SelectFinished() override { calls.push_back("select"); }
   void imap_FetchFinished() override { calls.push_back("fetch"); }
   void imap_UidFetchFinished() override { calls.push_back("uidfetch"); }
-  void imap_Error(const std::string& text) override { errors.push_back(text); }
+  void imap_Error(const std::string& text, bool) override { errors.push_back(text); }
   bool answered() const { return !calls.empty() || !errors.empty(); }
   std::vector<std::string> calls;
   std::vector<std::string> errors;

@@ -29,6 +29,14 @@ struct MailAppRunResult {
   std::string printedText;
   // The copies of opened attachments that outlived the run.
   std::vector<std::string> leftovers;
+
+  // How many times the log holds `text`: "Alert error: T" once for each
+  // alert that said T.
+  size_t logged(const std::string& text) const {
+    size_t times = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++times;
+    return times;
+  }
 };
 
 // `caFile`: the authority the server's certificate comes from (none for a

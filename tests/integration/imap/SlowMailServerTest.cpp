@@ -1,7 +1,8 @@
 // The mail source from the first screen against a stand-in server on
 // loopback that answers some commands late, as a busy server does, which
 // dovecot cannot be made to do: Print tapped before the message has come,
-// and a mailbox tapped while the program still opens it by itself.
+// and a mailbox tapped while the program still opens it by itself, which
+// then fails.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "MailAppRun.h"
 #include "MailAppScript.h"
 #include "integration/imapreplies/ScriptedImapServer.h"
+#include "sources/mail/Imap.h"
 
 namespace quorlane {
 namespace slowmail {
@@ -43,6 +45,10 @@ class SlowMailServer {
     return test::runMailApp(test::mailSetupScript(server_.port(), tablet, false) + steps, tablet);
   }
   size_t count(const std::string& prefix) const { return server_.count(prefix); }
+  // What SELECT and the fetch of the mailbox's messages answer instead (a
+  // hang-up, garbage); set before the run.
+  void answerSelectWith(std::string reply) { selectReply_ = std::move(reply); }
+  void answerFetchWith(std::string reply) { fetchReply_ = std::move(reply); }
 
  private:
   std::string reply(const std::string& tag, const std::string& command) const {
@@ -50,10 +56,12 @@ class SlowMailServer {
     if (command.starts_with("LIST")) return "* LIST () \"/\" \"Tests\"\r\n* LIST () \"/\" \"Archive\"\r\n" + ok;
     if (command.starts_with("SELECT")) {
       std::this_thread::sleep_for(selectDelay_);
+      if (!selectReply_.empty()) return selectReply_;
       return "* " + std::to_string(messages_.size()) + " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY 7] ok\r\n" + ok;
     }
     unsigned first = 0, last = 0;
     if (std::sscanf(command.c_str(), "FETCH %u:%u", &first, &last) == 2) {
+      if (!fetchReply_.empty()) return fetchReply_ + ok;
       std::string out;
       for (unsigned n = first; n <= last && n <= messages_.size(); ++n) {
         const std::string header = "From: Sender <sender@example.org>\r\nSubject: " + messages_[n - 1].subject + "\r\n\r\n";
@@ -82,6 +90,8 @@ class SlowMailServer {
   const std::vector<Message> messages_{kPlain, kHtml};
   const std::chrono::milliseconds selectDelay_;
   const std::chrono::milliseconds textDelay_;
+  std::string selectReply_;
+  std::string fetchReply_;
   test::ScriptedImapServer server_{[this](const std::string& tag, const std::string& command) {
     return reply(tag, command);
   }};
@@ -135,6 +145,47 @@ TEST(SlowMailApp, AMailboxTappedWhileItOpensIsOpenedOnce) {
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(server.count("SELECT"), 1u);
   EXPECT_EQ(server.count("FETCH"), 1u);
+}
+
+// A mailbox that fails to open, or whose messages come as garbage, while two
+// screens wait for it: on the tablet the program opens it by itself and the
+// user taps it; on the phone the user opens it, goes back and opens it again
+// at once. Both screens hear the failure, and the user is told once, with
+// its text; one screen alone is told too.
+TEST(SlowMailApp, AFailureTwoScreensWaitedForIsShownOnce) {
+  const struct {
+    const char* name;
+    std::string select;
+    std::string fetch;
+    std::string said;
+  } failures[] = {
+      {"closed connection", test::ScriptedImapServer::kHangUp, "", "Connection closed"},
+      {"garbage FETCH", "", "* 1 FETCH (UID 1 BODY[HEADER.FIELDS (DATE FROM SUBJECT)] (\r\n", Imap::kUnreadableText},
+  };
+  const struct {
+    const char* name;
+    bool tablet;
+    std::string taps;
+  } layouts[] = {
+      {"tablet", true, "tap \"Tests\"\n"},
+      {"phone", false, "tap \"Tests\"\ntap \"titlebar_back_button\"\ntap \"Tests\"\n"},
+      {"phone, one screen", false, "tap \"Tests\"\n"},
+  };
+  for (const auto& failure : failures) {
+    for (const auto& layout : layouts) {
+      SCOPED_TRACE(std::string(failure.name) + ", " + layout.name);
+      SlowMailServer server(2s, 0s);
+      server.answerSelectWith(failure.select);
+      server.answerFetchWith(failure.fetch);
+      const std::string said = test::quoted(failure.said);
+      auto result = server.run(layout.taps + "await " + said + " 30\nanswer \"OK\"\nwait 1\nexpect-no " + said + "\n",
+                               layout.tablet);
+      EXPECT_EQ(result.status, 0) << result.output;
+      EXPECT_EQ(result.logged("Alert error: " + failure.said), 1u);
+      EXPECT_EQ(server.count("SELECT"), 1u);
+      EXPECT_EQ(server.count("FETCH"), failure.fetch.empty() ? 0u : 1u);
+    }
+  }
 }
 
 }  // namespace slowmail

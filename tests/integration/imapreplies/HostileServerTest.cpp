@@ -34,10 +34,14 @@ namespace {
 struct Recorder : ImapClient {
   void imap_SelectFinished() override { calls.push_back("select"); }
   void imap_UidFetchFinished() override { calls.push_back("uidfetch"); }
-  void imap_Error(const std::string& text) override { errors.push_back(text); }
+  void imap_Error(const std::string& text, bool show) override {
+    errors.push_back(text);
+    shown += show;
+  }
   bool answered() const { return !calls.empty() || !errors.empty(); }
   std::vector<std::string> calls;
   std::vector<std::string> errors;
+  int shown = 0;
 };
 
 class HostileImapServer : public ScreenFixture {
@@ -308,7 +312,8 @@ TEST_F(HostileImapServer, MailboxScreenSendsEachCommandOnceAndRefreshesWithNoop)
 }
 
 // Two screens opening one mailbox at once: the second SELECT joins the one
-// under way, and both hear how it ended, a refusal as well as an OK.
+// under way, and both hear how it ended, a refusal as well as an OK; the
+// second, which asked last, alone shows a refusal.
 TEST_F(HostileImapServer, ASelectOfTheMailboxUnderWayIsJoinedAndBothHearItsEnd) {
   for (std::string status : {"OK", "NO"}) {
     SCOPED_TRACE(status);
@@ -326,6 +331,8 @@ TEST_F(HostileImapServer, ASelectOfTheMailboxUnderWayIsJoinedAndBothHearItsEnd) 
     EXPECT_EQ(first->calls, status == "OK" ? std::vector<std::string>{"select"} : std::vector<std::string>{});
     EXPECT_EQ(second->calls, first->calls);
     EXPECT_EQ(second->errors, first->errors);
+    EXPECT_EQ(first->shown, 0);
+    EXPECT_EQ(second->shown, status == "OK" ? 0 : 1);
     EXPECT_EQ(server.count("SELECT"), 1u);
   }
 }
@@ -358,6 +365,41 @@ TEST_F(HostileImapServer, AMailboxNameOfMegabytesShowsItsStartAndOpensByTheWhole
   driver.render();
   EXPECT_EQ(server.count("SELECT \"" + name + "\""), 1u);
   expectStart(navigation->titleLabel()->text());
+}
+
+// A tapped attachment whose download the server refuses, or whose
+// connection drops, is a failure the user is told of, once.
+TEST_F(HostileImapServer, AnAttachmentThatCannotBeFetchedTellsTheUserOnce) {
+  const struct {
+    std::string reply;
+    std::string said;
+  } cases[] = {
+      {" NO [UNAVAILABLE] The part is gone\r\n", "[UNAVAILABLE] The part is gone"},
+      {test::ScriptedImapServer::kHangUp, "Connection closed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    alerts->messages.clear();
+    test::ScriptedImapServer server([&](const std::string& tag, const std::string& command) -> std::string {
+      if (command.ends_with("(UID BODY)")) {
+        return "* 1 FETCH (UID 7 BODY ((\"text\" \"plain\" NIL NIL NIL \"7bit\" 2 1)(\"application\" \"pdf\" "
+               "(\"name\" \"a.pdf\") NIL NIL \"base64\" 100) \"mixed\"))\r\n" + tag + " OK done\r\n";
+      }
+      if (command.find("[1]") != std::string::npos) return "* 1 FETCH (UID 7 BODY[1] {2}\r\nhi)\r\n" + tag + " OK done\r\n";
+      if (command.find("[2]") != std::string::npos) return c.reply == test::ScriptedImapServer::kHangUp ? c.reply : tag + c.reply;
+      return tag + " OK done\r\n";
+    });
+    useServer(globals.get(), server.port());
+    auto screen = std::make_shared<EmailMessageController>();
+    screen->setUid(7);
+    showAsRoot(screen);
+    ASSERT_TRUE(test::waitFor([&] { return screen->attachments().size() == 1 && !screen->shownHtml().empty(); }));
+    screen->handleAttachment(0);
+    ASSERT_TRUE(test::waitFor([&] { return !alerts->messages.empty(); }));
+    test::waitFor([] { return false; }, std::chrono::seconds(1));
+    EXPECT_EQ(alerts->messages, std::vector<std::string>{c.said});
+    EXPECT_EQ(server.count("UID FETCH 7 (UID BODY.PEEK[2])"), 1u);
+  }
 }
 
 TEST_F(HostileImapServer, DroppedConnectionShowsOneAlert) {

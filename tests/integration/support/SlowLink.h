@@ -3,9 +3,9 @@
 // are passed on to the printer at `target`, reading what the sender writes
 // the way a small or older printer does (a few KB a second into a 64 KiB
 // receive buffer, with a pause while it warms up or feeds paper, or never
-// again). What the printer answers goes back at once, and each side's end
-// is passed on (a reset as a reset), so the sender hears the printer's own
-// answer and close.
+// again). What the printer answers goes back at once, or as late as a
+// distant server's, and each side's end is passed on (a reset as a reset),
+// so the sender hears the printer's own answer and close.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -40,6 +40,8 @@ struct SlowReading {
   // buffer of a printer busy with its start; the sender's end follows it.
   size_t holdAfter = SIZE_MAX;
   std::chrono::seconds hold{0};
+  // How much later each answer reaches the sender.
+  std::chrono::milliseconds answerDelay{0};
 };
 
 class SlowLink {
@@ -95,6 +97,7 @@ class SlowLink {
         if (::poll(&p, 1, 100) <= 0) continue;
         ssize_t n = ::recv(printer.fd(), bytes.data(), bytes.size(), 0);
         if (n <= 0) break;
+        std::this_thread::sleep_for(reading_.answerDelay);
         ::send(sender.fd(), bytes.data(), static_cast<size_t>(n), MSG_NOSIGNAL);
       }
       ::shutdown(sender.fd(), SHUT_WR);  // the printer's end reaches the sender

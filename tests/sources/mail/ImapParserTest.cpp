@@ -19,7 +19,7 @@ namespace {
 
 struct RecordingClient : ImapClient {
   void imap_ListFinished() override { calls.push_back("list"); }
-  void imap_Error(const std::string& text) override { calls.push_back("error: " + text); }
+  void imap_Error(const std::string& text, bool) override { calls.push_back("error: " + text); }
   std::vector<std::string> calls;
 };
 
@@ -175,6 +175,27 @@ TEST_F(ImapParserTest, ReplyOfTooManyValuesEndsItsCommand) {
   imap->list(client, "", "*");
   feed(reply(Imap::kMaxValues) + "A003 OK done\r\n");
   EXPECT_EQ(client->calls.back(), std::string("error: ") + Imap::kTooLargeText);
+}
+
+// A FETCH response that does not parse ends the command under way with an
+// error, never as a success; an update the server sends of its own accord,
+// without the uid, is no such response.
+TEST_F(ImapParserTest, AnUnreadableFetchEndsTheCommandUnderWay) {
+  const struct {
+    std::string response;
+    std::string ended;
+  } cases[] = {
+      {"* 3 FETCH (FLAGS (\\Seen))\r\n", "list"},
+      {"* 3 FETCH (UID 7 BODY (\"text\"\r\n", std::string("error: ") + Imap::kUnreadableText},
+  };
+  auto client = std::make_shared<RecordingClient>();
+  unsigned tag = 1;  // A001 is the login
+  for (const auto& c : cases) {
+    imap->list(client, "", "*");
+    feed(c.response + "A00" + std::to_string(++tag) + " OK done\r\n");
+    EXPECT_EQ(client->calls.back(), c.ended) << c.response;
+  }
+  EXPECT_TRUE(imap->messages().empty());
 }
 
 TEST_F(ImapParserTest, BadResponsesAreDroppedAndLaterLinesStillCount) {
