@@ -34,6 +34,9 @@ QUORLANE_CUPS_FORWARD(http_t*, cupsConnectDest, nullptr,
                        cups_dest_cb_t cb, void* data),
                       (dest, flags, msec, cancel, resource, size, cb, data))
 QUORLANE_CUPS_FORWARD(void, httpClose, void(), (http_t * http), (http))
+QUORLANE_CUPS_FORWARD(int, httpGetFd, -1, (http_t * http), (http))
+QUORLANE_CUPS_FORWARD(void, httpSetTimeout, void(),
+                      (http_t * http, double timeout, http_timeout_cb_t cb, void* data), (http, timeout, cb, data))
 QUORLANE_CUPS_FORWARD(cups_dinfo_t*, cupsCopyDestInfo, nullptr, (http_t * http, cups_dest_t* dest), (http, dest))
 QUORLANE_CUPS_FORWARD(void, cupsFreeDestInfo, void(), (cups_dinfo_t * info), (info))
 QUORLANE_CUPS_FORWARD(ipp_attribute_t*, cupsFindDestSupported, nullptr,
@@ -44,6 +47,10 @@ QUORLANE_CUPS_FORWARD(int, cupsGetDestMediaCount, 0,
 QUORLANE_CUPS_FORWARD(int, cupsGetDestMediaByIndex, 0,
                       (http_t * http, cups_dest_t* dest, cups_dinfo_t* info, int n, unsigned flags, cups_size_t* size),
                       (http, dest, info, n, flags, size))
+QUORLANE_CUPS_FORWARD(int, cupsGetDestMediaByName, 0,
+                      (http_t * http, cups_dest_t* dest, cups_dinfo_t* info, const char* media, unsigned flags,
+                       cups_size_t* size),
+                      (http, dest, info, media, flags, size))
 QUORLANE_CUPS_FORWARD(int, cupsAddOption, num_options,
                       (const char* name, const char* value, int num_options, cups_option_t** options),
                       (name, value, num_options, options))
@@ -58,8 +65,9 @@ QUORLANE_CUPS_FORWARD(http_status_t, cupsStartDestDocument, HTTP_STATUS_ERROR,
                       (http, dest, info, job, name, format, num_options, options, last))
 QUORLANE_CUPS_FORWARD(http_status_t, cupsWriteRequestData, HTTP_STATUS_ERROR,
                       (http_t * http, const char* buffer, size_t length), (http, buffer, length))
-QUORLANE_CUPS_FORWARD(ipp_status_t, cupsFinishDestDocument, IPP_STATUS_ERROR_INTERNAL,
-                      (http_t * http, cups_dest_t* dest, cups_dinfo_t* info), (http, dest, info))
+QUORLANE_CUPS_FORWARD(ipp_t*, cupsGetResponse, nullptr, (http_t * http, const char* resource), (http, resource))
+QUORLANE_CUPS_FORWARD(ipp_status_t, cupsCancelDestJob, IPP_STATUS_ERROR_INTERNAL,
+                      (http_t * http, cups_dest_t* dest, int job_id), (http, dest, job_id))
 QUORLANE_CUPS_FORWARD(ipp_t*, cupsDoRequest, nullptr, (http_t * http, ipp_t* request, const char* resource),
                       (http, request, resource))
 QUORLANE_CUPS_FORWARD(ipp_t*, ippNewRequest, nullptr, (ipp_op_t op), (op))
@@ -67,6 +75,7 @@ QUORLANE_CUPS_FORWARD(void, ippDelete, void(), (ipp_t * ipp), (ipp))
 QUORLANE_CUPS_FORWARD(ipp_status_t, ippGetStatusCode, IPP_STATUS_ERROR_INTERNAL, (ipp_t * ipp), (ipp))
 QUORLANE_CUPS_FORWARD(ipp_attribute_t*, ippFindAttribute, nullptr, (ipp_t * ipp, const char* name, ipp_tag_t tag),
                       (ipp, name, tag))
+QUORLANE_CUPS_FORWARD(int, ippGetCount, 0, (ipp_attribute_t * attribute), (attribute))
 QUORLANE_CUPS_FORWARD(int, ippGetInteger, 0, (ipp_attribute_t * attribute, int element), (attribute, element))
 QUORLANE_CUPS_FORWARD(const char*, ippGetString, nullptr,
                       (ipp_attribute_t * attribute, int element, const char** language), (attribute, element, language))
