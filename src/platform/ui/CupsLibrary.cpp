@@ -47,10 +47,6 @@ QUORLANE_CUPS_FORWARD(int, cupsGetDestMediaCount, 0,
 QUORLANE_CUPS_FORWARD(int, cupsGetDestMediaByIndex, 0,
                       (http_t * http, cups_dest_t* dest, cups_dinfo_t* info, int n, unsigned flags, cups_size_t* size),
                       (http, dest, info, n, flags, size))
-QUORLANE_CUPS_FORWARD(int, cupsGetDestMediaByName, 0,
-                      (http_t * http, cups_dest_t* dest, cups_dinfo_t* info, const char* media, unsigned flags,
-                       cups_size_t* size),
-                      (http, dest, info, media, flags, size))
 QUORLANE_CUPS_FORWARD(int, cupsAddOption, num_options,
                       (const char* name, const char* value, int num_options, cups_option_t** options),
                       (name, value, num_options, options))
@@ -66,8 +62,6 @@ QUORLANE_CUPS_FORWARD(http_status_t, cupsStartDestDocument, HTTP_STATUS_ERROR,
 QUORLANE_CUPS_FORWARD(http_status_t, cupsWriteRequestData, HTTP_STATUS_ERROR,
                       (http_t * http, const char* buffer, size_t length), (http, buffer, length))
 QUORLANE_CUPS_FORWARD(ipp_t*, cupsGetResponse, nullptr, (http_t * http, const char* resource), (http, resource))
-QUORLANE_CUPS_FORWARD(ipp_status_t, cupsCancelDestJob, IPP_STATUS_ERROR_INTERNAL,
-                      (http_t * http, cups_dest_t* dest, int job_id), (http, dest, job_id))
 QUORLANE_CUPS_FORWARD(ipp_t*, cupsDoRequest, nullptr, (http_t * http, ipp_t* request, const char* resource),
                       (http, request, resource))
 QUORLANE_CUPS_FORWARD(ipp_t*, ippNewRequest, nullptr, (ipp_op_t op), (op))
@@ -75,7 +69,6 @@ QUORLANE_CUPS_FORWARD(void, ippDelete, void(), (ipp_t * ipp), (ipp))
 QUORLANE_CUPS_FORWARD(ipp_status_t, ippGetStatusCode, IPP_STATUS_ERROR_INTERNAL, (ipp_t * ipp), (ipp))
 QUORLANE_CUPS_FORWARD(ipp_attribute_t*, ippFindAttribute, nullptr, (ipp_t * ipp, const char* name, ipp_tag_t tag),
                       (ipp, name, tag))
-QUORLANE_CUPS_FORWARD(int, ippGetCount, 0, (ipp_attribute_t * attribute), (attribute))
 QUORLANE_CUPS_FORWARD(int, ippGetInteger, 0, (ipp_attribute_t * attribute, int element), (attribute, element))
 QUORLANE_CUPS_FORWARD(const char*, ippGetString, nullptr,
                       (ipp_attribute_t * attribute, int element, const char** language), (attribute, element, language))
