@@ -559,7 +559,8 @@ TEST(PrintDialogApp, ATempThatIsNoFolderIsToldWithThePrintFileAndWhy) {
       {"a file, a PDF", false, "two pages.pdf", "pdfForPrint-XXXXXX.pdf", " is not a folder"},
       {"a link to nothing, a photo", true, "photo.jpg", "pdfForPrint.pdf", " is a link to nothing"},
   };
-  const size_t jobsBefore = test::ippJobs(*printer).size();
+  const auto jobsBefore = test::ippJobs(*printer);
+  const int lastBefore = jobsBefore.empty() ? 0 : std::stoi(jobsBefore.back().at("job-id"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir run("print-dialog-temp");
@@ -590,7 +591,10 @@ expect-no "Processing..."
 )";
     EXPECT_EQ(runApp(printer->address(), script, document, run), 0);
   }
-  EXPECT_EQ(test::ippJobs(*printer).size(), jobsBefore);
+  // (The printer forgets jobs a minute after they end: new ones are told
+  // by number.)
+  auto jobs = test::ippJobs(*printer);
+  EXPECT_TRUE(jobs.empty() || std::stoi(jobs.back().at("job-id")) <= lastBefore) << "the printer got a job";
 }
 
 }  // namespace
