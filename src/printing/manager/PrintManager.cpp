@@ -110,7 +110,7 @@ std::shared_ptr<const ui::PrintingItem> copyPages(const std::filesystem::path& u
   std::error_code ignored;
   std::filesystem::remove(name, ignored);
   if (!pdf) {
-    *failure = printFileFailure(name, "it cannot be made a PDF");
+    *failure = printFileFailure(name, "it cannot be created");
     return nullptr;
   }
   for (int64_t number : numbers) {
@@ -747,7 +747,7 @@ void PrintManager::renderPdfPages() {
   auto problem = Paths::ensureDirectory(path.parent_path());
   if (!problem) {
     pdfContext_ = gfx::PdfContext::create(path);
-    if (!pdfContext_) problem = "it cannot be made a PDF";
+    if (!pdfContext_) problem = "it cannot be created";
   }
   if (problem) {
     failAirPrint(DriverConnection::spoolFailureText(path, *problem));
