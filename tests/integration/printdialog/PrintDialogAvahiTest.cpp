@@ -453,10 +453,11 @@ expect-no "Printing failed"
 }
 
 // The dialog's job to a printer that stops reading part-way through the
-// document (after 50 KB, with megabytes to go): once nothing has moved on
-// the connection for the idle limit (3 s here), the user is told in words
-// that the printer stopped taking the job, and the printer, which keeps
-// what it had read, is left with the job cancelled: it never prints it.
+// document (after 50 KB, with over a megabyte to go): once nothing has
+// moved on the connection for the idle limit (3 s here), the user is told
+// in words that the printer stopped taking the job, and the printer, which
+// keeps what it had read, is left with the job cancelled: it never prints
+// it.
 TEST(PrintDialogApp, APrinterThatStopsReadingIsToldWithinTheIdleLimitAndPrintsNothing) {
   if (pdfPrinter->notInstalled()) GTEST_SKIP() << pdfPrinter->error();
   auto* printer = pdfPrinter->peer();
@@ -468,7 +469,8 @@ TEST(PrintDialogApp, APrinterThatStopsReadingIsToldWithinTheIdleLimitAndPrintsNo
   auto document = run.path() / "noise.pdf";
   ASSERT_TRUE(test::writeNoisePdf(document, 1));
   test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", std::to_string(kIdleSeconds));
-  auto link = std::make_unique<test::SlowLink>(printer->address(), test::SlowReading{.stopAfter = kReadUntil});
+  auto link = std::make_unique<test::SlowLink>(printer->address(),
+                                               test::SlowReading{.bytesPerSecond = 100'000, .stopAfter = kReadUntil});
   const std::string name = link->address() + "/ipp/print";
   const auto told = run.path() / "told.png";
   const std::string script = chooseAirPrintScript("Selected: 1 / 1") + printToScript(name) +
@@ -484,8 +486,9 @@ expect-no "Printing complete"
   const int lastBefore = jobsBefore.empty() ? 0 : std::stoi(jobsBefore.back().at("job-id"));
   const auto keptBefore = keptPdfs(*printer);
 
-  // When the printer last read a byte of the upload (it reads a little
-  // every tenth of a second until it stops), and when the user was told.
+  // When the printer last read a byte of the upload (it reads 10 KB every
+  // tenth of a second until it stops; the job's withdrawal, later, reads
+  // again), and when the user was told.
   using Steady = std::chrono::steady_clock;
   std::optional<Steady::time_point> quietFrom, toldAt;
   std::atomic<bool> ended{false};
@@ -497,7 +500,7 @@ expect-no "Printing complete"
       if (link->taken() != taken) {
         taken = link->taken();
         changed = now;
-      } else if (!quietFrom && taken >= kReadUntil && now - changed >= 500ms) {
+      } else if (!quietFrom && taken >= kReadUntil && now - changed >= 1s) {
         quietFrom = changed;
       }
       if (std::filesystem::exists(told)) toldAt = now;
@@ -512,8 +515,9 @@ expect-no "Printing complete"
   const double after = std::chrono::duration<double>(*toldAt - *quietFrom).count();
   std::printf("the printer read %zu bytes over every connection; told %.1f s after its last read\n",
               link->taken(), after);
-  // The printer's last acknowledgement came when its buffer filled, before
-  // its last read: the limit, counted from there, has run out by then.
+  // The limit counts from the printer's last acknowledgement, which came
+  // when its buffer filled, half a second before its last read.
+  EXPECT_GT(after, kIdleSeconds - 1.5);
   EXPECT_LT(after, kIdleSeconds + 3.0);
 
   // The job, numbered before the upload began, was withdrawn. The printer
