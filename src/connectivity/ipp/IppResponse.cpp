@@ -5,6 +5,8 @@ namespace quorlane {
 namespace {
 
 constexpr uint8_t kOperationGroup = 0x01;
+constexpr uint8_t kIntegerTag = 0x21;
+constexpr uint8_t kEnumTag = 0x23;
 constexpr uint8_t kEndOfAttributes = 0x03;
 
 class Reader {
@@ -69,6 +71,18 @@ std::optional<IppResponse> IppResponse::parse(std::span<const uint8_t> bytes) {
 std::optional<std::string> IppResponse::statusMessage() const {
   for (auto& attribute : attributes_) {
     if (attribute.group == kOperationGroup && attribute.name == "status-message") return attribute.values.front();
+  }
+  return std::nullopt;
+}
+
+std::optional<int32_t> IppResponse::integer(const std::string& name) const {
+  for (auto& attribute : attributes_) {
+    if (attribute.name != name) continue;
+    const auto& value = attribute.values.front();
+    if ((attribute.valueTag != kIntegerTag && attribute.valueTag != kEnumTag) || value.size() != 4) return std::nullopt;
+    uint32_t bits = 0;
+    for (unsigned char byte : value) bits = (bits << 8) | byte;
+    return static_cast<int32_t>(bits);
   }
   return std::nullopt;
 }

@@ -28,6 +28,9 @@ class IppResponse {
   const std::vector<Attribute>& attributes() const { return attributes_; }
   // The first value of the operation attribute "status-message", if any.
   std::optional<std::string> statusMessage() const;
+  // The first value of the integer or enum attribute `name` (in any group),
+  // if there is one of that type.
+  std::optional<int32_t> integer(const std::string& name) const;
 
   // Status codes from 0x0400 on are errors.
   static bool isSuccess(uint16_t statusCode) { return statusCode < 0x0400; }

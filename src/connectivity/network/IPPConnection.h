@@ -1,6 +1,8 @@
 #pragma once
 // The connection of IPP jobs: the spool file is headed by the Print-Job
-// request, and connectToAddress uploads it to the printer's address.
+// request, and connectToAddress uploads it to the printer's address. A job
+// the printer numbered in its answer and that did not end printed is
+// cancelled there with Cancel-Job.
 
 #include <atomic>
 #include <functional>
@@ -35,13 +37,33 @@ class IPPConnection : public UploadConnection {
   // Why an answer to the request `requestId` means failure; none for an
   // accepted job.
   static std::optional<std::string> refusalOf(long httpStatus, std::span<const uint8_t> body, int32_t requestId);
+  // The job an answer to the request `requestId` names; none for any other
+  // answer.
+  static std::optional<int32_t> jobIdOf(std::span<const uint8_t> body, int32_t requestId);
+
+  // Main thread, for a Cancel while the upload runs. False while part of the
+  // job still waits in the socket: closing the connection drops it then.
+  // True once the printer has acknowledged all of it, when only Cancel-Job
+  // stops it: the upload runs on to the printer's answer (within its idle
+  // limit), the job that answer names is cancelled, and the delegate hears
+  // how the job really ended: "Stopped" when the printer cancelled or
+  // dropped it, success when it had printed it already.
+  bool cancelOnceAnswered();
+  void close() override;
 
  protected:
   // The Print-Job request for the current printer.
   std::vector<uint8_t> spoolHead() override;
+  void uploadAnswered(const HttpResult& result) override;
 
  private:
+  // Asks the printer to cancel the job `jobId`, then how the job ended;
+  // `printed` hears whether it completed all the same. Without `printed`
+  // the answers are not waited for, and the question outlives the job.
+  void cancelJob(int32_t jobId, std::function<void(bool printed)> printed);
+
   std::atomic<int32_t> requestId_{0};  // of the spool's request, written on the page thread
+  bool cancelling_ = false;  // main thread: a Cancel waits for the upload's answer
 };
 
 }  // namespace quorlane

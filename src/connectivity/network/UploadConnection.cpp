@@ -26,16 +26,17 @@ void UploadConnection::setCurrentPrinterAddress(std::string address) {
 
 void UploadConnection::startRequest(HttpRequest request, HttpCallbacks callbacks) {
   if (request_) request_->cancel();
+  uploading_ = false;
   auto completion = std::move(callbacks.completion);
   callbacks.completion = [this, completion = std::move(completion)](HttpResult result) {
     request_.reset();
+    uploading_ = false;
     completion(std::move(result));
   };
   request_ = HttpClient::shared().start(std::move(request), std::move(callbacks));
 }
 
-void UploadConnection::uploadSpool(HttpRequest request,
-                                   std::function<std::optional<std::string>(const HttpResponse&)> refusal) {
+void UploadConnection::uploadSpool(HttpRequest request) {
   request.bodyFile = spoolPath();
   // The printer's acknowledgements measure the upload, and a Cancel resets
   // it: nothing of a stopped job reaches the printer after its own buffer.
@@ -50,10 +51,13 @@ void UploadConnection::uploadSpool(HttpRequest request,
     float progress = bitmapSize_ ? std::min(float(sent) / float(bitmapSize_), 1.0f) : 1.0f;
     NotificationCenter::defaultCenter().post("SETPRINTPROGRESS", this, {{"progress", double(progress)}});
   };
-  callbacks.completion = [this, refusal = std::move(refusal)](HttpResult result) {
-    uploadEnded(result.error ? result.error : refusal(result.response));
-  };
+  callbacks.completion = [this](HttpResult result) { uploadAnswered(result); };
   startRequest(std::move(request), std::move(callbacks));
+  uploading_ = true;
+}
+
+bool UploadConnection::uploadAcknowledged() const {
+  return uploading_ && request_ && request_->requestAcknowledged();
 }
 
 void UploadConnection::uploadEnded(const std::optional<std::string>& failure) {
@@ -71,6 +75,7 @@ void UploadConnection::close() {
     request_->cancel();
     request_.reset();
   }
+  uploading_ = false;
   SpoolConnection::close();
 }
 

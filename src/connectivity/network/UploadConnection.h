@@ -5,7 +5,6 @@
 // address in one HTTP POST. The upload's progress is posted as
 // "SETPRINTPROGRESS"; the delegate hears how it ended.
 
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,19 +48,25 @@ class UploadConnection : public SpoolConnection {
   // Main thread: runs `request` in place of any request still running.
   void startRequest(HttpRequest request, HttpCallbacks callbacks);
   // Main thread: uploads the spool file with `request`, limited only by its
-  // idle limit, and tells the delegate how it ended; `refusal` says why an
-  // answer means failure.
-  void uploadSpool(HttpRequest request, std::function<std::optional<std::string>(const HttpResponse&)> refusal);
+  // idle limit; uploadAnswered hears how it ended.
+  void uploadSpool(HttpRequest request);
+  // Main thread: how the upload ended, a response or an error; it ends by
+  // telling the delegate through uploadEnded.
+  virtual void uploadAnswered(const HttpResult& result) = 0;
+  void uploadEnded(const std::optional<std::string>& failure);
+  // Main thread: the printer has acknowledged every byte of the running
+  // upload. A reset would keep none of it from the printer then, which
+  // prints the job unless it is withdrawn there.
+  bool uploadAcknowledged() const;
 
   // Guards the printer's address and what subclasses keep beside it.
   mutable std::mutex stateMutex_;
 
  private:
-  void uploadEnded(const std::optional<std::string>& failure);
-
   std::string currentPrinterAddress_;
   uint64_t bitmapSize_ = 0;
   std::shared_ptr<HttpTask> request_;
+  bool uploading_ = false;  // main thread: request_ is the spool's upload
   std::weak_ptr<UploadConnectionDelegate> delegate_;
 };
 

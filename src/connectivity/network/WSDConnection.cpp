@@ -131,8 +131,21 @@ void WSDConnection::connectToAddress(const std::string& address) {
                      {"Content-Type", fmt::format("multipart/related; type=\"application/xop+xml\";boundary=\"{}\";"
                                                   "start=\"<OperationRequest>\";startinfo=\"application/soap+xml\"",
                                                   kBoundary)}};
-  uploadSpool(std::move(request),
-              [](const HttpResponse& response) { return refusalOf(response.statusCode, response.body); });
+  uploadSpool(std::move(request));
+}
+
+void WSDConnection::uploadAnswered(const HttpResult& result) {
+  auto failure = result.error ? result.error : refusalOf(result.response.statusCode, result.response.body);
+  // The printer took the document: the job is its own to print now.
+  if (!failure) jobOpen_ = false;
+  uploadEnded(failure);
+}
+
+void WSDConnection::close() {
+  // A job that failed or stopped would stay open on the printer, waiting for
+  // its document or printing the part of it that came.
+  cancelJob();
+  UploadConnection::close();
 }
 
 }  // namespace quorlane

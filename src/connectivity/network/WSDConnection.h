@@ -2,8 +2,8 @@
 // The connection of WS-Print jobs. createPrintJob asks the printer's print
 // service for a job identifier; the spool file then carries the SendDocument
 // body (MTOM: the SOAP request part, then the document part), and
-// connectToAddress uploads it. A job stopped before the printer answered
-// the upload is withdrawn there with CancelJob.
+// connectToAddress uploads it. A job that ends before the printer took the
+// upload, stopped or failed, is withdrawn there with CancelJob.
 
 #include <functional>
 #include <optional>
@@ -22,12 +22,15 @@ class WSDConnection : public UploadConnection {
   // the printer gave no job.
   void createPrintJob(std::function<void(std::optional<std::string> failure)> done);
   // Main thread: asks the printer to cancel the job it gave, unless that
-  // was done already; the answer is not waited for. For a job the user
-  // stopped before the upload was answered.
+  // was done already or the printer took the job's upload; the answer is
+  // not waited for.
   void cancelJob();
   // Main thread: uploads the finished spool file to `address`.
   void connectToAddress(const std::string& address) override;
   using UploadConnection::connectToAddress;
+  // Main thread: ends the job's requests; a job the printer gave and did
+  // not take the upload of is cancelled there.
+  void close() override;
 
   std::string jobID() const;
 
@@ -40,10 +43,11 @@ class WSDConnection : public UploadConnection {
  protected:
   std::vector<uint8_t> spoolHead() override;
   std::vector<uint8_t> spoolTail() override;
+  void uploadAnswered(const HttpResult& result) override;
 
  private:
   std::string jobID_;  // guarded by stateMutex_
-  bool jobOpen_ = false;  // main thread: the printer gave jobID_ for the current job
+  bool jobOpen_ = false;  // main thread: the printer gave jobID_ and has not taken its upload
 };
 
 }  // namespace quorlane

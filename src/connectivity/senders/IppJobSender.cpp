@@ -55,6 +55,10 @@ void IppJobSender::interruptTransfer() {
     next();                   // and the stopped job ends with it
     return;
   }
+  // A printer that has taken the whole job prints it whatever becomes of the
+  // connection: the job ends once the printer's answer names it and it is
+  // cancelled there.
+  if (ippConnection_->cancelOnceAnswered()) return;
   SpoolJobSender::interruptTransfer();
 }
 

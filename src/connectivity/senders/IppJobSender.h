@@ -36,7 +36,8 @@ class IppJobSender : public SpoolJobSender {
   const char* className() const override { return "IppJobSender"; }
   void openConnection(std::function<void()> opened) override;
   // A stop while the printer is asked for its formats ends the question and
-  // the job at once, not when the question times out.
+  // the job at once, not when the question times out; one after the printer
+  // has taken the whole upload ends the job as the printer does.
   void interruptTransfer() override;
 
  private:

@@ -200,18 +200,26 @@ TEST(IppJobSenderTest, OnlyAModestAnswerToThisRequestCounts) {
   }
 }
 
-TEST(IppJobSenderTest, StopDuringTheUploadEndsTheJobOnce) {
+// A printer that has taken the whole upload prints it whatever becomes of
+// the connection: a stop then waits for the answer that names the job, and
+// one that never comes ends the job once, at the idle limit, with the
+// time-out, not with "Stopped".
+TEST(IppJobSenderTest, StopOnceThePrinterHasTheWholeUploadWaitsForItsAnswer) {
   ScopedVirtualClock clock;
   SilentPrinter printer;
   test::SenderWorld world(printer.server.address(), "_ipp._tcp.", 1, "ipp/print");
   auto sender = IppJobSender::sharedInstance();
   test::startJob(*sender, 1);
-  auto& statuses = world.manager->statusTexts;
   outwaitTheFormatsQuestion(printer);
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return statuses.size() >= 2; }, 10s));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return printer.connections >= 2; }, 10s));
+  RunLoop::main().runUntil([] { return false; }, 300ms);  // the page is small: the printer takes it at once
   sender->stop();
+  RunLoop::main().runUntil([] { return false; }, 100ms);
+  EXPECT_EQ(world.manager->ends, 0);
+  sender->stop();  // a second Cancel changes nothing
+  RunLoop::main().advanceClock(61s);
   ASSERT_TRUE(world.manager->waitForEnd());
-  EXPECT_EQ(world.manager->failure, "Stopped");
+  EXPECT_EQ(world.manager->failure, "The request timed out.");
   RunLoop::main().runUntil([] { return false; }, 100ms);
   EXPECT_EQ(world.manager->ends, 1);
   EXPECT_FALSE(std::filesystem::exists(Paths::temp() / "print.job"));

@@ -4,6 +4,13 @@
 // only once it has read all of it, seconds after its TCP took the last
 // byte: `quorlane --headless --script` still ends with "Printing complete".
 //
+// A job that fails ends as a stopped one does: the application, launched
+// headless, prints the page to a printer that reads its first part at once
+// and then stops reading for more than twice the idle limit (raw through a
+// link to a listener, LPD to LPRng, BJNP to a printer written from the
+// protocol). The user is told the failure while the printer stops, and once
+// it reads on it gets no more than its own buffer held: LPRng prints nothing.
+//
 // Cancel on the status view stops what a slow printer gets: the application,
 // launched headless, prints a page of over 200 KB from its preview to a
 // printer that reads 10 KB a second (raw, LPD, IPP and WS-Print through a
@@ -23,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -225,6 +233,107 @@ TEST_F(StoppedJob, IppPrinterGetsNoMoreThanItsBufferHeldAndPrintsNothing) {
   }
 }
 
+// Once the printer has acknowledged the whole job, a reset no longer stops
+// it: the end of the job waits in its buffer (here the link holds the part
+// past 50 KB for 10 s) and reaches it all the same. Cancel then waits for
+// the printer's answer and cancels there the job it names; the user reads
+// how the job ended on the printer.
+class StoppedIppJob : public StoppedJob {
+ protected:
+  // What the user read, when, and the state the printer gives the job.
+  struct Outcome {
+    std::string told;
+    double toldAfter = 0;
+    std::string state;
+  };
+
+  // Prints through a link that holds the end of the job, taps Cancel once
+  // the link has all of it, and waits for the job's end.
+  std::optional<Outcome> cancelWithTheWholeJobTaken(const test::PeerProcess& server) {
+    const auto before = test::ippJobs(server).size();
+    test::SlowLink link(server.address(), {.bytesPerSecond = 10'000'000, .holdAfter = 50'000, .hold = 10s});
+    selectPrinter(link.address(), DiscoveredPrinterRecords::kIppType);
+    auto status = print();
+    EXPECT_NE(status, nullptr) << "the page did not reach the preview";
+    if (!status) return std::nullopt;
+    // The link has the whole job once it holds some and has read nothing
+    // more for a second.
+    size_t taken = 0;
+    auto since = Steady::now();
+    const bool whole = RunLoop::main().runUntil(
+        [&] {
+          if (link.taken() != taken) {
+            taken = link.taken();
+            since = Steady::now();
+          }
+          return link.holding() > 0 && Steady::now() - since >= 1s;
+        },
+        120s);
+    EXPECT_TRUE(whole) << "the printer never got the job";
+    EXPECT_TRUE(driver.waitFor([&] { return status->superview() != nullptr; }, 10)) << "the status shows";
+    const auto tapped = Steady::now();
+    EXPECT_TRUE(driver.tap(status->cancelButton().get()));
+    EXPECT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 40)) << "the job never ended";
+    if (!whole || !finished) return std::nullopt;
+    Outcome outcome;
+    outcome.toldAfter = std::chrono::duration<double>(Steady::now() - tapped).count();
+    const auto* error = (*finished)["error"].string();
+    outcome.told = error ? *error : "Printing complete";
+    // The job's state once the printer has all it will get.
+    EXPECT_TRUE(driver.waitFor([&] { return link.carrying() == 0; }, 30)) << "the printer still reads the job";
+    driver.waitFor([] { return false; }, 1);  // a job it took whole is printed by now
+    auto jobs = test::ippJobs(server);
+    EXPECT_EQ(jobs.size(), before + 1) << "the printer got the whole job and numbered it";
+    if (jobs.size() > before) outcome.state = jobs.back()["job-state"];
+    std::printf("the printer read %zu bytes; \"%s\" %.1f s after Cancel; the job is %s\n", link.taken(),
+                outcome.told.c_str(), outcome.toldAfter, outcome.state.c_str());
+    // The printer answers 10 s after the link began to hold, some 9 s after
+    // the Cancel; a job's end shows for 4 s before it is over.
+    EXPECT_GT(outcome.toldAfter, 8.0) << "told before the printer answered";
+    return outcome;
+  }
+};
+
+// ippeveprinter prints a job as soon as it has read it, mostly before the
+// Cancel-Job comes: the user reads the end the printer gave it.
+TEST_F(StoppedIppJob, OnAPrinterThatHasTheWholeJobEndsAsThePrinterEndedIt) {
+  auto* server = ippeve->peer();
+  if (!server && ippeve->notInstalled()) GTEST_SKIP() << "ippeveprinter is not installed";
+  ASSERT_NE(server, nullptr) << "ippeveprinter did not start: " << ippeve->error();
+  auto outcome = cancelWithTheWholeJobTaken(*server);
+  ASSERT_TRUE(outcome);
+  if (outcome->state == "completed") {
+    EXPECT_EQ(outcome->told, "Printing complete");
+  } else {
+    EXPECT_EQ(outcome->told, "Stopped");
+    EXPECT_TRUE(outcome->state == "canceled" || outcome->state == "aborted") << outcome->state;
+  }
+}
+
+// A printer still busy with the job when its answer comes cancels it on
+// Cancel-Job, and the user reads "Stopped".
+TEST_F(StoppedIppJob, OnAPrinterStillPrintingTheWholeJobIsCancelledThere) {
+  test::PeerProcess server("busy-ipp");
+  if (!server.start("ippeveprinter.sh", {"--busy", "application/vnd.hp-PCL", "HP", "HP LaserJet 400"})) {
+    if (server.notInstalled()) GTEST_SKIP() << "ippeveprinter is not installed";
+    FAIL() << "ippeveprinter did not start: " << server.error();
+  }
+  const auto hold = server.dir() / "hold";  // it prints for as long as this file is there
+  test::writeFile(hold, "");
+  auto outcome = cancelWithTheWholeJobTaken(server);
+  fs::remove(hold);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->told, "Stopped");
+  // A job asked to stop ends so once the printer is free again.
+  std::string state = outcome->state;
+  for (auto end = Steady::now() + 15s; state == "processing" && Steady::now() < end;) {
+    std::this_thread::sleep_for(200ms);
+    state = test::ippJobs(server).back()["job-state"];
+  }
+  EXPECT_EQ(state, "canceled");
+  server.stop();
+}
+
 // A WS-Print printer numbered the job before the upload began: Cancel
 // resets the upload and withdraws the job there with CancelJob.
 TEST_F(StoppedJob, WsPrintPrinterGetsNoMoreThanItsBufferHeldAndCancelsTheJob) {
@@ -265,5 +374,108 @@ TEST_F(StoppedJob, BjnpPrinterGetsNoMoreThanItsBufferHeld) {
   EXPECT_LE(seen.received, stop->readBefore + printer.receiveBufferHolds());
   EXPECT_EQ(seen.closes, 0) << "a session end would reach the printer only behind the rest of the block";
 }
+
+// A printer of each sender that streams to a socket, stopping after its
+// first bytes. They come at once, so the printer's acknowledgements show no
+// gap before it stops, and the idle limit can be a few seconds.
+struct StallingPrinter {
+  const char* name;
+  std::string protocol;
+  size_t readFirst;  // bytes read before it stops
+  const char* told;  // what the status says once the job failed
+};
+
+constexpr auto kIdleLimit = "3";  // seconds
+constexpr auto kStall = 10s;      // more than twice the idle limit, and BJNP's 5 s reply wait
+
+class FailedJob : public StoppedJob, public ::testing::WithParamInterface<StallingPrinter> {
+ protected:
+  bool bjnp() const { return GetParam().protocol == "BJNP"; }
+  bool lpd() const { return GetParam().protocol == DiscoveredPrinterRecords::kLpdType; }
+
+  // Starts the case's printer and selects it.
+  void startPrinter() {
+    const auto& stalling = GetParam();
+    if (bjnp()) {
+      // A block of data is 4112 bytes: the printer stops inside the third,
+      // with more of it left than its small receive buffer holds.
+      bjnpPrinter.emplace(test::FakeBjnpPrinter::Options{
+          .receiveBuffer = 1024, .pauseAfter = stalling.readFirst, .pause = kStall});
+      selectPrinter(bjnpPrinter->address(), stalling.protocol);
+      return;
+    }
+    std::string target;
+    if (lpd()) {
+      server = lprng->peer();
+      if (!server && lprng->notInstalled()) GTEST_SKIP() << "LPRng is not installed";
+      ASSERT_NE(server, nullptr) << "LPRng did not start: " << lprng->error();
+      target = server->address();
+    } else {
+      listener.emplace(false);
+      target = listener->address();
+    }
+    link.emplace(target, test::SlowReading{.bytesPerSecond = 100'000,
+                                           .receiveBuffer = kReceiveBuffer,
+                                           .pauseAfter = stalling.readFirst,
+                                           .pause = kStall});
+    selectPrinter(link->address(), stalling.protocol);
+  }
+
+  // What the printer has read of the job.
+  size_t read() { return bjnpPrinter ? bjnpPrinter->seen().received : link->taken(); }
+  // Whether the printer has seen the end of the job's connection.
+  bool readingEnded() {
+    if (bjnpPrinter) return bjnpPrinter->seen().ended > 0;
+    return link->carrying() == 0 && (!listener || listener->done());
+  }
+  size_t bufferHolds() const { return bjnpPrinter ? bjnpPrinter->receiveBufferHolds() : kBufferHolds; }
+
+  test::PeerProcess* server = nullptr;
+  std::optional<test::RawJobListener> listener;
+  std::optional<test::SlowLink> link;
+  std::optional<test::FakeBjnpPrinter> bjnpPrinter;
+};
+
+TEST_P(FailedJob, PrinterThatStopsReadingGetsNoMoreThanItsBufferHeld) {
+  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", kIdleLimit);
+  ASSERT_NO_FATAL_FAILURE(startPrinter());
+  if (IsSkipped()) return;
+  const std::string told = GetParam().told;
+  auto status = print();
+  ASSERT_NE(status, nullptr) << "the page did not reach the preview";
+  ASSERT_TRUE(driver.waitFor([&] { return read() >= GetParam().readFirst; }, 60)) << "the printer got no job";
+  const auto stopped = Steady::now();
+  EXPECT_TRUE(driver.waitFor([&] { return status->textLabel()->text() == told; }, 30))
+      << "the status says \"" << status->textLabel()->text() << "\"";
+  const double toldAfter = std::chrono::duration<double>(Steady::now() - stopped).count();
+  const size_t readWhenTold = read();
+  EXPECT_LT(toldAfter, std::chrono::duration<double>(kStall).count()) << "told only once the printer read on";
+  EXPECT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 10));
+  if (finished) {
+    const auto* error = (*finished)["error"].string();
+    EXPECT_EQ(error ? *error : "", told);
+  }
+  EXPECT_TRUE(driver.waitFor([&] { return readingEnded(); }, 60)) << "the printer still reads the job";
+  std::printf("printer read %zu bytes when told \"%s\" %.2f s into its stop, and %zu in all\n", readWhenTold,
+              told.c_str(), toldAfter, read());
+  EXPECT_LE(read(), readWhenTold + bufferHolds());
+  if (bjnpPrinter) {
+    EXPECT_EQ(bjnpPrinter->seen().closes, 0) << "the session end came behind the rest of the block";
+  }
+  if (server) {
+    driver.waitFor([] { return false; }, 2);  // a job it took would be printed by now
+    EXPECT_TRUE(server->files("out").empty()) << "LPRng printed the failed job";
+    for (auto& file : server->files("out")) fs::remove(file);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySocketSender, FailedJob,
+    ::testing::Values(StallingPrinter{"Raw", "_pdl-datastream._tcp.", 20'000, "Connection error"},
+                      StallingPrinter{"Lpd", DiscoveredPrinterRecords::kLpdType, 20'000,
+                                      "Check printer (error LPD 6.3)"},
+                      StallingPrinter{"Bjnp", "BJNP", 2 * 4112 + 100,
+                                      "Could not send the page to the printer"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace quorlane::printer_ends_test

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "integration/support/PeerProcess.h"
@@ -223,22 +225,53 @@ TEST_P(SlowPrinter, ThatStopsReadingFailsTheJob) {
 }
 
 // Over HTTP the program hands the socket the whole body at once and then
-// waits for the answer: a printer reading 6 KB a second into a 16 KiB buffer
-// takes more than three times the idle limit (shortened to 10 s) for the
-// page, acknowledging as it reads, and the job ends printed, as it does on a
-// printer that reads at once.
+// waits for the answer: a printer reading 10 KB a second into a 64 KiB
+// buffer takes longer than the idle limit (shortened to 20 s) for the page,
+// and the job ends printed, as it does on a printer that reads at once. Its
+// TCP opens the window again only once much of the buffer is free, so its
+// acknowledgements come in bursts 6 to 13 s apart: a limit of 10 s would
+// fail it.
 class SlowHttpPrinter : public SlowPrinter {};
 
 TEST_P(SlowHttpPrinter, ThatReadsForLongerThanTheIdleLimitGetsTheWholeJob) {
-  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "10");
-  test::SlowLink link(transport->target(), {.bytesPerSecond = 6'000, .receiveBuffer = 16 * 1024});
+  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "20");
+  test::SlowLink link(transport->target(), {.bytesPerSecond = 10'000, .receiveBuffer = 64 * 1024});
   const double seconds = print(link, "await \"Printing complete\" 120\n");
   const std::string kept = transport->kept();
   std::printf("the printer got %zu of %zu bytes; the program ended %.1f s after launch\n", kept.size(),
               theJob().pcl.size(), seconds);
   EXPECT_GT(link.taken(), theJob().pcl.size());
-  EXPECT_GT(seconds, 30.0) << "the upload took less than three times the idle limit";
+  EXPECT_GT(seconds, 25.0) << "the upload took less than the idle limit";
   EXPECT_TRUE(kept == theJob().pcl) << "the printer's job differs from the page";
+}
+
+// A printer that stops reading for more than twice the idle limit and then
+// reads on: the user is told the job failed once the limit ran out, and the
+// printer prints nothing of it; a WS-Print printer is asked to cancel the
+// job it numbered. The link takes the first 40 KB at once, so the printer's
+// acknowledgements have no gap before the stop and a limit of 4 s serves;
+// its buffer of 16 KiB holds much less than the rest of the page.
+TEST_P(SlowHttpPrinter, ThatStopsForTwiceTheIdleLimitAndReadsOnPrintsNothing) {
+  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "4");
+  constexpr int kReceiveBuffer = 16 * 1024;
+  test::SlowLink link(transport->target(), {.bytesPerSecond = 10'000'000, .receiveBuffer = kReceiveBuffer,
+                                            .pauseAfter = 40'000, .pause = 10s});
+  const double seconds = print(link, std::string("await \"") + GetParam().failure + "\" 60\n");
+  // Once the pause is over the printer reads what reached it, and hears the end.
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (link.carrying() > 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(link.carrying(), 0u) << "the printer still reads the job";
+  const std::string kept = transport->kept();
+  std::printf("\"%s\" as the program ended %.1f s after launch; the printer read %zu of %zu bytes and kept %zu\n",
+              GetParam().failure, seconds, link.taken(), theJob().pcl.size(), kept.size());
+  EXPECT_TRUE(kept.empty()) << "the printer printed the failed job";
+  // What it read before the pause (one read may pass the 40 KB by what its
+  // buffer held) and what its buffer held then; the kernel doubles a
+  // buffer for its bookkeeping.
+  EXPECT_LE(link.taken(), 40'000u + 2 * 2 * kReceiveBuffer);
+  if (auto* wsPrint = dynamic_cast<WsPrint*>(transport.get())) {
+    EXPECT_EQ(wsPrint->device.cancelledJobs(), std::vector<std::string>{"42"}) << "the job it numbered is withdrawn";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

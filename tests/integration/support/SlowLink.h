@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "integration/support/LoopbackServer.h"
+#include "platform/foundation/UnacknowledgedBytes.h"
 #include "platform/net/TcpSocket.h"  // resolveIPv4
 
 namespace quorlane::test {
@@ -34,6 +35,11 @@ struct SlowReading {
   std::chrono::seconds pause{0};
   // After this many bytes of one connection it never reads again.
   size_t stopAfter = SIZE_MAX;
+  // What it reads past this many bytes of one connection reaches the printer
+  // only `hold` after the first of them, as the end of a job waits in the
+  // buffer of a printer busy with its start; the sender's end follows it.
+  size_t holdAfter = SIZE_MAX;
+  std::chrono::seconds hold{0};
 };
 
 class SlowLink {
@@ -66,6 +72,8 @@ class SlowLink {
   // Connections still being carried: a sender's end reaches the printer only
   // once the printer has read what its buffer held.
   size_t carrying() const { return carrying_; }
+  // Bytes read from senders and held back from the printer now.
+  size_t holding() const { return holding_; }
 
  private:
   // One connection: the sender's bytes at the printer's pace, the printer's
@@ -96,7 +104,21 @@ class SlowLink {
     bool paused = false;
     bool reset = false;
     auto next = std::chrono::steady_clock::now();
+    std::vector<uint8_t> held;
+    auto heldUntil = next;
+    size_t holdFrom = reading_.holdAfter;
+    // Passes on what was held, once its time has come, and all that follows
+    // at once; false when the printer is gone.
+    auto release = [&] {
+      if (held.empty() || std::chrono::steady_clock::now() < heldUntil) return true;
+      holdFrom = SIZE_MAX;
+      const bool sent = printer.send(held);
+      holding_ -= held.size();
+      held.clear();
+      return sent;
+    };
     while (!stop_) {
+      if (!release()) break;
       if (read >= reading_.stopAfter) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         continue;
@@ -117,11 +139,29 @@ class SlowLink {
         break;
       }
       part.resize(static_cast<size_t>(n));
+      const size_t before = read;
       read += part.size();
       taken_ += part.size();
-      if (!printer.send(part)) break;
+      const size_t now = before >= holdFrom ? 0 : std::min(part.size(), holdFrom - before);
+      if (now < part.size()) {
+        if (held.empty()) heldUntil = std::chrono::steady_clock::now() + reading_.hold;
+        held.insert(held.end(), part.begin() + static_cast<std::ptrdiff_t>(now), part.end());
+        holding_ += part.size() - now;
+        part.resize(now);
+      }
+      if (!part.empty() && !printer.send(part)) break;
+    }
+    // The printer reads what its buffer held before it hears the end.
+    if (!held.empty() && !stop_) {
+      std::this_thread::sleep_until(heldUntil);
+      release();
     }
     if (reset) {
+      // What the printer's own buffer took reaches it before the reset does.
+      for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+           unacknowledgedBytes(printer.fd()) > 0 && std::chrono::steady_clock::now() < end && !stop_;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       // Dissolving the association resets the connection at once.
       sockaddr none{};
       none.sa_family = AF_UNSPEC;
@@ -138,6 +178,7 @@ class SlowLink {
   std::atomic<bool> stop_{false};
   std::atomic<size_t> taken_{0};
   std::atomic<size_t> carrying_{0};
+  std::atomic<size_t> holding_{0};
   std::mutex mutex_;
   std::list<std::thread> links_;
   std::thread thread_;

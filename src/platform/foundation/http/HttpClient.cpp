@@ -22,15 +22,10 @@
 namespace quorlane {
 
 namespace {
-// Seconds (a decimal number) from the setting `name`, or `fallback` when it
-// is unset or not a positive number.
+// The time-out in the setting `name`, or `fallback` when it is unset or not
+// a positive number of seconds.
 Clock::Duration secondsSetting(const char* name, std::chrono::seconds fallback) {
-  auto text = env::text(name);
-  if (!text) return fallback;
-  char* end = nullptr;
-  double seconds = std::strtod(text->c_str(), &end);
-  if (end == text->c_str() || *end || !(seconds > 0) || seconds > 86400) return fallback;
-  return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds));
+  return std::chrono::duration_cast<Clock::Duration>(env::seconds(name, fallback));
 }
 
 // How often an idle request looks whether its peer acknowledged bytes: a
@@ -72,6 +67,8 @@ struct HttpClient::Transfer {
   curl_off_t lastUp = 0;
   curl_off_t lastDown = 0;
   size_t unacknowledged = 0;  // of the request's own sockets, at the last look
+  bool bodyRead = true;  // the body file was read to its end, or there is none
+  bool sending = true;   // libcurl has more of the request to write
   std::vector<curl_socket_t> sockets;  // of its own connection, while open
   quorlane::Timer idleTimer;
   quorlane::Timer responseTimer;  // the whole request's deadline
@@ -90,6 +87,8 @@ void HttpTask::cancel() {
   finished_ = true;
   HttpClient::shared().cancel(id_);
 }
+
+bool HttpTask::requestAcknowledged() const { return !finished_ && HttpClient::shared().requestAcknowledged(id_); }
 
 HttpClient& HttpClient::shared() {
   static HttpClient* client = new HttpClient();
@@ -160,6 +159,7 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
 
   std::optional<std::string> setupError;
   if (!request.bodyFile.empty()) {
+    transfer->bodyRead = false;
     transfer->bodyFile = std::fopen(request.bodyFile.c_str(), "rb");
     if (!transfer->bodyFile) setupError = "cannot read " + request.bodyFile.string() + ": " + std::strerror(errno);
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
@@ -197,12 +197,17 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
 }
 
 // libcurl asks to watch or forget one of its sockets.
-int HttpClient::onSocket(CURL*, curl_socket_t fd, int what, void* client, void*) {
+int HttpClient::onSocket(CURL* easy, curl_socket_t fd, int what, void* client, void*) {
   auto* self = static_cast<HttpClient*>(client);
   if (what == CURL_POLL_REMOVE) {
     self->watches_.erase(fd);
     return 0;
   }
+  // Once connected, libcurl waits to write only while it has more of the
+  // request to send.
+  Transfer* transfer = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+  if (transfer) transfer->sending = (what & CURL_POLL_OUT) != 0;
   unsigned events = G_IO_ERR | G_IO_HUP;
   if (what & CURL_POLL_IN) events |= G_IO_IN;
   if (what & CURL_POLL_OUT) events |= G_IO_OUT;
@@ -306,6 +311,10 @@ void HttpClient::finish(uint64_t id, HttpResult result) {
   if (it == transfers_.end()) return;
   auto callbacks = std::move(it->second->callbacks);
   it->second->task->finished_ = true;
+  // A request that failed ends as a cancelled one does: a plain close would
+  // still hand the peer every byte its socket holds, and a printer that
+  // reads again would print the job the user was told failed.
+  if (result.error) resetOwnConnection(*it->second);
   remove(id);
   if (callbacks.completion) callbacks.completion(std::move(result));
 }
@@ -328,10 +337,24 @@ void HttpClient::cancel(uint64_t id) {
   it->second->callbacks = {};
   it->second->idleTimer.cancel();
   it->second->responseTimer.cancel();
-  // A connection of the request's own ends now, and with it whatever its
-  // socket still holds for the peer: a job the user stopped.
-  for (auto socket : it->second->sockets) resetConnection(socket);
+  // A job the user stopped.
+  resetOwnConnection(*it->second);
   dispatch::main([this, id] { remove(id); });
+}
+
+bool HttpClient::requestAcknowledged(uint64_t id) const {
+  auto it = transfers_.find(id);
+  if (it == transfers_.end()) return false;
+  const auto& transfer = *it->second;
+  if (!transfer.bodyRead || transfer.sending || transfer.sockets.empty()) return false;
+  return std::all_of(transfer.sockets.begin(), transfer.sockets.end(),
+                     [](curl_socket_t socket) { return unacknowledgedBytes(socket) == 0; });
+}
+
+// A connection of the request's own ends now, and with it whatever its
+// socket still holds for the peer.
+void HttpClient::resetOwnConnection(Transfer& transfer) {
+  for (auto socket : transfer.sockets) resetConnection(socket);
 }
 
 // libcurl opens a socket for a request on a connection of its own.
@@ -354,6 +377,11 @@ int HttpClient::onCloseSocket(void* client, curl_socket_t socket) {
     }
     self->ownSockets_.erase(owner);
   }
+  // libcurl closes a connection itself when the peer answered before the
+  // body's end (a refusal) or its answer made the request fail (no HTTP, too
+  // large). A request that ended well left nothing queued; what still is
+  // never reaches the peer.
+  if (unacknowledgedBytes(socket) > 0) resetConnection(socket);
   return ::close(socket);
 }
 
@@ -361,6 +389,7 @@ size_t HttpClient::onBodyRead(char* buffer, size_t size, size_t count, void* dat
   auto* transfer = static_cast<Transfer*>(data);
   size_t n = std::fread(buffer, 1, size * count, transfer->bodyFile);
   if (n == 0 && std::ferror(transfer->bodyFile)) return CURL_READFUNC_ABORT;
+  if (n == 0) transfer->bodyRead = true;
   return n;
 }
 

@@ -24,6 +24,11 @@ class HttpTask {
   // Stops the request; no callback of it runs afterwards.
   void cancel();
   bool finished() const { return finished_; }
+  // Whether the peer has acknowledged every byte of the request, its whole
+  // body included, so that a reset would no longer keep any of it from the
+  // peer; only a request on a connection of its own can tell, any other
+  // says false.
+  bool requestAcknowledged() const;
 
  private:
   friend class HttpClient;
@@ -69,6 +74,8 @@ class HttpClient {
   void finish(uint64_t id, HttpResult result);
   void remove(uint64_t id);
   void cancel(uint64_t id);
+  void resetOwnConnection(Transfer& transfer);
+  bool requestAcknowledged(uint64_t id) const;
 
   CURLM* multi_;
   std::map<curl_socket_t, std::unique_ptr<RunLoop::FdWatch>> watches_;

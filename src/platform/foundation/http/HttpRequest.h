@@ -51,8 +51,8 @@ struct HttpRequest {
   // For a job upload: the request gets a connection of its own, opened for
   // it and closed after it. While it runs, what the peer acknowledges counts
   // as moving (a slow printer reads for minutes what the socket took at
-  // once), and cancelling it resets the connection, so that the bytes still
-  // queued for the peer never reach it.
+  // once), and cancelling it or its failing resets the connection, so that
+  // the bytes still queued for the peer never reach it.
   bool ownConnection = false;
   // When set, a 2xx response's body is written to this file (created or
   // emptied, owner-only) instead of being held in `body`; other answers are

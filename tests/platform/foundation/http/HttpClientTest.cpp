@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <future>
 #include <thread>
 
@@ -245,6 +246,58 @@ TEST(HttpClientTest, EveryMebibyteThatMovesBuysTheWholeLimitAgain) {
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return result.has_value(); }, 10s));
   EXPECT_EQ(result->error, std::nullopt) << "20 s in all, past the 15 s limit, yet moving";
   EXPECT_EQ(result->response.body.size(), size_t(3) << 20);
+}
+
+// A job upload that fails while the printer has stopped reading ends as a
+// Cancel does: the printer that reads again gets no more than its own buffer
+// held, whether the request timed out, libcurl gave up on the answer, or the
+// printer refused the job before it read the body.
+TEST(HttpClientTest, AFailedUploadOnItsOwnConnectionDropsWhatItsSocketStillHeld) {
+  constexpr int kReceiveBuffer = 64 * 1024;
+  test::TempDir dir;
+  const std::string body(4 << 20, 'x');
+  test::writeFile(dir / "body", body);
+  struct Case {
+    const char* what;
+    Clock::Duration idleLimit;
+    Clock::Duration responseLimit;
+    std::string answer;  // sent once the body fills the sockets, before the printer reads any
+    std::optional<std::string> error;
+  } cases[] = {
+      {"idle time-out", 1s, HttpRequest::kNoResponseLimit, "", "The request timed out."},
+      {"response limit", 30s, 1s, "", "The request timed out."},
+      {"answer too large", 30s, HttpRequest::kNoResponseLimit,
+       "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'r'), HttpRequest::kTooLarge},
+      {"refusal before the body", 30s, HttpRequest::kNoResponseLimit,
+       "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", std::nullopt},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackServer server;
+    server.setReceiveBuffer(kReceiveBuffer);
+    std::promise<void> failed;
+    auto printer = std::async(std::launch::async, [&, told = failed.get_future()] {
+      auto peer = server.accept();
+      if (!c.answer.empty()) {
+        std::this_thread::sleep_for(500ms);
+        peer.send(c.answer);
+      }
+      told.wait_for(15s);  // it reads again only once the user was told
+      return peer.receiveAll(2s).size();
+    });
+    HttpRequest request{"POST", "http://" + server.address() + "/ipp/print", {}, {}, dir / "body"};
+    request.ownConnection = true;
+    request.idleLimit = c.idleLimit;
+    request.responseLimit = c.responseLimit;
+    request.maxResponseBytes = 1024;
+    auto result = run(request);
+    failed.set_value();
+    EXPECT_EQ(result.error, c.error);
+    const size_t got = printer.get();
+    std::printf("%s: \"%s\" (HTTP %ld); the printer got %zu of %zu bytes\n", c.what,
+                result.error.value_or("").c_str(), result.response.statusCode, got, body.size());
+    EXPECT_LE(got, size_t(2 * kReceiveBuffer));
+  }
 }
 
 }  // namespace
