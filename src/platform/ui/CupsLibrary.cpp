@@ -34,6 +34,9 @@ QUORLANE_CUPS_FORWARD(http_t*, cupsConnectDest, nullptr,
                        cups_dest_cb_t cb, void* data),
                       (dest, flags, msec, cancel, resource, size, cb, data))
 QUORLANE_CUPS_FORWARD(void, httpClose, void(), (http_t * http), (http))
+QUORLANE_CUPS_FORWARD(int, httpGetFd, -1, (http_t * http), (http))
+QUORLANE_CUPS_FORWARD(void, httpSetTimeout, void(),
+                      (http_t * http, double timeout, http_timeout_cb_t cb, void* data), (http, timeout, cb, data))
 QUORLANE_CUPS_FORWARD(cups_dinfo_t*, cupsCopyDestInfo, nullptr, (http_t * http, cups_dest_t* dest), (http, dest))
 QUORLANE_CUPS_FORWARD(void, cupsFreeDestInfo, void(), (cups_dinfo_t * info), (info))
 QUORLANE_CUPS_FORWARD(ipp_attribute_t*, cupsFindDestSupported, nullptr,
@@ -58,8 +61,7 @@ QUORLANE_CUPS_FORWARD(http_status_t, cupsStartDestDocument, HTTP_STATUS_ERROR,
                       (http, dest, info, job, name, format, num_options, options, last))
 QUORLANE_CUPS_FORWARD(http_status_t, cupsWriteRequestData, HTTP_STATUS_ERROR,
                       (http_t * http, const char* buffer, size_t length), (http, buffer, length))
-QUORLANE_CUPS_FORWARD(ipp_status_t, cupsFinishDestDocument, IPP_STATUS_ERROR_INTERNAL,
-                      (http_t * http, cups_dest_t* dest, cups_dinfo_t* info), (http, dest, info))
+QUORLANE_CUPS_FORWARD(ipp_t*, cupsGetResponse, nullptr, (http_t * http, const char* resource), (http, resource))
 QUORLANE_CUPS_FORWARD(ipp_t*, cupsDoRequest, nullptr, (http_t * http, ipp_t* request, const char* resource),
                       (http, request, resource))
 QUORLANE_CUPS_FORWARD(ipp_t*, ippNewRequest, nullptr, (ipp_op_t op), (op))

@@ -9,7 +9,10 @@
 
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MovedBytes.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TcpReset.h"
+#include "platform/foundation/http/HttpRequest.h"
 
 namespace quorlane::ui {
 
@@ -23,6 +26,8 @@ constexpr auto kFollowFirst = std::chrono::milliseconds(250);
 constexpr auto kFollowLongest = std::chrono::seconds(2);
 // The document goes in pieces of this size, so a Cancel is heard between two.
 constexpr size_t kUploadPiece = size_t(64) << 10;
+// How often a connection that waits on the printer looks whether it moved.
+constexpr double kLookSeconds = 1.0;
 
 // The bounds of the sizes a printer takes beyond its listed papers, not
 // papers of their own.
@@ -45,14 +50,62 @@ std::string lastError(const std::string& doing) {
   return doing + ": " + (said && *said ? said : "no answer");
 }
 
+// Lets libcups wait on the printer only while the connection moves. While
+// it waits to write or to read, libcups asks it every kLookSeconds whether
+// to wait on: yes while some byte moved either way within the idle limit
+// (a slow printer's acknowledgements count, which come in bursts as it
+// reads), no once none did, and no at once when the submission is
+// cancelled. Runs on the thread that makes the requests.
+class IdleWatch {
+  using Steady = std::chrono::steady_clock;
+
+ public:
+  explicit IdleWatch(const PrintService::Submission* submission)
+      : limit_(std::chrono::duration_cast<Steady::duration>(defaultIdleLimit())), submission_(submission) {}
+
+  void install(http_t* http) { httpSetTimeout(http, kLookSeconds, &IdleWatch::waitOn, this); }
+  // A request begins: what went before it does not count against it.
+  void restart() {
+    lastMoved_ = Steady::now();
+    moved_.reset();
+    expired_ = false;
+  }
+  // The last wait ended because nothing moved for the idle limit.
+  bool expired() const { return expired_; }
+
+ private:
+  static int waitOn(http_t* http, void* watch) { return static_cast<IdleWatch*>(watch)->look(httpGetFd(http)); }
+  bool look(int fd) {
+    if (submission_ && submission_->cancelled()) return false;
+    const auto now = Steady::now();
+    const auto moved = movedBytes(fd);
+    // A socket that cannot say is taken to move: its wait is not cut short
+    // on a guess.
+    if (!moved || (moved_ && *moved != *moved_)) lastMoved_ = now;
+    moved_ = moved;
+    expired_ = now - lastMoved_ >= limit_;
+    return !expired_;
+  }
+
+  const Steady::duration limit_;
+  const PrintService::Submission* submission_;
+  Steady::time_point lastMoved_ = Steady::now();
+  std::optional<uint64_t> moved_;
+  bool expired_ = false;
+};
+
 // A connection to the printer itself and what it says it can do; closed
-// with the object.
+// with the object. Each request on it ends once the printer stops moving
+// bytes for the idle limit, or when `submission` (if any) is cancelled.
 class DeviceSession {
  public:
-  explicit DeviceSession(cups_dest_t* dest) : dest_(dest) {
+  explicit DeviceSession(cups_dest_t* dest, const PrintService::Submission* submission = nullptr)
+      : dest_(dest), watch_(submission) {
     http_ = cupsConnectDest(dest, CUPS_DEST_FLAGS_DEVICE, kConnectMillis, nullptr, resource_, sizeof resource_,
                             nullptr, nullptr);
-    if (http_) info_ = cupsCopyDestInfo(http_, dest);
+    if (!http_) return;
+    watch_.install(http_);
+    info_ = cupsCopyDestInfo(http(), dest);
   }
   ~DeviceSession() {
     if (info_) cupsFreeDestInfo(info_);
@@ -62,12 +115,23 @@ class DeviceSession {
   DeviceSession& operator=(const DeviceSession&) = delete;
 
   bool ready() const { return http_ && info_; }
-  // Drops the connection, with any request half sent on it.
+  // Drops the connection, with any request half sent on it. It is reset,
+  // not closed: a close would still deliver every byte queued for the
+  // printer, and a slow one would print what it was never meant to.
   void hangUp() {
-    if (http_) httpClose(http_);
+    if (!http_) return;
+    resetConnection(httpGetFd(http_));
+    httpClose(http_);
     http_ = nullptr;
   }
-  http_t* http() const { return http_; }
+  // The connection, for the next request or the next piece of one: the
+  // idle limit counts from here.
+  http_t* http() {
+    watch_.restart();
+    return http_;
+  }
+  // The last request ended because the printer stopped moving bytes.
+  bool stalled() const { return watch_.expired(); }
   cups_dinfo_t* info() const { return info_; }
   // The printer's own address, as it lists it first; empty when it does not.
   std::string printerUri() const {
@@ -79,6 +143,7 @@ class DeviceSession {
 
  private:
   cups_dest_t* dest_;
+  IdleWatch watch_;
   char resource_[1024] = "/";
   http_t* http_ = nullptr;
   cups_dinfo_t* info_ = nullptr;
@@ -99,7 +164,7 @@ struct JobState {
 };
 
 // How the job stands, as the printer says; none when it does not say.
-std::optional<JobState> jobState(const DeviceSession& session, const std::string& printerUri, int jobId) {
+std::optional<JobState> jobState(DeviceSession& session, const std::string& printerUri, int jobId) {
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
@@ -121,7 +186,7 @@ std::optional<JobState> jobState(const DeviceSession& session, const std::string
 // Asks after an accepted job until the printer says it is over, for up to
 // PrintService::kFollowSeconds, or until the submission is cancelled. A job
 // the printer stopped is an error.
-PrintService::Outcome followJob(const DeviceSession& session, const std::string& printerName, int jobId,
+PrintService::Outcome followJob(DeviceSession& session, const std::string& printerName, int jobId,
                                 PrintService::Submission& submission) {
   const std::string uri = session.printerUri();
   if (uri.empty()) return {};
@@ -144,13 +209,12 @@ PrintService::Outcome followJob(const DeviceSession& session, const std::string&
 }
 
 // Sends the document as the request's body, piece by piece as it is read
-// from its file; false when it did not all go, with `cancelled` set when
-// the submission was cancelled.
-bool writeDocument(http_t* http, const PrintingItem& document, const PrintService::Submission& submission,
-                   bool* cancelled) {
+// from its file; false when it did not all go (also when the submission
+// was cancelled).
+bool writeDocument(DeviceSession& session, const PrintingItem& document, const PrintService::Submission& submission) {
   std::vector<uint8_t> piece(kUploadPiece);
   for (uint64_t sent = 0;;) {
-    if ((*cancelled = submission.cancelled())) return false;
+    if (submission.cancelled()) return false;
     std::string error;
     const auto got = document.read(sent, piece.data(), piece.size(), &error);
     if (!got) {
@@ -158,18 +222,43 @@ bool writeDocument(http_t* http, const PrintingItem& document, const PrintServic
       return false;
     }
     if (*got == 0) return true;
-    if (cupsWriteRequestData(http, reinterpret_cast<const char*>(piece.data()), *got) != HTTP_STATUS_CONTINUE) {
+    if (cupsWriteRequestData(session.http(), reinterpret_cast<const char*>(piece.data()), *got) !=
+        HTTP_STATUS_CONTINUE) {
       return false;
     }
     sent += *got;
   }
 }
 
+// Ends the document's request and reads the printer's answer to it: none
+// when no answer came (cupsFinishDestDocument would then report the
+// status of the request before).
+std::optional<ipp_status_t> finishDocument(DeviceSession& session) {
+  ipp_t* response = cupsGetResponse(session.http(), session.resource());
+  std::optional<ipp_status_t> status;
+  if (response) status = ippGetStatusCode(response);
+  ippDelete(response);
+  return status;
+}
+
 // Cancels a job the printer made but has no whole document for: it would
 // stay pending there and hold every later job off as busy.
-void cancelOnPrinter(const DeviceSession& session, cups_dest_t* dest, const std::string& printerName, int jobId) {
+void cancelOnPrinter(DeviceSession& session, cups_dest_t* dest, const std::string& printerName, int jobId) {
   if (cupsCancelDestJob(session.http(), dest, jobId) != IPP_STATUS_OK) {
     QLOG_WARN("cannot cancel job {} on {}: {}", jobId, printerName, cupsLastErrorString());
+  }
+}
+
+// Withdraws a job whose document the printer was being sent: the half-sent
+// request goes with its connection, so the printer gets no more of it than
+// it has read, and the job is cancelled over a connection of its own.
+void withdrawJob(DeviceSession& session, cups_dest_t* dest, const std::string& printerName, int jobId) {
+  session.hangUp();
+  DeviceSession again(dest);
+  if (again.ready()) {
+    cancelOnPrinter(again, dest, printerName, jobId);
+  } else {
+    QLOG_WARN("cannot cancel job {} on {}: {}", jobId, printerName, lastError("cannot reach it"));
   }
 }
 }  // namespace
@@ -273,7 +362,8 @@ PrintService::Outcome PrintService::submitOne(const Destination& destination, co
   const Outcome cancelled{std::nullopt, false, true};
   if (submission.cancelled()) return cancelled;
   cups_dest_t* dest = destination.dest.get();
-  DeviceSession session(dest);
+  DeviceSession session(dest, &submission);
+  if (submission.cancelled()) return cancelled;
   if (!session.ready()) return {lastError("cannot reach " + destination.name)};
 
   cups_option_t* options = nullptr;
@@ -285,6 +375,11 @@ PrintService::Outcome PrintService::submitOne(const Destination& destination, co
   std::optional<std::string> error;
   bool stopped = false;
   int jobId = 0;
+  // Why a request failed: the printer stopped taking it, or what it said.
+  const std::string stalled = destination.name + " stopped taking the job.";
+  auto failure = [&](const std::string& doing) {
+    return session.stalled() ? stalled : lastError(destination.name + doing);
+  };
   // A printer without a queue of its own refuses a job while it prints the
   // previous one: it is asked again until it is free.
   ipp_status_t created = IPP_STATUS_ERROR_BUSY;
@@ -295,27 +390,35 @@ PrintService::Outcome PrintService::submitOne(const Destination& destination, co
     if (created != IPP_STATUS_ERROR_BUSY) break;
     if ((stopped = !submission.pause(kBusyRetry))) break;
   }
-  if (stopped) {
+  // A Cancel also ends the wait for the printer's answer.
+  if (stopped || (created != IPP_STATUS_OK && (stopped = submission.cancelled()))) {
     QLOG_INFO("the job for {} was cancelled before the printer made it", destination.name);
   } else if (created != IPP_STATUS_OK) {
-    error = lastError(destination.name + " refused the job");
+    error = failure(" refused the job");
   } else if ((stopped = submission.cancelled())) {
     cancelOnPrinter(session, dest, destination.name, jobId);
-  } else if (cupsStartDestDocument(session.http(), dest, session.info(), jobId, job.name.c_str(), CUPS_FORMAT_PDF, 0,
-                                   nullptr, 1) != HTTP_STATUS_CONTINUE) {
-    error = lastError(destination.name + " refused the document");
   } else {
-    const bool written = writeDocument(session.http(), document, submission, &stopped);
-    if (stopped) {
-      // The half-sent request goes with its connection; the job is then
-      // cancelled over a connection of its own.
-      session.hangUp();
-      DeviceSession again(dest);
-      if (again.ready()) cancelOnPrinter(again, dest, destination.name, jobId);
-    } else {
-      // Finished also after a failed write, so the request is complete.
-      const bool finished = cupsFinishDestDocument(session.http(), dest, session.info()) == IPP_STATUS_OK;
-      if (!written || !finished) error = lastError(destination.name + " did not take the document");
+    const bool started = cupsStartDestDocument(session.http(), dest, session.info(), jobId, job.name.c_str(),
+                                               CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
+    const bool written = started && writeDocument(session, document, submission);
+    // Finished also after a failed write, so the request is complete; not
+    // after a Cancel or once the printer stopped taking it, when the
+    // request stays half sent.
+    const bool halfSent = submission.cancelled() || session.stalled();
+    const auto answer = started && !halfSent ? finishDocument(session) : std::nullopt;
+    const bool finished = answer && *answer <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    if (!finished && (submission.cancelled() || session.stalled())) {
+      // Cancelled or stalled before the printer answered for the whole
+      // document: it must never print what it has of it.
+      if (!(stopped = submission.cancelled())) error = stalled;
+      withdrawJob(session, dest, destination.name, jobId);
+      jobId = 0;
+    } else if (!started) {
+      error = failure(" refused the document");
+    } else if (!answer) {
+      error = destination.name + " did not take the document: no answer";
+    } else if (!written || !finished) {
+      error = failure(" did not take the document");
     }
   }
   if (error && jobId > 0) cancelOnPrinter(session, dest, destination.name, jobId);

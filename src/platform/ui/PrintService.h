@@ -7,7 +7,10 @@
 // destination of its own, first.
 //
 // Every call but submit() blocks for up to a few seconds: the dialog calls
-// them on a worker, so the window keeps answering.
+// them on a worker, so the window keeps answering. A request to a printer
+// ends once no byte has moved on its connection for the HTTP idle limit
+// (the setting "QUORLANE_HTTP_IDLE_SECONDS"), counted by what the printer
+// acknowledges, so a slow printer has as long as it reads.
 
 #include <chrono>
 #include <condition_variable>
@@ -85,8 +88,10 @@ class PrintService {
   // Submits the documents one after another on a worker thread, each as a
   // job of its own read from its file piece by piece, and follows each job
   // on the printer until it is done; stops at the first one the destination
-  // refuses or stops, or when the answered submission is cancelled; the
-  // completion then says so.
+  // refuses or stops taking, or when the answered submission is cancelled;
+  // the completion then says so. A job whose document the printer stopped
+  // taking is withdrawn as a cancelled one is: its connection is reset and
+  // the job cancelled there, so the printer prints none of it.
   static std::shared_ptr<Submission> submit(Destination destination, Job job, PrintingItems documents,
                                             Completion completion);
 

@@ -29,6 +29,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "printing/drivers/AirPrint.h"
+#include "printing/drivers/DriverConnection.h"
 #include "printing/manager/JobSenderRegistry.h"
 #include "printing/manager/PrintScreenMaker.h"
 #include "printing/manager/PrintStatus.h"
@@ -62,34 +63,46 @@ Clock::Duration seconds(double value) {
   return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(value));
 }
 
+// Why the pages could not be made ready for the print dialog. A print file
+// that cannot be written is the user's to mend (a Temp setting that names
+// no folder, a full disk), and is told in the senders' words.
+struct PreparationFailure {
+  std::string text;
+  bool printFile = false;
+};
+
+PreparationFailure printFileFailure(const std::filesystem::path& file, const std::string& reason) {
+  return {DriverConnection::spoolFailureText(file, reason), true};
+}
+
 // The pages `numbers` (1-based, ascending) of the PDF at `url`, each copied
 // with its own size into one document for the print dialog; none, with
-// `error`, when the file cannot be opened or lacks a page, or once
-// `cancelled` is set. The copy goes into a file of its own in `folder` that
-// loses its name as soon as it is made: a big copy costs no memory, nothing
-// of it is left behind, and a copy dropped by Cancel that is still being
-// written never meets the next job's.
+// `failure`, when the file cannot be opened or lacks a page, when the copy
+// cannot be written, or once `cancelled` is set. The copy goes into a file
+// of its own in `folder` that loses its name as soon as it is made: a big
+// copy costs no memory, nothing of it is left behind, and a copy dropped by
+// Cancel that is still being written never meets the next job's.
 std::shared_ptr<const ui::PrintingItem> copyPages(const std::filesystem::path& url,
                                                   const std::vector<int64_t>& numbers,
                                                   const std::filesystem::path& folder,
-                                                  const std::atomic<bool>& cancelled, std::string* error) {
-  auto document = gfx::PdfDocument::open(url, error);
+                                                  const std::atomic<bool>& cancelled, PreparationFailure* failure) {
+  auto document = gfx::PdfDocument::open(url, &failure->text);
   if (!document) return nullptr;
   // The kept pages may be those of an earlier version of the file.
   const int count = document->pageCount();
   if (numbers.front() < 1 || numbers.back() > count) {
-    *error = "pages " + std::to_string(numbers.front()) + " to " + std::to_string(numbers.back()) +
-             " asked of a document of " + std::to_string(count) + " pages";
-    return nullptr;
-  }
-  if (auto problem = Paths::ensureDirectory(folder)) {
-    *error = *problem;
+    failure->text = "pages " + std::to_string(numbers.front()) + " to " + std::to_string(numbers.back()) +
+                    " asked of a document of " + std::to_string(count) + " pages";
     return nullptr;
   }
   std::string name = (folder / "pdfForPrint-XXXXXX.pdf").string();
+  if (auto problem = Paths::ensureDirectory(folder)) {
+    *failure = printFileFailure(name, *problem);
+    return nullptr;
+  }
   const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
   if (fd < 0) {
-    *error = "cannot create " + name + ": " + std::system_category().message(errno);
+    *failure = printFileFailure(name, std::system_category().message(errno));
     return nullptr;
   }
   auto copy = std::make_shared<const ui::PrintingItem>(fd);
@@ -97,12 +110,12 @@ std::shared_ptr<const ui::PrintingItem> copyPages(const std::filesystem::path& u
   std::error_code ignored;
   std::filesystem::remove(name, ignored);
   if (!pdf) {
-    *error = "cannot write " + name;
+    *failure = printFileFailure(name, "it cannot be created");
     return nullptr;
   }
   for (int64_t number : numbers) {
     if (cancelled) {
-      *error = "cancelled";
+      failure->text = "cancelled";
       return nullptr;
     }
     auto page = document->page(static_cast<int>(number - 1));
@@ -111,7 +124,7 @@ std::shared_ptr<const ui::PrintingItem> copyPages(const std::filesystem::path& u
     pdf->endPage();
   }
   if (!pdf->finish()) {
-    *error = "cannot write the document to print: " + pdf->error();
+    *failure = printFileFailure(name, pdf->error());
     return nullptr;
   }
   return copy;
@@ -706,15 +719,15 @@ void PrintManager::copyPdfPages(const PageProvider& provider) {
   airPrintCopying_ = true;
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
   dispatch::global([weakSelf, cancelled = cancelRendering_, url = *url, pages = sortedArray_, folder = Paths::temp()] {
-    std::string error;
-    auto copy = copyPages(url, pages, folder, *cancelled, &error);
-    dispatch::main([weakSelf, cancelled, copy = std::move(copy), error] {
+    PreparationFailure failure;
+    auto copy = copyPages(url, pages, folder, *cancelled, &failure);
+    dispatch::main([weakSelf, cancelled, copy = std::move(copy), failure] {
       auto self = weakSelf.lock();
       if (!self || *cancelled) return;
       self->airPrintCopying_ = false;
       if (!copy) {
-        QLOG_ERROR("cannot copy the pages to print: {}", error);
-        self->failAirPrint();
+        QLOG_ERROR("cannot copy the pages to print: {}", failure.text);
+        self->failAirPrint(failure.printFile ? std::optional(failure.text) : std::nullopt);
         return;
       }
       self->status()->dismiss();
@@ -726,15 +739,18 @@ void PrintManager::copyPdfPages(const PageProvider& provider) {
 void PrintManager::renderPdfPages() {
   // Kept pages the content no longer has are left out.
   std::erase_if(sortedArray_, [this](int64_t page) { return page < 1 || page > pageCount_; });
+  if (sortedArray_.empty()) {
+    failAirPrint();
+    return;
+  }
   const auto path = pdfForPrintPath();
   auto problem = Paths::ensureDirectory(path.parent_path());
-  if (!problem && !sortedArray_.empty()) {
+  if (!problem) {
     pdfContext_ = gfx::PdfContext::create(path);
-    if (!pdfContext_) problem = "cannot create " + path.string();
+    if (!pdfContext_) problem = "it cannot be created";
   }
-  if (problem || sortedArray_.empty()) {
-    if (problem) QLOG_ERROR("{}", *problem);
-    failAirPrint();
+  if (problem) {
+    failAirPrint(DriverConnection::spoolFailureText(path, *problem));
     return;
   }
   counterPage_ = 0;
@@ -774,17 +790,17 @@ void PrintManager::finishRendering() {
   QLOG_INFO("PDF done");
   status()->dismiss();
   sortedArray_.clear();
-  const bool written = pdfContext_->finish();
-  if (!written) QLOG_ERROR("cannot write {}: {}", pdfForPrintPath().string(), pdfContext_->error());
+  std::optional<std::string> unwritten;
+  if (!pdfContext_->finish()) unwritten = DriverConnection::spoolFailureText(pdfForPrintPath(), pdfContext_->error());
   pdfContext_.reset();
   // The dialog holds the file open: its name can go at once.
   std::string error;
-  auto document = written ? ui::PrintingItem::open(pdfForPrintPath(), &error) : nullptr;
-  if (written && !document) QLOG_ERROR("{}", error);
+  auto document = unwritten ? nullptr : ui::PrintingItem::open(pdfForPrintPath(), &error);
+  if (!unwritten && !document) QLOG_ERROR("{}", error);
   std::error_code ignored;
   std::filesystem::remove(pdfForPrintPath(), ignored);
   if (!document) {
-    failAirPrint();
+    failAirPrint(unwritten);
     return;
   }
   handToAirPrint(document);
@@ -821,8 +837,8 @@ void PrintManager::airPrintJobEnded(uint64_t job, bool completed, bool printed,
   scheduleEnd(kSuccessDelay, std::nullopt);
 }
 
-void PrintManager::failAirPrint() {
-  Utils::alertError(localized("airprint.error"));
+void PrintManager::failAirPrint(const std::optional<std::string>& told) {
+  Utils::alertError(told.value_or(localized("airprint.error")));
   AirPrint::sharedAirPrint()->setIsPrinting(false);
   airPrint_Finished();
 }

@@ -206,8 +206,9 @@ class PrintManager : public ui::AlertViewDelegate,
   void handToAirPrint(const std::shared_ptr<const ui::PrintingItem>& document);
   // The dialog's job `job` ended: cancelled, refused, accepted or printed.
   void airPrintJobEnded(uint64_t job, bool completed, bool printed, const std::optional<std::string>& error);
-  // The document could not be made or shown: say so and end the job.
-  void failAirPrint();
+  // The document could not be made or shown: say so, in the words of
+  // `told` when given, and end the job.
+  void failAirPrint(const std::optional<std::string>& told = std::nullopt);
   // Closes and deletes a half-written "pdfForPrint.pdf".
   void discardPdfForPrint();
 

@@ -5,14 +5,19 @@
 // paper the printer does not list, a printer that refuses the job, Cancel
 // while a printer busy with another user's job holds this one off, a long
 // document whose pages are copied for the dialog while the window answers,
-// and an office document.
+// an office document, a printer that stops reading part-way through the
+// document, and a Temp setting that names no folder.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +28,7 @@
 #include "integration/support/ChildProcess.h"
 #include "integration/support/IppJobs.h"
 #include "integration/support/PeerProcess.h"
+#include "integration/support/SlowLink.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/JpegCodec.h"
@@ -122,17 +128,22 @@ wait 1
 )";
 }
 
-// `quorlane --headless --script S FILE` picks the "AirPrint printer" and
-// prints through the dialog to the IPP printer; the job's status stays up
-// until the printer says the job printed.
-std::string dialogPrintScript(const std::string& destination) {
-  return chooseAirPrintScript("Selected: 2 / 2") + R"(expect "Selected: 2 / 2"
-tap "Print"
+// Taps Print and prints through the dialog to `destination`.
+std::string printToScript(const std::string& destination) {
+  return R"(tap "Print"
 await "Choose a printer" 30
 answer ")" + destination + R"("
 await "Printer Options" 30
 answer "Print"
-await "Printing complete" 60
+)";
+}
+
+// `quorlane --headless --script S FILE` picks the "AirPrint printer" and
+// prints through the dialog to the IPP printer; the job's status stays up
+// until the printer says the job printed.
+std::string dialogPrintScript(const std::string& destination) {
+  return chooseAirPrintScript("Selected: 2 / 2") + "expect \"Selected: 2 / 2\"\n" + printToScript(destination) +
+         R"(await "Printing complete" 60
 wait 2
 expect-no "Printing complete"
 expect "Selected: 2 / 2"
@@ -146,9 +157,9 @@ std::vector<std::filesystem::path> keptPdfs(test::PeerProcess& printer) {
   return files;
 }
 
-// Runs `quorlane --headless --script SCRIPT DOCUMENT` with the printer
-// offered first in the dialog; the script's exit status.
-int runApp(test::PeerProcess& printer, const std::string& script, const std::filesystem::path& document,
+// Runs `quorlane --headless --script SCRIPT DOCUMENT` with the printer at
+// `printerAddress` offered first in the dialog; the script's exit status.
+int runApp(const std::string& printerAddress, const std::string& script, const std::filesystem::path& document,
            const test::TempDir& run) {
   auto file = run.path() / "print.quorlane";
   test::writeFile(file, script);
@@ -157,7 +168,7 @@ int runApp(test::PeerProcess& printer, const std::string& script, const std::fil
   Settings().setDisplayedWizardPrompt(true);
   test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
   // Offered by its address, whether or not avahi announces it.
-  test::ScopedEnv uri(ui::PrintService::kPrinterUriVariable, "ipp://" + printer.address() + "/ipp/print");
+  test::ScopedEnv uri(ui::PrintService::kPrinterUriVariable, "ipp://" + printerAddress + "/ipp/print");
   test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", file.string(),
                           document.string()},
                          output);
@@ -177,7 +188,7 @@ TEST(PrintDialogApp, AJobThePrinterPrintsEndsWithPrintingComplete) {
   auto document = run.path() / "two pages.pdf";
   ASSERT_TRUE(test::writeBarsPdf(document, 2));
   const size_t before = keptPdfs(*printer).size();
-  EXPECT_EQ(runApp(*printer, dialogPrintScript(printer->address() + "/ipp/print"), document, run), 0);
+  EXPECT_EQ(runApp(printer->address(), dialogPrintScript(printer->address() + "/ipp/print"), document, run), 0);
   EXPECT_EQ(keptPdfs(*printer).size(), before + 1);
 }
 
@@ -207,7 +218,7 @@ answer "Print"
 await "Printing complete" 60
 )";
   const size_t jobsBefore = test::ippJobs(*printer).size();
-  ASSERT_EQ(runApp(*printer, script, photo, run), 0);
+  ASSERT_EQ(runApp(printer->address(), script, photo, run), 0);
   auto jobs = test::ippJobs(*printer);
   ASSERT_EQ(jobs.size(), jobsBefore + 1);
   EXPECT_EQ(jobs.back()["media"], "iso_dl_110x220mm");
@@ -242,7 +253,7 @@ expect-no "Printing..."
 expect "Selected: 1 / 1"
 )";
   }
-  ASSERT_EQ(runApp(*printer, script, document, run), 0);
+  ASSERT_EQ(runApp(printer->address(), script, document, run), 0);
   // Neither job is left waiting on the printer for its document.
   auto jobs = test::ippJobs(*printer);
   ASSERT_EQ(jobs.size(), 2u);
@@ -318,7 +329,7 @@ await "Printing complete" 120
   const auto before = keptPdfs(*printer);
   const auto jobsBefore = test::ippJobs(*printer);
   const int lastBefore = jobsBefore.empty() ? 0 : std::stoi(jobsBefore.back().at("job-id"));
-  ASSERT_EQ(runApp(*printer, script, document, run), 0);
+  ASSERT_EQ(runApp(printer->address(), script, document, run), 0);
   // One job, of every page. (The printer forgets jobs a minute after they
   // end, so the earlier tests' may be gone: the new ones are told by number.)
   auto jobs = test::ippJobs(*printer);
@@ -361,7 +372,7 @@ answer "Print"
 await "Printing complete" 60
 )";
   const auto before = keptPdfs(*printer);
-  ASSERT_EQ(runApp(*printer, script, made->output, run), 0);
+  ASSERT_EQ(runApp(printer->address(), script, made->output, run), 0);
   auto kept = newPdfs(*printer, before);
   ASSERT_EQ(kept.size(), 1u);
   std::string error;
@@ -430,7 +441,7 @@ expect-no "Printing failed"
     aSecondLater = createJobRequests(*printer);
     std::filesystem::remove(hold);
   });
-  const int status = runApp(*printer, script, document, run);
+  const int status = runApp(printer->address(), script, document, run);
   printerSide.join();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(aSecondLater, afterCancel) << "the printer was asked again after Cancel";
@@ -439,6 +450,155 @@ expect-no "Printing failed"
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs[0]["job-id"], std::to_string(othersJob));
   EXPECT_EQ(jobs[1]["job-state"], "completed");
+}
+
+// The dialog's job to a printer that stops reading part-way through the
+// document (after 50 KB, with over a megabyte to go): once nothing has
+// moved on the connection for the idle limit (3 s here), the user is told
+// in words that the printer stopped taking the job, and the printer, which
+// keeps what it had read, is left with the job cancelled: it never prints
+// it.
+TEST(PrintDialogApp, APrinterThatStopsReadingIsToldWithinTheIdleLimitAndPrintsNothing) {
+  if (pdfPrinter->notInstalled()) GTEST_SKIP() << pdfPrinter->error();
+  auto* printer = pdfPrinter->peer();
+  ASSERT_TRUE(printer) << pdfPrinter->error();
+
+  constexpr int kIdleSeconds = 3;
+  constexpr size_t kReadUntil = 50'000;
+  test::TempDir run("print-dialog-stalled");
+  auto document = run.path() / "noise.pdf";
+  ASSERT_TRUE(test::writeNoisePdf(document, 1));
+  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", std::to_string(kIdleSeconds));
+  auto link = std::make_unique<test::SlowLink>(printer->address(),
+                                               test::SlowReading{.bytesPerSecond = 100'000, .stopAfter = kReadUntil});
+  const std::string name = link->address() + "/ipp/print";
+  const auto told = run.path() / "told.png";
+  const std::string script = chooseAirPrintScript("Selected: 1 / 1") + printToScript(name) +
+                             R"(await "Printing failed" 60
+shot ")" + told.string() + R"("
+expect ")" + name + R"( stopped taking the job."
+answer "OK"
+await "Selected: 1 / 1" 10
+expect-no "Printing..."
+expect-no "Printing complete"
+)";
+  const auto jobsBefore = test::ippJobs(*printer);
+  const int lastBefore = jobsBefore.empty() ? 0 : std::stoi(jobsBefore.back().at("job-id"));
+  const auto keptBefore = keptPdfs(*printer);
+
+  // When the printer last read a byte of the upload (it reads 10 KB every
+  // tenth of a second until it stops; the job's withdrawal, later, reads
+  // again), and when the user was told.
+  using Steady = std::chrono::steady_clock;
+  std::optional<Steady::time_point> quietFrom, toldAt;
+  std::atomic<bool> ended{false};
+  std::thread watch([&] {
+    size_t taken = 0;
+    auto changed = Steady::now();
+    while (!ended && !toldAt) {
+      const auto now = Steady::now();
+      if (link->taken() != taken) {
+        taken = link->taken();
+        changed = now;
+      } else if (!quietFrom && taken >= kReadUntil && now - changed >= 1s) {
+        quietFrom = changed;
+      }
+      if (std::filesystem::exists(told)) toldAt = now;
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  const int status = runApp(link->address(), script, document, run);
+  ended = true;
+  watch.join();
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(quietFrom && toldAt) << "the printer read " << link->taken() << " bytes";
+  const double after = std::chrono::duration<double>(*toldAt - *quietFrom).count();
+  std::printf("the printer read %zu bytes over every connection; told %.1f s after its last read\n",
+              link->taken(), after);
+  // The limit counts from the printer's last acknowledgement, which came
+  // when its buffer filled, half a second before its last read.
+  EXPECT_GT(after, kIdleSeconds - 1.5);
+  EXPECT_LT(after, kIdleSeconds + 3.0);
+
+  // The job, numbered before the upload began, was withdrawn. The printer
+  // drops it once its end of the connection ends too.
+  link.reset();
+  std::vector<std::map<std::string, std::string>> jobs;
+  EXPECT_TRUE(RunLoop::main().runUntil(
+      [&] {
+        jobs = test::ippJobs(*printer);
+        std::erase_if(jobs, [&](auto& job) { return std::stoi(job["job-id"]) <= lastBefore; });
+        return jobs.size() == 1 && jobs[0]["job-state"] != "pending-held" && jobs[0]["job-state"] != "processing";
+      },
+      10s));
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0]["job-state"], "canceled");
+  // What it kept of the document is no more than the link let through.
+  for (const auto& file : keptPdfs(*printer)) {
+    if (std::find(keptBefore.begin(), keptBefore.end(), file) != keptBefore.end()) continue;
+    std::printf("the printer kept %ju bytes of the job in %s\n", std::filesystem::file_size(file),
+                file.filename().c_str());
+    EXPECT_LT(std::filesystem::file_size(file), kReadUntil);
+  }
+}
+
+// A Temp setting that names no folder (a file, or a link to nothing): Print
+// tells the user that the print file cannot be written, with its path and
+// why, as the senders tell it, both for a PDF whose pages are copied for the
+// dialog and for a photo whose page is drawn for it; the dialog never opens
+// and the printer gets nothing.
+TEST(PrintDialogApp, ATempThatIsNoFolderIsToldWithThePrintFileAndWhy) {
+  if (pdfPrinter->notInstalled()) GTEST_SKIP() << pdfPrinter->error();
+  auto* printer = pdfPrinter->peer();
+  ASSERT_TRUE(printer) << pdfPrinter->error();
+
+  struct Case {
+    const char* name;
+    bool link;             // Temp is a link to nothing, else a file
+    const char* document;  // a PDF's pages are copied, a photo's drawn
+    const char* printFile;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a file, a PDF", false, "two pages.pdf", "pdfForPrint-XXXXXX.pdf", " is not a folder"},
+      {"a link to nothing, a photo", true, "photo.jpg", "pdfForPrint.pdf", " is a link to nothing"},
+  };
+  const auto jobsBefore = test::ippJobs(*printer);
+  const int lastBefore = jobsBefore.empty() ? 0 : std::stoi(jobsBefore.back().at("job-id"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir run("print-dialog-temp");
+    const auto temp = run.path() / "Temp";
+    if (c.link) {
+      std::filesystem::create_symlink(run.path() / "gone", temp);
+    } else {
+      test::writeFile(temp, "not a folder");
+    }
+    test::ScopedEnv setting("QUORLANE_TEMP", temp.string());
+    const auto document = run.path() / c.document;
+    const bool pdf = document.extension() == ".pdf";
+    if (pdf) {
+      ASSERT_TRUE(test::writeBarsPdf(document, 2));
+    } else {
+      const auto jpeg = gfx::JpegCodec::encode(gfx::Image::create(600, 900), 90);
+      test::writeFile(document, std::string(jpeg.begin(), jpeg.end()));
+    }
+    const std::string selected = pdf ? "Selected: 2 / 2" : "Selected: 1 / 1";
+    const std::string told =
+        "Cannot write the print job file " + (temp / c.printFile).string() + ": " + temp.string() + c.reason;
+    const std::string script = chooseAirPrintScript(selected) + R"(tap "Print"
+await ")" + told + R"(" 60
+expect-no "Choose a printer"
+answer "OK"
+await ")" + selected + R"(" 10
+expect-no "Processing..."
+)";
+    EXPECT_EQ(runApp(printer->address(), script, document, run), 0);
+  }
+  // (The printer forgets jobs a minute after they end: new ones are told
+  // by number.)
+  auto jobs = test::ippJobs(*printer);
+  EXPECT_TRUE(jobs.empty() || std::stoi(jobs.back().at("job-id")) <= lastBefore) << "the printer got a job";
 }
 
 }  // namespace
