@@ -1,11 +1,13 @@
 #include "app/AppDelegate.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "app/AppNavigation.h"
@@ -27,6 +29,7 @@
 #include "core/util/InboxCopies.h"
 #include "core/util/NamedFileProblem.h"
 #include "core/util/Utils.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -81,7 +84,7 @@ std::shared_ptr<FileDescriptor> openToCopy(const std::filesystem::path& file, st
     return nullptr;
   }
   // A pipe nobody writes to yet must not hold the window: it is opened
-  // without waiting and read waiting, on the copy's thread.
+  // without waiting, and its writer is waited for on the copy's thread.
   auto source = std::make_shared<FileDescriptor>(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (source->get() < 0) {
     reason = errno == ENOENT || errno == ENOTDIR ? NamedFileProblem::doesNotExist(name) : std::strerror(errno);
@@ -93,6 +96,36 @@ std::shared_ptr<FileDescriptor> openToCopy(const std::filesystem::path& file, st
   }
   ::fcntl(source->get(), F_SETFL, ::fcntl(source->get(), F_GETFL) & ~O_NONBLOCK);
   return source;
+}
+
+// How long a named pipe may stay without a byte before its document is
+// given up on: its writer may start a while after the pipe was handed over.
+std::chrono::duration<double> pipeWaitLimit() {
+  return env::seconds("QUORLANE_PIPE_WAIT_SECONDS", std::chrono::seconds(60));
+}
+
+// On the copy's thread, waits until the pipe `source` has bytes to read or
+// its writer has closed it; false when neither came within `limit`. A pipe
+// whose writer has not come yet reads as ended at once, and, until one
+// has come, it is never reported as hung up, so only bytes or a writer's
+// close end the wait.
+bool awaitWriter(int source, std::chrono::duration<double> limit) {
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + std::chrono::duration_cast<steady_clock::duration>(limit);
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd ready{source, POLLIN, 0};
+    // At most a day (the setting's bound), so it fits a poll's time-out.
+    const int answer = ::poll(&ready, 1, int(left.count()));
+    // An error is left to the copy's read, which says it.
+    if (answer > 0 || (answer < 0 && errno != EINTR)) return true;
+  }
+}
+
+bool isPipe(int source) {
+  struct stat info {};
+  return ::fstat(source, &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
 // Shows the alerts of Utils in the view toolkit.
@@ -208,9 +241,19 @@ bool AppDelegate::openDocument(const std::filesystem::path& file) {
   // shows instead of it.
   std::weak_ptr<DocumentRouter> router = router_;
   const uint64_t opening = DocumentRouter::beginOpening();
-  WorkerPool::shared().startThread([source, file, inbox = Paths::inbox(), router, opening] {
+  WorkerPool::shared().startThread([source, file, inbox = Paths::inbox(), router, opening]() mutable {
+    const std::string name = file.filename().string();
     std::string error;
-    auto copy = InboxCopies::copy(source->get(), file.filename().string(), inbox, error);
+    std::optional<std::filesystem::path> copy;
+    const auto limit = pipeWaitLimit();
+    if (isPipe(source->get()) && !awaitWriter(source->get(), limit)) {
+      error = NamedFileProblem::nothingWritten(name, limit.count());
+    } else {
+      copy = InboxCopies::copy(source->get(), name, inbox, error);
+    }
+    // Closed before the user is told: from then on a writer finds nobody
+    // reading the pipe (its writes fail) instead of filling it for nobody.
+    source.reset();
     dispatch::main([copy, error, file, router, opening] {
       std::error_code ignored;
       if (!DocumentRouter::isLatestOpening(opening)) {

@@ -44,13 +44,15 @@ constexpr const char* kHelp =
     "                 \"Please switch back to the app.\"\n"
     "  --headless     the screens without a window (also what happens when no display is found)\n"
     "  --script FILE  drives the headless screens line by line (tap, type, await, expect, shot, ...;\n"
-    "                 README.md, \"Opening a document and scripted runs\")\n"
+    "                 README.md, \"Opening a document and scripted runs\"); a script never opens a\n"
+    "                 window, so it needs no display, and shot FILE writes the screen as a PNG\n"
     "  --version      the program's name and version\n"
     "  --help         this text\n"
     "where the items go (README.md, \"Where data lives\"):\n"
     "  QUORLANE_GROUP  the folder shared with Quorlane; the items go into its SharedItems folder;\n"
     "                  default $XDG_DATA_HOME/quorlane/group\n"
-    "exit status: 0 after Done, 3 after Cancel or after closing an error, 1 when it cannot start, 2 on bad usage\n";
+    "exit status: 0 after Done, 3 after Cancel or after closing an error, 1 when it cannot start or a\n"
+    "  script line fails, 2 on bad usage\n";
 constexpr int kExitCannotStart = 1;
 constexpr int kExitUsage = 2;
 

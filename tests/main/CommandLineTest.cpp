@@ -57,6 +57,12 @@ TEST_F(CommandLineTest, EachCommandLineAnswersWithItsStatusAndSaysWhy) {
   const std::string version =
       BundleInfo::shared().objectForInfoDictionaryKey("CFBundleShortVersionString").value_or("?");
   const std::string missing = (run.path() / "missing.quorlane").string();
+  const std::string idle = (run.path() / "idle.quorlane").string();
+  test::writeFile(idle, "wait 1\n");
+  const std::string failing = (run.path() / "failing.quorlane").string();
+  test::writeFile(failing, "expect \"Never shown\"\n");
+  const std::string note = (run.path() / "note.txt").string();
+  test::writeFile(note, "a note");
   struct Case {
     std::string program;
     std::vector<std::string> arguments;
@@ -80,6 +86,11 @@ TEST_F(CommandLineTest, EachCommandLineAnswersWithItsStatusAndSaysWhy) {
        "quorlane: cannot read script " + missing + ": No such file or directory"},
       {"quorlane", {"--script", run.path().string()}, 1, "", "cannot read script " + run.path().string() + ": Is a directory"},
       {"quorlane", {}, std::nullopt, "", "quorlane: no display found"},
+      // A script needs no display, and a newcomer without one is told so.
+      {"quorlane", {"--help"}, 0, "a script never opens a\n                 window, so it needs no display", ""},
+      {"quorlane", {"--script", idle}, 0, "",
+       "quorlane: no display found (DISPLAY and WAYLAND_DISPLAY are unset), and none is needed: a script drives the "
+       "screens without a window (shot FILE writes the screen as a PNG"},
       {"qfpext", {"--version"}, 0, "qfpext " + version + " (", ""},
       // Help says what each option does, which editions there are and where the items go.
       {"qfpext", {"--help"}, 0, "--headless     the screens without a window", ""},
@@ -90,6 +101,8 @@ TEST_F(CommandLineTest, EachCommandLineAnswersWithItsStatusAndSaysWhy) {
       {"qfpext", {"--bogus", "note"}, 2, "", "unknown option --bogus\nusage: qfpext"},
       {"qfpext", {"--edition"}, 2, "", "--edition needs a value"},
       {"qfpext", {"--script", missing, "note"}, 1, "", "qfpext: cannot read script " + missing + ": "},
+      {"qfpext", {"--help"}, 0, "1 when it cannot start or a\n  script line fails, 2 on bad usage", ""},
+      {"qfpext", {"--headless", "--script", failing, note}, 1, "", "qfpext: script failed at line 1"},
   };
   int number = 0;
   for (const auto& c : cases) {

@@ -250,6 +250,78 @@ TEST_F(SecondStart, IsAnsweredAtOnceWhileTheCopyRuns) {
   EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
 }
 
+// Writes `bytes` into the named pipe `pipe` as a writer that comes late
+// does, once something reads the pipe; false when nothing held it open for
+// reading within `limit` (a plain open would wait for ever) or the bytes did
+// not all go.
+bool writeWhenRead(const fs::path& pipe, const std::string& bytes, std::chrono::seconds limit) {
+  // A reader that leaves halfway fails the write instead of ending the test.
+  std::signal(SIGPIPE, SIG_IGN);
+  int feed = -1;
+  if (!waitUntil([&] { return (feed = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, limit)) {
+    return false;
+  }
+  ::fcntl(feed, F_SETFL, ::fcntl(feed, F_GETFL) & ~O_NONBLOCK);
+  const bool whole = ::write(feed, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  ::close(feed);
+  return whole;
+}
+
+// A named pipe whose writer comes seconds after the start opens once it has
+// been written, as the document a start opens and as one handed to the
+// running window, which serves all the while; the start that hands one over
+// is answered before anything is written.
+TEST_F(SecondStart, APipedDocumentOpensOnceItsLateWriterHasWritten) {
+  constexpr auto kLate = 3s;
+  ASSERT_TRUE(test::writeBarsPdf(run.path() / "three pages.pdf", 3));
+  ASSERT_TRUE(test::writeBarsPdf(run.path() / "one page.pdf", 1));
+  const auto late = run.path() / "late.pdf";
+  const auto later = run.path() / "later.pdf";
+  for (const auto& pipe : {late, later}) ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+  const auto shot = run.path() / "waiting.png";
+  const auto log = [&] { return test::readFile(run.path() / "running.log"); };
+
+  const auto started = std::chrono::steady_clock::now();
+  auto running = startRunning("shot " + shot.string() +
+                                  "\nawait \"Selected: 3 / 3\" 60\ndump\nawait \"Selected: 1 / 1\" 60\n",
+                              {late.string()});
+  EXPECT_TRUE(waitUntil([&] { return fs::exists(shot); }, 30s)) << "the window serves while nobody writes: " << log();
+  std::this_thread::sleep_until(started + kLate);
+  ASSERT_TRUE(writeWhenRead(late, test::readFile(run.path() / "three pages.pdf"), 30s))
+      << "the window still reads the pipe: " << log();
+  EXPECT_TRUE(waitUntil([&] { return log().find("\"Selected: 3 / 3\"") != std::string::npos; }, 90s)) << log();
+
+  auto handed = start({later.string()});
+  EXPECT_EQ(handed.status, 0) << handed.output;
+  std::this_thread::sleep_for(kLate);
+  ASSERT_TRUE(writeWhenRead(later, test::readFile(run.path() / "one page.pdf"), 30s))
+      << "the window still reads the pipe: " << log();
+  EXPECT_EQ(running->wait(120s), 0) << log();
+}
+
+// A pipe nobody writes into is given up on once the set time has passed,
+// with an alert that names it; from then on nothing reads it (a writer that
+// opens it without waiting is refused), and nothing is copied.
+TEST_F(SecondStart, APipeNobodyWritesIntoIsGivenUpOnAfterItsTime) {
+  test::ScopedEnv limit("QUORLANE_PIPE_WAIT_SECONDS", "1.5");
+  const auto silent = run.path() / "silent.pdf";
+  ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0) << std::strerror(errno);
+  const std::string reason = "Nothing was written into the pipe silent.pdf within 1.5 s.";
+  const auto log = [&] { return test::readFile(run.path() / "running.log"); };
+  const auto started = std::chrono::steady_clock::now();
+  auto running = startRunning("await \"Error\" 30\ndump\nawait \"Ended by the test\" 60\n", {silent.string()});
+  // The alert's text, as the dump of the screen quotes it.
+  const std::string alert = "\"Cannot open silent.pdf\n" + reason + "\"";
+  ASSERT_TRUE(waitUntil([&] { return log().find(alert) != std::string::npos; }, 60s)) << log();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 1500ms) << "not given up on before its time";
+  const int writer = ::open(silent.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_EQ(writer < 0 ? errno : 0, ENXIO) << "nothing reads the pipe any more";
+  if (writer >= 0) ::close(writer);
+  std::error_code missing;
+  EXPECT_TRUE(fs::is_empty(documents / "Inbox", missing) || missing) << "nothing is copied";
+  running->stop();
+}
+
 // The Inbox copies of ended runs go at the next start, whether the run was
 // ended by a signal with its preview open or killed, and whether the copy
 // was of a document the program was started with or one picked in the

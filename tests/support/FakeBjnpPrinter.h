@@ -36,6 +36,10 @@ struct FakeBjnpOptions {
   // receive buffer of `receiveBuffer` bytes (0: the system's).
   size_t bytesPerSecond = 0;
   int receiveBuffer = 0;
+  // A printer that stops reading once, after this many bytes over TCP, for
+  // `pause`, and then reads on.
+  size_t pauseAfter = SIZE_MAX;
+  std::chrono::milliseconds pause{0};
 };
 
 class FakeBjnpPrinter {
@@ -91,6 +95,7 @@ class FakeBjnpPrinter {
     int closes = 0;
     std::vector<uint8_t> document;  // the accepted bytes, in order
     size_t received = 0;            // every byte read over TCP, whole commands or not
+    int ended = 0;                  // TCP connections the sender closed or reset
   };
   Seen seen() {
     std::lock_guard lock(mutex_);
@@ -159,7 +164,21 @@ class FakeBjnpPrinter {
     }
   }
 
+  size_t receivedCount() {
+    std::lock_guard lock(mutex_);
+    return seen_.received;
+  }
+
+  // Reads no byte for the pause, unless the printer is going.
+  void pauseReading() {
+    const auto until = std::chrono::steady_clock::now() + options_.pause;
+    while (!stopping_ && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
   void serveTcp() {
+    bool paused = false;
     while (!stopping_) {
       if (!readable(tcp_)) continue;
       int peer = ::accept4(tcp_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -169,9 +188,18 @@ class FakeBjnpPrinter {
         if (!readable(peer)) continue;
         uint8_t buffer[8192];
         // A slow printer reads a tenth of a second's bytes at a time.
-        const size_t part = options_.bytesPerSecond ? std::clamp<size_t>(options_.bytesPerSecond / 10, 1, sizeof(buffer))
-                                                    : sizeof(buffer);
+        size_t part = options_.bytesPerSecond ? std::clamp<size_t>(options_.bytesPerSecond / 10, 1, sizeof(buffer))
+                                              : sizeof(buffer);
         if (options_.bytesPerSecond) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!paused && options_.pauseAfter != SIZE_MAX) {
+          const size_t received = receivedCount();
+          if (received >= options_.pauseAfter) {
+            paused = true;
+            pauseReading();
+          } else {
+            part = std::min(part, options_.pauseAfter - received);
+          }
+        }
         ssize_t got = ::recv(peer, buffer, part, 0);
         if (got <= 0) break;
         {
@@ -186,6 +214,10 @@ class FakeBjnpPrinter {
           pending.erase(pending.begin(), pending.begin() + long(*length));
           sendAll(peer, answerTcp(*request));
         }
+      }
+      {
+        std::lock_guard lock(mutex_);
+        ++seen_.ended;
       }
       ::close(peer);
     }

@@ -58,6 +58,8 @@ class FakeCloudPrintService {
   int releasedRenewals() const;
   // Submissions are refused inside the JSON reply.
   void setRefuseSubmissions(bool refuse);
+  // How long it waits for more of a request before it drops it.
+  void setPatience(std::chrono::milliseconds wait) { server_.setPatience(wait); }
 
   std::vector<Submission> submissions() const;
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }

@@ -4,6 +4,7 @@
 // with the job's id) and one JPEG page per POST "/post" with "KR-Job" and
 // "KR-Page".
 
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <string>
@@ -30,6 +31,8 @@ class FakeDesktopClient {
   void setPostStatus(int status);
   // Answers "/newjob" with a root that is itself the job element.
   void setBareJobReply(bool bare);
+  // How long it waits for more of a request before it drops it.
+  void setPatience(std::chrono::milliseconds wait) { server_.setPatience(wait); }
 
   std::vector<std::string> paths() const;
   std::vector<std::string> newJobBodies() const;

@@ -116,7 +116,8 @@ void FakeHttpServer::serve() {
 void FakeHttpServer::answer(Peer& peer) {
   Channel channel{peer, patience_.load()};
   if (tlsContext_) {
-    timeval limit{5, 0};
+    const auto wait = channel.patience.count();
+    timeval limit{static_cast<time_t>(wait / 1000), static_cast<suseconds_t>(wait % 1000 * 1000)};
     setsockopt(peer.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     channel.tls = SSL_new(static_cast<SSL_CTX*>(tlsContext_));
     SSL_set_fd(channel.tls, peer.fd());

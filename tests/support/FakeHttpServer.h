@@ -69,7 +69,8 @@ class FakeHttpServer {
   // "127.0.0.1:port"
   std::string address() const { return listener_.address(); }
   // How long it waits for more of a request before it drops the connection
-  // (5 s unless set), for printers that pause while they read.
+  // (5 s unless set), for printers that pause while they read; with TLS, for
+  // every read of the connection.
   void setPatience(std::chrono::milliseconds wait) { patience_ = wait; }
   std::vector<FakeHttpRequest> requests() const;
   void clearRequests();

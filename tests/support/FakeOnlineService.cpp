@@ -63,7 +63,8 @@ std::string fakeServicePrinterXml(const std::string& publicId, const std::string
          "<bins><bin bin=\"1\" name=\"Tray 1\"/></bins></details></printer>";
 }
 
-FakeOnlineService::FakeOnlineService() : server_([this](const FakeHttpRequest& r) { return handle(r); }) {}
+FakeOnlineService::FakeOnlineService()
+    : server_([this](const FakeHttpRequest& r) { return handle(r); }, std::nullopt, true) {}
 
 void FakeOnlineService::refuse(const std::string& action, std::optional<std::string> message) {
   std::lock_guard lock(mutex_);

@@ -4,8 +4,10 @@
 // "/krservice.asmx" and page uploads at "/upload" with "KR-Job", "KR-Page"
 // and "KR-Token". Pages of jobs announced as "AES0" are decrypted with the
 // job's key and must be JPEG images. A test can make any operation refuse,
-// answer garbage or hang up.
+// answer garbage or hang up. Like the real service it answers operations
+// while a page is still on its way.
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,6 +56,8 @@ class FakeOnlineService {
   // Closes the connection without an answer ("upload" for page uploads).
   void hangUp(const std::string& action);
   void setUploadStatus(int status);
+  // How long it waits for more of a request before it drops it.
+  void setPatience(std::chrono::milliseconds wait) { server_.setPatience(wait); }
   void setGiveFileKey(bool give);
   // The "host:port" a new job's pages go to from now on, when the uploads
   // reach the service another way (through a slow link, say).

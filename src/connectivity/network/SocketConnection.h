@@ -83,8 +83,8 @@ class SocketConnection : public DriverConnection, public std::enable_shared_from
   void cancelRead();
   // Cancels any wait and drops the socket; safe to repeat, from any thread.
   virtual void close();
-  // For a job the user stopped: resets the connection, so that what is still
-  // queued for the printer never reaches it, then closes. Any thread.
+  // For a job that was stopped or failed: resets the connection, so that what
+  // is still queued for the printer never reaches it, then closes. Any thread.
   void abort();
 
   // The first connect, send or peer failure since the last connect.

@@ -118,10 +118,8 @@ void GoogleCloudPrinterProvider::startGoogleMultipartRequestAtUtl(const std::str
   request.headers.emplace_back("Authorization", bearer());
   request.headers.emplace_back("Content-Type", std::string("multipart/form-data; boundary=") + kBoundary);
   request.headers.emplace_back("Content-Length", std::to_string(request.body.size()));
-  // Its one caller uploads a job: the service's acknowledgements measure it,
-  // and stopping the job resets it.
-  request.ownConnection = true;
-  start(std::move(request), [completion = std::move(completion)](HttpResult result) {
+  // Its one caller uploads a job.
+  start(InetProvider::pageUpload(std::move(request)), [completion = std::move(completion)](HttpResult result) {
                                if (result.error) return completion(result.error);
                                // The service reports a refused job inside its reply.
                                const auto& body = result.response.body;

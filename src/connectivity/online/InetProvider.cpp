@@ -43,9 +43,9 @@ HttpRequest InetProvider::requestWithUrl(const std::string& url, const HttpHeade
   return request;
 }
 
-HttpRequest InetProvider::pageUpload(const std::string& url, const HttpHeaders& headers, Bytes body) {
-  HttpRequest request = requestWithUrl(url, headers, std::move(body));
+HttpRequest InetProvider::pageUpload(HttpRequest request) {
   request.ownConnection = true;
+  request.responseLimit = HttpRequest::kNoResponseLimit;
   return request;
 }
 

@@ -49,9 +49,12 @@ class InetProvider : public std::enable_shared_from_this<InetProvider> {
   // the headers name one.
   static HttpRequest requestWithUrl(const std::string& url, const HttpHeaders& headers,
                                     std::optional<Bytes> body);
-  // A page's upload: a POST of `body` on a connection of its own, measured
-  // by what the receiver acknowledges and reset when the job is stopped.
-  static HttpRequest pageUpload(const std::string& url, const HttpHeaders& headers, Bytes body);
+  // `request` as the upload of a job's pages to the online service, the
+  // desktop client or cloud print: on a connection of its own, measured by
+  // what the receiver acknowledges, reset when the job is stopped or fails,
+  // and ended only by the idle limit, never by its length, since a service
+  // behind a slow link reads a large page for minutes.
+  static HttpRequest pageUpload(HttpRequest request);
   // "key=value&...": keys as they are, values percent-encoded.
   static std::string formText(const Parameters& params);
   // The SOAP 1.1 envelope of an asynchronous operation.

@@ -213,7 +213,8 @@ void InetProvider::startPostImageInet(Delegate delegate, Bytes data, const std::
   if (auto token = storedToken(); token && !ptp) headers.emplace_back("KR-Token", *token);
   if (jobId) headers.emplace_back("KR-Job", *jobId);
   headers.emplace_back("KR-Page", fmt::format("{}/{}", pageNo, pageCount));
-  startWithUrlRequest(pageUpload(url, headers, std::move(data)), &InetProvider::endPostImageInet, std::move(delegate));
+  startWithUrlRequest(pageUpload(requestWithUrl(url, headers, std::move(data))), &InetProvider::endPostImageInet,
+                      std::move(delegate));
 }
 
 void InetProvider::getServerConfig(const std::string& serviceUrl, ValueDict& properties,

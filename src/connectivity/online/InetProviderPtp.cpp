@@ -35,7 +35,7 @@ void InetProvider::startPostImage(Delegate delegate, const gfx::Image& image,
   HttpHeaders headers{{"Content-Type", "image/jpeg"}};
   if (jobId) headers.emplace_back("KR-Job", *jobId);
   headers.emplace_back("KR-Page", fmt::format("{}/{}", pageNo, pageCount));
-  startWithUrlRequest(pageUpload(url, headers, gfx::JpegCodec::encode(image, kJpegQuality)),
+  startWithUrlRequest(pageUpload(requestWithUrl(url, headers, gfx::JpegCodec::encode(image, kJpegQuality))),
                       &InetProvider::endPostImage, std::move(delegate));
 }
 

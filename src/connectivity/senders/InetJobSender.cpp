@@ -53,7 +53,7 @@ void InetJobSender::postNextPage() {
       QLOG_INFO("get image in block");
       postImage(image);
     } else {
-      reportFailure("No image");
+      abandonJob("No image");
     }
     ++currentPage_;
   });
@@ -92,7 +92,13 @@ void InetJobSender::inetProvider_UpdateJobFinished() {
 }
 
 void InetJobSender::inetProvider_Error(const std::string& message) {
-  // A failure while withdrawing the job still ends it for its first reason.
+  // A job the service has numbered is withdrawn, as a Cancel does, so that
+  // nothing of a job the user was told failed is printed. A failure while
+  // withdrawing it still ends it for its first reason.
+  if (jobId_ && !pendingFailure_ && !stopped_) {
+    abandonJob(message);
+    return;
+  }
   reportFailure(pendingFailure_.value_or(message));
 }
 

@@ -2,8 +2,8 @@
 // The sender of online-service printers. It registers the job with the
 // service, fetches the job's file key, uploads every page as a JPEG (in the
 // "AES0" format when the profile asks for encryption) and finally marks the
-// job complete, or cancelled when the user stops it. One page is in flight
-// at a time.
+// job complete, or cancelled when the user stops it or the job fails. One
+// page is in flight at a time.
 
 #include <memory>
 #include <optional>

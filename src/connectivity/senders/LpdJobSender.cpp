@@ -65,8 +65,8 @@ void LpdJobSender::performBackgroundPost(const gfx::Image& image) {
     setConnection(connection);
     connection->connectToAddress(printerAddress());
     result = sendUsingLPD(*spool);
-    connection->close();
-    setConnection(nullptr);
+    // A data file cut short by a reset is one the printer drops.
+    endConnection(result.has_value());
   }
   spool->close();
   setError(result);

@@ -186,9 +186,24 @@ void WiFiJobSender::finish() {
   finished_ = true;
   auto text = error();
   if (text) QLOG_ERROR("error: {}", *text);
+  // By the time the user reads how the job ended, the printer gets no more.
+  endConnection(text.has_value());
   reportEnd(text);
-  if (auto connection = this->connection()) connection->close();
+}
+
+void WiFiJobSender::endConnection(bool failed) {
+  auto connection = this->connection();
   setConnection(nullptr);
+  if (!connection) return;
+  // A printer that stopped reading still has much of the job queued in the
+  // socket, and a normal close delivers all of it once the printer reads on:
+  // it would print a job the user was told failed. A failed job's connection
+  // is reset, as a stopped one's is.
+  if (failed) {
+    connection->abort();
+  } else {
+    connection->close();
+  }
 }
 
 void WiFiJobSender::stop() {

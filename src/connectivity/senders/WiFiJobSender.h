@@ -70,8 +70,12 @@ class WiFiJobSender : public JobSender, public DriverPageSource, public std::ena
   // Page thread: converts one page through the driver library into `into`;
   // none on success, else the failure text.
   std::optional<std::string> sendRawData(const gfx::Image& image, const std::shared_ptr<SocketConnection>& into);
-  // Main thread: reports the job's end once and closes the connection.
+  // Main thread: ends the connection and reports the job's end, once.
   void finish();
+  // Ends the job's connection and forgets it: closed after a job that got
+  // through, reset after one that failed, so the printer gets no more than
+  // it has read. Any thread.
+  void endConnection(bool failed);
 
   std::string printerAddress() const;
   // Copies of the job, at least one.

@@ -12,6 +12,9 @@ class NamedFileProblem {
   static std::string doesNotExist(const std::string& name);
   // "The item NAME is not a file." (a folder, say)
   static std::string notAFile(const std::string& name);
+  // "Nothing was written into the pipe NAME within SECONDS s." (a named pipe
+  // whose writer never came)
+  static std::string nothingWritten(const std::string& name, double seconds);
 };
 
 }  // namespace quorlane

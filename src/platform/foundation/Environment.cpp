@@ -20,4 +20,14 @@ uint16_t port(const char* name, uint16_t fallback) {
   return end != value->c_str() && *end == '\0' && number > 0 && number <= 65535 ? uint16_t(number) : fallback;
 }
 
+std::chrono::duration<double> seconds(const char* name, std::chrono::duration<double> fallback) {
+  constexpr double kDay = 86400;
+  auto value = text(name);
+  if (!value) return fallback;
+  char* end = nullptr;
+  const double number = std::strtod(value->c_str(), &end);
+  return end != value->c_str() && *end == '\0' && number > 0 && number <= kDay ? std::chrono::duration<double>(number)
+                                                                                 : fallback;
+}
+
 }  // namespace quorlane::env

@@ -76,8 +76,8 @@ class TcpSocket {
   // operation fail. The descriptor stays open until the object goes.
   void cancel();
   // Safe from any thread: cancels, and resets the connection at once, so
-  // that the bytes still queued for the peer never reach it (for a job the
-  // user stopped; a plain close would deliver them first).
+  // that the bytes still queued for the peer never reach it (for a job that
+  // was stopped or failed; a plain close would deliver them first).
   void abort();
   // Safe from any thread: ends the current wait only.
   void interrupt();

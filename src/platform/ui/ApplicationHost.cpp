@@ -37,6 +37,13 @@ int ApplicationHost::run(const HostOptions& options, const std::function<std::sh
              << "\n";
       return 1;
     }
+    if (!options.headless && !hasDisplay()) {
+      // Said to whoever wonders whether a machine without one can run it.
+      errors << program_invocation_short_name
+             << ": no display found (DISPLAY and WAYLAND_DISPLAY are unset), and none is needed: a script drives "
+                "the screens without a window (shot FILE writes the screen as a PNG; --headless leaves this note "
+                "out)\n";
+    }
     // Scripted runs are repeatable: time moves only while the script or the
     // program waits.
     ScopedVirtualClock clock;

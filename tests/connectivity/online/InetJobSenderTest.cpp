@@ -70,7 +70,8 @@ TEST_F(InetJobSenderTest, PlainJobUploadsJpegsEvenWithAKey) {
 }
 
 // Whatever goes wrong, the job ends once, with a text, and no page follows
-// the failure.
+// the failure; a job the service has numbered is withdrawn, as a Cancel
+// withdraws it.
 TEST_F(InetJobSenderTest, FailuresEndTheJobOnce) {
   struct Case {
     const char* name;
@@ -82,18 +83,24 @@ TEST_F(InetJobSenderTest, FailuresEndTheJobOnce) {
       {"no key for an encrypted job", [] { fakeService().setGiveFileKey(false); }, true,
        "The service gave no key to encrypt the pages", "cancelled"},
       {"upload refused", [] { fakeService().setUploadStatus(500); }, false, "The page was refused (HTTP status 500)",
-       "open"},
-      {"upload dropped", [] { fakeService().hangUp("upload"); }, false, "", "open"},
+       "cancelled"},
+      {"upload dropped", [] { fakeService().hangUp("upload"); }, false, "", "cancelled"},
       {"job creation refused", [] { fakeService().refuse("PrePostJob2", "Printer is offline"); }, false,
        "Printer is offline", ""},
       {"key reply unreadable", [] { fakeService().malform("MakeKey"); }, false, "Invalid response from service",
-       "open"},
+       "cancelled"},
+      {"missing page image", [this] { manager_->missingPages = {2}; }, false, "No image", "cancelled"},
+      {"withdrawal refused too", [] {
+         fakeService().setUploadStatus(500);
+         fakeService().refuse("UpdateJob", "Job is locked");
+       }, false, "The page was refused (HTTP status 500)", "open"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     fakeService().reset();
     manager_->ends = 0;
     manager_->failure.reset();
+    manager_->missingPages.clear();
     c.arrange();
     auto sender = start(3, c.encrypt);
     ASSERT_TRUE(manager_->waitForEnd());

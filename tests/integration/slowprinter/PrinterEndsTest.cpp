@@ -4,6 +4,13 @@
 // only once it has read all of it, seconds after its TCP took the last
 // byte: `quorlane --headless --script` still ends with "Printing complete".
 //
+// A job that fails ends as a stopped one does: the application, launched
+// headless, prints the page to a printer that reads its first part at once
+// and then stops reading for more than twice the idle limit (raw through a
+// link to a listener, LPD to LPRng, BJNP to a printer written from the
+// protocol). The user is told the failure while the printer stops, and once
+// it reads on it gets no more than its own buffer held: LPRng prints nothing.
+//
 // Cancel on the status view stops what a slow printer gets: the application,
 // launched headless, prints a page of over 200 KB from its preview to a
 // printer that reads 10 KB a second (raw, LPD, IPP and WS-Print through a
@@ -367,5 +374,108 @@ TEST_F(StoppedJob, BjnpPrinterGetsNoMoreThanItsBufferHeld) {
   EXPECT_LE(seen.received, stop->readBefore + printer.receiveBufferHolds());
   EXPECT_EQ(seen.closes, 0) << "a session end would reach the printer only behind the rest of the block";
 }
+
+// A printer of each sender that streams to a socket, stopping after its
+// first bytes. They come at once, so the printer's acknowledgements show no
+// gap before it stops, and the idle limit can be a few seconds.
+struct StallingPrinter {
+  const char* name;
+  std::string protocol;
+  size_t readFirst;  // bytes read before it stops
+  const char* told;  // what the status says once the job failed
+};
+
+constexpr auto kIdleLimit = "3";  // seconds
+constexpr auto kStall = 10s;      // more than twice the idle limit, and BJNP's 5 s reply wait
+
+class FailedJob : public StoppedJob, public ::testing::WithParamInterface<StallingPrinter> {
+ protected:
+  bool bjnp() const { return GetParam().protocol == "BJNP"; }
+  bool lpd() const { return GetParam().protocol == DiscoveredPrinterRecords::kLpdType; }
+
+  // Starts the case's printer and selects it.
+  void startPrinter() {
+    const auto& stalling = GetParam();
+    if (bjnp()) {
+      // A block of data is 4112 bytes: the printer stops inside the third,
+      // with more of it left than its small receive buffer holds.
+      bjnpPrinter.emplace(test::FakeBjnpPrinter::Options{
+          .receiveBuffer = 1024, .pauseAfter = stalling.readFirst, .pause = kStall});
+      selectPrinter(bjnpPrinter->address(), stalling.protocol);
+      return;
+    }
+    std::string target;
+    if (lpd()) {
+      server = lprng->peer();
+      if (!server && lprng->notInstalled()) GTEST_SKIP() << "LPRng is not installed";
+      ASSERT_NE(server, nullptr) << "LPRng did not start: " << lprng->error();
+      target = server->address();
+    } else {
+      listener.emplace(false);
+      target = listener->address();
+    }
+    link.emplace(target, test::SlowReading{.bytesPerSecond = 100'000,
+                                           .receiveBuffer = kReceiveBuffer,
+                                           .pauseAfter = stalling.readFirst,
+                                           .pause = kStall});
+    selectPrinter(link->address(), stalling.protocol);
+  }
+
+  // What the printer has read of the job.
+  size_t read() { return bjnpPrinter ? bjnpPrinter->seen().received : link->taken(); }
+  // Whether the printer has seen the end of the job's connection.
+  bool readingEnded() {
+    if (bjnpPrinter) return bjnpPrinter->seen().ended > 0;
+    return link->carrying() == 0 && (!listener || listener->done());
+  }
+  size_t bufferHolds() const { return bjnpPrinter ? bjnpPrinter->receiveBufferHolds() : kBufferHolds; }
+
+  test::PeerProcess* server = nullptr;
+  std::optional<test::RawJobListener> listener;
+  std::optional<test::SlowLink> link;
+  std::optional<test::FakeBjnpPrinter> bjnpPrinter;
+};
+
+TEST_P(FailedJob, PrinterThatStopsReadingGetsNoMoreThanItsBufferHeld) {
+  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", kIdleLimit);
+  ASSERT_NO_FATAL_FAILURE(startPrinter());
+  if (IsSkipped()) return;
+  const std::string told = GetParam().told;
+  auto status = print();
+  ASSERT_NE(status, nullptr) << "the page did not reach the preview";
+  ASSERT_TRUE(driver.waitFor([&] { return read() >= GetParam().readFirst; }, 60)) << "the printer got no job";
+  const auto stopped = Steady::now();
+  EXPECT_TRUE(driver.waitFor([&] { return status->textLabel()->text() == told; }, 30))
+      << "the status says \"" << status->textLabel()->text() << "\"";
+  const double toldAfter = std::chrono::duration<double>(Steady::now() - stopped).count();
+  const size_t readWhenTold = read();
+  EXPECT_LT(toldAfter, std::chrono::duration<double>(kStall).count()) << "told only once the printer read on";
+  EXPECT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 10));
+  if (finished) {
+    const auto* error = (*finished)["error"].string();
+    EXPECT_EQ(error ? *error : "", told);
+  }
+  EXPECT_TRUE(driver.waitFor([&] { return readingEnded(); }, 60)) << "the printer still reads the job";
+  std::printf("printer read %zu bytes when told \"%s\" %.2f s into its stop, and %zu in all\n", readWhenTold,
+              told.c_str(), toldAfter, read());
+  EXPECT_LE(read(), readWhenTold + bufferHolds());
+  if (bjnpPrinter) {
+    EXPECT_EQ(bjnpPrinter->seen().closes, 0) << "the session end came behind the rest of the block";
+  }
+  if (server) {
+    driver.waitFor([] { return false; }, 2);  // a job it took would be printed by now
+    EXPECT_TRUE(server->files("out").empty()) << "LPRng printed the failed job";
+    for (auto& file : server->files("out")) fs::remove(file);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySocketSender, FailedJob,
+    ::testing::Values(StallingPrinter{"Raw", "_pdl-datastream._tcp.", 20'000, "Connection error"},
+                      StallingPrinter{"Lpd", DiscoveredPrinterRecords::kLpdType, 20'000,
+                                      "Check printer (error LPD 6.3)"},
+                      StallingPrinter{"Bjnp", "BJNP", 2 * 4112 + 100,
+                                      "Could not send the page to the printer"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace quorlane::printer_ends_test

@@ -1,9 +1,11 @@
-// A page upload to an online printer that takes several times the idle limit
-// ends printed: the online printing service, a desktop print client and the
-// cloud print service each stand behind a link that reads 8 KB a second into
-// a 16 KiB buffer, the idle limit is shortened to 10 s, and the job's sender,
-// started as the print manager starts it, uploads one page of noise of about
-// 270 KB. The service gets the page whole and the job ends without an error.
+// How a page upload to an online printer ends when the receiver reads
+// slowly: the online printing service, a desktop print client and the cloud
+// print service each stand behind a slow link, and the job's sender, started
+// as the print manager starts it, uploads one page of noise of about 270 KB.
+// A link that reads steadily for longer than the whole-request limit gets the
+// page whole and the job ends printed; a link that stops reading for more
+// than twice the idle limit fails the job, and the service never gets the
+// page, not even once the link reads on.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "connectivity/online/GoogleCloudPrinterProvider.h"
@@ -19,6 +22,7 @@
 #include "connectivity/senders/InetJobSender.h"
 #include "connectivity/senders/PtpJobSender.h"
 #include "integration/support/SlowLink.h"
+#include "integration/support/WallClockWait.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PdfDocument.h"
 #include "platform/kits/signin/GoogleSignIn.h"
@@ -56,103 +60,213 @@ const gfx::Image& documentPage() {
   return *page;
 }
 
-class SlowService : public OnlineWorld {
+enum class Service { Online, DesktopClient, CloudPrint };
+
+std::string serviceName(const ::testing::TestParamInfo<Service>& info) {
+  switch (info.param) {
+    case Service::Online:
+      return "OnlineService";
+    case Service::DesktopClient:
+      return "DesktopPrintClient";
+    case Service::CloudPrint:
+      return "CloudPrintService";
+  }
+  return "";
+}
+
+class SlowService : public OnlineWorld, public ::testing::WithParamInterface<Service> {
  protected:
-  // Starts `sender` on `page` and waits for the job's end; the seconds it
-  // took.
-  double print(JobSender& sender, const gfx::Image& page) {
-    manager_->documentPages = {page};
+  void SetUp() override {
+    OnlineWorld::SetUp();
+    // A service waits for the rest of a page longer than any link here
+    // pauses, as a real one does.
+    setPatience(60s);
+  }
+  void TearDown() override { setPatience(kServerPatience); }
+
+  static void setPatience(std::chrono::milliseconds wait) {
+    fakeService().setPatience(wait);
+    fakeDesktopClient().setPatience(wait);
+    cloud().setPatience(wait);
+  }
+
+  // The job's sender on the service of the test, its uploads going through
+  // `link`.
+  std::shared_ptr<JobSender> senderThrough(const SlowLink& link) {
+    desktopPagesBefore_ = fakeDesktopClient().pages().size();
+    submissionsBefore_ = cloud().submissions().size();
+    switch (GetParam()) {
+      case Service::Online: {
+        scope_.get().settings->setServerToken(std::string(FakeOnlineService::kToken));
+        fakeService().advertiseUploadsAt(link.address());
+        selectServicePrinter("pub-1", false);
+        onlineSender_ = std::make_shared<InetJobSender>(provider_);
+        onlineSender_->setEncryptIfPossible(false);
+        return onlineSender_;
+      }
+      case Service::DesktopClient: {
+        fakeDesktopClient().setPostStatus(200);
+        fakeDesktopClient().setBareJobReply(false);
+        auto printer = std::make_shared<HXPrinter>();
+        printer->setType(HXPrinter::kTypeDesktopClient);
+        printer->setPublicId(std::string("desk-1"));
+        printer->setAddress(link.address());
+        printer->setOnline(true);
+        select(printer);
+        return std::make_shared<PtpJobSender>(provider_, scope_.get().printerList);
+      }
+      case Service::CloudPrint: {
+        EXPECT_TRUE(certificates().valid()) << certificates().error();
+        cloud().setRefuseSubmissions(false);
+        auto& google = kits::GoogleSignIn::sharedInstance();
+        google.signOut();
+        EXPECT_TRUE(security::PasswordStore::shared().setPassword(
+            FakeCloudPrintService::kRefreshToken, kits::GoogleSignIn::kPasswordService, google.clientId()));
+        auto printer = std::make_shared<HXPrinter>();
+        printer->setType(HXPrinter::kTypeGoogle);
+        printer->setPublicId(std::string("gp-1"));
+        printer->setOnline(true);
+        select(printer);
+        return std::make_shared<GoogleJobSender>(
+            std::make_shared<GoogleCloudPrinterProvider>("https://" + link.address(), certificates().caFile()),
+            scope_.get().printerList, scope_.get().settings);
+      }
+    }
+    return nullptr;
+  }
+
+  // The address the service takes uploads at, for the link to pass them on.
+  static std::string serviceAddress() {
+    switch (GetParam()) {
+      case Service::Online:
+        return fakeService().address();
+      case Service::DesktopClient:
+        return fakeDesktopClient().address();
+      case Service::CloudPrint:
+        return cloud().url().substr(std::string("https://").size());
+    }
+    return "";
+  }
+
+  // Starts the job of one page and waits for its end; the seconds it took.
+  double print(JobSender& sender) {
+    manager_->documentPages = {GetParam() == Service::CloudPrint ? documentPage() : photoPage()};
     const auto started = std::chrono::steady_clock::now();
     startJob(sender, 1);
     EXPECT_TRUE(manager_->waitForEnd(120s)) << "the job did not end";
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   }
 
-  // How the job ended: what the link read, what the service got and when.
-  void report(const SlowLink& link, size_t got, double seconds) {
-    std::printf("the link read %zu bytes, the service got %zu; the job ended (%s) %.1f s after it started\n",
-                link.taken(), got, manager_->failure.value_or("printed").c_str(), seconds);
-    EXPECT_EQ(manager_->failure, std::nullopt);
-    EXPECT_GT(seconds, 30.0) << "the upload took less than three times the idle limit";
+  // What the service got of the job's page (for cloud print, of the job's
+  // request), if it got it whole.
+  std::optional<std::string> received() const {
+    switch (GetParam()) {
+      case Service::Online: {
+        const auto pages = fakeService().pages();
+        if (pages.empty()) return std::nullopt;
+        return std::string(pages[0].received.begin(), pages[0].received.end());
+      }
+      case Service::DesktopClient: {
+        const auto pages = fakeDesktopClient().pages();
+        if (pages.size() <= desktopPagesBefore_) return std::nullopt;
+        return pages.back().body;
+      }
+      case Service::CloudPrint: {
+        const auto submissions = cloud().submissions();
+        if (submissions.size() <= submissionsBefore_) return std::nullopt;
+        return submissions.back().body;
+      }
+    }
+    return std::nullopt;
   }
 
-  ScopedEnv idle_{"QUORLANE_HTTP_IDLE_SECONDS", "10"};
-  const SlowReading reading{.bytesPerSecond = 8'000, .receiveBuffer = 16 * 1024};
+  // The page is what a fast run delivers: the same JPEG, or for cloud print
+  // (whose PDF is dated anew by every run) a document that opens with its
+  // one page.
+  static void expectWhole(const std::string& got) {
+    if (GetParam() != Service::CloudPrint) {
+      const auto jpeg = gfx::JpegCodec::encode(photoPage(), InetJobSender::kJpegQuality);
+      EXPECT_TRUE(got == std::string(jpeg.begin(), jpeg.end())) << "the page differs from a fast run's";
+      return;
+    }
+    const auto start = got.find("%PDF");
+    const auto end = got.rfind("%%EOF");
+    ASSERT_TRUE(start != std::string::npos && end != std::string::npos && end > start);
+    auto document = gfx::PdfDocument::openData(
+        std::vector<uint8_t>(got.begin() + static_cast<std::ptrdiff_t>(start),
+                             got.begin() + static_cast<std::ptrdiff_t>(end + 5)));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), 1);
+  }
+
+  void report(const SlowLink& link, double seconds) const {
+    const auto got = received();
+    const std::string page = got ? std::to_string(got->size()) + " bytes" : std::string("no page");
+    std::printf("the link read %zu bytes, the service got %s; the job ended (%s) %.1f s after it started\n",
+                link.taken(), page.c_str(), manager_->failure.value_or("printed").c_str(), seconds);
+  }
+
+  static constexpr std::chrono::milliseconds kServerPatience{5000};
+  std::shared_ptr<InetJobSender> onlineSender_;
+
+ private:
+  void select(const std::shared_ptr<HXPrinter>& printer) {
+    scope_.get().printerList->addPrinter(printer);
+    scope_.get().printerList->setSelectedPrinter(printer);
+  }
+
+  ScopedEnv tokenUrl_{kits::GoogleSignIn::kTokenUrlVariable, cloud().tokenUrl()};
+  ScopedEnv caFile_{kits::GoogleSignIn::kCaFileVariable, certificates().caFile().string()};
+  size_t desktopPagesBefore_ = 0;
+  size_t submissionsBefore_ = 0;
 };
 
-TEST_F(SlowService, OnlineServiceGetsTheWholePage) {
-  scope_.get().settings->setServerToken(std::string(FakeOnlineService::kToken));
-  SlowLink link(fakeService().address(), reading);
-  fakeService().advertiseUploadsAt(link.address());
-  selectServicePrinter("pub-1", false);
-  auto sender = std::make_shared<InetJobSender>(provider_);
-  sender->setEncryptIfPossible(false);
-  const double seconds = print(*sender, photoPage());
-  const auto pages = fakeService().pages();
-  report(link, pages.empty() ? 0 : pages[0].received.size(), seconds);
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_TRUE(pages[0].received == gfx::JpegCodec::encode(photoPage(), InetJobSender::kJpegQuality));
-  EXPECT_EQ(fakeService().jobs()[*sender->jobId()], "complete:1");
+// The link reads 8 KB a second into a 16 KiB buffer, so it acknowledges
+// every few seconds: the upload takes more than three times the idle limit
+// and longer than the whole-request limit, and only the idle limit applies.
+TEST_P(SlowService, PageReadSteadilyPastTheLimitsIsPrinted) {
+  ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "10");
+  ScopedEnv whole("QUORLANE_HTTP_REPLY_SECONDS", "15");
+  SlowLink link(serviceAddress(), {.bytesPerSecond = 8'000, .receiveBuffer = 16 * 1024});
+  auto sender = senderThrough(link);
+  const double seconds = print(*sender);
+  report(link, seconds);
+  EXPECT_EQ(manager_->failure, std::nullopt);
+  EXPECT_GT(seconds, 30.0) << "the upload took less than three times the idle limit";
+  const auto got = received();
+  ASSERT_TRUE(got) << "the service got no whole page";
+  expectWhole(*got);
+  if (GetParam() == Service::Online) {
+    EXPECT_EQ(fakeService().jobs()[onlineSender_->jobId().value_or("")], "complete:1");
+  }
 }
 
-TEST_F(SlowService, DesktopPrintClientGetsTheWholePage) {
-  const size_t before = fakeDesktopClient().pages().size();
-  fakeDesktopClient().setPostStatus(200);
-  fakeDesktopClient().setBareJobReply(false);
-  SlowLink link(fakeDesktopClient().address(), reading);
-  auto printer = std::make_shared<HXPrinter>();
-  printer->setType(HXPrinter::kTypeDesktopClient);
-  printer->setPublicId(std::string("desk-1"));
-  printer->setAddress(link.address());
-  printer->setOnline(true);
-  scope_.get().printerList->addPrinter(printer);
-  scope_.get().printerList->setSelectedPrinter(printer);
-  auto sender = std::make_shared<PtpJobSender>(provider_, scope_.get().printerList);
-  const double seconds = print(*sender, photoPage());
-  const auto pages = fakeDesktopClient().pages();
-  report(link, pages.size() > before ? pages.back().body.size() : 0, seconds);
-  ASSERT_EQ(pages.size(), before + 1);
-  const auto& got = pages.back().body;
-  const auto jpeg = gfx::JpegCodec::encode(photoPage(), InetJobSender::kJpegQuality);
-  EXPECT_TRUE(got == std::string(jpeg.begin(), jpeg.end()));
+// The link takes the first 64 KB at once, then reads nothing for 8 s (more
+// than twice the idle limit of 3 s) and then reads on at full speed. The
+// job fails while the link is still, and the connection is reset: the
+// service gets no more than the link read and held, never the whole page,
+// and a job the service has numbered is withdrawn.
+TEST_P(SlowService, PageStalledPastTheIdleLimitNeverReachesTheService) {
+  ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "3");
+  SlowLink link(serviceAddress(), {.bytesPerSecond = 1'000'000,
+                                   .receiveBuffer = 16 * 1024,
+                                   .pauseAfter = 64 * 1024,
+                                   .pause = 8s});
+  auto sender = senderThrough(link);
+  const double seconds = print(*sender);
+  EXPECT_EQ(manager_->failure, "The request timed out.");
+  EXPECT_LT(seconds, 8.0) << "the job was told its end only once the link read on";
+  // Whatever the link still holds reaches the service once it reads on.
+  EXPECT_TRUE(waitFor([&] { return link.carrying() == 0; }, 30s)) << "the link still carries the page";
+  report(link, seconds);
+  EXPECT_FALSE(received().has_value()) << "the service got the page of a failed job";
+  if (GetParam() == Service::Online) {
+    EXPECT_EQ(fakeService().jobs()[onlineSender_->jobId().value_or("")], "cancelled");
+  }
 }
 
-// The job is one PDF of its pages, made anew (and dated) by every run: the
-// document the service got is whole when it opens with the page at its size.
-TEST_F(SlowService, CloudPrintServiceGetsTheWholeDocument) {
-  ASSERT_TRUE(certificates().valid()) << certificates().error();
-  ScopedEnv tokenUrl(kits::GoogleSignIn::kTokenUrlVariable, cloud().tokenUrl());
-  ScopedEnv caFile(kits::GoogleSignIn::kCaFileVariable, certificates().caFile().string());
-  cloud().setRefuseSubmissions(false);
-  auto& google = kits::GoogleSignIn::sharedInstance();
-  google.signOut();
-  ASSERT_TRUE(security::PasswordStore::shared().setPassword(FakeCloudPrintService::kRefreshToken,
-                                                            kits::GoogleSignIn::kPasswordService, google.clientId()));
-  auto printer = std::make_shared<HXPrinter>();
-  printer->setType(HXPrinter::kTypeGoogle);
-  printer->setPublicId(std::string("gp-1"));
-  printer->setOnline(true);
-  scope_.get().printerList->addPrinter(printer);
-  scope_.get().printerList->setSelectedPrinter(printer);
-  const size_t before = cloud().submissions().size();
-  const std::string service = cloud().url();  // https://HOST:PORT
-  SlowLink link(service.substr(8), reading);
-  auto sender = std::make_shared<GoogleJobSender>(
-      std::make_shared<GoogleCloudPrinterProvider>("https://" + link.address(), certificates().caFile()),
-      scope_.get().printerList, scope_.get().settings);
-  const double seconds = print(*sender, documentPage());
-  const auto submissions = cloud().submissions();
-  report(link, submissions.size() > before ? submissions.back().body.size() : 0, seconds);
-  ASSERT_EQ(submissions.size(), before + 1);
-  const std::string body = submissions.back().body;
-  const auto start = body.find("%PDF");
-  const auto end = body.rfind("%%EOF");
-  ASSERT_TRUE(start != std::string::npos && end != std::string::npos && end > start);
-  auto document = gfx::PdfDocument::openData(std::vector<uint8_t>(body.begin() + static_cast<std::ptrdiff_t>(start),
-                                                                  body.begin() + static_cast<std::ptrdiff_t>(end + 5)));
-  ASSERT_TRUE(document);
-  EXPECT_EQ(document->pageCount(), 1);
-}
+INSTANTIATE_TEST_SUITE_P(EachService, SlowService,
+                         ::testing::Values(Service::Online, Service::DesktopClient, Service::CloudPrint), serviceName);
 
 }  // namespace
 }  // namespace quorlane::test

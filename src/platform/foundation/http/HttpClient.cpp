@@ -22,15 +22,10 @@
 namespace quorlane {
 
 namespace {
-// Seconds (a decimal number) from the setting `name`, or `fallback` when it
-// is unset or not a positive number.
+// The time-out in the setting `name`, or `fallback` when it is unset or not
+// a positive number of seconds.
 Clock::Duration secondsSetting(const char* name, std::chrono::seconds fallback) {
-  auto text = env::text(name);
-  if (!text) return fallback;
-  char* end = nullptr;
-  double seconds = std::strtod(text->c_str(), &end);
-  if (end == text->c_str() || *end || !(seconds > 0) || seconds > 86400) return fallback;
-  return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds));
+  return std::chrono::duration_cast<Clock::Duration>(env::seconds(name, fallback));
 }
 
 // How often an idle request looks whether its peer acknowledged bytes: a
