@@ -155,9 +155,16 @@ struct AnsweringPrinter {
   }
 };
 
-std::string ippReply(int32_t requestId, size_t padding = 0) {
-  std::string body{0x01, 0x01, 0x00, 0x00};
+constexpr int kCancelJob = 0x08;
+
+// An answer with `status`, naming the job `jobId` when it is not 0.
+std::string ippReply(int32_t requestId, size_t padding = 0, uint16_t status = 0, int32_t jobId = 0) {
+  std::string body{0x01, 0x01, static_cast<char>(status >> 8), static_cast<char>(status)};
   for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<char>(requestId >> shift));
+  if (jobId) {
+    body += std::string{0x02, 0x21, 0x00, 0x06} + "job-id" + std::string{0x00, 0x04};
+    for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<char>(jobId >> shift));
+  }
   body.push_back(0x03);
   body.append(padding, '\0');  // what follows the end tag is not read
   // The stand-in closes after each answer, and says so: a client may keep an
@@ -189,6 +196,11 @@ TEST(IppJobSenderTest, OnlyAModestAnswerToThisRequestCounts) {
        "The response is too large.", {kGetPrinterAttributes}},
       {"an answer to another request", [](int, int32_t id) { return ippReply(id + 1); },
        "The printer's answer belongs to another request", {kGetPrinterAttributes, kPrintJob}},
+      // A job the printer numbered although it failed it would print all
+      // the same: it is cancelled there.
+      {"a refusal that names a job",
+       [](int operation, int32_t id) { return ippReply(id, 0, operation == kPrintJob ? 0x0500 : 0, 7); },
+       "The printer refused the job (IPP status 0x0500)", {kGetPrinterAttributes, kPrintJob, kCancelJob}},
   };
   for (auto& c : cases) {
     AnsweringPrinter printer(c.reply);
@@ -196,6 +208,8 @@ TEST(IppJobSenderTest, OnlyAModestAnswerToThisRequestCounts) {
     test::startJob(*IppJobSender::sharedInstance(), 1);
     ASSERT_TRUE(world.manager->waitForEnd()) << c.what;
     EXPECT_EQ(world.manager->failure, c.failure) << c.what;
+    // A request that follows the job's end comes within a moment.
+    RunLoop::main().runUntil([&] { return printer.asked().size() >= c.asked.size(); }, 2s);
     EXPECT_EQ(printer.asked(), c.asked) << c.what;
   }
 }

@@ -330,6 +330,7 @@ TEST_F(StoppedIppJob, OnAPrinterStillPrintingTheWholeJobIsCancelledThere) {
     std::this_thread::sleep_for(200ms);
     state = test::ippJobs(server).back()["job-state"];
   }
+  std::printf("the job ends %s\n", state.c_str());
   EXPECT_EQ(state, "canceled");
   server.stop();
 }
