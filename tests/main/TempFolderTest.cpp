@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -124,6 +125,14 @@ class TempFolderTest : public ::testing::Test {
     return test::readFile(log);
   }
 
+  // Stores an LPD printer at `port` on loopback as the selected printer.
+  static bool selectLpdPrinterAt(uint16_t port) {
+    auto printer = DiscoveredPrinterRecords::typedAddressPrinter("127.0.0.1", port);
+    printer->setProtocol(DiscoveredPrinterRecords::kLpdType);
+    printer->setLpdQueue("lp1");
+    return test::storeSelectedPrinter(printer);
+  }
+
   int starts = 0;
 };
 
@@ -192,10 +201,7 @@ TEST_F(TempFolderTest, AStartEmptiesTheDefaultTempAndAFolderTheProgramMade) {
 // reason.
 TEST_F(TempFolderTest, ATempThatIsNoFolderIsToldAtStartAndByTheJobThatNeedsIt) {
   test::LoopbackServer printerPort;
-  auto printer = DiscoveredPrinterRecords::typedAddressPrinter("127.0.0.1", printerPort.port());
-  printer->setProtocol(DiscoveredPrinterRecords::kLpdType);
-  printer->setLpdQueue("lp1");
-  ASSERT_TRUE(test::storeSelectedPrinter(printer));
+  ASSERT_TRUE(selectLpdPrinterAt(printerPort.port()));
   const fs::path document = run.path() / "one page.pdf";
   ASSERT_TRUE(test::writeBarsPdf(document, 1));
   test::writeFile(run.path() / "a file", "not a folder");
@@ -239,10 +245,7 @@ TEST_F(TempFolderTest, ATempThatIsNoFolderIsToldAtStartAndByTheJobThatNeedsIt) {
 // the user shared.
 TEST_F(TempFolderTest, ATempInTheSharedItemsIsNotUsedSoAKilledPrintLeavesNothingThere) {
   test::LoopbackServer printerPort;
-  auto printer = DiscoveredPrinterRecords::typedAddressPrinter("127.0.0.1", printerPort.port());
-  printer->setProtocol(DiscoveredPrinterRecords::kLpdType);
-  printer->setLpdQueue("lp1");
-  ASSERT_TRUE(test::storeSelectedPrinter(printer));
+  ASSERT_TRUE(selectLpdPrinterAt(printerPort.port()));
   Settings().setDisplayedWizardPrompt(true);
   const fs::path document = run.path() / "one page.pdf";
   ASSERT_TRUE(test::writeBarsPdf(document, 1));

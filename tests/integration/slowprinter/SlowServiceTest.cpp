@@ -1,7 +1,7 @@
 // How a page upload to an online printer ends when the receiver reads
 // slowly: the online printing service, a desktop print client and the cloud
 // print service each stand behind a slow link, and the job's sender, started
-// as the print manager starts it, uploads one page of noise of about 270 KB.
+// as the print manager starts it, uploads one page of noise of about 650 KB.
 // A link that reads steadily for longer than the whole-request limit gets the
 // page whole and the job ends printed; a link that stops reading for more
 // than twice the idle limit fails the job, and the service never gets the
@@ -50,13 +50,13 @@ gfx::Image noisePage(int side) {
   return image;
 }
 
-// The pages of about 270 KB: a JPEG and a PDF of noise.
+// The pages of about 650 KB: a JPEG and a PDF of noise.
 const gfx::Image& photoPage() {
-  static const auto* page = new gfx::Image(noisePage(540));
+  static const auto* page = new gfx::Image(noisePage(850));
   return *page;
 }
 const gfx::Image& documentPage() {
-  static const auto* page = new gfx::Image(noisePage(300));
+  static const auto* page = new gfx::Image(noisePage(470));
   return *page;
 }
 
@@ -221,18 +221,20 @@ class SlowService : public OnlineWorld, public ::testing::WithParamInterface<Ser
   size_t submissionsBefore_ = 0;
 };
 
-// The link reads 8 KB a second into a 16 KiB buffer, so it acknowledges
-// every few seconds: the upload takes more than three times the idle limit
-// and longer than the whole-request limit, and only the idle limit applies.
+// The link reads 10 KB a second into a 64 KiB buffer, as a slow receiver
+// does: TCP opens its window again only once much of the buffer is free, so
+// it acknowledges in bursts up to 13 s apart, within an idle limit of 20 s.
+// The upload takes more than three times that limit and longer than the
+// whole-request limit, and only the idle limit applies.
 TEST_P(SlowService, PageReadSteadilyPastTheLimitsIsPrinted) {
-  ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "10");
-  ScopedEnv whole("QUORLANE_HTTP_REPLY_SECONDS", "15");
-  SlowLink link(serviceAddress(), {.bytesPerSecond = 8'000, .receiveBuffer = 16 * 1024});
+  ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "20");
+  ScopedEnv whole("QUORLANE_HTTP_REPLY_SECONDS", "30");
+  SlowLink link(serviceAddress(), {.bytesPerSecond = 10'000, .receiveBuffer = 64 * 1024});
   auto sender = senderThrough(link);
   const double seconds = print(*sender);
   report(link, seconds);
   EXPECT_EQ(manager_->failure, std::nullopt);
-  EXPECT_GT(seconds, 30.0) << "the upload took less than three times the idle limit";
+  EXPECT_GT(seconds, 60.0) << "the upload took less than three times the idle limit";
   const auto got = received();
   ASSERT_TRUE(got) << "the service got no whole page";
   expectWhole(*got);
