@@ -3,11 +3,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "platform/foundation/RunLoop.h"
 
@@ -52,6 +54,22 @@ MisbehavingPeer::~MisbehavingPeer() {
 
 std::string MisbehavingPeer::address() const { return "127.0.0.1:" + std::to_string(port_); }
 
+bool MisbehavingPeer::awaitClientStalled(std::chrono::milliseconds quiet, std::chrono::seconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  auto last = unread_.load();
+  auto changed = start;
+  for (auto now = start; now - start < limit; now = std::chrono::steady_clock::now()) {
+    if (RunLoop::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (const auto unread = unread_.load(); unread != last) {
+      last = unread;
+      changed = std::chrono::steady_clock::now();
+    } else if (now - changed >= quiet) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool MisbehavingPeer::allClosedByClient() const { return closedByClient_.load() == connections_.load(); }
 
 void MisbehavingPeer::acceptLoop() {
@@ -72,7 +90,9 @@ void MisbehavingPeer::serve(int fd) {
     // and the client sees its own close only as the end of its wait.
     pollfd waits[2] = {{fd, POLLRDHUP | POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     while (!stopping_) {
-      if (::poll(waits, 2, -1) <= 0) continue;
+      int unread = 0;
+      if (::ioctl(fd, FIONREAD, &unread) == 0) unread_ = static_cast<size_t>(unread);
+      if (::poll(waits, 2, 20) <= 0) continue;
       if (waits[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) {
         ++closedByClient_;
         break;

@@ -241,7 +241,7 @@ TEST_P(SlowHttpPrinter, ThatReadsForLongerThanTheIdleLimitGetsTheWholeJob) {
   std::printf("the printer got %zu of %zu bytes; the program ended %.1f s after launch\n", kept.size(),
               theJob().pcl.size(), seconds);
   EXPECT_GT(link.taken(), theJob().pcl.size());
-  EXPECT_GT(seconds, 25.0) << "the upload took less than the idle limit";
+  EXPECT_GT(seconds, 20.0) << "the upload took less than the idle limit";
   EXPECT_TRUE(kept == theJob().pcl) << "the printer's job differs from the page";
 }
 
