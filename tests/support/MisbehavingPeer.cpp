@@ -60,12 +60,11 @@ bool MisbehavingPeer::awaitClientStalled(std::chrono::milliseconds quiet, std::c
   auto changed = start;
   for (auto now = start; now - start < limit; now = std::chrono::steady_clock::now()) {
     if (RunLoop::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (const auto unread = unread_.load(); unread != last) {
-      last = unread;
-      changed = std::chrono::steady_clock::now();
-    } else if (now - changed >= quiet) {
-      return true;
-    }
+    // A dripping peer's reads take it down slowly: only growth counts.
+    const auto unread = unread_.load();
+    if (unread > last) changed = now;
+    last = unread;
+    if (now - changed >= quiet) return true;
   }
   return false;
 }
@@ -117,6 +116,7 @@ void MisbehavingPeer::serve(int fd) {
       break;
     }
     if (received == 1) heard_ = true;
+    if (int unread = 0; ::ioctl(fd, FIONREAD, &unread) == 0) unread_ = static_cast<size_t>(unread);
     const char* out = next < opening_.size() ? &opening_[next] : &filler_;
     if (::send(fd, out, 1, MSG_NOSIGNAL) != 1) {
       ++closedByClient_;

@@ -48,10 +48,10 @@ class MisbehavingPeer {
   bool heardFromClient() const { return heard_.load(); }
   // Whether every accepted connection was closed by the client.
   bool allClosedByClient() const;
-  // Silent mode: waits in real time, the main run loop turning and the
-  // clock standing, until the client's bytes have stopped arriving for
-  // `quiet`, so a client that makes its data as it goes has filled the
-  // socket buffers before time passes. False if they still came after `limit`.
+  // Waits in real time, the main run loop turning and the clock standing,
+  // until what the client sent has stopped piling up unread for `quiet`, so
+  // a client that makes its data as it goes has filled the socket buffers
+  // before time passes. False if it still grew after `limit`.
   bool awaitClientStalled(std::chrono::milliseconds quiet, std::chrono::seconds limit);
 
   static const char* name(Mode mode) { return mode == Mode::Silent ? "silent" : "drip"; }
@@ -72,7 +72,7 @@ class MisbehavingPeer {
   std::atomic<int> closedByClient_{0};
   std::atomic<size_t> sent_{0};
   std::atomic<bool> heard_{false};
-  std::atomic<size_t> unread_{0};  // silent mode: what the newest connection holds unread
+  std::atomic<size_t> unread_{0};  // what the newest connection holds unread
   std::mutex threadsMutex_;
   std::vector<std::thread> threads_;
   std::thread acceptor_;

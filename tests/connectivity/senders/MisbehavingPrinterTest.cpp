@@ -65,10 +65,8 @@ TEST(MisbehavingPrinterTest, EverySenderEndsWithAnErrorWithinItsTimeOut) {
       // The page is made in real time, which the virtual clock would count
       // many times over on a busy machine: time starts with the first bytes.
       ASSERT_TRUE(test::waitFor([&] { return peer.heardFromClient(); }, 60s));
-      // Nor does filling the buffers of a printer that reads nothing count.
-      if (mode == Mode::Silent) {
-        ASSERT_TRUE(peer.awaitClientStalled(500ms, 60s));
-      }
+      // Nor does filling the socket buffers.
+      ASSERT_TRUE(peer.awaitClientStalled(500ms, 60s));
       auto waited = 0s;
       while (world.manager->ends == 0 && waited <= c.limit + 5s) {
         test::passTimeWithPeer(1s);

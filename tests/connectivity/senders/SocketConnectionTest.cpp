@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "integration/support/LoopbackServer.h"
+#include "integration/support/WallClockWait.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/CapturingLogSink.h"
 
@@ -109,12 +110,15 @@ TEST(SocketConnectionTest, ReadAnswersBytesCloseOrNothing) {
 TEST(SocketConnectionTest, SilenceEndsAReadAfterFiveSecondsOfClockTime) {
   ScopedVirtualClock clock;
   Connected c;
+  const auto start = clock.clock().now();
   auto read = std::async(std::launch::async, [&] { return c.connection->read(); });
   // Lets the wait begin before the clock moves.
   EXPECT_EQ(read.wait_for(20ms), std::future_status::timeout);
-  clock.clock().setNow(clock.clock().now() + 4900ms);
+  clock.clock().setNow(start + 4900ms);
   EXPECT_EQ(read.wait_for(50ms), std::future_status::timeout);
-  clock.clock().setNow(clock.clock().now() + 100ms);
+  const bool ended = test::stepClockUntilReady(clock.clock(), read, start);
+  if (!ended) c.connection->close();  // or the test would wait for it for ever
+  EXPECT_TRUE(ended) << "still reading 15 s of clock time on";
   EXPECT_EQ(read.get(), std::nullopt);
 }
 

@@ -58,6 +58,9 @@ class DovecotPeer : public ::testing::Environment {
       return;
     }
     seedInbox();
+    // Numbers the seeded messages now, so a message saved later comes after
+    // them whichever test saves it first.
+    if (!doveadm("mailbox status -u alice messages INBOX")) error_ = "cannot open the seeded INBOX";
     if (!doveadm("mailbox create -u alice '" + std::string(kDrafts) + "'")) error_ = "cannot create the mailbox";
     for (const char* fixture : {"mixed-pdf.eml", "plain.eml", "names.eml"}) {
       auto file = std::filesystem::path(test::sourceDir()) / "tests/sources/mail/fixtures" / fixture;

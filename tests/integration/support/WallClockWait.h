@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace quorlane::test {
@@ -17,6 +19,21 @@ inline bool waitFor(const std::function<bool()>& done, std::chrono::seconds limi
     if (RunLoop::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+// A wait on another thread that should end once a virtual clock has moved
+// on far enough: moves the clock in `step`s, a moment of real time apart,
+// until the wait has ended or the clock stands `limit` past `start`. A
+// thread that began its wait late, on a busy machine, counts its time from
+// there, so a test that moves the clock just once would wait for it for ever.
+template <class T>
+bool stepClockUntilReady(VirtualClock& clock, std::future<T>& wait, Clock::TimePoint start,
+                         Clock::Duration limit = std::chrono::seconds(15),
+                         Clock::Duration step = std::chrono::milliseconds(250)) {
+  while (wait.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout && clock.now() - start < limit) {
+    clock.setNow(clock.now() + step);
+  }
+  return wait.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
 }
 
 }  // namespace quorlane::test

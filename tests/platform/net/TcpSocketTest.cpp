@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "integration/support/LoopbackServer.h"
+#include "integration/support/WallClockWait.h"
 
 namespace quorlane::net {
 namespace {
@@ -113,12 +114,15 @@ TEST(TcpSocketTest, ASilentPeerTimesOutOnTheClockNotTheWall) {
   ASSERT_EQ(socket.connect(loopback(server.port()), 10s), std::nullopt);
   auto peer = server.accept();
   auto wallStart = std::chrono::steady_clock::now();
+  const auto start = clock.clock().now();
   auto result = std::async(std::launch::async, [&] { return socket.receive(5s); });
   // Lets the wait begin before the clock moves.
   EXPECT_EQ(result.wait_for(20ms), std::future_status::timeout);
-  clock.clock().setNow(clock.clock().now() + 4s);
+  clock.clock().setNow(start + 4s);
   EXPECT_EQ(result.wait_for(50ms), std::future_status::timeout);
-  clock.clock().setNow(clock.clock().now() + 1s);
+  const bool ended = test::stepClockUntilReady(clock.clock(), result, start);
+  if (!ended) socket.cancel();  // or the test would wait for it for ever
+  EXPECT_TRUE(ended) << "still waiting 15 s of clock time on";
   EXPECT_TRUE(std::holds_alternative<TcpSocket::Nothing>(result.get()));
   EXPECT_LT(std::chrono::steady_clock::now() - wallStart, 2s);
 }
