@@ -69,6 +69,10 @@ bool MisbehavingPeer::awaitClientStalled(std::chrono::milliseconds quiet, std::c
   return false;
 }
 
+void MisbehavingPeer::noteUnread(int fd) {
+  if (int unread = 0; ::ioctl(fd, FIONREAD, &unread) == 0) unread_ = static_cast<size_t>(unread);
+}
+
 bool MisbehavingPeer::allClosedByClient() const { return closedByClient_.load() == connections_.load(); }
 
 void MisbehavingPeer::acceptLoop() {
@@ -89,8 +93,7 @@ void MisbehavingPeer::serve(int fd) {
     // and the client sees its own close only as the end of its wait.
     pollfd waits[2] = {{fd, POLLRDHUP | POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     while (!stopping_) {
-      int unread = 0;
-      if (::ioctl(fd, FIONREAD, &unread) == 0) unread_ = static_cast<size_t>(unread);
+      noteUnread(fd);
       if (::poll(waits, 2, 20) <= 0) continue;
       if (waits[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) {
         ++closedByClient_;
@@ -116,7 +119,7 @@ void MisbehavingPeer::serve(int fd) {
       break;
     }
     if (received == 1) heard_ = true;
-    if (int unread = 0; ::ioctl(fd, FIONREAD, &unread) == 0) unread_ = static_cast<size_t>(unread);
+    noteUnread(fd);
     const char* out = next < opening_.size() ? &opening_[next] : &filler_;
     if (::send(fd, out, 1, MSG_NOSIGNAL) != 1) {
       ++closedByClient_;

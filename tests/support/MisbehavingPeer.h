@@ -59,6 +59,7 @@ class MisbehavingPeer {
  private:
   void acceptLoop();
   void serve(int fd);
+  void noteUnread(int fd);
 
   Mode mode_;
   std::string opening_;
