@@ -1,6 +1,7 @@
 #include "support/FakeHttpServer.h"
 
 #include <openssl/ssl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 
@@ -81,7 +82,15 @@ FakeHttpServer::FakeHttpServer(Handler handler, std::optional<TlsIdentity> tls, 
     }
     tlsContext_ = context;
   }
-  thread_ = std::thread([this] { serve(); });
+  thread_ = std::thread([this] {
+    // A client that hangs up on a TLS answer makes the write fail rather
+    // than end the test program; the threads that answer inherit the mask.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    serve();
+  });
 }
 
 FakeHttpServer::~FakeHttpServer() {

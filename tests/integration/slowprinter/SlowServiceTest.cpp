@@ -1,11 +1,11 @@
 // How a page upload to an online printer ends when the receiver reads
-// slowly: the online printing service, a desktop print client and the cloud
-// print service each stand behind a slow link, and the job's sender, started
-// as the print manager starts it, uploads one page of noise of about 650 KB.
-// A link that reads steadily for longer than the whole-request limit gets the
-// page whole and the job ends printed; a link that stops reading for more
-// than twice the idle limit fails the job, and the service never gets the
-// page, not even once the link reads on.
+// slowly: `quorlane --headless --script` picks, from the preview of a page
+// of noise of about 650 KB, a printer of the online printing service, of a
+// desktop print client or of the cloud print service, each standing behind
+// a slow link, and prints to it. A link that reads steadily for longer than
+// the whole-request limit gets the page whole and the job ends printed; a
+// link that stops reading for more than twice the idle limit fails the job,
+// and the service never gets the page, not even once the link reads on.
 
 #include <gtest/gtest.h>
 
@@ -15,28 +15,77 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "connectivity/online/GoogleCloudPrinterProvider.h"
-#include "connectivity/online/OnlineWorld.h"
-#include "connectivity/senders/GoogleJobSender.h"
-#include "connectivity/senders/InetJobSender.h"
-#include "connectivity/senders/PtpJobSender.h"
+#include "connectivity/online/OnlineServiceEndpoints.h"
+#include "core/settings/Settings.h"
+#include "integration/support/AvahiPeer.h"
 #include "integration/support/SlowLink.h"
+#include "integration/support/StoredPrinterRun.h"
 #include "integration/support/WallClockWait.h"
+#include "platform/foundation/archive/KeyedArchiver.h"
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PdfDocument.h"
-#include "platform/kits/signin/GoogleSignIn.h"
-#include "platform/security/PasswordStore.h"
+#include "support/FakeCloudPrintService.h"
+#include "support/FakeDesktopClient.h"
+#include "support/FakeGoogle.h"
+#include "support/FakeOnlineService.h"
 #include "support/TempDir.h"
+#include "support/TestCertificates.h"
+#include "support/TestDocuments.h"
+#include "support/WebEngine.h"
 
 namespace quorlane::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A page of noise, `side` pixels square: neither JPEG nor deflate makes it
-// much smaller.
-gfx::Image noisePage(int side) {
+const auto* const avahi = ::testing::AddGlobalTestEnvironment(new AvahiPeer);
+
+// The steps from the preview to the printer set-up, and back.
+constexpr const char* kConfigure = "tap \"Print\"\nanswer \"Configure\"\nwait 1\n";
+constexpr const char* kBack = "tap \"titlebar_back_button\"\nwait 1\n";
+
+// One service the user prints to: its stand-ins, the way the program reaches
+// them (settings, announcements) with the uploads going through a slow link,
+// the steps that pick its printer, and what it got of the job.
+class ServiceStandIn {
+ public:
+  virtual ~ServiceStandIn() = default;
+  // Why the service cannot be reached here, if it cannot.
+  virtual std::optional<std::string> unavailable() { return std::nullopt; }
+  // The "host:port" the link passes the uploads on to.
+  virtual std::string target() = 0;
+  // Points the program at the service, its uploads going to `link`; what
+  // it sets lives as long as the stand-in.
+  virtual void reachThrough(const SlowLink& link, const TempDir& run) = 0;
+  // The steps that pick the service's printer, from the preview back to it.
+  virtual std::string pick() = 0;
+  // The page the program makes: a photo, or a document.
+  virtual bool writeDocument(const std::filesystem::path& path) = 0;
+  virtual std::filesystem::path documentName() = 0;
+  // What the user reads when the job ends printed.
+  virtual const char* printed() { return "Printing complete"; }
+  // What the service got of the job's page (for cloud print, of the job's
+  // request), if it got it whole.
+  virtual std::optional<std::string> received() = 0;
+  // The page is what the program makes of the document: a whole JPEG of a
+  // page, or for cloud print a PDF that opens with its one page.
+  virtual void expectWhole(const std::string& got) = 0;
+  // The job the service numbered, if it numbers them: its state there.
+  virtual std::optional<std::string> jobState() { return std::nullopt; }
+
+ protected:
+  std::vector<std::unique_ptr<ScopedEnv>> settings_;
+  void set(const std::string& name, const std::string& value) {
+    settings_.push_back(std::make_unique<ScopedEnv>(name, value));
+  }
+};
+
+// A photo of noise, which neither JPEG nor deflate makes much smaller,
+// stretched over the page.
+bool writeNoisePhoto(const std::filesystem::path& path, int side) {
   auto image = gfx::Image::create(side, side);
   uint32_t state = 12345;
   for (int y = 0; y < image.height(); ++y) {
@@ -47,148 +96,126 @@ gfx::Image noisePage(int side) {
     }
   }
   image.markDirty();
-  return image;
+  const auto jpeg = gfx::JpegCodec::encode(image, 95);
+  writeFile(path, std::string(jpeg.begin(), jpeg.end()));
+  return !jpeg.empty();
 }
 
-// The pages of about 650 KB: a JPEG and a PDF of noise.
-const gfx::Image& photoPage() {
-  static const auto* page = new gfx::Image(noisePage(850));
-  return *page;
-}
-const gfx::Image& documentPage() {
-  static const auto* page = new gfx::Image(noisePage(470));
-  return *page;
-}
-
-enum class Service { Online, DesktopClient, CloudPrint };
-
-std::string serviceName(const ::testing::TestParamInfo<Service>& info) {
-  switch (info.param) {
-    case Service::Online:
-      return "OnlineService";
-    case Service::DesktopClient:
-      return "DesktopPrintClient";
-    case Service::CloudPrint:
-      return "CloudPrintService";
+// The services whose senders upload a JPEG of the page.
+class PhotoService : public ServiceStandIn {
+ public:
+  bool writeDocument(const std::filesystem::path& path) override { return writeNoisePhoto(path, 850); }
+  std::filesystem::path documentName() override { return "noise.jpg"; }
+  void expectWhole(const std::string& got) override {
+    ASSERT_GT(got.size(), 4u);
+    EXPECT_EQ(got.substr(got.size() - 2), "\xFF\xD9") << "the JPEG has no end";
+    auto page = gfx::ImageDecoder::decode(std::vector<uint8_t>(got.begin(), got.end()));
+    ASSERT_FALSE(page.isNull()) << "the page is no image";
+    EXPECT_NEAR(double(page.height()) / double(page.width()), 2970.0 / 2100.0, 0.02) << "an A4 page";
   }
-  return "";
-}
+};
 
-class SlowService : public OnlineWorld, public ::testing::WithParamInterface<Service> {
- protected:
-  void SetUp() override {
-    OnlineWorld::SetUp();
-    // A service waits for the rest of a page longer than any link here
-    // pauses, as a real one does.
-    setPatience(60s);
+// The online printing service: a session an earlier run kept (its token
+// in the settings file, as a run without a password store keeps it), the
+// favourite it lists, and the uploads advertised at the link.
+class OnlineService : public PhotoService {
+ public:
+  std::string target() override { return service_.address(); }
+  void reachThrough(const SlowLink& link, const TempDir&) override {
+    service_.setPatience(60s);
+    service_.advertiseUploadsAt(link.address());
+    set(OnlineServiceEndpoints::kPrintingDomainVariable, service_.address());
+    auto archive =
+        KeyedArchiver::archivedDataWithRootValue(Value(ValueDict{{"serverToken", std::string(FakeOnlineService::kToken)}}));
+    writeFile(Settings::path(), std::string(archive->begin(), archive->end()));
   }
-  void TearDown() override { setPatience(kServerPatience); }
-
-  static void setPatience(std::chrono::milliseconds wait) {
-    fakeService().setPatience(wait);
-    fakeDesktopClient().setPatience(wait);
-    cloud().setPatience(wait);
+  std::string pick() override {
+    return std::string(kConfigure) + "tap \"Business printers\"\nawait \"Office Favourite\" 30\ntap \"Office Favourite\"\nwait 1\n" +
+           kBack + kBack + "expect \"Office Favourite\"\n";
   }
-
-  // The job's sender on the service of the test, its uploads going through
-  // `link`.
-  std::shared_ptr<JobSender> senderThrough(const SlowLink& link) {
-    desktopPagesBefore_ = fakeDesktopClient().pages().size();
-    submissionsBefore_ = cloud().submissions().size();
-    switch (GetParam()) {
-      case Service::Online: {
-        scope_.get().settings->setServerToken(std::string(FakeOnlineService::kToken));
-        fakeService().advertiseUploadsAt(link.address());
-        selectServicePrinter("pub-1", false);
-        onlineSender_ = std::make_shared<InetJobSender>(provider_);
-        onlineSender_->setEncryptIfPossible(false);
-        return onlineSender_;
-      }
-      case Service::DesktopClient: {
-        fakeDesktopClient().setPostStatus(200);
-        fakeDesktopClient().setBareJobReply(false);
-        auto printer = std::make_shared<HXPrinter>();
-        printer->setType(HXPrinter::kTypeDesktopClient);
-        printer->setPublicId(std::string("desk-1"));
-        printer->setAddress(link.address());
-        printer->setOnline(true);
-        select(printer);
-        return std::make_shared<PtpJobSender>(provider_, scope_.get().printerList);
-      }
-      case Service::CloudPrint: {
-        EXPECT_TRUE(certificates().valid()) << certificates().error();
-        cloud().setRefuseSubmissions(false);
-        auto& google = kits::GoogleSignIn::sharedInstance();
-        google.signOut();
-        EXPECT_TRUE(security::PasswordStore::shared().setPassword(
-            FakeCloudPrintService::kRefreshToken, kits::GoogleSignIn::kPasswordService, google.clientId()));
-        auto printer = std::make_shared<HXPrinter>();
-        printer->setType(HXPrinter::kTypeGoogle);
-        printer->setPublicId(std::string("gp-1"));
-        printer->setOnline(true);
-        select(printer);
-        return std::make_shared<GoogleJobSender>(
-            std::make_shared<GoogleCloudPrinterProvider>("https://" + link.address(), certificates().caFile()),
-            scope_.get().printerList, scope_.get().settings);
-      }
-    }
-    return nullptr;
+  const char* printed() override { return "Job sent"; }
+  std::optional<std::string> received() override {
+    const auto pages = service_.pages();
+    if (pages.empty()) return std::nullopt;
+    return std::string(pages[0].plain.begin(), pages[0].plain.end());
+  }
+  std::optional<std::string> jobState() override {
+    const auto jobs = service_.jobs();
+    if (jobs.size() != 1) return "jobs: " + std::to_string(jobs.size());
+    return jobs.begin()->second;
   }
 
-  // The address the service takes uploads at, for the link to pass them on.
-  static std::string serviceAddress() {
-    switch (GetParam()) {
-      case Service::Online:
-        return fakeService().address();
-      case Service::DesktopClient:
-        return fakeDesktopClient().address();
-      case Service::CloudPrint:
-        return cloud().url().substr(std::string("https://").size());
-    }
-    return "";
+ private:
+  FakeOnlineService service_;
+};
+
+// A desktop print client announced on the local network at the link's
+// port, found by the Wi-Fi printer scan.
+class DesktopClient : public PhotoService {
+ public:
+  std::optional<std::string> unavailable() override {
+    if (AvahiPeer::running()) return std::nullopt;
+    if (AvahiPeer::notInstalled()) return "avahi is not installed";
+    ADD_FAILURE() << "avahi did not start: " << AvahiPeer::error();
+    return "avahi did not start";
+  }
+  std::string target() override { return client_.address(); }
+  void reachThrough(const SlowLink& link, const TempDir&) override {
+    client_.setPatience(60s);
+    announcement_ = AvahiPeer::publish("Quillfern_Study", "_quillfern._tcp", link.port(), {"client=Quillfern/win-5012"});
+  }
+  std::string pick() override {
+    return std::string(kConfigure) + "tap \"Wi-Fi printers\"\nawait \"Study Laser\" 60\ntap \"Study Laser\"\nwait 1\n" +
+           kBack + kBack;
+  }
+  std::optional<std::string> received() override {
+    const auto pages = client_.pages();
+    if (pages.empty()) return std::nullopt;
+    return pages.back().body;
   }
 
-  // Starts the job of one page and waits for its end; the seconds it took.
-  double print(JobSender& sender) {
-    manager_->documentPages = {GetParam() == Service::CloudPrint ? documentPage() : photoPage()};
-    const auto started = std::chrono::steady_clock::now();
-    startJob(sender, 1);
-    EXPECT_TRUE(manager_->waitForEnd(120s)) << "the job did not end";
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  }
+ private:
+  FakeDesktopClient client_;
+  std::vector<std::unique_ptr<ChildProcess>> announcement_;
+};
 
-  // What the service got of the job's page (for cloud print, of the job's
-  // request), if it got it whole.
-  std::optional<std::string> received() const {
-    switch (GetParam()) {
-      case Service::Online: {
-        const auto pages = fakeService().pages();
-        if (pages.empty()) return std::nullopt;
-        return std::string(pages[0].received.begin(), pages[0].received.end());
-      }
-      case Service::DesktopClient: {
-        const auto pages = fakeDesktopClient().pages();
-        if (pages.size() <= desktopPagesBefore_) return std::nullopt;
-        return pages.back().body;
-      }
-      case Service::CloudPrint: {
-        const auto submissions = cloud().submissions();
-        if (submissions.size() <= submissionsBefore_) return std::nullopt;
-        return submissions.back().body;
-      }
-    }
+// The cloud print service, its whole address behind the link: the user
+// signs in with Google on the stand-in's page, shown by the real web
+// engine, and picks the account's printer.
+class CloudPrint : public ServiceStandIn {
+ public:
+  std::optional<std::string> unavailable() override {
+    if (!isExecutable(web::Browser::executablePath())) return web::Browser::executablePath().string() + " is not installed";
+    if (!certificates_.valid()) ADD_FAILURE() << certificates_.error();
     return std::nullopt;
   }
-
-  // The page is what a fast run delivers: the same JPEG, or for cloud print
-  // (whose PDF is dated anew by every run) a document that opens with its
-  // one page.
-  static void expectWhole(const std::string& got) {
-    if (GetParam() != Service::CloudPrint) {
-      const auto jpeg = gfx::JpegCodec::encode(photoPage(), InetJobSender::kJpegQuality);
-      EXPECT_TRUE(got == std::string(jpeg.begin(), jpeg.end())) << "the page differs from a fast run's";
-      return;
-    }
+  std::string target() override { return cloud_->url().substr(std::string("https://").size()); }
+  void reachThrough(const SlowLink& link, const TempDir&) override {
+    cloud_->setPatience(60s);
+    const std::string ca = certificates_.caFile().string();
+    set("QUORLANE_CLOUD_CA", ca);
+    set("QUORLANE_CLOUDPRINT_CA", ca);
+    set("QUORLANE_GOOGLE_AUTH_URL", google_->signInPage().url("/o/oauth2/v2/auth"));
+    set("QUORLANE_GOOGLE_TOKEN_URL", google_->url() + "/token");
+    set("QUORLANE_GOOGLE_REVOKE_URL", google_->url() + "/revoke");
+    set("QUORLANE_GOOGLE_API_URL", google_->url());
+    set("QUORLANE_CLOUDPRINT_URL", "https://" + link.address());
+  }
+  std::string pick() override {
+    return std::string(kConfigure) +
+           "tap \"Google Cloud Print\"\nwait 1\ntap \"Sign in with Google\"\nawait \"Home Inkjet\" 90\n"
+           "tap \"Home Inkjet\"\n" +
+           kBack + kBack + "await \"Home Inkjet\" 30\n";
+  }
+  bool writeDocument(const std::filesystem::path& path) override { return writeNoisePdf(path, 1); }
+  std::filesystem::path documentName() override { return "noise.pdf"; }
+  std::optional<std::string> received() override {
+    const auto submissions = cloud_->submissions();
+    if (submissions.empty()) return std::nullopt;
+    return submissions.back().body;
+  }
+  // The PDF is dated anew by every run: it opens, with its one page.
+  void expectWhole(const std::string& got) override {
     const auto start = got.find("%PDF");
     const auto end = got.rfind("%%EOF");
     ASSERT_TRUE(start != std::string::npos && end != std::string::npos && end > start);
@@ -199,26 +226,52 @@ class SlowService : public OnlineWorld, public ::testing::WithParamInterface<Ser
     EXPECT_EQ(document->pageCount(), 1);
   }
 
-  void report(const SlowLink& link, double seconds) const {
-    const auto got = received();
-    const std::string page = got ? std::to_string(got->size()) + " bytes" : std::string("no page");
-    std::printf("the link read %zu bytes, the service got %s; the job ended (%s) %.1f s after it started\n",
-                link.taken(), page.c_str(), manager_->failure.value_or("printed").c_str(), seconds);
+ private:
+  TestCertificates certificates_;
+  std::unique_ptr<FakeGoogle> google_ = std::make_unique<FakeGoogle>(certificates_);
+  std::unique_ptr<FakeCloudPrintService> cloud_ = std::make_unique<FakeCloudPrintService>(certificates_);
+};
+
+struct Case {
+  const char* name;
+  std::function<std::unique_ptr<ServiceStandIn>()> service;
+};
+
+class SlowService : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    service = GetParam().service();
+    if (auto why = service->unavailable()) GTEST_SKIP() << *why;
   }
 
-  static constexpr std::chrono::milliseconds kServerPatience{5000};
-  std::shared_ptr<InetJobSender> onlineSender_;
+  // Opens the page in the program, picks the service's printer (its
+  // uploads going through `link`), taps Print and goes on as `then` says;
+  // the seconds the program ran.
+  double print(const SlowLink& link, const std::string& then) {
+    ScopedEnv documents("QUORLANE_DOCUMENTS", (run_.path() / "Documents").string());
+    const auto document = run_.path() / service->documentName();
+    EXPECT_TRUE(service->writeDocument(document));
+    service->reachThrough(link, run_);
+    const std::string script = "await \"Selected: 1 / 1\" 30\n" + service->pick() + "tap \"Print\"\n" + then;
+    std::string log;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(runScript(run_, document, script, log), 0) << log;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+
+  void report(const SlowLink& link, const std::string& end, double seconds) {
+    const auto got = service->received();
+    const std::string page = got ? std::to_string(got->size()) + " bytes" : std::string("no page");
+    std::printf("the link read %zu bytes, the service got %s; the job ended (%s), the program %.1f s after launch\n",
+                link.taken(), page.c_str(), end.c_str(), seconds);
+  }
+
+  std::unique_ptr<ServiceStandIn> service;
 
  private:
-  void select(const std::shared_ptr<HXPrinter>& printer) {
-    scope_.get().printerList->addPrinter(printer);
-    scope_.get().printerList->setSelectedPrinter(printer);
-  }
-
-  ScopedEnv tokenUrl_{kits::GoogleSignIn::kTokenUrlVariable, cloud().tokenUrl()};
-  ScopedEnv caFile_{kits::GoogleSignIn::kCaFileVariable, certificates().caFile().string()};
-  size_t desktopPagesBefore_ = 0;
-  size_t submissionsBefore_ = 0;
+  TempDir run_{"slow-service"};
+  ScopedEnv quiet_{"QUORLANE_DISCOVERY_QUIET", "1"};
+  ScopedEnv secrets_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"};  // secrets in memory
 };
 
 // The link reads 10 KB a second into a 64 KiB buffer, as a slow receiver
@@ -229,46 +282,49 @@ class SlowService : public OnlineWorld, public ::testing::WithParamInterface<Ser
 TEST_P(SlowService, PageReadSteadilyPastTheLimitsIsPrinted) {
   ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "20");
   ScopedEnv whole("QUORLANE_HTTP_REPLY_SECONDS", "30");
-  SlowLink link(serviceAddress(), {.bytesPerSecond = 10'000, .receiveBuffer = 64 * 1024});
-  auto sender = senderThrough(link);
-  const double seconds = print(*sender);
-  report(link, seconds);
-  EXPECT_EQ(manager_->failure, std::nullopt);
+  SlowLink link(service->target(), {.bytesPerSecond = 10'000, .receiveBuffer = 64 * 1024});
+  const char* printed = service->printed();
+  const double seconds = print(link, std::string("await \"") + printed + "\" 150\n");
+  report(link, printed, seconds);
   EXPECT_GT(seconds, 60.0) << "the upload took less than three times the idle limit";
-  const auto got = received();
+  const auto got = service->received();
   ASSERT_TRUE(got) << "the service got no whole page";
-  expectWhole(*got);
-  if (GetParam() == Service::Online) {
-    EXPECT_EQ(fakeService().jobs()[onlineSender_->jobId().value_or("")], "complete:1");
+  EXPECT_GT(got->size(), 600'000u) << "the page is too small to outlast the limits";
+  service->expectWhole(*got);
+  if (auto state = service->jobState()) {
+    EXPECT_EQ(state, "complete:1") << "the job the service numbered";
   }
 }
 
 // The link takes the first 64 KB at once, then reads nothing for 8 s (more
 // than twice the idle limit of 3 s) and then reads on at full speed. The
-// job fails while the link is still, and the connection is reset: the
-// service gets no more than the link read and held, never the whole page,
-// and a job the service has numbered is withdrawn.
+// user is told the job failed while the link is still, and the connection
+// is reset: the service gets no more than the link read and held, never the
+// whole page, and a job the service has numbered is withdrawn.
 TEST_P(SlowService, PageStalledPastTheIdleLimitNeverReachesTheService) {
   ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "3");
-  SlowLink link(serviceAddress(), {.bytesPerSecond = 1'000'000,
-                                   .receiveBuffer = 16 * 1024,
-                                   .pauseAfter = 64 * 1024,
-                                   .pause = 8s});
-  auto sender = senderThrough(link);
-  const double seconds = print(*sender);
-  EXPECT_EQ(manager_->failure, "The request timed out.");
-  EXPECT_LT(seconds, 8.0) << "the job was told its end only once the link read on";
+  SlowLink link(service->target(), {.bytesPerSecond = 1'000'000,
+                                    .receiveBuffer = 16 * 1024,
+                                    .pauseAfter = 64 * 1024,
+                                    .pause = 8s});
+  const double seconds = print(link, "await \"The request timed out.\" 60\nexpect-no \"" +
+                                         std::string(service->printed()) + "\"\n");
+  EXPECT_FALSE(link.readOn()) << "the user was told only once the link read on";
   // Whatever the link still holds reaches the service once it reads on.
   EXPECT_TRUE(waitFor([&] { return link.carrying() == 0; }, 30s)) << "the link still carries the page";
-  report(link, seconds);
-  EXPECT_FALSE(received().has_value()) << "the service got the page of a failed job";
-  if (GetParam() == Service::Online) {
-    EXPECT_EQ(fakeService().jobs()[onlineSender_->jobId().value_or("")], "cancelled");
+  report(link, "The request timed out.", seconds);
+  EXPECT_FALSE(service->received().has_value()) << "the service got the page of a failed job";
+  if (auto state = service->jobState()) {
+    EXPECT_EQ(state, "cancelled") << "the job the service numbered is withdrawn";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachService, SlowService,
-                         ::testing::Values(Service::Online, Service::DesktopClient, Service::CloudPrint), serviceName);
+INSTANTIATE_TEST_SUITE_P(
+    EachService, SlowService,
+    ::testing::Values(Case{"OnlineService", [] { return std::make_unique<OnlineService>(); }},
+                      Case{"DesktopPrintClient", [] { return std::make_unique<DesktopClient>(); }},
+                      Case{"CloudPrintService", [] { return std::make_unique<CloudPrint>(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quorlane::test

@@ -76,6 +76,8 @@ class SlowLink {
   size_t carrying() const { return carrying_; }
   // Bytes read from senders and held back from the printer now.
   size_t holding() const { return holding_; }
+  // Whether a connection's pause is over, so it reads on.
+  bool readOn() const { return readOn_; }
 
  private:
   // One connection: the sender's bytes at the printer's pace, the printer's
@@ -129,6 +131,7 @@ class SlowLink {
       if (!paused && read >= reading_.pauseAfter) {
         paused = true;
         std::this_thread::sleep_for(reading_.pause);
+        readOn_ = true;
         next = std::chrono::steady_clock::now();
       }
       next += std::chrono::milliseconds(100);
@@ -182,6 +185,7 @@ class SlowLink {
   std::atomic<size_t> taken_{0};
   std::atomic<size_t> carrying_{0};
   std::atomic<size_t> holding_{0};
+  std::atomic<bool> readOn_{false};
   std::mutex mutex_;
   std::list<std::thread> links_;
   std::thread thread_;
