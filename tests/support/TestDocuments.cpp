@@ -20,11 +20,11 @@ bool writeBarsPdf(const std::filesystem::path& path, int pages) {
   return pdf->finish();
 }
 
-bool writeNoisePdf(const std::filesystem::path& path, int pages, double share) {
+bool writeNoisePdf(const std::filesystem::path& path, int pages, double share, int width, int height) {
   auto pdf = gfx::PdfContext::create(path);
   if (!pdf) return false;
   std::mt19937 random(7);
-  auto noise = gfx::Image::create(600, 850);
+  auto noise = gfx::Image::create(width, height);
   for (int y = 0; y < noise.height(); ++y) {
     auto* row = reinterpret_cast<uint32_t*>(noise.mutableData() + y * noise.stride());
     for (int x = 0; x < noise.width(); ++x) {

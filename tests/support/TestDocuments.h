@@ -16,8 +16,10 @@ bool writeBarsPdf(const std::filesystem::path& path, int pages);
 
 // An A4 PDF of `pages` pages of grey noise, which printer languages cannot
 // compress, over the top `share` of each page: a whole page is about a
-// megabyte of PCL. False when the file cannot be written.
-bool writeNoisePdf(const std::filesystem::path& path, int pages, double share = 1.0);
+// megabyte of PCL. The noise is an image of `width` by `height` pixels. False
+// when the file cannot be written.
+bool writeNoisePdf(const std::filesystem::path& path, int pages, double share = 1.0, int width = 600,
+                   int height = 850);
 
 // A JPEG of `image` whose EXIF block records `orientation` (1..8), in either
 // byte order.

@@ -43,6 +43,9 @@ using namespace std::chrono_literals;
 
 const auto* const avahi = ::testing::AddGlobalTestEnvironment(new AvahiPeer);
 
+// What the user reads when an online service has taken the job.
+constexpr const char* kJobSent = "Job sent";
+
 // The steps from the preview to the printer set-up, and back.
 constexpr const char* kConfigure = "tap \"Print\"\nanswer \"Configure\"\nwait 1\n";
 constexpr const char* kBack = "tap \"titlebar_back_button\"\nwait 1\n";
@@ -65,8 +68,6 @@ class ServiceStandIn {
   // The page the program makes: a photo, or a document.
   virtual bool writeDocument(const std::filesystem::path& path) = 0;
   virtual std::filesystem::path documentName() = 0;
-  // What the user reads when the job ends printed.
-  virtual const char* printed() { return "Printing complete"; }
   // What the service got of the job's page (for cloud print, of the job's
   // request), if it got it whole.
   virtual std::optional<std::string> received() = 0;
@@ -84,9 +85,9 @@ class ServiceStandIn {
 };
 
 // A photo of noise, which neither JPEG nor deflate makes much smaller,
-// stretched over the page.
-bool writeNoisePhoto(const std::filesystem::path& path, int side) {
-  auto image = gfx::Image::create(side, side);
+// `width` by `height` pixels.
+bool writeNoisePhoto(const std::filesystem::path& path, int width, int height) {
+  auto image = gfx::Image::create(width, height);
   uint32_t state = 12345;
   for (int y = 0; y < image.height(); ++y) {
     auto* row = reinterpret_cast<uint32_t*>(image.mutableData() + y * image.stride());
@@ -104,7 +105,8 @@ bool writeNoisePhoto(const std::filesystem::path& path, int side) {
 // The services whose senders upload a JPEG of the page.
 class PhotoService : public ServiceStandIn {
  public:
-  bool writeDocument(const std::filesystem::path& path) override { return writeNoisePhoto(path, 850); }
+  // About 650 KB of JPEG on the page.
+  bool writeDocument(const std::filesystem::path& path) override { return writeNoisePhoto(path, 300, 300); }
   std::filesystem::path documentName() override { return "noise.jpg"; }
   void expectWhole(const std::string& got) override {
     ASSERT_GT(got.size(), 4u);
@@ -133,7 +135,6 @@ class OnlineService : public PhotoService {
     return std::string(kConfigure) + "tap \"Business printers\"\nawait \"Office Favourite\" 30\ntap \"Office Favourite\"\nwait 1\n" +
            kBack + kBack + "expect \"Office Favourite\"\n";
   }
-  const char* printed() override { return "Job sent"; }
   std::optional<std::string> received() override {
     const auto pages = service_.pages();
     if (pages.empty()) return std::nullopt;
@@ -207,7 +208,8 @@ class CloudPrint : public ServiceStandIn {
            "tap \"Home Inkjet\"\n" +
            kBack + kBack + "await \"Home Inkjet\" 30\n";
   }
-  bool writeDocument(const std::filesystem::path& path) override { return writeNoisePdf(path, 1); }
+  // About 650 KB of PDF.
+  bool writeDocument(const std::filesystem::path& path) override { return writeNoisePdf(path, 1, 1.0, 520, 736); }
   std::filesystem::path documentName() override { return "noise.pdf"; }
   std::optional<std::string> received() override {
     const auto submissions = cloud_->submissions();
@@ -283,9 +285,8 @@ TEST_P(SlowService, PageReadSteadilyPastTheLimitsIsPrinted) {
   ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "20");
   ScopedEnv whole("QUORLANE_HTTP_REPLY_SECONDS", "30");
   SlowLink link(service->target(), {.bytesPerSecond = 10'000, .receiveBuffer = 64 * 1024});
-  const char* printed = service->printed();
-  const double seconds = print(link, std::string("await \"") + printed + "\" 150\n");
-  report(link, printed, seconds);
+  const double seconds = print(link, std::string("await \"") + kJobSent + "\" 150\n");
+  report(link, kJobSent, seconds);
   EXPECT_GT(seconds, 60.0) << "the upload took less than three times the idle limit";
   const auto got = service->received();
   ASSERT_TRUE(got) << "the service got no whole page";
@@ -307,8 +308,7 @@ TEST_P(SlowService, PageStalledPastTheIdleLimitNeverReachesTheService) {
                                     .receiveBuffer = 16 * 1024,
                                     .pauseAfter = 64 * 1024,
                                     .pause = 8s});
-  const double seconds = print(link, "await \"The request timed out.\" 60\nexpect-no \"" +
-                                         std::string(service->printed()) + "\"\n");
+  const double seconds = print(link, "await \"The request timed out.\" 60\nexpect-no \"" + std::string(kJobSent) + "\"\n");
   EXPECT_FALSE(link.readOn()) << "the user was told only once the link read on";
   // Whatever the link still holds reaches the service once it reads on.
   EXPECT_TRUE(waitFor([&] { return link.carrying() == 0; }, 30s)) << "the link still carries the page";
