@@ -62,7 +62,7 @@ class ServiceStandIn {
   virtual std::string target() = 0;
   // Points the program at the service, its uploads going to `link`; what
   // it sets lives as long as the stand-in.
-  virtual void reachThrough(const SlowLink& link, const TempDir& run) = 0;
+  virtual void reachThrough(const SlowLink& link) = 0;
   // The steps that pick the service's printer, from the preview back to it.
   virtual std::string pick() = 0;
   // The page the program makes: a photo, or a document.
@@ -123,7 +123,7 @@ class PhotoService : public ServiceStandIn {
 class OnlineService : public PhotoService {
  public:
   std::string target() override { return service_.address(); }
-  void reachThrough(const SlowLink& link, const TempDir&) override {
+  void reachThrough(const SlowLink& link) override {
     service_.setPatience(60s);
     service_.advertiseUploadsAt(link.address());
     set(OnlineServiceEndpoints::kPrintingDomainVariable, service_.address());
@@ -161,7 +161,7 @@ class DesktopClient : public PhotoService {
     return "avahi did not start";
   }
   std::string target() override { return client_.address(); }
-  void reachThrough(const SlowLink& link, const TempDir&) override {
+  void reachThrough(const SlowLink& link) override {
     client_.setPatience(60s);
     announcement_ = AvahiPeer::publish("Quillfern_Study", "_quillfern._tcp", link.port(), {"client=Quillfern/win-5012"});
   }
@@ -187,11 +187,12 @@ class CloudPrint : public ServiceStandIn {
  public:
   std::optional<std::string> unavailable() override {
     if (!isExecutable(web::Browser::executablePath())) return web::Browser::executablePath().string() + " is not installed";
-    if (!certificates_.valid()) ADD_FAILURE() << certificates_.error();
-    return std::nullopt;
+    if (certificates_.valid()) return std::nullopt;
+    ADD_FAILURE() << certificates_.error();
+    return "the test authority could not be made";
   }
   std::string target() override { return cloud_->url().substr(std::string("https://").size()); }
-  void reachThrough(const SlowLink& link, const TempDir&) override {
+  void reachThrough(const SlowLink& link) override {
     cloud_->setPatience(60s);
     const std::string ca = certificates_.caFile().string();
     set("QUORLANE_CLOUD_CA", ca);
@@ -246,26 +247,37 @@ class SlowService : public ::testing::TestWithParam<Case> {
     if (auto why = service->unavailable()) GTEST_SKIP() << *why;
   }
 
+  // What a run of the program ended with: the seconds it ran, and the
+  // text it awaited, or where its script failed.
+  struct Run {
+    double seconds;
+    std::string told;
+  };
+
   // Opens the page in the program, picks the service's printer (its
-  // uploads going through `link`), taps Print and goes on as `then` says;
-  // the seconds the program ran.
-  double print(const SlowLink& link, const std::string& then) {
+  // uploads going through `link`), taps Print and awaits `told` within
+  // `limit` seconds, then goes on as `then` says.
+  Run print(const SlowLink& link, const std::string& told, int limit, const std::string& then = "") {
     ScopedEnv documents("QUORLANE_DOCUMENTS", (run_.path() / "Documents").string());
     const auto document = run_.path() / service->documentName();
     EXPECT_TRUE(service->writeDocument(document));
-    service->reachThrough(link, run_);
-    const std::string script = "await \"Selected: 1 / 1\" 30\n" + service->pick() + "tap \"Print\"\n" + then;
+    service->reachThrough(link);
+    const std::string script = "await \"Selected: 1 / 1\" 30\n" + service->pick() + "tap \"Print\"\nawait \"" + told +
+                               "\" " + std::to_string(limit) + "\n" + then;
     std::string log;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(runScript(run_, document, script, log), 0) << log;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const int status = runScript(run_, document, script, log);
+    EXPECT_EQ(status, 0) << log;
+    const auto failed = log.find("script failed");
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+            status == 0 || failed == std::string::npos ? told : log.substr(failed, log.find('\n', failed) - failed)};
   }
 
-  void report(const SlowLink& link, const std::string& end, double seconds) {
+  void report(const SlowLink& link, const Run& run) {
     const auto got = service->received();
     const std::string page = got ? std::to_string(got->size()) + " bytes" : std::string("no page");
     std::printf("the link read %zu bytes, the service got %s; the job ended (%s), the program %.1f s after launch\n",
-                link.taken(), page.c_str(), end.c_str(), seconds);
+                link.taken(), page.c_str(), run.told.c_str(), run.seconds);
   }
 
   std::unique_ptr<ServiceStandIn> service;
@@ -285,9 +297,9 @@ TEST_P(SlowService, PageReadSteadilyPastTheLimitsIsPrinted) {
   ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "20");
   ScopedEnv whole("QUORLANE_HTTP_REPLY_SECONDS", "30");
   SlowLink link(service->target(), {.bytesPerSecond = 10'000, .receiveBuffer = 64 * 1024});
-  const double seconds = print(link, std::string("await \"") + kJobSent + "\" 150\n");
-  report(link, kJobSent, seconds);
-  EXPECT_GT(seconds, 60.0) << "the upload took less than three times the idle limit";
+  const auto run = print(link, kJobSent, 150);
+  report(link, run);
+  EXPECT_GT(run.seconds, 60.0) << "the upload took less than three times the idle limit";
   const auto got = service->received();
   ASSERT_TRUE(got) << "the service got no whole page";
   EXPECT_GT(got->size(), 600'000u) << "the page is too small to outlast the limits";
@@ -304,16 +316,22 @@ TEST_P(SlowService, PageReadSteadilyPastTheLimitsIsPrinted) {
 // whole page, and a job the service has numbered is withdrawn.
 TEST_P(SlowService, PageStalledPastTheIdleLimitNeverReachesTheService) {
   ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "3");
+  constexpr size_t kPauseAfter = 64 * 1024;
+  constexpr int kReceiveBuffer = 16 * 1024;
   SlowLink link(service->target(), {.bytesPerSecond = 1'000'000,
-                                    .receiveBuffer = 16 * 1024,
-                                    .pauseAfter = 64 * 1024,
+                                    .receiveBuffer = kReceiveBuffer,
+                                    .pauseAfter = kPauseAfter,
                                     .pause = 8s});
-  const double seconds = print(link, "await \"The request timed out.\" 60\nexpect-no \"" + std::string(kJobSent) + "\"\n");
+  const auto run = print(link, "The request timed out.", 60, "expect-no \"" + std::string(kJobSent) + "\"\n");
   EXPECT_FALSE(link.readOn()) << "the user was told only once the link read on";
   // Whatever the link still holds reaches the service once it reads on.
   EXPECT_TRUE(waitFor([&] { return link.carrying() == 0; }, 30s)) << "the link still carries the page";
-  report(link, "The request timed out.", seconds);
+  report(link, run);
   EXPECT_FALSE(service->received().has_value()) << "the service got the page of a failed job";
+  // What it read before the pause (one read may pass it by what its buffer
+  // held) and what its buffer held then, the kernel doubling a buffer for
+  // its bookkeeping: nothing the program still had queued.
+  EXPECT_LE(link.taken(), kPauseAfter + 2 * 2 * kReceiveBuffer) << "the link read on what the program had queued";
   if (auto state = service->jobState()) {
     EXPECT_EQ(state, "cancelled") << "the job the service numbered is withdrawn";
   }
