@@ -127,13 +127,13 @@ class OnlineService : public PhotoService {
     service_.setPatience(60s);
     service_.advertiseUploadsAt(link.address());
     set(OnlineServiceEndpoints::kPrintingDomainVariable, service_.address());
-    auto archive =
-        KeyedArchiver::archivedDataWithRootValue(Value(ValueDict{{"serverToken", std::string(FakeOnlineService::kToken)}}));
+    const ValueDict kept{{"serverToken", std::string(FakeOnlineService::kToken)}};
+    auto archive = KeyedArchiver::archivedDataWithRootValue(Value(kept));
     writeFile(Settings::path(), std::string(archive->begin(), archive->end()));
   }
   std::string pick() override {
-    return std::string(kConfigure) + "tap \"Business printers\"\nawait \"Office Favourite\" 30\ntap \"Office Favourite\"\nwait 1\n" +
-           kBack + kBack + "expect \"Office Favourite\"\n";
+    return std::string(kConfigure) + "tap \"Business printers\"\nawait \"Office Favourite\" 30\n" +
+           "tap \"Office Favourite\"\nwait 1\n" + kBack + kBack + "expect \"Office Favourite\"\n";
   }
   std::optional<std::string> received() override {
     const auto pages = service_.pages();
@@ -163,7 +163,8 @@ class DesktopClient : public PhotoService {
   std::string target() override { return client_.address(); }
   void reachThrough(const SlowLink& link) override {
     client_.setPatience(60s);
-    announcement_ = AvahiPeer::publish("Quillfern_Study", "_quillfern._tcp", link.port(), {"client=Quillfern/win-5012"});
+    announcement_ =
+        AvahiPeer::publish("Quillfern_Study", "_quillfern._tcp", link.port(), {"client=Quillfern/win-5012"});
   }
   std::string pick() override {
     return std::string(kConfigure) + "tap \"Wi-Fi printers\"\nawait \"Study Laser\" 60\ntap \"Study Laser\"\nwait 1\n" +
@@ -186,7 +187,8 @@ class DesktopClient : public PhotoService {
 class CloudPrint : public ServiceStandIn {
  public:
   std::optional<std::string> unavailable() override {
-    if (!isExecutable(web::Browser::executablePath())) return web::Browser::executablePath().string() + " is not installed";
+    const auto engine = web::Browser::executablePath();
+    if (!isExecutable(engine)) return engine.string() + " is not installed";
     if (certificates_.valid()) return std::nullopt;
     ADD_FAILURE() << certificates_.error();
     return "the test authority could not be made";
