@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/FakeHttpServer.h"
@@ -44,6 +45,14 @@ class FakeGoogle {
   // The sign-in page, whose consent sends the browser to the request's
   // redirect address with the authorization code (or the refusal).
   FakeSignInPage& signInPage() { return signInPage_; }
+  // The settings (environment variables and their values) that point the
+  // program's Google sign-in and APIs here.
+  std::vector<std::pair<std::string, std::string>> settings() {
+    return {{"QUORLANE_GOOGLE_AUTH_URL", signInPage_.url("/o/oauth2/v2/auth")},
+            {"QUORLANE_GOOGLE_TOKEN_URL", url() + "/token"},
+            {"QUORLANE_GOOGLE_REVOKE_URL", url() + "/revoke"},
+            {"QUORLANE_GOOGLE_API_URL", url()}};
+  }
 
   // The PDF every download and export answers with.
   const std::vector<uint8_t>& pdfBytes() const { return pdf_; }

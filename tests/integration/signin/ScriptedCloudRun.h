@@ -49,10 +49,6 @@ class ScriptedCloudRun : public ::testing::Test {
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},  // secrets in memory
         {"QUORLANE_CLOUD_CA", ca},
         {"QUORLANE_CLOUDPRINT_CA", ca},
-        {"QUORLANE_GOOGLE_AUTH_URL", google->signInPage().url("/o/oauth2/v2/auth")},
-        {"QUORLANE_GOOGLE_TOKEN_URL", google->url() + "/token"},
-        {"QUORLANE_GOOGLE_REVOKE_URL", google->url() + "/revoke"},
-        {"QUORLANE_GOOGLE_API_URL", google->url()},
         {"QUORLANE_CLOUDPRINT_URL", cloudPrint->url()},
         {"QUORLANE_DROPBOX_AUTH_URL", dropbox->signInPage().url("/oauth2/authorize")},
         {"QUORLANE_DROPBOX_API_URL", dropbox->url()},
@@ -61,6 +57,10 @@ class ScriptedCloudRun : public ::testing::Test {
         {"QUORLANE_ONEDRIVE_TOKEN_URL", onedrive->url() + "/token"},
         {"QUORLANE_ONEDRIVE_API_URL", onedrive->url()},
     };
+    std::vector<std::unique_ptr<ScopedEnv>> googleSettings;
+    for (const auto& [name, value] : google->settings()) {
+      googleSettings.push_back(std::make_unique<ScopedEnv>(name, value));
+    }
     ChildProcess app({binaryDir() + "/bin/quorlane", "--headless", "--script", file.string()}, output);
     auto status = app.wait(limit);
     log = readFile(output);

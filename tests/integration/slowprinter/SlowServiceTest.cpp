@@ -199,10 +199,7 @@ class CloudPrint : public ServiceStandIn {
     const std::string ca = certificates_.caFile().string();
     set("QUORLANE_CLOUD_CA", ca);
     set("QUORLANE_CLOUDPRINT_CA", ca);
-    set("QUORLANE_GOOGLE_AUTH_URL", google_->signInPage().url("/o/oauth2/v2/auth"));
-    set("QUORLANE_GOOGLE_TOKEN_URL", google_->url() + "/token");
-    set("QUORLANE_GOOGLE_REVOKE_URL", google_->url() + "/revoke");
-    set("QUORLANE_GOOGLE_API_URL", google_->url());
+    for (const auto& [name, value] : google_->settings()) set(name, value);
     set("QUORLANE_CLOUDPRINT_URL", "https://" + link.address());
   }
   std::string pick() override {

@@ -30,10 +30,7 @@ void CloudFixture::SetUpTestSuite() {
   auto set = [](const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); };
   set("QUORLANE_CLOUD_CA", certificates->caFile().string());
   set("QUORLANE_CLOUDPRINT_CA", certificates->caFile().string());
-  set("QUORLANE_GOOGLE_TOKEN_URL", google->url() + "/token");
-  set("QUORLANE_GOOGLE_REVOKE_URL", google->url() + "/revoke");
-  set("QUORLANE_GOOGLE_AUTH_URL", google->signInPage().url("/o/oauth2/v2/auth"));
-  set("QUORLANE_GOOGLE_API_URL", google->url());
+  for (const auto& [name, value] : google->settings()) set(name.c_str(), value);
   set("QUORLANE_DROPBOX_AUTH_URL", dropbox->signInPage().url("/oauth2/authorize"));
   set("QUORLANE_DROPBOX_API_URL", dropbox->url());
   set("QUORLANE_DROPBOX_CONTENT_URL", dropbox->url());
