@@ -42,6 +42,12 @@ void CustomNavigationController::setHelpControllerMaker(std::function<std::share
   helpControllerMaker() = std::move(maker);
 }
 
+void CustomNavigationController::willMoveToParentViewController(ui::ViewController* parent) {
+  ui::ViewController::willMoveToParentViewController(parent);
+  if (parent) return;
+  for (auto& screen : stack_) screen->willMoveToParentViewController(nullptr);
+}
+
 void CustomNavigationController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   auto& container = view();

@@ -66,6 +66,8 @@ class CustomNavigationController : public ui::ViewController {
   void setHxHelpButton(std::shared_ptr<AlphaButton> button) { hxHelpButton_ = std::move(button); }
 
   void viewDidLoad() override;
+  // Leaving (a tablet's detail replaced), the container takes its screens with it.
+  void willMoveToParentViewController(ui::ViewController* parent) override;
 
   void pushViewController(const std::shared_ptr<ui::ViewController>& controller, bool animated);
   // Pops always slide, whatever `animated` says.

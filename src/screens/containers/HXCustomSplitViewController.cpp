@@ -36,7 +36,10 @@ void HXCustomSplitViewController::setDetailController(std::shared_ptr<ui::ViewCo
   auto navigation = customNavigationController();
   if (auto* child = dynamic_cast<CustomNavigationChild*>(detail.get()))
     child->setCustomNavigationController(navigation);
-  if (detailController_ && detailController_->isViewLoaded()) detailController_->view()->removeFromSuperview();
+  if (detailController_ && detailController_ != detail) {
+    detailController_->willMoveToParentViewController(nullptr);
+    if (detailController_->isViewLoaded()) detailController_->view()->removeFromSuperview();
+  }
   detailController_ = std::move(detail);
   if (!detailController_) return;
   auto& container = view();
@@ -45,6 +48,13 @@ void HXCustomSplitViewController::setDetailController(std::shared_ptr<ui::ViewCo
   container->addSubview(detailView);
   layoutSubviews();
   if (navigation && navigation->titleLabel()) navigation->titleLabel()->setText(detailController_->title());
+}
+
+void HXCustomSplitViewController::willMoveToParentViewController(ui::ViewController* parent) {
+  ui::ViewController::willMoveToParentViewController(parent);
+  if (parent) return;
+  if (menuController_) menuController_->willMoveToParentViewController(nullptr);
+  if (detailController_) detailController_->willMoveToParentViewController(nullptr);
 }
 
 std::string HXCustomSplitViewController::title() const {

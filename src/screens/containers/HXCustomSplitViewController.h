@@ -40,6 +40,9 @@ class HXCustomSplitViewController : public ui::ViewController, public CustomNavi
     return customNavigationController_.lock();
   }
 
+  // Leaving, the container takes its menu and detail with it.
+  void willMoveToParentViewController(ui::ViewController* parent) override;
+
   // The detail's title, or the menu's when the detail has none.
   std::string title() const override;
 

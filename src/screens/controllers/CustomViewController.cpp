@@ -12,6 +12,24 @@ void CustomViewController::viewDidLoad() {
   view()->setBackgroundColor(ui::Color::whiteColor());
 }
 
+void CustomViewController::willMoveToParentViewController(ui::ViewController* parent) {
+  ui::ViewController::willMoveToParentViewController(parent);
+  if (!parent) ++visit_;
+}
+
+void CustomViewController::closeSelf(bool animated) {
+  auto navigation = customNavigationController();
+  if (!navigation) return;
+  auto top = navigation->topViewController();
+  bool onTop = top.get() == this;
+  if (!onTop) {
+    // On the tablet a screen shows inside a split container on the stack.
+    auto* split = dynamic_cast<HXCustomSplitViewController*>(top.get());
+    onTop = split && (split->detailController().get() == this || split->menuController().get() == this);
+  }
+  if (onTop) navigation->popViewControllerAnimated(animated);
+}
+
 void CustomViewController::pushDetailController(const std::shared_ptr<ui::ViewController>& controller) {
   if (DeviceTraits::isTablet()) {
     if (auto split = hxSplitViewController()) split->setDetailController(controller);
