@@ -15,14 +15,43 @@ std::optional<std::string> storedToken() {
   auto settings = globals().settings;
   return settings ? settings->serverToken() : std::nullopt;
 }
+
+// The delegate of one of the session's own requests, knowing the token it
+// carries: its failure counts only while that token is still the stored
+// one, so a refused Logout of an account gone never ends the session of
+// the account signed in since.
+class SessionRequest : public InetProviderDelegate {
+ public:
+  SessionRequest(std::weak_ptr<HXUserProfile> profile, std::string token)
+      : profile_(std::move(profile)), token_(std::move(token)) {}
+
+  bool handlesInetProviderErrors() const override { return true; }
+  void inetProvider_Failed(const std::string& message, InetFailure kind) override {
+    auto profile = profile_.lock();
+    if (profile && storedToken() == token_) {
+      profile->inetProvider_Failed(message, kind);
+    } else {
+      QLOG_ERROR("UserProfile error (a session that has ended): {}", message);
+    }
+  }
+
+ private:
+  std::weak_ptr<HXUserProfile> profile_;
+  std::string token_;
+};
 }  // namespace
 
 HXUserProfile::HXUserProfile() { HXPerson::registerArchiveClass(); }
 
+std::shared_ptr<InetProviderDelegate> HXUserProfile::request(const std::string& token) {
+  return std::make_shared<SessionRequest>(weak_from_this(), token);
+}
+
 void HXUserProfile::attemptBackgroundLogin() {
-  if (!storedToken()) return;
+  auto token = storedToken();
+  if (!token) return;
   if (nextCheck_ && Clock::current().now() < *nextCheck_) return;
-  if (auto provider = globals().inetProvider) provider->startLogin(shared_from_this(), std::nullopt, std::nullopt);
+  if (auto provider = globals().inetProvider) provider->startLogin(request(*token), std::nullopt, std::nullopt);
 }
 
 void HXUserProfile::loginWithPerson(std::shared_ptr<HXPerson> person) {
@@ -33,7 +62,7 @@ void HXUserProfile::loginWithPerson(std::shared_ptr<HXPerson> person) {
 
 void HXUserProfile::logoutAndNotifyServer(bool notify) {
   if (auto token = storedToken(); notify && token) {
-    if (auto provider = globals().inetProvider) provider->startLogout(shared_from_this(), *token);
+    if (auto provider = globals().inetProvider) provider->startLogout(request(*token), *token);
   }
   person_.reset();
   if (auto settings = globals().settings) settings->setServerToken(std::nullopt);
@@ -45,14 +74,15 @@ void HXUserProfile::logoutAndNotifyServer(bool notify) {
 void HXUserProfile::logoff() {
   auto token = storedToken();
   if (!token) return;
-  if (auto provider = globals().inetProvider) provider->startLogoff(shared_from_this(), *token);
+  if (auto provider = globals().inetProvider) provider->startLogoff(request(*token), *token);
 }
 
 void HXUserProfile::inetProvider_Failed(const std::string& message, InetFailure kind) {
   QLOG_ERROR("UserProfile error: {}", message);
-  // Only the service saying no ends the session: a network that is merely
-  // down must not cost the user the token and the favourites.
-  if (kind == InetFailure::Refused && person_) logoutAndNotifyServer(false);
+  // Only the service saying no ends the session, at launch (the stored
+  // token's first renewal, before any person is loaded) as later: a network
+  // that is merely down must not cost the user the token and the favourites.
+  if (kind == InetFailure::Refused && (person_ || storedToken())) logoutAndNotifyServer(false);
   nextCheck_ = Clock::current().now() + kRetryInterval;
 }
 

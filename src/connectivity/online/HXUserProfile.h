@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "connectivity/online/InetProviderDelegate.h"
 #include "platform/foundation/Clock.h"
@@ -38,6 +39,9 @@ class HXUserProfile : public InetProviderDelegate, public std::enable_shared_fro
   void inetProvider_Failed(const std::string& message, InetFailure kind) override;
 
  private:
+  // The delegate of a request of the session's own that carries `token`.
+  std::shared_ptr<InetProviderDelegate> request(const std::string& token);
+
   std::shared_ptr<HXPerson> person_;
   std::optional<Clock::TimePoint> nextCheck_;
 };
