@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <thread>
 
 #include "connectivity/online/AESEncryption.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
@@ -12,6 +13,8 @@ namespace quorlane::test {
 namespace {
 
 using security::AesCipher;
+
+const FakeOnlineService::Favourites kDefaultFavourites = {{"fav-1", "Office Favourite"}};
 
 std::string envelope(const std::string& action, const std::string& response) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
@@ -64,7 +67,22 @@ std::string fakeServicePrinterXml(const std::string& publicId, const std::string
 }
 
 FakeOnlineService::FakeOnlineService()
-    : server_([this](const FakeHttpRequest& r) { return handle(r); }, std::nullopt, true) {}
+    : favourites_(kDefaultFavourites), server_([this](const FakeHttpRequest& r) { return handle(r); }, std::nullopt, true) {}
+
+void FakeOnlineService::delay(const std::string& action, std::chrono::milliseconds wait) {
+  std::lock_guard lock(mutex_);
+  delays_[action] = wait;
+}
+
+void FakeOnlineService::setFavourites(Favourites favourites) {
+  std::lock_guard lock(mutex_);
+  favourites_ = std::move(favourites);
+}
+
+FakeOnlineService::Favourites FakeOnlineService::favourites() const {
+  std::lock_guard lock(mutex_);
+  return favourites_;
+}
 
 void FakeOnlineService::refuse(const std::string& action, std::optional<std::string> message) {
   std::lock_guard lock(mutex_);
@@ -96,6 +114,8 @@ void FakeOnlineService::reset() {
   refusals_.clear();
   malformed_.clear();
   hangUps_.clear();
+  delays_.clear();
+  favourites_ = kDefaultFavourites;
   uploadStatus_ = 200;
   giveFileKey_ = true;
   actions_.clear();
@@ -135,6 +155,14 @@ std::map<std::string, std::string> FakeOnlineService::jobs() const {
 }
 
 FakeHttpResponse FakeOnlineService::handle(const FakeHttpRequest& request) {
+  std::chrono::milliseconds wait{0};
+  auto response = respond(request, wait);
+  // Outside the lock: the service goes on answering other requests.
+  std::this_thread::sleep_for(wait);
+  return response;
+}
+
+FakeHttpResponse FakeOnlineService::respond(const FakeHttpRequest& request, std::chrono::milliseconds& wait) {
   std::lock_guard lock(mutex_);
   if (request.path() == "/upload") return upload(request);
   if (request.method != "POST" || (request.path() != "/krService.asmx" && request.path() != "/krservice.asmx")) {
@@ -147,6 +175,7 @@ FakeHttpResponse FakeOnlineService::handle(const FakeHttpRequest& request) {
   if (!param || request.header("Content-Type") != "text/xml") return {400, "text/plain", "not a service request"};
   const std::string name = action->name();
   actions_.push_back(name);
+  if (auto delay = delays_.find(name); delay != delays_.end()) wait = delay->second;
   if (hangUps_.count(name)) return FakeHttpResponse::hangingUp();
   if (malformed_.count(name)) return {200, "text/html", "<html><body>Gateway says hello"};
   if (auto refusal = refusals_.find(name); refusal != refusals_.end()) {
@@ -162,6 +191,12 @@ FakeHttpResponse FakeOnlineService::handle(const FakeHttpRequest& request) {
   return operation(name, data);
 }
 
+std::string FakeOnlineService::favouritesXml() const {
+  std::string xml;
+  for (const auto& [id, title] : favourites_) xml += fakeServicePrinterXml(id, title);
+  return xml;
+}
+
 std::string FakeOnlineService::loginReply(const std::shared_ptr<XmlElement>& data, bool& ok, std::string& message) {
   bool byPassword = data->getChild("login") && text(data, "login") == kLogin && text(data, "password") == kPassword;
   bool byToken = data->getChild("token") && text(data, "token") == kToken;
@@ -172,7 +207,7 @@ std::string FakeOnlineService::loginReply(const std::shared_ptr<XmlElement>& dat
   return success(std::string("<token>") + kToken +
                  "</token><user id=\"42\"><mail>anna@example.test</mail><login>anna</login><nick>ann</nick>"
                  "<name>Anna Example</name></user><favorites>" +
-                 fakeServicePrinterXml("fav-1", "Office Favourite") + "</favorites>");
+                 favouritesXml() + "</favorites>");
 }
 
 FakeHttpResponse FakeOnlineService::operation(const std::string& action, const std::shared_ptr<XmlElement>& data) {
@@ -196,10 +231,13 @@ FakeHttpResponse FakeOnlineService::operation(const std::string& action, const s
                          fakeServicePrinterXml("pub-2", "Lobby Printer")));
   }
   if (action == "ChangePrinters") {
+    auto id = text(data->getChild("printer"), "public-id");
+    auto known = std::find_if(favourites_.begin(), favourites_.end(), [&](const auto& f) { return f.first == id; });
+    if (data->getAttribute("action") == "dislike" && known != favourites_.end()) favourites_.erase(known);
+    if (data->getAttribute("action") == "like" && known == favourites_.end()) favourites_.emplace_back(id, "Liked Printer");
     // The printer comes back only when the request asks for its echo.
     if (data->getAttribute("echo") != "full") return reply(success(""));
-    auto printer = data->getChild("printer");
-    return reply(success(fakeServicePrinterXml(text(printer, "public-id"), "Liked Printer")));
+    return reply(success(fakeServicePrinterXml(id, "Liked Printer")));
   }
   if (action == "PrePostJob2") {
     auto job = data->getChild("job");

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Value.h"
@@ -59,6 +60,14 @@ class FakeOnlineService {
   // How long it waits for more of a request before it drops it.
   void setPatience(std::chrono::milliseconds wait) { server_.setPatience(wait); }
   void setGiveFileKey(bool give);
+  // Answers that operation only after `wait`, as a busy service does; other
+  // requests are answered meanwhile.
+  void delay(const std::string& action, std::chrono::milliseconds wait);
+  // The account's favourites as (public id, title), echoed by every login
+  // and changed by like and dislike; one ("fav-1") unless set.
+  using Favourites = std::vector<std::pair<std::string, std::string>>;
+  void setFavourites(Favourites favourites);
+  Favourites favourites() const;
   // The "host:port" a new job's pages go to from now on, when the uploads
   // reach the service another way (through a slow link, say).
   void advertiseUploadsAt(std::string address);
@@ -79,15 +88,19 @@ class FakeOnlineService {
     std::string state = "open";
   };
   FakeHttpResponse handle(const FakeHttpRequest& request);
+  FakeHttpResponse respond(const FakeHttpRequest& request, std::chrono::milliseconds& wait);
   FakeHttpResponse operation(const std::string& action, const std::shared_ptr<XmlElement>& data);
   FakeHttpResponse upload(const FakeHttpRequest& request);
   FakeHttpResponse accessCode(const std::shared_ptr<XmlElement>& param);
+  std::string favouritesXml() const;
   std::string loginReply(const std::shared_ptr<XmlElement>& data, bool& ok, std::string& message);
 
   mutable std::mutex mutex_;
   std::map<std::string, std::optional<std::string>> refusals_;
   std::set<std::string> malformed_;
   std::set<std::string> hangUps_;
+  std::map<std::string, std::chrono::milliseconds> delays_;
+  Favourites favourites_;
   int uploadStatus_ = 200;
   bool giveFileKey_ = true;
   std::string uploadAddress_;

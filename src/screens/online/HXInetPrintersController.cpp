@@ -1,7 +1,6 @@
 #include "screens/online/HXInetPrintersController.h"
 
 #include "connectivity/online/HXUserProfile.h"
-#include "connectivity/online/InetProvider.h"
 #include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
@@ -14,6 +13,7 @@
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controls/TopbarGraphicButton.h"
+#include "screens/online/FavouriteChange.h"
 #include "screens/online/HXLoginController.h"
 #include "screens/online/HXNewUserController.h"
 #include "screens/online/HXPasswordRecoveryViewController.h"
@@ -174,7 +174,7 @@ void HXInetPrintersController::alertView_clickedButtonAtIndex(ui::AlertView& ale
   alertView_.reset();
 }
 
-void HXInetPrintersController::dislikePrinter(const std::shared_ptr<HXPrinter>& printer) {
+void HXInetPrintersController::dislikePrinter(std::shared_ptr<HXPrinter> printer) {
   auto found = std::find(printers_.begin(), printers_.end(), printer);
   if (found == printers_.end()) return;
   int row = int(found - printers_.begin());
@@ -186,7 +186,7 @@ void HXInetPrintersController::dislikePrinter(const std::shared_ptr<HXPrinter>& 
   table->endUpdates();
   // The favourite is gone here whatever the service answers.
   OnlineForm::setNetworkActivity(true);
-  if (auto provider = globals().inetProvider) provider->startChangePrinters(self(), *printer, "dislike", false);
+  FavouriteChange::send(*printer, false, {});
 }
 
 void HXInetPrintersController::foundPrintersController_PrinterSelected(const std::shared_ptr<HXPrinter>& printer) {
@@ -197,21 +197,11 @@ void HXInetPrintersController::foundPrintersController_PrinterSelected(const std
       navigation->popToViewController(shared(), true);
     }
   }
-  if (printer) {
-    if (auto provider = globals().inetProvider) provider->startChangePrinters(self(), *printer, "like", true);
-  }
-}
-
-void HXInetPrintersController::inetProvider_ChangePrintersFinished(const std::shared_ptr<HXPrinter>& printer) {
-  OnlineForm::setNetworkActivity(false);
   if (!printer) return;
-  if (auto& list = globals().printerList) {
-    list->addPrinter(printer);
-    list->setSelectedPrinter(printer);
-    list->reportSelectedPrinter();
-  }
-  rebuildPrinters();
-  tableView()->reloadData();
+  std::weak_ptr<HXInetPrintersController> weak = self();
+  FavouriteChange::send(*printer, true, [weak] {
+    if (auto screen = weak.lock()) screen->userProfile_StatusChanged();
+  });
 }
 
 int HXInetPrintersController::tableView_numberOfRowsInSection(ui::TableView& table, int) {

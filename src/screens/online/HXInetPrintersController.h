@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "connectivity/online/InetProviderDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "screens/controllers/CustomTableViewController.h"
@@ -21,7 +20,6 @@ class HXPrinter;
 class TopbarGraphicButton;
 
 class HXInetPrintersController : public CustomTableViewController,
-                                 public InetProviderDelegate,
                                  public HXFoundPrintersDelegate,
                                  public ui::AlertViewDelegate {
  public:
@@ -44,11 +42,11 @@ class HXInetPrintersController : public CustomTableViewController,
   void findInetPrinters();
   void serverButton_Touched();
   void logout();
-  void dislikePrinter(const std::shared_ptr<HXPrinter>& printer);
+  // Takes the printer by value: the row it comes from goes first.
+  void dislikePrinter(std::shared_ptr<HXPrinter> printer);
   void userProfile_StatusChanged();
 
   void foundPrintersController_PrinterSelected(const std::shared_ptr<HXPrinter>& printer) override;
-  void inetProvider_ChangePrintersFinished(const std::shared_ptr<HXPrinter>& printer) override;
   void alertView_clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
   int tableView_numberOfRowsInSection(ui::TableView& table, int section) override;

@@ -4,7 +4,6 @@
 #include "core/Globals.h"
 #include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
-#include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/DomainButton.h"
 #include "screens/online/HXServerController.h"
@@ -62,6 +61,7 @@ void HXLoginController::btnChangeDomain_Touched() { HXServerController::pushFrom
 void HXLoginController::hideKeyboard() { view()->endEditing(true); }
 
 void HXLoginController::login() {
+  if (request_.running()) return;
   if (loginField_->text().empty()) {
     loginField_->becomeFirstResponder();
     return;
@@ -71,7 +71,7 @@ void HXLoginController::login() {
     return;
   }
   auto provider = globals().inetProvider;
-  if (!provider) return;
+  if (!provider || !request_.begin(*this)) return;
   loginField_->resignFirstResponder();
   passwordField_->resignFirstResponder();
   OnlineForm::setNetworkActivity(true);
@@ -86,11 +86,13 @@ bool HXLoginController::textFieldShouldReturn(ui::TextField&) {
 
 void HXLoginController::inetProvider_LoginFinished() {
   OnlineForm::setNetworkActivity(false);
-  if (auto navigation = customNavigationController()) navigation->popViewControllerAnimated(true);
+  // The session has started whichever screen the user is on by now.
+  if (request_.end(*this)) closeSelf();
 }
 
 void HXLoginController::inetProvider_Error(const std::string& message) {
   OnlineForm::setNetworkActivity(false);
+  if (!request_.end(*this)) return;
   Utils::alertError(message);
   loginField_->becomeFirstResponder();
 }

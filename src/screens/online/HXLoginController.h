@@ -7,6 +7,7 @@
 #include "connectivity/online/InetProviderDelegate.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "screens/controllers/CustomViewController.h"
+#include "screens/online/ScreenRequest.h"
 
 namespace quorlane {
 
@@ -40,6 +41,7 @@ class HXLoginController : public CustomViewController, public InetProviderDelega
   std::shared_ptr<CustomShapedTextField> passwordField_;
   std::shared_ptr<DomainButton> btnChangeDomain_;
   std::shared_ptr<RoundRectButton> btnAction_;
+  ScreenRequest request_;
 };
 
 }  // namespace quorlane

@@ -8,7 +8,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/TextRange.h"
-#include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/DomainButton.h"
 #include "screens/online/HXServerController.h"
@@ -130,6 +129,7 @@ void HXNewUserController::btnChangeDomain_Touched() { HXServerController::pushFr
 void HXNewUserController::hideKeyboard() { view()->endEditing(true); }
 
 void HXNewUserController::newUser() {
+  if (request_.running()) return;
   std::string email = emailField_->text();
   std::string name = trimmedName(nameField_->text());
   std::string password = passwordField_->text();
@@ -148,7 +148,7 @@ void HXNewUserController::newUser() {
     return;
   }
   auto provider = globals().inetProvider;
-  if (!provider) return;
+  if (!provider || !request_.begin(*this)) return;
   emailField_->resignFirstResponder();
   passwordField_->resignFirstResponder();
   OnlineForm::setNetworkActivity(true);
@@ -162,11 +162,13 @@ bool HXNewUserController::textFieldShouldReturn(ui::TextField&) {
 
 void HXNewUserController::inetProvider_LoginFinished() {
   OnlineForm::setNetworkActivity(false);
-  if (auto navigation = customNavigationController()) navigation->popViewControllerAnimated(true);
+  // The new person is logged in whichever screen the user is on by now.
+  if (request_.end(*this)) closeSelf();
 }
 
 void HXNewUserController::inetProvider_Error(const std::string& message) {
   OnlineForm::setNetworkActivity(false);
+  if (!request_.end(*this)) return;
   Utils::alertError(message);
   emailField_->becomeFirstResponder();
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/Types.h"
 #include "screens/controllers/CustomViewController.h"
+#include "screens/online/ScreenRequest.h"
 
 namespace quorlane {
 
@@ -60,6 +61,7 @@ class HXNewUserController : public CustomViewController, public InetProviderDele
   std::shared_ptr<RoundRectButton> btnAction_;
   std::shared_ptr<DomainButton> btnChangeDomain_;
   float margin_ = 10;
+  ScreenRequest request_;
 };
 
 }  // namespace quorlane

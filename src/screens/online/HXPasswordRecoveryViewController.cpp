@@ -5,7 +5,6 @@
 #include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
-#include "screens/containers/CustomNavigationController.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/OnlineForm.h"
 #include "screens/views/CustomShapedTextField.h"
@@ -53,7 +52,7 @@ void HXPasswordRecoveryViewController::recoverPassword() {
   std::string email = emailField_->text();
   if (email.empty()) return;
   auto provider = globals().inetProvider;
-  if (!provider) return;
+  if (!provider || !request_.begin(*this)) return;
   QLOG_INFO("Password recovery!");
   blockUI();
   provider->startBusinessPrinterPasswordRecovery(std::static_pointer_cast<HXPasswordRecoveryViewController>(shared()),
@@ -71,15 +70,15 @@ void HXPasswordRecoveryViewController::inetProvider_BusinessPrintersPasswordReco
   OnlineForm::setNetworkActivity(false);
   Utils::alert(localized("printers.remote.recover-password.success-alert"),
                localized("printers.remote.recover-password"));
-  if (!inWindow()) return;
+  if (!request_.end(*this) || !inWindow()) return;
   unblockUI();
-  if (auto navigation = customNavigationController()) navigation->popViewControllerAnimated(true);
+  closeSelf();
 }
 
 void HXPasswordRecoveryViewController::inetProvider_Error(const std::string& message) {
   QLOG_ERROR("InetProvider reported error during password recovery: {}", message);
   OnlineForm::setNetworkActivity(false);
-  if (!inWindow()) return;
+  if (!request_.end(*this) || !inWindow()) return;
   Utils::alertError(message);
   unblockUI();
   emailField_->becomeFirstResponder();

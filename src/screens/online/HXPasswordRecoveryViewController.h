@@ -7,6 +7,7 @@
 #include "connectivity/online/InetProviderDelegate.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "screens/controllers/CustomViewController.h"
+#include "screens/online/ScreenRequest.h"
 
 namespace quorlane {
 
@@ -38,6 +39,7 @@ class HXPasswordRecoveryViewController : public CustomViewController,
 
   std::shared_ptr<CustomShapedTextField> emailField_;
   std::shared_ptr<RoundRectButton> bRecoverPassword_;
+  ScreenRequest request_;
 };
 
 }  // namespace quorlane

@@ -2,6 +2,7 @@
 
 #include "connectivity/online/InetProvider.h"
 #include "core/Globals.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -62,7 +63,7 @@ void HXPrinterSearchController::btnAction_Touched() { find(txtKeyword_->text());
 void HXPrinterSearchController::find(const std::string& keyword) {
   if (keyword.empty()) return;
   auto provider = globals().inetProvider;
-  if (!provider) return;
+  if (!provider || !request_.begin(*this)) return;
   txtKeyword_->resignFirstResponder();
   OnlineForm::setNetworkActivity(true);
   provider->startSearchPrinters(std::static_pointer_cast<HXPrinterSearchController>(shared()), keyword,
@@ -78,11 +79,16 @@ void HXPrinterSearchController::inetProvider_SearchPrintersFinished(
     const std::vector<std::shared_ptr<HXPrinter>>& printers) {
   OnlineForm::setNetworkActivity(false);
   // An answer that comes after the user left is dropped.
-  if (!presenting_) return;
+  if (!request_.end(*this) || !presenting_) return;
   auto found = std::make_shared<HXFoundPrintersController>();
   found->setDelegate(delegate_);
   found->setPrinters(printers);
   if (auto navigation = customNavigationController()) navigation->pushViewController(found, true);
+}
+
+void HXPrinterSearchController::inetProvider_Error(const std::string& message) {
+  OnlineForm::setNetworkActivity(false);
+  if (request_.end(*this)) Utils::alertError(message);
 }
 
 }  // namespace quorlane

@@ -10,6 +10,7 @@
 #include "connectivity/online/InetProviderDelegate.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "screens/controllers/CustomViewController.h"
+#include "screens/online/ScreenRequest.h"
 
 namespace quorlane {
 
@@ -40,12 +41,15 @@ class HXPrinterSearchController : public CustomViewController,
 
   bool textFieldShouldReturn(ui::TextField& field) override;
   void inetProvider_SearchPrintersFinished(const std::vector<std::shared_ptr<HXPrinter>>& printers) override;
+  bool handlesInetProviderErrors() const override { return true; }
+  void inetProvider_Error(const std::string& message) override;
 
  private:
   std::shared_ptr<CustomShapedTextField> txtKeyword_;
   std::shared_ptr<ui::Switch> swOnline_;
   std::shared_ptr<RoundRectButton> btnAction_;
   bool presenting_ = false;
+  ScreenRequest request_;
   std::weak_ptr<HXFoundPrintersDelegate> delegate_;
 };
 

@@ -139,9 +139,7 @@ void HXServerController::hideLoadingView() {
 
 void HXServerController::hideKeyboard() { view()->endEditing(true); }
 
-void HXServerController::close() {
-  if (auto navigation = customNavigationController()) navigation->popViewControllerAnimated(true);
-}
+void HXServerController::close() { closeSelf(); }
 
 void HXServerController::textFieldDidBeginEditing(ui::TextField& field) {
   if (&field == serverTextField_.get()) {
@@ -167,15 +165,11 @@ void HXServerController::textFieldDidEndEditing(ui::TextField& field) {
   if (!provider || lookupRunning_) return;
   lookupRunning_ = true;
   showLoadingView();
-  std::weak_ptr<HXServerController> weak = weakSelf();
+  // A lookup answered after the user went back changes nothing: the domain
+  // is stored only from the screen that asked.
   provider->getServerConfigByAccessCode(
-      code,
-      [weak](const ValueDict& information) {
-        if (auto screen = weak.lock()) screen->accessCodeInformation(information);
-      },
-      [weak] {
-        if (auto screen = weak.lock()) screen->accessCodeLookupFailed();
-      });
+      code, whileShown([this](const ValueDict& information) { accessCodeInformation(information); }),
+      whileShown([this] { accessCodeLookupFailed(); }));
 }
 
 bool HXServerController::textField_shouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,

@@ -4,6 +4,7 @@
 #include "connectivity/online/HXUserProfile.h"
 #include "connectivity/online/InetProvider.h"
 #include "core/Globals.h"
+#include "core/util/Utils.h"
 #include "core/util/XmlElement.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Application.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
-#include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/online/OnlineForm.h"
@@ -117,7 +117,8 @@ void HXUserDetailsController::save() {
   txtMail_->resignFirstResponder();
   auto provider = globals().inetProvider;
   auto person = quorlane::person();
-  if (!provider || !person) return;
+  if (!provider || !person || !request_.begin(*this)) return;
+  person_ = person;
   auto user = std::make_shared<XmlElement>("user");
   user->appendElement("login", person->login().value_or(""));
   user->appendElement("mail", txtMail_->text());
@@ -128,12 +129,21 @@ void HXUserDetailsController::save() {
 
 void HXUserDetailsController::inetProvider_UpdateProfileFinished() {
   OnlineForm::setNetworkActivity(false);
-  if (auto person = quorlane::person()) {
+  bool shown = request_.end(*this);
+  // The person saved, unless the session ended meanwhile: a later person
+  // keeps what the service told of them.
+  if (auto person = quorlane::person(); person && person == person_) {
     person->setName(txtName_->text());
     person->setMail(txtMail_->text());
   }
-  if (!presenting_) return;
-  if (auto navigation = customNavigationController()) navigation->popViewControllerAnimated(true);
+  person_.reset();
+  if (shown && presenting_) closeSelf();
+}
+
+void HXUserDetailsController::inetProvider_Error(const std::string& message) {
+  OnlineForm::setNetworkActivity(false);
+  person_.reset();
+  if (request_.end(*this)) Utils::alertError(message);
 }
 
 }  // namespace quorlane

@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "screens/controllers/CustomViewController.h"
+#include "screens/online/ScreenRequest.h"
 
 namespace quorlane {
 
@@ -15,6 +16,7 @@ namespace ui {
 class ScrollView;
 }  // namespace ui
 class CustomShapedTextField;
+class HXPerson;
 class RoundRectButton;
 
 class HXUserDetailsController : public CustomViewController,
@@ -40,6 +42,8 @@ class HXUserDetailsController : public CustomViewController,
 
   bool textFieldShouldReturn(ui::TextField& field) override;
   void inetProvider_UpdateProfileFinished() override;
+  bool handlesInetProviderErrors() const override { return true; }
+  void inetProvider_Error(const std::string& message) override;
 
  private:
   std::shared_ptr<ui::View> addLabel(const ui::Rect& frame, const std::string& text);
@@ -49,6 +53,9 @@ class HXUserDetailsController : public CustomViewController,
   std::shared_ptr<ui::ScrollView> scrollView_;
   std::shared_ptr<RoundRectButton> btnAction_;
   bool presenting_ = false;
+  ScreenRequest request_;
+  // The person whose details are on their way to the service.
+  std::shared_ptr<HXPerson> person_;
   NotificationCenter::Observer keyboardShownObserver_;
   NotificationCenter::Observer keyboardHiddenObserver_;
 };

@@ -60,7 +60,7 @@ void QFbLoginController::btnServer_Touched() {
 
 void QFbLoginController::login() {
   std::string code = loginField_->text();
-  if (code.empty()) return;
+  if (code.empty() || request_.running()) return;
   auto provider = globals().inetProvider;
   if (!provider) return;
   if (!serverField_->isHidden()) {
@@ -74,6 +74,7 @@ void QFbLoginController::login() {
     }
     OnlineForm::setPrintingDomain(host);
   }
+  if (!request_.begin(*this)) return;
   loginField_->resignFirstResponder();
   serverField_->resignFirstResponder();
   OnlineForm::setNetworkActivity(true);
@@ -91,11 +92,13 @@ bool QFbLoginController::textFieldShouldReturn(ui::TextField& field) {
 
 void QFbLoginController::inetProvider_LoginFinished() {
   OnlineForm::setNetworkActivity(false);
+  if (!request_.end(*this)) return;
   if (auto receiver = delegate_.lock()) receiver->loginController_Done();
 }
 
 void QFbLoginController::inetProvider_Error(const std::string& message) {
   OnlineForm::setNetworkActivity(false);
+  if (!request_.end(*this)) return;
   Utils::alertError(message);
   loginField_->becomeFirstResponder();
 }

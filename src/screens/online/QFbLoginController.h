@@ -8,6 +8,7 @@
 #include "connectivity/online/InetProviderDelegate.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "screens/controllers/CustomViewController.h"
+#include "screens/online/ScreenRequest.h"
 
 namespace quorlane {
 
@@ -48,6 +49,7 @@ class QFbLoginController : public CustomViewController, public InetProviderDeleg
   std::shared_ptr<RoundRectButton> btnAction_;
   std::shared_ptr<AlphaButton> btnServer_;
   std::weak_ptr<QFbLoginControllerDelegate> delegate_;
+  ScreenRequest request_;
 };
 
 }  // namespace quorlane
