@@ -16,19 +16,19 @@ std::optional<std::string> storedToken() {
   return settings ? settings->serverToken() : std::nullopt;
 }
 
-// The delegate of one of the session's own requests, knowing the token it
-// carries: its failure counts only while that token is still the stored
-// one, so a refused Logout of an account gone never ends the session of
-// the account signed in since.
+// The delegate of one of the session's own requests, knowing the session
+// it was sent for: its failure counts only while that session lasts, so a
+// refused Logout of an account gone never ends the session signed in since
+// (the service may well give the new session the same token).
 class SessionRequest : public InetProviderDelegate {
  public:
-  SessionRequest(std::weak_ptr<HXUserProfile> profile, std::string token)
-      : profile_(std::move(profile)), token_(std::move(token)) {}
+  SessionRequest(std::weak_ptr<HXUserProfile> profile, uint64_t session)
+      : profile_(std::move(profile)), session_(session) {}
 
   bool handlesInetProviderErrors() const override { return true; }
   void inetProvider_Failed(const std::string& message, InetFailure kind) override {
     auto profile = profile_.lock();
-    if (profile && storedToken() == token_) {
+    if (profile && profile->sessionsEnded() == session_) {
       profile->inetProvider_Failed(message, kind);
     } else {
       QLOG_ERROR("UserProfile error (a session that has ended): {}", message);
@@ -37,21 +37,21 @@ class SessionRequest : public InetProviderDelegate {
 
  private:
   std::weak_ptr<HXUserProfile> profile_;
-  std::string token_;
+  uint64_t session_;
 };
 }  // namespace
 
 HXUserProfile::HXUserProfile() { HXPerson::registerArchiveClass(); }
 
-std::shared_ptr<InetProviderDelegate> HXUserProfile::request(const std::string& token) {
-  return std::make_shared<SessionRequest>(weak_from_this(), token);
+std::shared_ptr<InetProviderDelegate> HXUserProfile::request() {
+  return std::make_shared<SessionRequest>(weak_from_this(), sessionsEnded_);
 }
 
 void HXUserProfile::attemptBackgroundLogin() {
   auto token = storedToken();
   if (!token) return;
   if (nextCheck_ && Clock::current().now() < *nextCheck_) return;
-  if (auto provider = globals().inetProvider) provider->startLogin(request(*token), std::nullopt, std::nullopt);
+  if (auto provider = globals().inetProvider) provider->startLogin(request(), std::nullopt, std::nullopt);
 }
 
 void HXUserProfile::loginWithPerson(std::shared_ptr<HXPerson> person) {
@@ -62,8 +62,9 @@ void HXUserProfile::loginWithPerson(std::shared_ptr<HXPerson> person) {
 
 void HXUserProfile::logoutAndNotifyServer(bool notify) {
   if (auto token = storedToken(); notify && token) {
-    if (auto provider = globals().inetProvider) provider->startLogout(request(*token), *token);
+    if (auto provider = globals().inetProvider) provider->startLogout(request(), *token);
   }
+  ++sessionsEnded_;
   person_.reset();
   if (auto settings = globals().settings) settings->setServerToken(std::nullopt);
   nextCheck_.reset();
@@ -74,7 +75,7 @@ void HXUserProfile::logoutAndNotifyServer(bool notify) {
 void HXUserProfile::logoff() {
   auto token = storedToken();
   if (!token) return;
-  if (auto provider = globals().inetProvider) provider->startLogoff(request(*token), *token);
+  if (auto provider = globals().inetProvider) provider->startLogoff(request(), *token);
 }
 
 void HXUserProfile::inetProvider_Failed(const std::string& message, InetFailure kind) {

@@ -4,6 +4,7 @@
 // the session ends. The session token itself lives in the settings and
 // survives restarts; the person lives in memory only. Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,15 +36,21 @@ class HXUserProfile : public InetProviderDelegate, public std::enable_shared_fro
   // At termination: tells the service, keeps the token for the next start.
   void logoff();
 
+  // Counts the sessions ended so far: a request's failure is news only for
+  // the session it was sent for.
+  uint64_t sessionsEnded() const { return sessionsEnded_; }
+
   bool handlesInetProviderErrors() const override { return true; }
   void inetProvider_Failed(const std::string& message, InetFailure kind) override;
 
  private:
-  // The delegate of a request of the session's own that carries `token`.
-  std::shared_ptr<InetProviderDelegate> request(const std::string& token);
+  // The delegate of a request of the session's own, sent for the session
+  // that runs now.
+  std::shared_ptr<InetProviderDelegate> request();
 
   std::shared_ptr<HXPerson> person_;
   std::optional<Clock::TimePoint> nextCheck_;
+  uint64_t sessionsEnded_ = 0;
 };
 
 }  // namespace quorlane

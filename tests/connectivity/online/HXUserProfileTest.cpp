@@ -100,6 +100,17 @@ TEST_F(HXUserProfileTest, ANetworkFailureKeepsTheSessionAndRetriesSoon) {
   }
 }
 
+TEST_F(HXUserProfileTest, ALateRefusalOfASignedOutSessionLeavesTheNextOneAlone) {
+  logIn();
+  fakeService().refuse("Logout", "Unknown session");
+  fakeService().delay("Logout", 500ms);
+  profile_->logout();
+  logIn();  // answered before the Logout, whose refusal comes after
+  EXPECT_TRUE(profile_->person());
+  EXPECT_EQ(scope_.get().settings->serverToken(), FakeOnlineService::kToken);
+  EXPECT_EQ(inetPrinters(), 1u);
+}
+
 TEST_F(HXUserProfileTest, LogoutClearsAtOnceAndTellsTheService) {
   logIn();
   statusChanges_ = 0;

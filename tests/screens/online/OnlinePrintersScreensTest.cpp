@@ -135,6 +135,20 @@ TEST_F(OnlinePrinters, EditModeShowsOnlyPrintersAndADislikeRemovesAtOnce) {
   EXPECT_EQ(rowTexts(table), (std::vector<std::string>{"Find more printers", "Account details", "Log out"}));
 }
 
+TEST_F(OnlinePrinters, ADislikeTheServiceRefusesIsToldAndTheRowStaysGone) {
+  logInLocally();
+  auto hub = push(std::make_shared<HXInetPrintersController>());
+  service().refuse("ChangePrinters", "Printer is locked");
+  ASSERT_TRUE(driver.tap(hub->editButton().get()));
+  settle();
+  ASSERT_TRUE(driver.tap("Delete"));
+  ASSERT_TRUE(waitFor([&] { return !alerts->messages.empty(); }));
+  EXPECT_EQ(alerts->messages, std::vector<std::string>{"Printer is locked"});
+  EXPECT_FALSE(networkActivity());
+  EXPECT_TRUE(hub->printers().empty());
+  EXPECT_EQ(service().actions(), std::vector<std::string>{"ChangePrinters"});
+}
+
 TEST_F(OnlinePrinters, SearchSendsTheSwitchAndDropsLateAnswers) {
   logInLocally();
   auto search = push(std::make_shared<HXPrinterSearchController>());
