@@ -48,8 +48,7 @@ std::shared_ptr<InetProviderDelegate> HXUserProfile::request() {
 }
 
 void HXUserProfile::attemptBackgroundLogin() {
-  auto token = storedToken();
-  if (!token) return;
+  if (!storedToken()) return;
   if (nextCheck_ && Clock::current().now() < *nextCheck_) return;
   if (auto provider = globals().inetProvider) provider->startLogin(request(), std::nullopt, std::nullopt);
 }

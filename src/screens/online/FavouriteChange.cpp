@@ -32,6 +32,9 @@ void FavouriteChange::send(const HXPrinter& printer, bool like, std::function<vo
       HXUserProfile::kStatusChangedNotification, nullptr, [weak](const Notification&) {
         if (auto self = weak.lock()) self->sessionChanged();
       });
+  // A like is answered by the printer joining the list; a dislike, which
+  // shows nothing more, has the indicator while it runs.
+  if (!like) OnlineForm::setNetworkActivity(true);
   provider->startChangePrinters(change, printer, like ? "like" : "dislike", like);
 }
 

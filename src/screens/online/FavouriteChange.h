@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "connectivity/online/InetProviderDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -17,7 +16,7 @@ namespace quorlane {
 
 class HXPrinter;
 
-class FavouriteChange : public InetProviderDelegate, public std::enable_shared_from_this<FavouriteChange> {
+class FavouriteChange : public InetProviderDelegate {
  public:
   // Sends "like" (the service echoes the printer) or "dislike" for
   // `printer`; `listChanged` runs once a like's printer has joined the list.

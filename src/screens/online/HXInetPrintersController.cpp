@@ -185,7 +185,6 @@ void HXInetPrintersController::dislikePrinter(std::shared_ptr<HXPrinter> printer
   table->deleteRowsAtIndexPaths({{0, row}}, ui::TableViewRowAnimation::Fade);
   table->endUpdates();
   // The favourite is gone here whatever the service answers.
-  OnlineForm::setNetworkActivity(true);
   FavouriteChange::send(*printer, false, {});
 }
 
