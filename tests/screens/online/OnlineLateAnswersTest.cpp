@@ -36,12 +36,15 @@ tap "Business printers"
 wait 1
 )";
 
-const std::string kLogIn = std::string(R"(tap "Log in"
+// The login form filled in, not yet sent.
+const std::string kLogInForm = std::string(R"(tap "Log in"
 wait 1
 type ")") + FakeOnlineService::kLogin + R"("
 return
 type ")" + FakeOnlineService::kPassword + R"("
-return
+)";
+
+const std::string kLogIn = kLogInForm + R"(return
 await "Find more printers" 30
 wait 1
 )";
@@ -166,20 +169,14 @@ type "anna@example.test"
 tap "At least 6 characters"
 type "secret-6"
 )";
-  const std::string logIn = std::string(R"(tap "Log in"
-wait 1
-type ")") + FakeOnlineService::kLogin + R"("
-return
-type ")" + FakeOnlineService::kPassword + R"("
-)";
   struct Case {
     const char* name;
     const char* action;
     std::string steps;
   } cases[] = {
-      {"log in, then back", "Login", logIn + "return\ntap \"titlebar_back_button\"\n"},
+      {"log in, then back", "Login", kLogInForm + "return\ntap \"titlebar_back_button\"\n"},
       {"create, then back", "UserRegister", newAccount + "tap \"Create\"\ntap \"titlebar_back_button\"\n"},
-      {"log in tapped twice", "Login", logIn + "tap \"Log in\" 2\ntap \"Log in\" 2\n"},
+      {"log in tapped twice", "Login", kLogInForm + "tap \"Log in\" 2\ntap \"Log in\" 2\n"},
       {"create tapped twice", "UserRegister", newAccount + "tap \"Create\"\ntap \"Create\"\n"},
   };
   for (const auto& c : cases) {
