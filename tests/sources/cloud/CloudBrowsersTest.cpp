@@ -242,12 +242,9 @@ TEST_F(CloudBrowsersTest, DropboxLinksThroughTheOpenUrlPathAndWalksItsFolders) {
   EXPECT_EQ(alertTitle(), localized("unsupported.file.title"));
   driver.answerAlert(0);
   tapRow(*screen, 4);  // gone.pdf
-  ASSERT_TRUE(waitFor([&] { return dropbox->requests().back().path() == "/2/files/download"; }));
-  driver.advance(0.5);
-  // The download alert stays until it is cancelled; the error follows it.
-  EXPECT_EQ(alertTitle(), localized("loading.file.text"));
-  driver.answerAlert(0);
-  EXPECT_EQ(alertTitle(), "Route error");
+  // The refusal closes the download alert and is told at once.
+  ASSERT_TRUE(waitFor([&] { return alertTitle() == "Route error"; }));
+  EXPECT_FALSE(screen->downloadAlert()->isVisible());
   EXPECT_EQ(alertMessage(), "Invalid path: not_found");
   driver.answerAlert(0);
 
