@@ -54,7 +54,7 @@ FakeHttpResponse FakeOneDrive::handle(const FakeHttpRequest& request) {
     return listingFaults_.answer(
         path, jsonResponse(nlohmann::json{{"data",
                                            {item("folder.a1", "Documents", "folder"), item("file.a2", "Report.pdf", "file"),
-                                            item("file.a3", "notes.txt", "file")}}}
+                                            item("file.a3", "notes.txt", "file"), item("file.a4", "Slow.pdf", "file")}}}
                                .dump()));
   }
   if (path == "/folder.a1/files") {

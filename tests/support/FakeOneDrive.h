@@ -1,7 +1,7 @@
 #pragma once
 // The OneDrive (Live Connect) token endpoint and REST paths over HTTPS on
 // loopback with the test CA (the code is traded only with the verifier of its
-// sign-in's challenge): "/me/skydrive/files" holds a folder, a PDF and a
+// sign-in's challenge): "/me/skydrive/files" holds a folder, two PDFs and a
 // text file; a file's "/content" answers with a 302 to "/storage/<id>",
 // which serves the bytes (without the token). Every request is recorded.
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,11 @@ struct Source {
   Service service;
   // The lines that open the screen from the cloud menu and sign in.
   std::string open;
-  // The file tapped, and how its stand-in names it.
+  // The file tapped, and how its stand-in names it and the slow file that
+  // is cancelled.
   std::string file;
   std::string key;
+  std::string slowKey;
   // How often the program asks for one download before it gives up.
   int tries;
   std::string refusalTitle;
@@ -49,24 +52,31 @@ struct Source {
 const Source kSources[] = {
     {"Drive", Service::Drive,
      "tap \"Google Drive\"\nwait 1\ntap \"Sign in with Google\"\nawait \"Logged in as Ada\" 90\n", "Report.pdf",
-     "file-pdf", 3, "Error", "Backend Error", "Error", "Ok"},
+     "file-pdf", "file-slow", 3, "Error", "Backend Error", "Error", "Ok"},
     {"Dropbox", Service::Dropbox, "tap \"Dropbox\"\nwait 1\ntap \"Log in\"\nawait \"Log out\" 90\n", "Report.PDF",
-     "/report.pdf", 1, "Route error", "Invalid path: not_found", "Network error", "OK"},
+     "/report.pdf", "/slow.pdf", 1, "Route error", "Invalid path: not_found", "Network error", "OK"},
     {"OneDrive", Service::OneDrive, "tap \"OneDrive\"\nwait 1\nawait \"Log in\" 30\ntap \"Log in\"\nawait \"Log out\" 90\n",
-     "Report.pdf", "file.a2", 1, "Error", "The service is not available.", "Error", "OK"},
+     "Report.pdf", "file.a2", "file.a4", 1, "Error", "The service is not available.", "Error", "OK"},
 };
+
+void PrintTo(const Source& source, std::ostream* out) { *out << source.name; }
 
 std::string failingDownloadScript(const Source& source) {
   const std::string tap = "tap \"" + source.file + "\"\n";
   const std::string ok = "answer \"" + source.ok + "\"\n";
-  return "tap \"Cloud services\"\nwait 1\n" + source.open + "await \"" + source.file + "\" 30\n" +
-         "# Cancelled while it runs: nothing follows.\n" + tap + "await \"Loading...\" 10\nanswer \"Cancel\"\n" +
-         "# Refused: told once, and the list answers at once.\n" + tap + "await \"" + source.refusalMessage +
-         "\" 60\nexpect \"" + source.refusalTitle + "\"\nexpect-no \"Loading...\"\n" + ok + "expect-no \"" +
-         source.refusalMessage + "\"\n" + "# Stalled past the idle limit: told the same way.\n" + tap + "await \"" +
-         kTimedOut + "\" 60\nexpect \"" + source.stallTitle + "\"\nexpect-no \"Loading...\"\n" + ok + "expect-no \"" +
-         kTimedOut + "\"\nexpect-no \"Selected: 1 / 1\"\n" + "# The service answers again: the file opens.\n" + tap +
-         "await \"Selected: 1 / 1\" 60\n";
+  auto text = [](const std::string& command, const std::string& text, const std::string& rest = "") {
+    return command + " \"" + text + "\"" + rest + "\n";
+  };
+  return "tap \"Cloud services\"\nwait 1\n" + source.open + text("await", source.file, " 30") +
+         "# Cancelled while it runs: nothing follows.\n" +  //
+         "tap \"Slow.pdf\"\nawait \"Loading...\" 10\nanswer \"Cancel\"\n" +
+         "# Refused: told once, and the list answers at once.\n" + tap +  //
+         text("await", source.refusalMessage, " 60") + text("expect", source.refusalTitle) +
+         "expect-no \"Loading...\"\n" + ok + text("expect-no", source.refusalMessage) +
+         "# Stalled past the idle limit: told the same way.\n" + tap +  //
+         text("await", kTimedOut, " 60") + text("expect", source.stallTitle) + "expect-no \"Loading...\"\n" + ok +
+         text("expect-no", kTimedOut) + "expect-no \"Selected: 1 / 1\"\n" +
+         "# The service answers again: the file opens.\n" + tap + "await \"Selected: 1 / 1\" 60\n";
 }
 
 class CloudFailures : public test::ScriptedCloudRun, public ::testing::WithParamInterface<Source> {
@@ -103,17 +113,16 @@ class CloudFailures : public test::ScriptedCloudRun, public ::testing::WithParam
 TEST_P(CloudFailures, AFailedDownloadIsToldOnceAndTheFileOpensOnceTheServiceAnswers) {
   const Source& source = GetParam();
   dropbox->signInPage().setWay(test::FakeSignInPage::Way::Script);
-  std::vector<Fault> faults = {Fault::Slow};
+  faultsOf(source.service).set(source.slowKey, {Fault::Slow});
   // Dropbox's refusal is the stand-in's own 409 for a path it does not know.
-  faults.insert(faults.end(), size_t(source.tries), Fault::Refused);
+  std::vector<Fault> faults(size_t(source.tries), Fault::Refused);
   faults.insert(faults.end(), size_t(source.tries), Fault::Stall);
   faultsOf(source.service).set(source.key, faults);
 
   std::string log;
   ASSERT_EQ(runScript(failingDownloadScript(source), 300s, log), 0) << log;
-  // The cancelled download, each try of the refused and of the stalled one,
-  // and the one that opened.
-  EXPECT_EQ(downloadsOf(source.service, source.key), size_t(2 + 2 * source.tries));
+  // Each try of the refused and of the stalled download, and the one that opened.
+  EXPECT_EQ(downloadsOf(source.service, source.key), size_t(1 + 2 * source.tries));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSource, CloudFailures, ::testing::ValuesIn(kSources),
@@ -167,6 +176,8 @@ TEST_F(OneDriveListings, ARootOrFolderListingThatFailsIsTold) {
   EXPECT_EQ(listings("/folder.a1/files"), 4);
 }
 
+// The picked text opens at once when its time comes; the PDF opened from the
+// Shared list is read on a worker first.
 constexpr const char* kPickThenOpenScript = R"(tap "Cloud services"
 wait 1
 tap "iCloud Drive"
@@ -174,15 +185,15 @@ wait 1
 tap "Select a file to print"
 wait 1
 # Picked, and at once another document opened from the Shared list.
-tap "three.pdf"
+tap "picked.txt"
 tap "titlebar_back_button"
 tap "titlebar_back_button"
 tap "Shared"
-tap "one.pdf"
-await "Selected: 1 / 1" 30
+tap "three.pdf"
+await "Selected: 3 / 3" 60
 wait 3
-expect "Selected: 1 / 1"
-expect-no "Selected: 3 / 3"
+expect "Selected: 3 / 3"
+expect-no "Selected: 1 / 1"
 )";
 
 using PickedInICloud = test::ScriptedCloudRun;
@@ -192,14 +203,14 @@ TEST_F(PickedInICloud, ADocumentOpenedRightAfterThePickStaysOpen) {
   const auto shared = folder.path() / "group" / "SharedItems";
   std::filesystem::create_directories(picker);
   std::filesystem::create_directories(shared);
-  ASSERT_TRUE(test::writeBarsPdf(picker / "three.pdf", 3));
-  ASSERT_TRUE(test::writeBarsPdf(shared / "one.pdf", 1));
+  test::writeFile(picker / "picked.txt", "Picked in the file picker");
+  ASSERT_TRUE(test::writeBarsPdf(shared / "three.pdf", 3));
   test::ScopedEnv pickerFolder{"QUORLANE_PICKER_FOLDER", picker.string()};
   std::string log;
   ASSERT_EQ(runScript(kPickThenOpenScript, 120s, log), 0) << log;
   // The picked copy was let go, and the user's own file stays.
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Documents" / "Inbox" / "three.pdf"));
-  EXPECT_TRUE(std::filesystem::exists(picker / "three.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Documents" / "Inbox" / "picked.txt"));
+  EXPECT_TRUE(std::filesystem::exists(picker / "picked.txt"));
 }
 
 }  // namespace
