@@ -8,8 +8,14 @@
 
 namespace quorlane::test {
 
+namespace {
+constexpr const char* kNotFound =
+    R"({"error_summary": "path/not_found/", "error": {".tag": "path", "path": {".tag": "not_found"}}})";
+}  // namespace
+
 FakeDropbox::FakeDropbox(const TestCertificates& certificates)
     : pdf_(fakePdfBytes()),
+      downloadFaults_(jsonResponse(kNotFound, 409)),
       signInPage_([](const FakeHttpRequest& authorization, bool granted) {
         return queryParameter(authorization, "redirect_uri") +
                (granted ? std::string("#access_token=") + kAccessToken + "&token_type=bearer&uid=7"
@@ -50,17 +56,14 @@ FakeHttpResponse FakeDropbox::handle(const FakeHttpRequest& request) {
   if (request.method == "POST" && request.path() == "/2/files/download") {
     auto argument = nlohmann::json::parse(request.header("Dropbox-API-Arg").value_or(""), nullptr, false);
     std::string path = argument.is_object() && argument.contains("path") ? argument["path"].get<std::string>() : "";
-    if (path == kMissingPath || path.empty()) {
-      return jsonResponse(
-          R"({"error_summary": "path/not_found/", "error": {".tag": "path", "path": {".tag": "not_found"}}})", 409);
-    }
+    if (path == kMissingPath || path.empty()) return jsonResponse(kNotFound, 409);
     if (path == "/slow.pdf") {
       std::this_thread::sleep_for(std::chrono::milliseconds(slowBodyMs_.load()));
     }
     FakeHttpResponse response;
     response.contentType = "application/octet-stream";
     response.body.assign(pdf_.begin(), pdf_.end());
-    return response;
+    return downloadFaults_.answer(path, response);
   }
   return jsonResponse(R"({"error_summary": "unknown/"})", 400);
 }

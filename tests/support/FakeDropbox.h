@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DownloadFaults.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeSignInPage.h"
 #include "support/TestCertificates.h"
@@ -29,6 +30,9 @@ class FakeDropbox {
   FakeSignInPage& signInPage() { return signInPage_; }
   const std::vector<uint8_t>& pdfBytes() const { return pdf_; }
   void setSlowBody(std::chrono::milliseconds delay);
+  // How the next downloads of a path fail; the refusal is the 409 of a path
+  // that is not found.
+  DownloadFaults& downloadFaults() { return downloadFaults_; }
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
 
  private:
@@ -36,6 +40,7 @@ class FakeDropbox {
 
   std::vector<uint8_t> pdf_;
   std::atomic<int64_t> slowBodyMs_{0};
+  DownloadFaults downloadFaults_;
   FakeSignInPage signInPage_;
   FakeHttpServer server_;  // last
 };

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <thread>
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PngCodec.h"
@@ -102,6 +103,7 @@ FakeHttpResponse FakeFacebook::graph(const std::string& path, const FakeHttpRequ
     return json({{"id", "1001"}, {"name", kUserName}, {"picture", {{"data", {{"url", imageUrl(100, 100)}}}}}});
   }
   if (path == "me/albums") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(albumsDelayMs_.load()));
     nlohmann::json data = nlohmann::json::array();
     for (const auto& album : kAlbums) {
       data.push_back({{"id", album.id},

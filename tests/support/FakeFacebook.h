@@ -11,6 +11,8 @@
 // Albums: "Holidays" (3 photos), "Empty" (0), "Big" (501, with a "next" page
 // that nobody should ask for) and "Broken" (whose photos answer a Graph error).
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,8 @@ class FakeFacebook {
 
   // The next logins are cancelled by the user instead of granted.
   void setCancelLogin(bool cancel) { signInPage_.setGranting(!cancel); }
+  // The album list answers this late.
+  void setAlbumsDelay(std::chrono::milliseconds delay) { albumsDelayMs_ = delay.count(); }
 
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
 
@@ -43,6 +47,7 @@ class FakeFacebook {
   FakeHttpResponse handle(const FakeHttpRequest& request);
   FakeHttpResponse graph(const std::string& path, const FakeHttpRequest& request);
 
+  std::atomic<int64_t> albumsDelayMs_{0};
   FakeSignInPage signInPage_;
   FakeHttpServer server_;  // last: it serves on a thread that uses the rest
 };

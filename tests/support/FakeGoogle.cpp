@@ -86,6 +86,7 @@ std::string queryParameter(const FakeHttpRequest& request, const std::string& ke
 
 FakeGoogle::FakeGoogle(const TestCertificates& certificates)
     : pdf_(fakePdfBytes()),
+      downloadFaults_(jsonResponse(R"({"error": {"code": 500, "message": "Backend Error"}})", 500)),
       signInPage_([](const FakeHttpRequest& authorization, bool granted) {
         return queryParameter(authorization, "redirect_uri") +
                (granted ? std::string("?code=") + kAuthorizationCode : std::string("?error=access_denied"));
@@ -174,7 +175,9 @@ FakeHttpResponse FakeGoogle::drive(const FakeHttpRequest& request) {
   FakeHttpResponse response;
   response.contentType = "application/pdf";
   response.body.assign(pdf_.begin(), pdf_.end());
-  return response;
+  std::string id = path.substr(std::string("/drive/v3/files/").size());
+  if (exported) id.resize(id.size() - std::string("/export").size());
+  return downloadFaults_.answer(id, response);
 }
 
 FakeHttpResponse FakeGoogle::gmail(const FakeHttpRequest& request) {

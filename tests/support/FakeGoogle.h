@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/DownloadFaults.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeSignInPage.h"
 #include "support/TestCertificates.h"
@@ -61,6 +62,9 @@ class FakeGoogle {
   void setMessageDelay(std::chrono::milliseconds delay);
   // The slow file's body waits this long.
   void setSlowBody(std::chrono::milliseconds delay);
+  // How the next downloads and exports of a file (by its identifier) fail;
+  // the refusal is the service's 500 "Backend Error".
+  DownloadFaults& downloadFaults() { return downloadFaults_; }
 
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
   // The recorded requests whose path starts with `prefix`.
@@ -77,6 +81,7 @@ class FakeGoogle {
   std::atomic<int64_t> messageDelayMs_{0};
   std::atomic<int64_t> slowBodyMs_{0};
   std::atomic<int> secondPageRequests_{0};
+  DownloadFaults downloadFaults_;
   FakeSignInPage signInPage_;
   FakeHttpServer server_;  // last: it serves on threads that use the rest
 };

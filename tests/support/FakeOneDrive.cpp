@@ -7,8 +7,15 @@
 
 namespace quorlane::test {
 
+namespace {
+constexpr const char* kUnavailable =
+    R"({"error": {"code": "serviceNotAvailable", "message": "The service is not available."}})";
+}  // namespace
+
 FakeOneDrive::FakeOneDrive(const TestCertificates& certificates)
     : pdf_(fakePdfBytes()),
+      downloadFaults_(jsonResponse(kUnavailable, 500)),
+      listingFaults_(jsonResponse(kUnavailable, 500)),
       signInPage_([](const FakeHttpRequest& authorization, bool granted) {
         return queryParameter(authorization, "redirect_uri") +
                (granted ? std::string("?code=") + kAuthorizationCode
@@ -35,7 +42,7 @@ FakeHttpResponse FakeOneDrive::handle(const FakeHttpRequest& request) {
     FakeHttpResponse response;
     response.contentType = "application/octet-stream";
     response.body.assign(pdf_.begin(), pdf_.end());
-    return response;
+    return downloadFaults_.answer(path.substr(std::string("/storage/").size()), response);
   }
   if (request.header("Authorization") != std::string("Bearer ") + kAccessToken) {
     return jsonResponse(R"({"error": {"code": "request_token_invalid", "message": "The access token is invalid."}})", 401);
@@ -44,13 +51,14 @@ FakeHttpResponse FakeOneDrive::handle(const FakeHttpRequest& request) {
     return nlohmann::json{{"id", id}, {"name", name}, {"type", type}};
   };
   if (path == "/me/skydrive/files") {
-    return jsonResponse(nlohmann::json{{"data",
-                                        {item("folder.a1", "Documents", "folder"), item("file.a2", "Report.pdf", "file"),
-                                         item("file.a3", "notes.txt", "file")}}}
-                            .dump());
+    return listingFaults_.answer(
+        path, jsonResponse(nlohmann::json{{"data",
+                                           {item("folder.a1", "Documents", "folder"), item("file.a2", "Report.pdf", "file"),
+                                            item("file.a3", "notes.txt", "file"), item("file.a4", "Slow.pdf", "file")}}}
+                               .dump()));
   }
   if (path == "/folder.a1/files") {
-    return jsonResponse(nlohmann::json{{"data", {item("file.b1", "Inner.pdf", "file")}}}.dump());
+    return listingFaults_.answer(path, jsonResponse(nlohmann::json{{"data", {item("file.b1", "Inner.pdf", "file")}}}.dump()));
   }
   if (path.ends_with("/content")) {
     FakeHttpResponse response;

@@ -20,16 +20,17 @@
 namespace quorlane {
 
 CloudBrowserController::~CloudBrowserController() {
-  // A tablet's detail screen is replaced, never taken off a navigation.
+  // A screen let go without leaving a navigation stops its listing too.
   if (cancelListing_) cancelListing_();
 }
 
 void CloudBrowserController::willMoveToParentViewController(ui::ViewController* parent) {
   CustomTableViewController::willMoveToParentViewController(parent);
-  if (parent || !cancelListing_) return;
-  auto cancel = std::move(cancelListing_);
-  cancelListing_ = nullptr;
-  cancel();
+  if (parent) return;
+  // A screen that is left asks the service nothing more and shows nothing.
+  if (auto cancel = std::exchange(cancelListing_, nullptr)) cancel();
+  if (downloadAlert_ && downloadAlert_->isVisible()) downloadAlert_->dismissWithClickedButtonIndex(1, false);
+  stopDownload();
 }
 
 void CloudBrowserController::viewDidLoad() {
@@ -147,6 +148,10 @@ void CloudBrowserController::showEmptyFolder() {
 
 void CloudBrowserController::alertView_clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
   if (&alert != downloadAlert_.get() || buttonIndex != 0) return;
+  stopDownload();
+}
+
+void CloudBrowserController::stopDownload() {
   cancelDownload();
   discardDownload();
 }
@@ -183,10 +188,19 @@ void CloudBrowserController::downloadFinished(const std::string& name, bool repl
   CloudServicesHelper::shared().openDocumentAtPath(*path);
 }
 
-void CloudBrowserController::downloadFailed(const std::string& title, const std::string& message) {
+void CloudBrowserController::downloadFailed(const std::string& title, const std::string& message,
+                                            const std::optional<std::string>& button) {
   discardDownload();
+  // The download alert goes first: the failure shows at once, not queued
+  // behind an alert that would wait for good.
   if (downloadAlert_->isVisible()) downloadAlert_->dismissWithClickedButtonIndex(1, true);
-  showError(title, message);
+  showError(title, message, button);
+}
+
+void CloudBrowserController::listingFailed(const std::string& title, const std::string& message,
+                                           const std::optional<std::string>& button) {
+  setNetworkActivity(false);
+  showError(title, message, button);
 }
 
 void CloudBrowserController::discardDownload() {

@@ -30,7 +30,8 @@ class CloudBrowserController : public CustomTableViewController, public ui::Aler
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  // Being taken off the navigation (popped): the screen is left.
+  // Being taken off the navigation (popped): the screen is left, and its
+  // listing and download stop.
   void willMoveToParentViewController(ui::ViewController* parent) override;
 
   bool isRoot() const { return isRoot_; }
@@ -88,8 +89,14 @@ class CloudBrowserController : public CustomTableViewController, public ui::Aler
   // CloudServicesHelper::moveIntoTemp), closes the download alert and prints
   // the file.
   void downloadFinished(const std::string& name, bool replacing);
-  // Closes the download alert, drops what arrived and says what went wrong.
-  void downloadFailed(const std::string& title, const std::string& message);
+  // Closes the download alert, drops what arrived and says what went wrong,
+  // once: the list can be tapped again at once.
+  void downloadFailed(const std::string& title, const std::string& message,
+                      const std::optional<std::string>& button = std::nullopt);
+  // The listing under way failed: the activity indicator goes, the rows stay
+  // as they were, and the user reads why.
+  void listingFailed(const std::string& title, const std::string& message,
+                     const std::optional<std::string>& button = std::nullopt);
   // Removes the file of a download that will not finish.
   void discardDownload();
   void showUnsupportedFileAlert();
@@ -105,6 +112,8 @@ class CloudBrowserController : public CustomTableViewController, public ui::Aler
  private:
   // Starts a new listing with no rows but the back row.
   void showEmptyFolder();
+  // Stops the running download, if any, and drops what arrived.
+  void stopDownload();
 
   std::string serviceWord_;
   std::optional<std::filesystem::path> downloadFile_;

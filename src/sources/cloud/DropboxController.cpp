@@ -69,7 +69,10 @@ void DropboxController::loadMetadata(const std::string& path) {
       path, [weak, listing](const std::vector<nlohmann::json>& entries, const std::optional<kits::DropboxError>& error) {
         auto self = weak.lock();
         if (!self || !self->isCurrentListing(listing)) return;
-        if (error) return self->showReplyError(*error);
+        if (error) {
+          auto [title, message] = replyError(*error);
+          return self->listingFailed(title, message);
+        }
         self->boxFiles_ = entries;
         self->setNetworkActivity(false);
         self->tableView()->reloadData();
@@ -81,22 +84,17 @@ void DropboxController::startDownloadFileAtPath(const std::string& path, const s
   if (!CloudServicesHelper::shared().canStartDownloadFileWithType(path)) return showUnsupportedFileAlert();
   auto destination = startDownload();
   if (!destination) return;
-  auto weak = weakSelf<DropboxController>();
   currentDownloadTask_ = kits::DropboxClient::shared().download(
       path, *destination,
-      [weak](uint64_t received, uint64_t expected) {
-        if (auto self = weak.lock()) self->downloadProgressed(received, expected);
-      },
-      [weak, fileName](const std::optional<kits::DropboxError>& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->currentDownloadTask_.reset();
+      whileShown([this](uint64_t received, uint64_t expected) { downloadProgressed(received, expected); }),
+      whileShown([this, fileName](const std::optional<kits::DropboxError>& error) {
+        currentDownloadTask_.reset();
         if (error) {
-          self->discardDownload();
-          return self->showReplyError(*error);
+          auto [title, message] = replyError(*error);
+          return downloadFailed(title, message);
         }
-        self->downloadFinished(fileName, false);
-      });
+        downloadFinished(fileName, false);
+      }));
 }
 
 void DropboxController::cancelDownload() {
@@ -105,12 +103,9 @@ void DropboxController::cancelDownload() {
   currentDownloadTask_.reset();
 }
 
-void DropboxController::showReplyError(const kits::DropboxError& error) {
-  if (error.kind == kits::DropboxError::Kind::Route) {
-    showError("Route error", "Invalid path: " + error.description);
-  } else {
-    showError("Network error", error.description);
-  }
+std::pair<std::string, std::string> DropboxController::replyError(const kits::DropboxError& error) {
+  if (error.kind == kits::DropboxError::Kind::Route) return {"Route error", "Invalid path: " + error.description};
+  return {"Network error", error.description};
 }
 
 void DropboxController::downloadEntry(size_t index) {

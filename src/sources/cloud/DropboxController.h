@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -46,7 +47,8 @@ class DropboxController : public CloudBrowserController {
   void clearEntries() override { boxFiles_.clear(); }
 
  private:
-  void showReplyError(const kits::DropboxError& error);
+  // The title and message that tell a failed reply.
+  static std::pair<std::string, std::string> replyError(const kits::DropboxError& error);
 
   std::vector<nlohmann::json> boxFiles_;
   std::shared_ptr<kits::ServiceCall> currentDownloadTask_;

@@ -109,8 +109,11 @@ void GoogleDriveController::loadDriveFilesWithParentID(const std::string& folder
       [weak, folderId, listing](const nlohmann::json& reply, const std::optional<std::string>& error) {
         auto self = weak.lock();
         if (!self || !self->isCurrentListing(listing)) return;
+        if (error) {
+          QLOG_ERROR("loadDriveFilesWithParentID: An error occurred: {}", *error);
+          return self->listingFailed("Error", *error, "Ok");
+        }
         self->setNetworkActivity(false);
-        if (error) return self->showDriveError("loadDriveFilesWithParentID", *error);
         self->driveFiles_ = filesOf(reply);
         self->setIsRoot(folderId == kRootId);
         self->tableView()->reloadData();
@@ -134,33 +137,23 @@ void GoogleDriveController::downloadFile(const nlohmann::json& file) {
   std::string name = exported ? std::string(kExportName) : kits::stringField(file, "name");
   auto destination = startDownload();
   if (!destination) return;
-  auto weak = weakSelf<GoogleDriveController>();
   downloadFetcher_ = driveService().download(
       url, *destination,
-      [weak](uint64_t received, uint64_t expected) {
-        if (auto self = weak.lock()) self->downloadProgressed(received, expected);
-      },
-      [weak, name, exported](const std::optional<std::string>& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->downloadFetcher_.reset();
+      whileShown([this](uint64_t received, uint64_t expected) { downloadProgressed(received, expected); }),
+      whileShown([this, name, exported](const std::optional<std::string>& error) {
+        downloadFetcher_.reset();
         if (error) {
-          self->discardDownload();
-          return self->showDriveError("downloadFile", *error);
+          QLOG_ERROR("downloadFile: An error occurred: {}", *error);
+          return downloadFailed("Error", *error, "Ok");
         }
         // Every export is "converted.pdf", the newest replacing the last.
-        self->downloadFinished(name, exported);
-      });
+        downloadFinished(name, exported);
+      }));
 }
 
 void GoogleDriveController::cancelDownload() {
   if (downloadFetcher_) downloadFetcher_->cancel();
   downloadFetcher_.reset();
-}
-
-void GoogleDriveController::showDriveError(const std::string& function, const std::string& error) {
-  QLOG_ERROR("{}: An error occurred: {}", function, error);
-  showError("Error", error, "Ok");
 }
 
 std::string GoogleDriveController::entryTitle(size_t index) const { return kits::stringField(driveFiles_[index], "name"); }

@@ -58,8 +58,6 @@ class GoogleDriveController : public CloudBrowserController, public kits::Google
   void clearEntries() override { driveFiles_.clear(); }
 
  private:
-  void showDriveError(const std::string& function, const std::string& error);
-
   std::vector<nlohmann::json> driveFiles_;
   std::shared_ptr<GoogleSignInButton> googleSignInButton_;
   std::shared_ptr<kits::GoogleTicket> downloadFetcher_;

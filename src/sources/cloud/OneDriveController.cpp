@@ -98,10 +98,14 @@ void OneDriveController::liveOperationFailed_operation(const std::string& error,
   QLOG_ERROR("error: {}", error);
   bool download = operation.userState() == std::string(kDownloadState);
   std::erase_if(operations_, [&](const auto& op) { return op.get() == &operation; });
-  if (currentListing_ == &operation) currentListing_ = nullptr;
+  // Only the listing that fills the rows and the running download are told;
+  // a folder the user has left and a cancelled download end silently.
+  if (currentListing_ == &operation) {
+    currentListing_ = nullptr;
+    return listingFailed("Error", error);
+  }
   if (!download || currentOperation_ != &operation) return;
   currentOperation_ = nullptr;
-  // The user hears that the download failed, instead of a spinning alert.
   downloadFailed("Error", error);
 }
 

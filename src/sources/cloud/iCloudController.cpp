@@ -1,7 +1,10 @@
 #include "sources/cloud/iCloudController.h"
 
 #include <cstdlib>
+#include <system_error>
+#include <utility>
 
+#include "core/Globals.h"
 #include "core/analytics/VNTAnalytics.h"
 #include "core/util/InboxCopies.h"
 #include "core/util/Utils.h"
@@ -14,6 +17,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/FilePickerController.h"
 #include "platform/ui/NavigationController.h"
+#include "printing/manager/PrintManager.h"
 #include "sources/cloud/CloudServicesHelper.h"
 
 namespace quorlane {
@@ -76,11 +80,33 @@ void iCloudController::documentPicker_didPickDocumentAtURL(const std::filesystem
     Utils::alertError(localized("cloud.pick-failed"));
     return;
   }
+  abandonPick();
   ui::Application::shared().setNetworkActivityIndicatorVisible(true);
+  pendingCopy_ = *imported;
+  // The pick takes its place among the openings now, not when the timer
+  // fires: whatever the user opens after it stays open.
+  std::weak_ptr<iCloudController> weak = std::static_pointer_cast<iCloudController>(shared());
+  if (auto manager = globals().printManager) {
+    manager->beginOpening([weak] {
+      if (auto self = weak.lock()) self->abandonPick();
+    });
+  }
   // Like a delayed perform, the screen is kept until the file is opened.
   auto self = std::static_pointer_cast<iCloudController>(shared());
-  auto copy = *imported;
-  openTimer_ = Timer(std::chrono::milliseconds(int(kOpenDelay * 1000)), [self, copy] { self->openDocumentAtPath(copy); });
+  openTimer_ = Timer(std::chrono::milliseconds(int(kOpenDelay * 1000)), [self] {
+    // Taken first: the opening below abandons this pick's own place.
+    if (auto copy = std::exchange(self->pendingCopy_, std::nullopt)) self->openDocumentAtPath(*copy);
+  });
+}
+
+void iCloudController::abandonPick() {
+  auto copy = std::exchange(pendingCopy_, std::nullopt);
+  if (!copy) return;
+  QLOG_INFO("{} is not opened: a document opened after it is", copy->string());
+  openTimer_.cancel();
+  ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+  std::error_code ignored;
+  std::filesystem::remove(*copy, ignored);
 }
 
 void iCloudController::openDocumentAtPath(const std::filesystem::path& path) {

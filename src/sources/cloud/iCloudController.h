@@ -1,10 +1,13 @@
 #pragma once
 // Prints a document the user picks from the local folders through the
 // document picker. The picker hands over a copy inside the program, which is
-// printed 1.5 s later; the original stays as it was.
+// printed 1.5 s later; the original stays as it was. The pick counts as
+// opened from the moment it is made: a document opened in those 1.5 s shows
+// instead, and the copy is dropped.
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -36,7 +39,12 @@ class iCloudController : public CustomViewController {
   static std::filesystem::path pickerFolder();
 
  private:
+  // A document opened since the pick: the copy waiting to open goes.
+  void abandonPick();
+
   std::shared_ptr<AlphaButton> btnLogin_;
+  // The copy waiting for the timer, until it opens or is abandoned.
+  std::optional<std::filesystem::path> pendingCopy_;
   Timer openTimer_;
 };
 

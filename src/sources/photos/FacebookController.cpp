@@ -1,5 +1,7 @@
 #include "sources/photos/FacebookController.h"
 
+#include <utility>
+
 #include "core/Globals.h"
 #include "core/analytics/VNTAnalytics.h"
 #include "core/settings/Settings.h"
@@ -89,18 +91,30 @@ void FacebookController::facebookHelper_Finished(const Notification& note) {
   loadAlbums();
 }
 
+void FacebookController::willMoveToParentViewController(ui::ViewController* parent) {
+  CustomTableViewController::willMoveToParentViewController(parent);
+  if (!parent) stopAlbums();
+}
+
 void FacebookController::loadAlbums() {
+  stopAlbums();
   ui::Application::shared().setNetworkActivityIndicatorVisible(true);
-  std::weak_ptr<FacebookController> weak = std::static_pointer_cast<FacebookController>(shared());
-  FacebookHelper::instance()->requestAlbums(
-      [weak](const std::optional<nlohmann::json>& albums, const std::optional<std::string>& error) {
+  albumsRequest_ = FacebookHelper::instance()->requestAlbums(
+      whileShown([this](const std::optional<nlohmann::json>& albums, const std::optional<std::string>& error) {
+        albumsRequest_.reset();
         ui::Application::shared().setNetworkActivityIndicatorVisible(false);
-        auto self = weak.lock();
-        if (!self) return;
         if (error || !albums) return Utils::alertError(error.value_or(""));
-        self->albums_ = *albums;
-        self->tableView()->reloadData();
-      });
+        albums_ = *albums;
+        tableView()->reloadData();
+      }));
+}
+
+void FacebookController::stopAlbums() {
+  ++albumsListing_;
+  auto request = std::exchange(albumsRequest_, nullptr);
+  if (!request) return;
+  request->cancel();
+  ui::Application::shared().setNetworkActivityIndicatorVisible(false);
 }
 
 void FacebookController::btnLogin_Touched() {
@@ -121,6 +135,8 @@ void FacebookController::alertView_didDismissWithButtonIndex(ui::AlertView& aler
 }
 
 void FacebookController::logout() {
+  // Nothing the signed-out account asked for is shown or asked any further.
+  stopAlbums();
   FacebookHelper::instance()->logout();
   albums_ = nlohmann::json::array();
   refreshLogin();
@@ -146,11 +162,11 @@ std::shared_ptr<ui::TableViewCell> FacebookController::tableView_cellForRowAtInd
   std::string cover;
   if (album.contains("cover_photo") && album["cover_photo"].is_object()) cover = album["cover_photo"].value("id", "");
   if (cover.empty()) return cell;
-  std::weak_ptr<FacebookController> weak = std::static_pointer_cast<FacebookController>(shared());
   FacebookHelper::instance()->resolveThumbnail(
-      cover, path.row, [weak](const gfx::Image& image, int index, const std::optional<std::string>&) {
-        if (auto self = weak.lock()) AlbumRow::setPicture(*self->tableView(), index, image);
-      });
+      cover, path.row,
+      whileShown([this, listing = albumsListing_](const gfx::Image& image, int index, const std::optional<std::string>&) {
+        if (listing == albumsListing_) AlbumRow::setPicture(*tableView(), index, image);
+      }));
   return cell;
 }
 

@@ -3,11 +3,13 @@
 // albums that hold photos with their covers, and an album row that opens
 // the album as a photo grid.
 
+#include <cstdint>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/http/HttpClient.h"
 #include "platform/ui/AlertView.h"
 #include "screens/controllers/CustomTableViewController.h"
 
@@ -29,6 +31,8 @@ class FacebookController : public CustomTableViewController, public ui::AlertVie
   const std::shared_ptr<ui::AlertView>& alertView() const { return alertView_; }
 
   void viewDidLoad() override;
+  // Leaving, the album request ends.
+  void willMoveToParentViewController(ui::ViewController* parent) override;
   void refreshLogin();
   void startAuthorization();
   void facebookHelper_Finished(const Notification& note);
@@ -46,7 +50,15 @@ class FacebookController : public CustomTableViewController, public ui::AlertVie
   void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
 
  private:
+  // Ends the album request under way; the covers still on their way are
+  // dropped as they come.
+  void stopAlbums();
+
   bool authorizing_ = false;
+  std::shared_ptr<HttpTask> albumsRequest_;
+  // Counts the album lists asked for: a cover answers only the list it was
+  // asked for.
+  uint64_t albumsListing_ = 0;
   nlohmann::json albums_ = nlohmann::json::array();
   std::shared_ptr<ui::Button> loginButton_;
   std::shared_ptr<ui::ImageView> ivLogin_;

@@ -100,19 +100,19 @@ void FacebookHelper::logout() {
   }
 }
 
-void FacebookHelper::requestAlbums(AlbumsCompletion completion) {
-  client().graphRequest("me/albums", {{"fields", "photo_count,name,cover_photo"}}, "GET",
-                        [completion](const nlohmann::json& result, const std::optional<std::string>& error) {
-                          if (error) return completion(std::nullopt, error);
-                          nlohmann::json albums = nlohmann::json::array();
-                          const auto data = result.value("data", nlohmann::json::array());
-                          for (const auto& album : data) {
-                            if (!album.is_object()) continue;
-                            const auto count = album.value("photo_count", nlohmann::json(0));
-                            if (count.is_number() && count.get<double>() > 0) albums.push_back(album);
-                          }
-                          completion(albums, std::nullopt);
-                        });
+std::shared_ptr<HttpTask> FacebookHelper::requestAlbums(AlbumsCompletion completion) {
+  auto answer = [completion](const nlohmann::json& result, const std::optional<std::string>& error) {
+    if (error) return completion(std::nullopt, error);
+    nlohmann::json albums = nlohmann::json::array();
+    const auto data = result.value("data", nlohmann::json::array());
+    for (const auto& album : data) {
+      if (!album.is_object()) continue;
+      const auto count = album.value("photo_count", nlohmann::json(0));
+      if (count.is_number() && count.get<double>() > 0) albums.push_back(album);
+    }
+    completion(albums, std::nullopt);
+  };
+  return client().graphRequest("me/albums", {{"fields", "photo_count,name,cover_photo"}}, "GET", std::move(answer));
 }
 
 void FacebookHelper::resolveThumbnail(const std::string& coverPhotoId, int index, ThumbnailCompletion completion) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/http/HttpClient.h"
 #include "platform/graphics/Image.h"
 
 namespace quorlane {
@@ -42,8 +43,9 @@ class FacebookHelper : public std::enable_shared_from_this<FacebookHelper> {
   void startAuthorization();
   void loadCurrentProfile();
   void logout();
-  // The albums holding at least one photo, in reply order.
-  void requestAlbums(AlbumsCompletion completion);
+  // The albums holding at least one photo, in reply order; cancelling the
+  // task ends the request without an answer.
+  std::shared_ptr<HttpTask> requestAlbums(AlbumsCompletion completion);
   // The cover picture of one album row.
   void resolveThumbnail(const std::string& coverPhotoId, int index, ThumbnailCompletion completion);
   void startShare();

@@ -242,12 +242,9 @@ TEST_F(CloudBrowsersTest, DropboxLinksThroughTheOpenUrlPathAndWalksItsFolders) {
   EXPECT_EQ(alertTitle(), localized("unsupported.file.title"));
   driver.answerAlert(0);
   tapRow(*screen, 4);  // gone.pdf
-  ASSERT_TRUE(waitFor([&] { return dropbox->requests().back().path() == "/2/files/download"; }));
-  driver.advance(0.5);
-  // The download alert stays until it is cancelled; the error follows it.
-  EXPECT_EQ(alertTitle(), localized("loading.file.text"));
-  driver.answerAlert(0);
-  EXPECT_EQ(alertTitle(), "Route error");
+  // The refusal closes the download alert and is told at once.
+  ASSERT_TRUE(waitFor([&] { return alertTitle() == "Route error"; }));
+  EXPECT_FALSE(screen->downloadAlert()->isVisible());
   EXPECT_EQ(alertMessage(), "Invalid path: not_found");
   driver.answerAlert(0);
 
@@ -289,7 +286,7 @@ TEST_F(CloudBrowsersTest, OneDriveSignsInAndFetchesContentBehindARedirect) {
   // The page's 302 goes to the service's own https address for desktop
   // programs, which the screen takes without loading it.
   ASSERT_TRUE(signInThroughPage(onedrive->signInPage(), test::FakeSignInPage::Way::Http302));
-  ASSERT_TRUE(waitFor([&] { return screen->fileList().size() == 3; }));
+  ASSERT_TRUE(waitFor([&] { return screen->fileList().size() == 4; }));
   EXPECT_EQ(screen->accountButton()->title(), localized("logout.button.text"));
   EXPECT_TRUE(screen->isRoot());
 
@@ -297,7 +294,7 @@ TEST_F(CloudBrowsersTest, OneDriveSignsInAndFetchesContentBehindARedirect) {
   EXPECT_FALSE(screen->isRoot());
   ASSERT_TRUE(waitFor([&] { return screen->fileList().size() == 1; }));
   tapRow(*screen, 0);
-  ASSERT_TRUE(waitFor([&] { return screen->isRoot() && screen->fileList().size() == 3; }));
+  ASSERT_TRUE(waitFor([&] { return screen->isRoot() && screen->fileList().size() == 4; }));
 
   tapRow(*screen, 2);  // notes.txt
   EXPECT_EQ(alertTitle(), localized("unsupported.file.title"));
@@ -312,7 +309,7 @@ TEST_F(CloudBrowsersTest, OneDriveSignsInAndFetchesContentBehindARedirect) {
   closePreview();
   auto again = std::make_shared<OneDriveController>();
   openFromMenu(again);
-  ASSERT_TRUE(waitFor([&] { return again->fileList().size() == 3; }));
+  ASSERT_TRUE(waitFor([&] { return again->fileList().size() == 4; }));
 }
 
 TEST_F(CloudBrowsersTest, ThePickerPrintsAPrivateCopyOfALocalTextFile) {

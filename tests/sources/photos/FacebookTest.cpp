@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+
 #include "core/settings/Settings.h"
 #include "platform/kits/facebook/FacebookClient.h"
 #include "platform/kits/facebook/FacebookLoginDialog.h"
@@ -40,6 +44,7 @@ class FacebookTest : public PhotoScreenFixture {
   FacebookTest() {
     globals.get().settings = std::make_shared<Settings>();
     fake->setCancelLogin(false);
+    fake->setAlbumsDelay(std::chrono::milliseconds(0));
   }
   ~FacebookTest() override { kits::FacebookClient::shared().logOut(); }
 
@@ -178,6 +183,29 @@ TEST_F(FacebookTest, LogOutEmptiesTheListAndForgetsTheAccount) {
   EXPECT_FALSE(security::PasswordStore::shared()
                    .passwordForService(kits::FacebookClient::kPasswordService, kits::FacebookClient::shared().appId())
                    .has_value());
+}
+
+TEST_F(FacebookTest, LogOutWhileTheAlbumsAreOnTheirWayShowsNothingOfTheAccount) {
+  auto screen = open();
+  fake->setAlbumsDelay(std::chrono::milliseconds(2000));
+  // The stand-in's log holds the earlier tests' requests too.
+  const size_t earlier = fake->requests().size();
+  auto asked = [&](const std::string& prefix) {
+    auto requests = fake->requests();
+    return std::any_of(requests.begin() + std::ptrdiff_t(earlier), requests.end(),
+                       [&](const auto& request) { return request.path().starts_with(prefix); });
+  };
+  ASSERT_TRUE(driver.tap(screen->loginButton().get()));
+  answerLoginDialog(test::FakeSignInPage::Way::Http302);
+  ASSERT_TRUE(driver.waitFor([&] { return asked("/graph/me/albums"); }, 10));
+  ASSERT_TRUE(driver.tap(screen->loginButton().get()));
+  ASSERT_TRUE(driver.answerAlert(localized("button.ok")));
+  // The album reply would have come by now; nothing of it shows.
+  EXPECT_FALSE(driver.waitFor([&] { return !screen->albums().empty(); }, 4));
+  EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+  EXPECT_EQ(screen->loginButton()->titleForState(ui::controlstate::Normal),
+            std::optional<std::string>(localized("facebook.login")));
+  EXPECT_FALSE(asked("/graph/cover-")) << "covers of the signed-out account's albums were asked for";
 }
 
 TEST_F(FacebookTest, TheShareDialogOpensTheFeedDialogInTheBrowser) {

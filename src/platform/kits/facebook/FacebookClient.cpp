@@ -195,24 +195,24 @@ void FacebookClient::endLogin(const FacebookLoginResult& result) {
 
 void FacebookClient::logOut() { setAccessToken(std::nullopt); }
 
-void FacebookClient::graphRequest(const std::string& path, const std::map<std::string, std::string>& parameters,
-                                  const std::string& method, GraphCompletion completion) {
+std::shared_ptr<HttpTask> FacebookClient::graphRequest(const std::string& path,
+                                                       const std::map<std::string, std::string>& parameters,
+                                                       const std::string& method, GraphCompletion completion) {
   std::string url = graphURL() + path;
   if (!parameters.empty()) url += "?" + queryString(parameters);
   HttpRequest request = serviceRequest(url);
   request.method = method;
   // In a header, so the token never shows in an address that may be logged.
   if (accessToken_) request.headers.push_back({"Authorization", "OAuth " + *accessToken_});
-  HttpClient::shared().start(std::move(request), {.uploadProgress = nullptr,
-                                                  .completion = [completion](HttpResult result) {
-                                                    auto body = nlohmann::json::parse(result.response.body, nullptr,
-                                                                                      false);
-                                                    if (auto error = graphError(result, body)) {
-                                                      completion(nlohmann::json(), error);
-                                                    } else {
-                                                      completion(body, std::nullopt);
-                                                    }
-                                                  }});
+  auto answer = [completion](HttpResult result) {
+    auto body = nlohmann::json::parse(result.response.body, nullptr, false);
+    if (auto error = graphError(result, body)) {
+      completion(nlohmann::json(), error);
+    } else {
+      completion(body, std::nullopt);
+    }
+  };
+  return HttpClient::shared().start(std::move(request), {.uploadProgress = nullptr, .completion = std::move(answer)});
 }
 
 void FacebookClient::loadCurrentProfile(int pictureSize, ProfileCompletion completion) {

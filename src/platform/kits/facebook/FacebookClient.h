@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/http/HttpClient.h"
 #include "platform/kits/signin/AuthorizationRequest.h"
 
 namespace quorlane::ui {
@@ -89,8 +90,9 @@ class FacebookClient {
 
   // A Graph request with the signed-in user's token. A reply with an "error"
   // object, a failed transfer or a body that is no JSON object ends with an
-  // error text.
-  void graphRequest(const std::string& path, const std::map<std::string, std::string>& parameters,
+  // error text. The request stops, answering nothing, when its task is
+  // cancelled.
+  std::shared_ptr<HttpTask> graphRequest(const std::string& path, const std::map<std::string, std::string>& parameters,
                     const std::string& method, GraphCompletion completion);
   // "me" with its name and the square picture of `pictureSize` pixels.
   void loadCurrentProfile(int pictureSize, ProfileCompletion completion);
