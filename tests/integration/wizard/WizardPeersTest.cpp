@@ -1,10 +1,12 @@
 // The set-up wizard against real peers. The application, run headless by a
 // script, takes up its one-time wizard offer, finds the IPP printer avahi
 // announces, prints the test page to it and ends on the completion page; a
-// printer that refuses the job still leads to the result page. The Windows
-// route lists the printer shares of a real smbd (the workgroup and computer
-// levels rest on NetBIOS browsing, which loopback cannot carry: the screen
-// tests walk those on a scripted network) and prints the test page there.
+// printer that refuses the job still leads to the result page; reached from
+// a document's preview, the preview prints the document afterwards. The
+// Windows route lists the printer shares of a real smbd (the workgroup and
+// computer levels rest on NetBIOS browsing, which loopback cannot carry: the
+// tests name them themselves) and prints the test page there; a login the
+// user cancels there ends the browse with a word.
 
 #include <gtest/gtest.h>
 
