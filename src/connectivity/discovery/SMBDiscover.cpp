@@ -137,6 +137,23 @@ void SMBDiscover::authorizeUserInWorkgroup(const std::string& workgroup, const s
   auto delegate = this->delegate();
   if (!delegate) return;
   std::weak_ptr<SMBDiscover> weak = weak_from_this();
+  // Cancel ends the refused listing as a failure, on the queue that answers
+  // every listing; unless the browse was cancelled meanwhile.
+  auto cancel = [weak, senderPath, generation = generation_.load()] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->smbOperationQueue_->addOperation([weak, senderPath, generation] {
+      auto self = weak.lock();
+      if (!self || self->generation_ != generation) return;
+      {
+        std::lock_guard lock(self->listingMutex_);
+        self->listingPath_ = senderPath;
+      }
+      self->tellDelegate([&](SMBDiscoverDelegate& delegate) {
+        delegate.smbDiscover_didFailWithError(*self, {kErrorDomain, kLoginCancelledError, kLoginCancelled});
+      });
+    });
+  };
   auto answer = [weak, workgroup, senderPath](const std::string& login, const std::string& password) {
     auto self = weak.lock();
     if (!self) return;
@@ -149,7 +166,7 @@ void SMBDiscover::authorizeUserInWorkgroup(const std::string& workgroup, const s
       self->fetchItemsAtPath(senderPath, workgroup, context);
     });
   };
-  delegate->smbDiscover_askForLogin(*this, kLoginTitle, kLoginMessage, std::move(answer));
+  delegate->smbDiscover_askForLogin(*this, kLoginTitle, kLoginMessage, std::move(answer), std::move(cancel));
 }
 
 std::shared_ptr<HXPrinter> SMBDiscover::printerForItem(const SMBItem& item) {

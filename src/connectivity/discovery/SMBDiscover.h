@@ -4,7 +4,8 @@
 // its own, asks the user to log in when a server refuses access, stores
 // credentials that worked, and turns a printer share into a printer record.
 // Every listing ends in exactly one delegate message, except a refused login,
-// which asks the delegate for another login instead.
+// which asks the delegate for another login instead; a login the user
+// cancels ends that listing with an error.
 
 #include <atomic>
 #include <functional>
@@ -28,6 +29,9 @@ class SMBDiscover : public std::enable_shared_from_this<SMBDiscover> {
   static constexpr const char* kErrorDomain = "com.smb.error";
   static constexpr const char* kPosixDomain = "POSIX";
   static constexpr int64_t kSelectPrinterError = 20;
+  static constexpr int64_t kLoginCancelledError = 21;
+  static constexpr const char* kLoginCancelled =
+      "Not logged in: this computer shows its printers only to a user who logs in.";
 
   explicit SMBDiscover(std::shared_ptr<SMBDirectoryReader> reader = nullptr);
   ~SMBDiscover();

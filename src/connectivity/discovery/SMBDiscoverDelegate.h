@@ -14,8 +14,9 @@ namespace quorlane {
 class HXPrinter;
 class SMBDiscover;
 
-// A failed listing (domain "POSIX", the system error number) or a failed
-// printer choice (domain "com.smb.error", code 20).
+// A failed listing (domain "POSIX", the system error number), a failed
+// printer choice (domain "com.smb.error", code 20) or a login the user
+// cancelled (domain "com.smb.error", code 21).
 struct SMBDiscoverError {
   std::string domain;
   int64_t code = 0;
@@ -24,6 +25,8 @@ struct SMBDiscoverError {
 
 // Takes the login and password the user typed.
 using SMBLoginAnswer = std::function<void(const std::string& login, const std::string& password)>;
+// The user cancelled the login form.
+using SMBLoginCancel = std::function<void()>;
 
 class SMBDiscoverDelegate {
  public:
@@ -40,13 +43,15 @@ class SMBDiscoverDelegate {
   }
   // The server refused access: the delegate asks the user for a login with
   // `title` and `message` and hands it to `answer`, which tries it on the
-  // refused path; a prompt the user cancels answers nothing. Main thread.
+  // refused path; a prompt the user cancels calls `cancel`, which ends the
+  // browse with the login-cancelled error. Main thread.
   virtual void smbDiscover_askForLogin(SMBDiscover& discover, const std::string& title, const std::string& message,
-                                       SMBLoginAnswer answer) {
+                                       SMBLoginAnswer answer, SMBLoginCancel cancel) {
     (void)discover;
     (void)title;
     (void)message;
     (void)answer;
+    (void)cancel;
   }
   // The printer record of a chosen printer share; caller's thread.
   virtual void smbDiscover_selectedPrinter(SMBDiscover& discover, const std::shared_ptr<HXPrinter>& printer) {

@@ -554,8 +554,30 @@ void PrintManager::waitForPrinterCheck(const std::shared_ptr<ui::View>& sender, 
           self->checkObserver_.reset();
           self->status()->dismiss();
           self->printWithoutPreview(self->printSender_);
+          if (!self->jobActive_) self->giveBack();
         });
       });
+}
+
+void PrintManager::printBorrowed(const std::shared_ptr<PageProvider>& provider, std::vector<int64_t> pages) {
+  if (jobActive_ || checkObserver_.active() || loan_) return;
+  loan_ = Loan{pageProvider_, std::move(excludedPages_), std::move(includedPages_), provider};
+  pageProvider_ = provider;
+  excludedPages_.clear();
+  includedPages_ = std::move(pages);
+  recalcPage();
+  printWithoutPreview(nullptr);
+  // A refusal (no printer, printer offline) starts no job.
+  if (!jobActive_ && !checkObserver_.active()) giveBack();
+}
+
+void PrintManager::giveBack() {
+  if (!loan_) return;
+  Loan loan = std::move(*loan_);
+  loan_.reset();
+  pageProvider_ = std::move(loan.provider);
+  excludedPages_ = std::move(loan.excludedPages);
+  includedPages_ = std::move(loan.includedPages);
 }
 
 void PrintManager::logPrintAnalytics(const PageProvider& provider, const HXPrinter& printer) const {
@@ -632,6 +654,7 @@ void PrintManager::endJob() {
   ui::Application::shared().setIdleTimerDisabled(false);
   jobActive_ = false;
   jobEnding_ = false;
+  giveBack();
   // A document opened while the job ran shows once the job's end has been
   // told, unless one opened later took its place.
   if (auto waiting = std::exchange(waitingProvider_, nullptr)) {
@@ -646,12 +669,14 @@ void PrintManager::endJob() {
 }
 
 void PrintManager::print_Finished(const std::optional<std::string>& error) {
+  // Asked before the job ends: a borrowed job gives its content back then.
+  const bool testPage = dynamic_cast<TestPageProvider*>(pageProvider_.lock().get()) != nullptr;
   endJob();
 
   ValueDict userInfo;
   if (error) {
     userInfo["error"] = Value(*error);
-  } else if (!dynamic_cast<TestPageProvider*>(pageProvider_.lock().get())) {
+  } else if (!testPage) {
     showRatingAlertIfAppropriate();
   }
   NotificationCenter::defaultCenter().post(kPrintFinishedNotification, this, std::move(userInfo));
@@ -662,6 +687,7 @@ void PrintManager::printStatusView_Cancel() {
     // Still waiting for the printer's check: no job was started.
     checkObserver_.reset();
     status()->dismiss();
+    giveBack();
     return;
   }
   if (!jobActive_ || jobEnding_) return;

@@ -119,6 +119,12 @@ class PrintManager : public ui::AlertViewDelegate,
 
   // Starts a job on the selected printer; `sender` is the view that asked.
   void printWithoutPreview(const std::shared_ptr<ui::View>& sender);
+  // Prints `pages` (1-based) of `provider` without a preview for a screen
+  // that borrows the manager for one job (the wizard's test page): the
+  // content, its page choice and the provider held before come back once
+  // that job has ended, or at once when it does not start. The provider is
+  // held until then.
+  void printBorrowed(const std::shared_ptr<PageProvider>& provider, std::vector<int64_t> pages);
   bool isPrinting() const { return jobActive_; }
   const std::shared_ptr<JobSender>& jobSender() const { return jobSender_; }
 
@@ -212,7 +218,18 @@ class PrintManager : public ui::AlertViewDelegate,
   // Closes and deletes a half-written "pdfForPrint.pdf".
   void discardPdfForPrint();
 
+  // Gives back what a borrowed job took the place of.
+  void giveBack();
+
   std::weak_ptr<PageProvider> pageProvider_;
+  // What a borrowed job took the place of, and the content it prints.
+  struct Loan {
+    std::weak_ptr<PageProvider> provider;
+    std::vector<int64_t> excludedPages;
+    std::vector<int64_t> includedPages;
+    std::shared_ptr<PageProvider> borrowed;
+  };
+  std::optional<Loan> loan_;
   // The latest opening, and what stops its work.
   uint64_t opening_ = 0;
   std::function<void()> abandonOpening_;

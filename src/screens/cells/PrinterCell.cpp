@@ -5,6 +5,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
 
@@ -104,6 +105,16 @@ void PrinterCell::showNoPrinter() {
   indicatorView_->setImage(nullptr);
   genericView_->setHidden(true);
   setNeedsLayout();
+}
+
+void PrinterCell::markSelected(ui::TableView& table, const std::vector<std::shared_ptr<HXPrinter>>& printers,
+                               const HXPrinter& selected) {
+  // Rows off screen are made with their tick when they scroll in.
+  for (size_t row = 0; row < printers.size(); ++row) {
+    if (auto cell = std::dynamic_pointer_cast<PrinterCell>(table.cellForRowAtIndexPath({0, int(row)}))) {
+      cell->setChecked(printers[row]->groupsWith(selected));
+    }
+  }
 }
 
 void PrinterCell::setChecked(bool checked) {

@@ -10,11 +10,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "screens/cells/BaseCell.h"
 
 namespace quorlane {
 
+namespace ui {
+class TableView;
+}  // namespace ui
 class HXPrinter;
 
 class PrinterCell : public BaseCell {
@@ -38,6 +42,10 @@ class PrinterCell : public BaseCell {
 
   bool checked() const { return checked_; }
   void setChecked(bool checked);
+  // A list's rows of `printers` (section 0 of `table`) after a choice: the
+  // row of `selected` ticked, every other row's tick gone.
+  static void markSelected(ui::TableView& table, const std::vector<std::shared_ptr<HXPrinter>>& printers,
+                           const HXPrinter& selected);
 
   void layoutSubviews() override;
 

@@ -149,7 +149,7 @@ void BluetoothPrintersController::tableView_didSelectRowAtIndexPath(ui::TableVie
   if (list && path.row < int(printers.size())) {
     auto printer = printers[size_t(path.row)];
     list->setSelectedPrinter(printer);
-    if (auto cell = std::dynamic_pointer_cast<PrinterCell>(table.cellForRowAtIndexPath(path))) cell->setChecked(true);
+    PrinterCell::markSelected(table, printers, *printer);
     VNTAnalytics::log("printers_bluetooth");
     VNTAnalytics::log("printers", AnalyticsParameters{{"type", "bluetooth"}});
     auto source = BluetoothPrinterSource::shared();

@@ -17,9 +17,10 @@ std::shared_ptr<SMBAlertView> SMBAlertView::initAlertWithTitle(std::string title
 }
 
 std::shared_ptr<SMBAlertView> SMBAlertView::initLoginAlertWithTitle(std::string title, std::string message,
-                                                                    LoginBlock loginAction) {
+                                                                    LoginBlock loginAction, CancelBlock cancelAction) {
   auto alert = std::shared_ptr<SMBAlertView>(new SMBAlertView(kLogin, std::move(title), std::move(message)));
   alert->loginBlock_ = std::move(loginAction);
+  alert->cancelBlock_ = std::move(cancelAction);
   alert->setupAlertForType(alert->alertType_);
   return alert;
 }
@@ -51,7 +52,10 @@ void SMBAlertView::setupLoginAlert() {
   std::weak_ptr<SMBAlertView> weak = weak_from_this();
   alertCtr_->addAction(ui::AlertAction::actionWithTitle(localized("button.cancel"), ui::AlertActionStyle::Cancel,
                                                         [weak](ui::AlertAction&) {
-                                                          if (auto self = weak.lock()) self->answered();
+                                                          auto self = weak.lock();
+                                                          if (!self) return;
+                                                          if (self->cancelBlock_) self->cancelBlock_();
+                                                          self->answered();
                                                         }));
   alertCtr_->addAction(ui::AlertAction::actionWithTitle(
       localized("printers.windows-login.action"), ui::AlertActionStyle::Default, [weak](ui::AlertAction&) {

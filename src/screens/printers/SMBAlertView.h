@@ -23,11 +23,14 @@ class SMBAlertView : public std::enable_shared_from_this<SMBAlertView> {
   enum AlertType : uint64_t { kPlain = 0, kLogin = 1, kField = 2 };
   using LoginBlock = std::function<void(const std::string& login, const std::string& password)>;
   using FieldBlock = std::function<void(const std::string& text)>;
+  using CancelBlock = std::function<void()>;
 
   // A plain alert builds nothing, so showing it presents nothing.
   static std::shared_ptr<SMBAlertView> initAlertWithTitle(std::string title, std::string message);
+  // Cancel runs `cancelAction`, when given: the browse the login was for
+  // ends.
   static std::shared_ptr<SMBAlertView> initLoginAlertWithTitle(std::string title, std::string message,
-                                                               LoginBlock loginAction);
+                                                               LoginBlock loginAction, CancelBlock cancelAction = {});
   static std::shared_ptr<SMBAlertView> initFieldAlertWithTitle(std::string title, std::string message,
                                                                std::string text, std::string placeholder,
                                                                FieldBlock submitAction);
@@ -60,6 +63,7 @@ class SMBAlertView : public std::enable_shared_from_this<SMBAlertView> {
   uint64_t alertType_ = kPlain;
   std::shared_ptr<ui::AlertController> alertCtr_;
   LoginBlock loginBlock_;
+  CancelBlock cancelBlock_;
   FieldBlock fieldBlock_;
   std::shared_ptr<SMBAlertView> strongSelfReference_;
 };

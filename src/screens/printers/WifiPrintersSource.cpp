@@ -87,20 +87,12 @@ void WifiPrintersSource::tableView_didSelectRowAtIndexPath(ui::TableView& table,
 void WifiPrintersSource::selectPrinterAtRow(ui::TableView& table, int row) {
   auto& list = globals().printerList;
   if (!list) return;
-  if (auto selected = list->selectedPrinter()) {
-    for (size_t i = 0; i < printers_.size(); ++i) {
-      if (!printers_[i]->groupsWith(*selected)) continue;
-      if (auto cell = std::dynamic_pointer_cast<PrinterCell>(table.cellForRowAtIndexPath({0, int(i)})))
-        cell->setChecked(false);
-      break;
-    }
-  }
   // Selection may post "SELECTEDPRINTER_CHANGED", whose observers can rebuild
   // this list; keep the tapped printer alive on its own.
   auto printer = printers_[size_t(row)];
   list->setSelectedPrinter(printer);
   list->reportSelectedPrinter();
-  if (auto cell = std::dynamic_pointer_cast<PrinterCell>(table.cellForRowAtIndexPath({0, row}))) cell->setChecked(true);
+  PrinterCell::markSelected(table, printers_, *printer);
   auto delegate = delegate_.lock();
   if (delegate && delegate->respondsToChangedPrinter()) delegate->wifiPrintersSource_ChangedPrinter();
 }

@@ -49,6 +49,7 @@ void WindowsSMBController::viewDidLoad() {
   ActivityTableViewController::viewDidLoad();
   itemArray_.clear();
   browsing_ = true;
+  browseVisit_ = visit();
   discover()->setDelegate(std::weak_ptr<SMBDiscoverDelegate>(weakSelf().lock()));
   discover()->fetchItemsAtPath(path_, workgroup_);
   tableView()->setAllowsMultipleSelection(false);
@@ -119,10 +120,10 @@ void WindowsSMBController::loginTouched() {
         auto self = weak.lock();
         if (!self) return;
         self->discover()->logout();
+        // Back to the server list: this level closes, not whatever the
+        // user may have opened over it meanwhile.
         dispatch::main([weak] {
-          auto self = weak.lock();
-          if (!self) return;
-          if (auto navigation = self->customNavigationController()) navigation->popViewControllerAnimated(true);
+          if (auto self = weak.lock()) self->closeSelf(true);
         });
       }));
   presentViewController(alert, true);
@@ -204,31 +205,36 @@ void WindowsSMBController::openLevel(const SMBItem& item) {
   }
 }
 
+void WindowsSMBController::whileBrowseShown(std::function<void(WindowsSMBController&)> then) {
+  auto weak = weakSelf();
+  dispatch::main([weak, then = std::move(then)] {
+    auto self = weak.lock();
+    if (self && !self->hasLeftSince(self->browseVisit_)) then(*self);
+  });
+}
+
 void WindowsSMBController::smbDiscover_getItems(SMBDiscover& discover, const std::vector<SMBItem>& items) {
   if (discover.listingPath() != browsePath()) return;
   std::string title = loginTitle();
-  auto weak = weakSelf();
-  dispatch::main([weak, items, title] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->itemArray_ = items;
-    if (self->loginButton_) self->loginButton_->setTitle(title);
-    self->browseEnded(std::nullopt);
+  whileBrowseShown([items, title](WindowsSMBController& self) {
+    self.itemArray_ = items;
+    if (self.loginButton_) self.loginButton_->setTitle(title);
+    self.browseEnded(std::nullopt);
   });
 }
 
 void WindowsSMBController::smbDiscover_didFailWithError(SMBDiscover& discover, const SMBDiscoverError& error) {
   if (discover.listingPath() != browsePath()) return;
-  auto weak = weakSelf();
-  std::string message = "SMB error: " + std::to_string(error.code);
-  dispatch::main([weak, message] {
-    if (auto self = weak.lock()) self->browseEnded(message);
-  });
+  // A system error is told by its number; the browser's own (a cancelled
+  // login) in its words.
+  std::string message = error.domain == SMBDiscover::kPosixDomain ? "SMB error: " + std::to_string(error.code)
+                                                                  : error.localizedDescription;
+  whileBrowseShown([message](WindowsSMBController& self) { self.browseEnded(message); });
 }
 
 void WindowsSMBController::smbDiscover_askForLogin(SMBDiscover&, const std::string& title, const std::string& message,
-                                                  SMBLoginAnswer answer) {
-  SMBAlertView::initLoginAlertWithTitle(title, message, std::move(answer))
+                                                  SMBLoginAnswer answer, SMBLoginCancel cancel) {
+  SMBAlertView::initLoginAlertWithTitle(title, message, std::move(answer), std::move(cancel))
       ->showAlertInViewController(customNavigationController());
 }
 

@@ -6,12 +6,13 @@
 // matches, then adds and selects the printer. The share level carries a
 // login bar that shows the stored user and logs out.
 //
-// Every level asks for one path; an answer for another path (a level the
-// user already left) is dropped. While a level browses it shows the base's
+// Every level asks for one path; an answer for another path, or one that
+// comes once the level has left, is dropped. While a level browses it shows the base's
 // activity box and leaves the title bar usable: leaving the level (Back)
 // cancels its browse. A level that goes away hands the browser back to the
 // level below it.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,7 +68,7 @@ class WindowsSMBController : public ActivityTableViewController, public SMBDisco
   void smbDiscover_getItems(SMBDiscover& discover, const std::vector<SMBItem>& items) override;
   void smbDiscover_didFailWithError(SMBDiscover& discover, const SMBDiscoverError& error) override;
   void smbDiscover_askForLogin(SMBDiscover& discover, const std::string& title, const std::string& message,
-                               SMBLoginAnswer answer) override;
+                               SMBLoginAnswer answer, SMBLoginCancel cancel) override;
   void smbDiscover_selectedPrinter(SMBDiscover& discover, const std::shared_ptr<HXPrinter>& printer) override;
   void smbDiscover_selectPrinterDidFail(SMBDiscover& discover, const SMBDiscoverError& error) override;
 
@@ -77,6 +78,9 @@ class WindowsSMBController : public ActivityTableViewController, public SMBDisco
   std::string browsePath() const;
   // The level's browse is over: its rows show, or the error's text.
   void browseEnded(const std::optional<std::string>& error);
+  // Main thread, for an answer to this level's browse: `then` runs unless
+  // the level has left since the browse began.
+  void whileBrowseShown(std::function<void(WindowsSMBController&)> then);
   void addLoginBar();
   std::string loginTitle();
   void openLevel(const SMBItem& item);
@@ -89,6 +93,8 @@ class WindowsSMBController : public ActivityTableViewController, public SMBDisco
   std::shared_ptr<AlphaButton> loginButton_;
   std::optional<ui::IndexPath> selectedPrinterIndex_;
   bool browsing_ = false;
+  // The visit the level's browse began in.
+  uint64_t browseVisit_ = 0;
   std::weak_ptr<WindowsSMBController> parentLevel_;
 };
 

@@ -61,13 +61,9 @@ void WizardTestPageController::btnNext_Touched() {
 void WizardTestPageController::printTestPage() {
   auto& manager = globals().printManager;
   if (!manager || manager->isPrinting()) return;
-  manager->setPageProvider(pageProvider_);
-  // A preview shown earlier may have left its page choice behind; the test
-  // page is one page and must go out whole.
-  manager->setExcludedPages({});
-  manager->setIncludedPages({1});
-  manager->recalcPage();
-  manager->printWithoutPreview(nullptr);
+  // The test page is one page and goes out whole; the document the
+  // preview shows, with its page choice, is the manager's again afterwards.
+  manager->printBorrowed(pageProvider_, {1});
   // A refusal (no printer, printer offline) starts no job and posts nothing.
   awaitingJob_ = manager->isPrinting();
 }

@@ -34,8 +34,22 @@ void WizardWinPageController::viewDidLoad() {
   setContentHeight(textLabel_->bottom() + 10);
 
   items_.clear();
+  browseVisit_ = visit();
   discover_->fetchItemsAtPath(path_, workgroup_);
   addButtons();
+}
+
+void WizardWinPageController::willMoveToParentViewController(ui::ViewController* parent) {
+  if (!parent && discover_) discover_->cancelListings();
+  WizardPageController::willMoveToParentViewController(parent);
+}
+
+void WizardWinPageController::whileBrowseShown(std::function<void(WizardWinPageController&)> then) {
+  std::weak_ptr<WizardWinPageController> weak = std::static_pointer_cast<WizardWinPageController>(shared());
+  dispatch::main([weak, then = std::move(then)] {
+    auto self = weak.lock();
+    if (self && !self->hasLeftSince(self->browseVisit_)) then(*self);
+  });
 }
 
 void WizardWinPageController::addButtons() {
@@ -94,21 +108,18 @@ void WizardWinPageController::showItems() {
 }
 
 void WizardWinPageController::smbDiscover_getItems(SMBDiscover&, const std::vector<SMBItem>& items) {
-  if (items.empty()) {
-    updateErrorText(localized("error.nothing-found"));
-    return;
-  }
-  std::weak_ptr<WizardWinPageController> weak = std::static_pointer_cast<WizardWinPageController>(shared());
-  dispatch::main([weak, items] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->items_ = items;
-    self->showItems();
+  whileBrowseShown([items](WizardWinPageController& self) {
+    if (items.empty()) {
+      self.updateErrorText(localized("error.nothing-found"));
+      return;
+    }
+    self.items_ = items;
+    self.showItems();
   });
 }
 
 void WizardWinPageController::smbDiscover_didFailWithError(SMBDiscover&, const SMBDiscoverError& error) {
-  updateErrorText(error.localizedDescription);
+  whileBrowseShown([text = error.localizedDescription](WizardWinPageController& self) { self.updateErrorText(text); });
 }
 
 void WizardWinPageController::smbDiscover_selectPrinterDidFail(SMBDiscover&, const SMBDiscoverError& error) {
@@ -116,10 +127,11 @@ void WizardWinPageController::smbDiscover_selectPrinterDidFail(SMBDiscover&, con
 }
 
 void WizardWinPageController::smbDiscover_askForLogin(SMBDiscover&, const std::string& title,
-                                                      const std::string& message, SMBLoginAnswer answer) {
+                                                      const std::string& message, SMBLoginAnswer answer,
+                                                      SMBLoginCancel cancel) {
   auto navigation = customNavigationController();
   auto top = navigation ? navigation->topViewController() : nullptr;
-  SMBAlertView::initLoginAlertWithTitle(title, message, std::move(answer))
+  SMBAlertView::initLoginAlertWithTitle(title, message, std::move(answer), std::move(cancel))
       ->showAlertInViewController(top ? top : shared());
 }
 

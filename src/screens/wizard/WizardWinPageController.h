@@ -10,6 +10,7 @@
 // on with Next; the share page lists rows instead (see
 // WizardWinPrintersController).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ class WizardWinPageController : public WizardPageController, public SMBDiscoverD
   const std::vector<SMBItem>& items() const { return items_; }
 
   void viewDidLoad() override;
+  // A page that leaves ends its browse: no answer or login form of it
+  // comes later.
+  void willMoveToParentViewController(ui::ViewController* parent) override;
   void btnNext_Touched() override;
   // Shows `text` under the page's text; from any thread.
   void updateErrorText(const std::string& text);
@@ -44,7 +48,7 @@ class WizardWinPageController : public WizardPageController, public SMBDiscoverD
   void smbDiscover_getItems(SMBDiscover& discover, const std::vector<SMBItem>& items) override;
   void smbDiscover_didFailWithError(SMBDiscover& discover, const SMBDiscoverError& error) override;
   void smbDiscover_askForLogin(SMBDiscover& discover, const std::string& title, const std::string& message,
-                               SMBLoginAnswer answer) override;
+                               SMBLoginAnswer answer, SMBLoginCancel cancel) override;
   void smbDiscover_selectPrinterDidFail(SMBDiscover& discover, const SMBDiscoverError& error) override;
 
  protected:
@@ -63,6 +67,10 @@ class WizardWinPageController : public WizardPageController, public SMBDiscoverD
   void setItemsView(const std::shared_ptr<ui::View>& itemsView);
 
  private:
+  // Main thread, for an answer to the page's browse: `then` runs unless the
+  // page has left since the browse began.
+  void whileBrowseShown(std::function<void(WizardWinPageController&)> then);
+
   std::optional<std::string> path_;
   std::optional<std::string> workgroup_;
   std::shared_ptr<SMBDiscover> discover_;
@@ -71,6 +79,7 @@ class WizardWinPageController : public WizardPageController, public SMBDiscoverD
   std::shared_ptr<RadioGroup> radioGroup_;
   std::shared_ptr<ui::View> itemsView_;
   std::vector<SMBItem> items_;
+  uint64_t browseVisit_ = 0;
 };
 
 }  // namespace quorlane

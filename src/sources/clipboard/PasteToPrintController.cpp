@@ -4,6 +4,7 @@
 
 #include "core/Globals.h"
 #include "core/analytics/VNTAnalytics.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertAction.h"
@@ -166,6 +167,9 @@ void PasteToPrintController::printBtn_Touched() {
     textPageProvider_->setStrings({textView_->text()});
     manager->setPageProvider(textPageProvider_);
     manager->print();
+  } else {
+    // The pasteboard holds no kind the screen shows.
+    Utils::alertError(localized("clipboard.nothing-to-print"));
   }
 }
 

@@ -403,12 +403,17 @@ void WebPageController::loadEnded(web::WebView& webView) {
 
 void WebPageController::webViewDidFinishLoad(web::WebView& webView) {
   failureAlerted_ = false;
+  loadFailed_ = false;
   loadEnded(webView);
 }
 
 void WebPageController::webView_didFailLoadWithError(web::WebView& webView, const std::string& error) {
+  const bool cancelled = isCancellation(error);
+  // A page that could not be loaded goes into no history; a load that a
+  // newer one replaced leaves the entry to that one.
+  if (!cancelled) loadFailed_ = true;
   loadEnded(webView);
-  if (isCancellation(error)) return;
+  if (cancelled) return;
   // The engine may tell of one failed page twice (the navigation's answer
   // and the error page it shows): the user hears of it once, and a second
   // alert must not wait behind the first to cover what is typed next.
@@ -445,7 +450,7 @@ void WebPageController::finishLoading() {
   if (!webView) return;
   btnBack_->setEnabled(webView->canGoBack());
   btnForward_->setEnabled(webView->canGoForward());
-  if (!sharedAddress().empty()) recordHistory();
+  if (!sharedAddress().empty() && !loadFailed_) recordHistory();
   for (const char* script : kAfterLoadScripts) webView->evaluateScript(script);
   std::string title = webView->stringByEvaluatingJavaScript("document.title");
   setTitle(title.empty() ? std::string("Web Content") : title);

@@ -122,6 +122,8 @@ class WebPageController : public CustomViewController,
   int requestCount_ = 0;
   // A failure of the load the user last started has been shown.
   bool failureAlerted_ = false;
+  // The last load failed: no page loaded, so none goes into the history.
+  bool loadFailed_ = false;
   std::optional<std::string> initialUrl_;
   bool deleteUrl_ = false;
   // The view this screen made; the process-wide one is cleared only when it

@@ -53,9 +53,9 @@ class RecordingSmbDelegate : public SMBDiscoverDelegate {
   }
   // Asks as the screens do: with the login form.
   void smbDiscover_askForLogin(SMBDiscover&, const std::string& title, const std::string& message,
-                               SMBLoginAnswer answer) override {
+                               SMBLoginAnswer answer, SMBLoginCancel cancel) override {
     EXPECT_TRUE(isMainThread());
-    alerts.push_back(SMBAlertView::initLoginAlertWithTitle(title, message, std::move(answer)));
+    alerts.push_back(SMBAlertView::initLoginAlertWithTitle(title, message, std::move(answer), std::move(cancel)));
   }
   void smbDiscover_selectedPrinter(SMBDiscover&, const std::shared_ptr<HXPrinter>& printer) override {
     printers.push_back(printer);

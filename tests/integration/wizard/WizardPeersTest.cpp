@@ -1,10 +1,12 @@
 // The set-up wizard against real peers. The application, run headless by a
 // script, takes up its one-time wizard offer, finds the IPP printer avahi
 // announces, prints the test page to it and ends on the completion page; a
-// printer that refuses the job still leads to the result page. The Windows
-// route lists the printer shares of a real smbd (the workgroup and computer
-// levels rest on NetBIOS browsing, which loopback cannot carry: the screen
-// tests walk those on a scripted network) and prints the test page there.
+// printer that refuses the job still leads to the result page; reached from
+// a document's preview, the preview prints the document afterwards. The
+// Windows route lists the printer shares of a real smbd (the workgroup and
+// computer levels rest on NetBIOS browsing, which loopback cannot carry: the
+// tests name them themselves) and prints the test page there; a login the
+// user cancels there ends the browse with a word.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +15,10 @@
 #include <filesystem>
 
 #include "../../screens/wizard/WizardFixture.h"
+#include "connectivity/discovery/SMBDirectoryReader.h"
 #include "connectivity/discovery/SMBDiscover.h"
 #include "connectivity/smb/SMBManager.h"
+#include "core/settings/Settings.h"
 #include "integration/support/AvahiPeer.h"
 #include "integration/support/ChildProcess.h"
 #include "integration/support/LoopbackServer.h"
@@ -26,12 +30,20 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "printing/drivers/Hplip.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "screens/printers/SetupPrinterController.h"
+#include "screens/printers/WindowsSMBController.h"
+#include "screens/wizard/WizardComputerController.h"
 #include "screens/wizard/WizardTestPageController.h"
 #include "screens/wizard/WizardTestPageResultController.h"
+#include "screens/wizard/WizardWifiNoPrinterController.h"
+#include "screens/wizard/WizardWifiPrintersController.h"
+#include "screens/wizard/WizardWinDomainsController.h"
 #include "screens/wizard/WizardWinPrintersController.h"
 #include "support/PclRasterReader.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
+#include "support/TestDocuments.h"
 
 namespace quorlane {
 namespace {
@@ -49,12 +61,10 @@ test::PeerEnvironment* const ippPrinter = test::PeerEnvironment::add(
     "ippeveprinter.sh", {"application/vnd.hp-PCL", "HP", "HP LaserJet 400"});
 test::PeerEnvironment* const smbServer = test::PeerEnvironment::add("smbd.sh", {kUser, kPassword});
 
-// The user's way through the wizard, from its offer to the page the test
-// print ends on; `printer` is the row picked.
-std::string wizardScript(const std::string& printer) {
-  return R"(await "Start wizard" 60
-answer "Start wizard"
-wait 1
+// The user's way through the wizard, from its first page to the page the
+// test print ends on; `printer` is the row picked.
+std::string testPrintSteps(const std::string& printer) {
+  return R"(wait 1
 await ")" + printer + R"(" 60
 tap ")" + printer + R"("
 wait 1
@@ -66,19 +76,29 @@ wait 1
 )";
 }
 
-// Runs quorlane headless on `script` with a Documents folder of its own;
-// answers its exit status, its output in `log`.
-std::optional<int> runApplication(const test::TempDir& run, const std::string& script, std::string& log) {
+// The same from the wizard's offer.
+std::string wizardScript(const std::string& printer) {
+  return "await \"Start wizard\" 60\nanswer \"Start wizard\"\n" + testPrintSteps(printer);
+}
+
+// Runs quorlane headless on `script` with a Documents folder of its own,
+// opening `document` when one is given (the wizard is then reached from the
+// preview, and its one-time offer is left out); answers its exit status, its
+// output in `log`.
+std::optional<int> runApplication(const test::TempDir& run, const std::string& script, std::string& log,
+                                  const std::optional<fs::path>& document = std::nullopt) {
   auto path = run.path() / "wizard.quorlane";
   test::writeFile(path, script);
   test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+  if (document) Settings().setDisplayedWizardPrompt(true);
   test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
   test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
   // Loopback is the local network: the wizard opens on its printers page.
   test::ScopedEnv wifi("QUORLANE_WIFI_INTERFACE", "lo");
   auto output = run.path() / "quorlane.log";
-  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", path.string()},
-                         output);
+  std::vector<std::string> command{test::binaryDir() + "/bin/quorlane", "--headless", "--script", path.string()};
+  if (document) command.push_back(document->string());
+  test::ChildProcess app(command, output);
   if (!app.running()) return std::nullopt;
   auto status = app.wait(240s);
   log = test::readFile(output);
@@ -146,6 +166,46 @@ expect "Print through a computer"
   EXPECT_EQ(documents().size(), before);
 }
 
+// The wizard reached from the preview of a three-page document: its test
+// page borrows the print manager, and the preview prints the document whole
+// afterwards.
+TEST_F(WizardApplication, AfterTheTestPageThePreviewPrintsItsOwnDocument) {
+  test::TempDir run("wizard-preview");
+  const auto document = run.path() / "three pages.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 3));
+  size_t before = documents().size();
+  std::string log;
+  auto status = runApplication(run, R"(await "Selected: 3 / 3" 30
+wait 1
+tap "Print"
+answer "Configure"
+wait 1
+tap "Set-up wizard"
+)" + testPrintSteps("Quorlane Test Printer") + R"(tap "The test page looks right"
+tap "Next"
+wait 1
+tap "Finish"
+wait 1
+tap "titlebar_back_button"
+wait 1
+expect "Selected: 3 / 3"
+tap "Print"
+await "Printing complete" 120
+)", log, document);
+  EXPECT_EQ(status, 0) << log;
+
+  // The test page, then the document's three pages.
+  auto received = documents();
+  ASSERT_EQ(received.size(), before + 2) << log;
+  std::vector<size_t> pages;
+  for (size_t i = before; i < received.size(); ++i) {
+    auto pcl = test::readPcl(std::vector<uint8_t>(received[i].begin(), received[i].end()));
+    EXPECT_EQ(pcl.error, "");
+    pages.push_back(pcl.pages.size());
+  }
+  EXPECT_EQ(pages, (std::vector<size_t>{1, 3}));
+}
+
 // The wizard's share page on the screens of this process, against smbd.
 class WizardShares : public WizardFixture {
  protected:
@@ -162,6 +222,8 @@ class WizardShares : public WizardFixture {
   }
   void TearDown() override {
     if (page) page->discover()->smbOperationQueue()->waitUntilAllOperationsAreFinished();
+    SMBDirectoryReader::setShared(nullptr);
+    WizardComputerController::setWindowsPageMaker({});
     SMBManager::sharedManager().logoutFor(nullptr);
     security::PasswordStore::shared().reset();
   }
@@ -209,6 +271,95 @@ TEST_F(WizardShares, AWrongPasswordAsksForALoginThenTheChosenShareGetsTheTestPag
   auto pcl = test::readPcl(std::vector<uint8_t>(jobs[0].begin(), jobs[0].end()));
   EXPECT_EQ(pcl.error, "");
   EXPECT_EQ(pcl.pages.size(), 1u);
+}
+
+// The workgroup and computer levels as a network that names the smbd on
+// loopback lists them (NetBIOS browsing does not cross loopback); the
+// computer's own listing is the real server's.
+struct LoopbackNetwork : SMBDirectoryReader {
+  Listing list(SMBContext& context, const std::string& path) override {
+    if (path == "smb://") return {0, {{kWorkgroup, "QTESTGROUP"}}};
+    if (path == "smb://QTESTGROUP") return {0, {{kServer, "127.0.0.1"}}};
+    return library()->list(context, path);
+  }
+};
+
+// smbd refuses guests: the computer's level asks for a login. Cancel ends
+// that browse: its spinner goes and the screen says why; the next try can
+// log in. On the Windows printers screen and on the wizard's Windows route.
+TEST_F(WizardShares, ACancelledLoginEndsTheBrowseAndSaysSo) {
+  SMBDirectoryReader::setShared(std::make_shared<LoopbackNetwork>());
+  WizardComputerController::setWindowsPageMaker([] { return std::make_shared<WizardWinDomainsController>(); });
+  // Answers the login form on screen: Cancel, or the user's login.
+  auto answerLogin = [&](bool cancel) {
+    ASSERT_TRUE(driver.waitFor([&] { return driver.currentAlert() != nullptr; }, 30));
+    EXPECT_EQ(driver.currentAlert()->title, "Access denied");
+    if (!cancel) {
+      ASSERT_TRUE(driver.fillAlert(0, kUser));
+      ASSERT_TRUE(driver.fillAlert(1, kPassword));
+    }
+    ASSERT_TRUE(driver.answerAlert(cancel ? "Cancel" : "Log in"));
+    driver.runUntilIdle();
+  };
+
+  // The Windows printers screen, from the set-up hub.
+  auto hub = std::make_shared<CustomNavigationController>(std::make_shared<SetupPrinterController>());
+  showAsRoot(hub);
+  auto level = [&] { return std::dynamic_pointer_cast<WindowsSMBController>(hub->topViewController()); };
+  auto openRow = [&] {
+    driver.advance(1);
+    auto shown = level();
+    ASSERT_TRUE(shown && driver.waitFor([&] { return !shown->isBrowsing(); }, 30));
+    ASSERT_TRUE(driver.tap(*shown->tableView(), {0, 0}));
+    driver.runUntilIdle();
+  };
+  ASSERT_TRUE(driver.tap("Windows printers"));
+  driver.runUntilIdle();
+  openRow();  // the workgroup
+  openRow();  // the computer
+  auto computer = level();
+  ASSERT_TRUE(computer->isPrinterController());
+  answerLogin(true);
+  ASSERT_TRUE(driver.waitFor([&] { return !computer->isBrowsing(); }, 30)) << "the browse ended";
+  driver.runUntilIdle();
+  EXPECT_FALSE(driver.isOnScreen(computer->activityView().get()));
+  EXPECT_TRUE(driver.isOnScreen(computer->emptyLabel().get()));
+  EXPECT_EQ(computer->emptyLabel()->text(), SMBDiscover::kLoginCancelled);
+  EXPECT_EQ(computer->tableView()->numberOfRowsInSection(0), 0);
+  EXPECT_EQ(driver.currentAlert(), nullptr) << "told once, on the screen";
+  ASSERT_TRUE(driver.tap("titlebar_back_button"));
+  openRow();
+  answerLogin(false);
+  ASSERT_TRUE(driver.waitFor([&] { return !level()->isBrowsing(); }, 30));
+  EXPECT_EQ(level()->itemArray().size(), 2u) << level()->emptyLabel()->text();
+  level()->discover()->smbOperationQueue()->waitUntilAllOperationsAreFinished();
+  SMBManager::sharedManager().logoutFor(nullptr);
+
+  // The wizard, from its first page to the computer's printers.
+  open();
+  next(*top<WizardWifiPrintersController>());
+  auto* noPrinter = top<WizardWifiNoPrinterController>();
+  choose(*noPrinter->radioGroup(), "wizard.wifi-no-printer.option.computer");
+  next(*noPrinter);
+  auto* choice = top<WizardComputerController>();
+  choose(*choice->radioGroup(), "wizard.computer.option.windows");
+  next(*choice);
+  for (const char* name : {"QTESTGROUP", "127.0.0.1"}) {
+    auto* shown = top<WizardWinPageController>();
+    ASSERT_TRUE(shown && driver.waitFor([&] { return !shown->items().empty(); }, 30)) << name;
+    driver.runUntilIdle();
+    ASSERT_TRUE(driver.tap(name));
+    next(*shown);
+  }
+  page = std::dynamic_pointer_cast<WizardWinPrintersController>(pages().topViewController());
+  ASSERT_TRUE(page);
+  answerLogin(true);
+  ASSERT_TRUE(driver.waitFor([&] { return !page->errorLabel()->text().empty(); }, 30));
+  driver.runUntilIdle();
+  EXPECT_EQ(page->errorLabel()->text(), SMBDiscover::kLoginCancelled);
+  EXPECT_TRUE(driver.isOnScreen(page->errorLabel().get()));
+  EXPECT_TRUE(page->items().empty());
+  EXPECT_EQ(driver.currentAlert(), nullptr);
 }
 
 }  // namespace

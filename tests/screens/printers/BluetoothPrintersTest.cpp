@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "screens/cells/PrinterCell.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/printers/BluetoothPrinterSource.h"
 #include "screens/printers/BluetoothPrintersController.h"
@@ -87,6 +88,24 @@ TEST_F(BluetoothPrintersTest, OnlyAnAccessoryTitleOpensASession) {
   ASSERT_TRUE(driver.tap(*screen->tableView(), {0, 1}));
   EXPECT_EQ(list().selectedPrinter(), able);
   EXPECT_EQ(scanner->sessions, (std::vector<std::string>{"close", "open Able AP1300"}));
+}
+
+// The tick follows the choice: one row has it, the printer chosen last.
+TEST_F(BluetoothPrintersTest, OnlyThePrinterChosenLastIsTicked) {
+  std::vector<std::shared_ptr<HXPrinter>> printers{addBluetooth("Star TSP143"), addBluetooth("Star mPOP"),
+                                                   addBluetooth("Able AP1300")};
+  open();
+  scanFinished();
+  for (int chosen : {0, 2, 1, 0}) {
+    ASSERT_TRUE(driver.tap(*screen->tableView(), {0, chosen}));
+    driver.runUntilIdle();
+    EXPECT_EQ(list().selectedPrinter(), printers[size_t(chosen)]);
+    for (int row = 0; row < 3; ++row) {
+      auto cell = std::dynamic_pointer_cast<PrinterCell>(screen->tableView()->cellForRowAtIndexPath({0, row}));
+      ASSERT_TRUE(cell);
+      EXPECT_EQ(cell->checked(), row == chosen) << "row " << row << " after choosing row " << chosen;
+    }
+  }
 }
 
 TEST_F(BluetoothPrintersTest, TheHubOffersRecentAndBluetoothPrinters) {

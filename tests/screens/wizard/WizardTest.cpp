@@ -147,9 +147,8 @@ TEST_F(WizardTest, TestPagePrintsOnlyForAPrinterAndFollowsOnlyItsOwnJob) {
   next(*test);
   EXPECT_EQ(top<WizardTestPageController>(), test);
   EXPECT_EQ(alerts->messages, std::vector<std::string>{localized("options.printer-offline")});
-  // Page 1 left out by an earlier preview is printed all the same.
-  EXPECT_TRUE(manager.excludedPages().empty());
-  EXPECT_EQ(manager.includedPages(), std::vector<int64_t>{1});
+  // The refused test print gives the preview's page choice back as it was.
+  EXPECT_EQ(manager.excludedPages(), std::vector<int64_t>{1});
 
   // Another job's end is not the test page's.
   NotificationCenter::defaultCenter().post(PrintManager::kPrintFinishedNotification, &manager);

@@ -1,13 +1,15 @@
 // The clipboard screen: which kind it shows for what the pasteboard holds,
-// how each kind is printed, the broken archive and the refresh on becoming
-// active. The web archive is shown by the real web engine.
+// how each kind is printed (and that an empty one says so), the broken
+// archive and the refresh on becoming active. The web archive is shown by the real web engine.
 
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
 #include "app/PrintServices.h"
+#include "app/RecordingAlerts.h"
 #include "core/Globals.h"
 #include "core/ModalPresenter.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/Application.h"
@@ -42,11 +44,13 @@ class PasteToPrintTest : public ::testing::Test {
     board().clear();
     registerPrintServices();
     ModalPresenter::setShared(delegate);
+    Utils::setAlertDisplay(alerts);
     scope.get().printManager = manager;
   }
   void TearDown() override {
     board().clear();
     ModalPresenter::setShared({});
+    Utils::setAlertDisplay({});
   }
 
   std::shared_ptr<PasteToPrintController> open() {
@@ -67,6 +71,7 @@ class PasteToPrintTest : public ::testing::Test {
   ui::HeadlessDriver driver;
   std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
   std::shared_ptr<PrintManager> manager = std::make_shared<PrintManager>();
+  std::shared_ptr<test::RecordingAlerts> alerts = std::make_shared<test::RecordingAlerts>();
 };
 
 TEST_F(PasteToPrintTest, ShowsTheRichestKindPresent) {
@@ -91,8 +96,11 @@ TEST_F(PasteToPrintTest, ShowsTheRichestKindPresent) {
     EXPECT_EQ(screen->isSegmentEnabled(PasteToPrintController::kImage), c.image);
     EXPECT_EQ(screen->isSegmentEnabled(PasteToPrintController::kText), c.text);
     if (c.shown == "none") {
-      screen->printBtn_Touched();
+      ASSERT_TRUE(driver.tap("Print"));
+      driver.runUntilIdle();
       EXPECT_EQ(manager->pageProvider(), nullptr) << "nothing to print";
+      EXPECT_EQ(alerts->messages, std::vector<std::string>{"The clipboard is empty: copy a text, an image or a web "
+                                                           "page, then come back to print it."});
     }
   }
 }

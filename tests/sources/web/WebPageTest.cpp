@@ -272,6 +272,10 @@ TEST_F(WebPageTest, ReplacedLoadsAreQuietAndRefusedPortsAlert) {
   ASSERT_TRUE(test::spinUntil([&] { return alerts->shown.size() > 1; }));
   test::spinUntil([&] { return alerts->shown.size() > 2; }, 2);
   EXPECT_EQ(alerts->shown.size(), 2u);
+
+  // A page that failed to load is no history entry.
+  const auto history = historyAddresses();
+  EXPECT_EQ(std::count(history.begin(), history.end(), "http://" + refused), 0);
 }
 
 TEST_F(WebPageTest, APageOpensNoHiddenWindowsAndStopsWithTheScreen) {
