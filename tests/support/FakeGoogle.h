@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,14 @@ class FakeGoogle {
   void setMessageDelay(std::chrono::milliseconds delay);
   // The slow file's body waits this long.
   void setSlowBody(std::chrono::milliseconds delay);
+  // Gmail gains labels that go wrong: "Failing" (its list refused with 500
+  // "Backend Error" the first three times: one request and its retries),
+  // "Partial" (one of its messages is not found; another, "Scan", carries
+  // attachments that cannot be opened, that are refused with 500, that
+  // stall for the slow body's delay, and report.pdf), "Short" (13 mails,
+  // one page) and "Pages" (the inbox's first page, then a next page refused
+  // like "Failing"'s list).
+  void addTroubledLabels() { troubledLabels_ = true; }
 
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
   // The recorded requests whose path starts with `prefix`.
@@ -72,11 +81,16 @@ class FakeGoogle {
   FakeHttpResponse token(const FakeHttpRequest& request);
   FakeHttpResponse drive(const FakeHttpRequest& request);
   FakeHttpResponse gmail(const FakeHttpRequest& request);
+  // The troubled labels' answers; none for what they leave to gmail().
+  std::optional<FakeHttpResponse> troubledGmail(const FakeHttpRequest& request);
 
   std::vector<uint8_t> pdf_;
   std::atomic<int64_t> messageDelayMs_{0};
   std::atomic<int64_t> slowBodyMs_{0};
   std::atomic<int> secondPageRequests_{0};
+  std::atomic<bool> troubledLabels_{false};
+  std::atomic<int> failingListRequests_{0};
+  std::atomic<int> brokenPageRequests_{0};
   FakeSignInPage signInPage_;
   FakeHttpServer server_;  // last: it serves on threads that use the rest
 };
