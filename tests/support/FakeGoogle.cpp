@@ -210,7 +210,7 @@ FakeHttpResponse FakeGoogle::gmail(const FakeHttpRequest& request) {
                                        {"id": "Label_1", "name": "Receipts", "type": "user"},
                                        {"id": "Label_empty", "name": "zero", "type": "user"}]})");
     if (troubledLabels_) {
-      for (const char* name : {"Failing", "Partial", "Short", "Pages"}) {
+      for (const char* name : {"Failing", "Partial", "Short", "Pages", "Scanned"}) {
         labels["labels"].push_back({{"id", std::string("Label_") + name}, {"name", name}, {"type", "user"}});
       }
     }
@@ -255,6 +255,7 @@ std::optional<FakeHttpResponse> FakeGoogle::troubledGmail(const FakeHttpRequest&
       if (queryParameter(request, "pageToken") != "page-broken") return listOf(1, 20, "page-broken");
       return brokenPageRequests_++ < 3 ? refused() : listOf(21, kInboxMessages);
     }
+    if (label == "Label_Scanned") return jsonResponse(R"({"messages": [{"id": "scan"}]})");
     if (label == "Label_Partial") {
       return jsonResponse(R"({"messages": [{"id": "m2"}, {"id": "scan"}, {"id": "m99"}, {"id": "m3"}]})");
     }

@@ -66,9 +66,9 @@ class FakeGoogle {
   // "Backend Error" the first three times: one request and its retries),
   // "Partial" (one of its messages is not found; another, "Scan", carries
   // attachments that cannot be opened, that are refused with 500, that
-  // stall for the slow body's delay, and report.pdf), "Short" (13 mails,
-  // one page) and "Pages" (the inbox's first page, then a next page refused
-  // like "Failing"'s list).
+  // stall for the slow body's delay, and report.pdf), "Scanned" (that mail
+  // alone), "Short" (13 mails, one page) and "Pages" (the inbox's first
+  // page, then a next page refused like "Failing"'s list).
   void addTroubledLabels() { troubledLabels_ = true; }
 
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
