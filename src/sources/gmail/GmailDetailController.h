@@ -1,7 +1,8 @@
 #pragma once
 // The messages of one Gmail label, 20 at a time, more when the list is
-// scrolled to its end and the label has more. A message opens in the e-mail message screen with its
-// HTML prepared for printing and its printable attachments.
+// scrolled to its end and the label has more. A message opens in the e-mail
+// message screen with its HTML prepared for printing and its printable
+// attachments.
 
 #include <array>
 #include <memory>
