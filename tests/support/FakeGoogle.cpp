@@ -62,6 +62,27 @@ nlohmann::json message(int n) {
   return {{"id", id}, {"payload", payload}};
 }
 
+// The troubled "Partial" label's mail with attachments: two that are no
+// documents, one refused, one stalling and one that opens.
+nlohmann::json scanMessage() {
+  nlohmann::json parts = {textPart("text/plain", "scans attached")};
+  for (const auto& [name, id] : {std::pair{"Scan of contract.pdf", "att-scan"}, {"Minutes.docx", "att-minutes"},
+                                 {"Broken.pdf", "att-broken"}, {"Stalled.pdf", "att-stall"}, {"report.pdf", "att-1"}}) {
+    parts.push_back({{"mimeType", "application/octet-stream"}, {"filename", name}, {"body", {{"attachmentId", id}}}});
+  }
+  nlohmann::json headers = {header("From", "Scanner <scan@example.org>"), header("Date", "Tue, 1 Dec 2026 10:00:00 +0000"),
+                            header("Subject", "Scans")};
+  return {{"id", "scan"},
+          {"payload", {{"mimeType", "multipart/mixed"}, {"headers", headers}, {"body", nlohmann::json::object()}, {"parts", parts}}}};
+}
+
+FakeHttpResponse listOf(int first, int last, const std::string& nextPageToken = {}) {
+  nlohmann::json reply = {{"messages", nlohmann::json::array()}};
+  for (int n = first; n <= last; ++n) reply["messages"].push_back({{"id", "m" + std::to_string(n)}});
+  if (!nextPageToken.empty()) reply["nextPageToken"] = nextPageToken;
+  return jsonResponse(reply.dump());
+}
+
 }  // namespace
 
 FakeHttpResponse jsonResponse(const std::string& json, int status) {
@@ -183,11 +204,20 @@ FakeHttpResponse FakeGoogle::drive(const FakeHttpRequest& request) {
 FakeHttpResponse FakeGoogle::gmail(const FakeHttpRequest& request) {
   const std::string base = "/gmail/v1/users/me";
   const std::string path = request.path();
+  if (troubledLabels_) {
+    if (auto answer = troubledGmail(request)) return *answer;
+  }
   if (path == base + "/labels") {
-    return jsonResponse(R"({"labels": [{"id": "Label_2", "name": "work", "type": "user"},
+    auto labels = nlohmann::json::parse(R"({"labels": [{"id": "Label_2", "name": "work", "type": "user"},
                                        {"id": "INBOX", "name": "INBOX", "type": "system"},
                                        {"id": "Label_1", "name": "Receipts", "type": "user"},
                                        {"id": "Label_empty", "name": "zero", "type": "user"}]})");
+    if (troubledLabels_) {
+      for (const char* name : {"Failing", "Partial", "Short", "Pages", "Scanned"}) {
+        labels["labels"].push_back({{"id", std::string("Label_") + name}, {"name", name}, {"type", "user"}});
+      }
+    }
+    return jsonResponse(labels.dump());
   }
   if (path == base + "/messages") {
     if (queryParameter(request, "labelIds") != kInbox) return jsonResponse(R"({"resultSizeEstimate": 0})");
@@ -202,7 +232,7 @@ FakeHttpResponse FakeGoogle::gmail(const FakeHttpRequest& request) {
   const std::string messages = base + "/messages/";
   if (path.starts_with(messages)) {
     std::string rest = path.substr(messages.size());
-    if (rest == "m1/attachments/att-1") {
+    if (rest == "m1/attachments/att-1" || (troubledLabels_ && rest == "scan/attachments/att-1")) {
       std::string bytes(pdf_.begin(), pdf_.end());
       return jsonResponse(nlohmann::json{{"size", pdf_.size()}, {"data", base64Url(bytes)}}.dump());
     }
@@ -214,6 +244,37 @@ FakeHttpResponse FakeGoogle::gmail(const FakeHttpRequest& request) {
     return jsonResponse(message(n).dump());
   }
   return jsonResponse(R"({"error": {"message": "Not Found"}})", 404);
+}
+
+std::optional<FakeHttpResponse> FakeGoogle::troubledGmail(const FakeHttpRequest& request) {
+  const std::string path = request.path();
+  const std::string base = "/gmail/v1/users/me";
+  const auto refused = [] { return jsonResponse(R"({"error": {"message": "Backend Error"}})", 500); };
+  if (path == base + "/messages") {
+    const std::string label = queryParameter(request, "labelIds");
+    if (label == "Label_Failing") return failingListRequests_++ < 3 ? refused() : listOf(2, 3);
+    if (label == "Label_Short") return listOf(2, 14);
+    if (label == "Label_Pages") {
+      if (queryParameter(request, "pageToken") != "page-broken") return listOf(1, 20, "page-broken");
+      return brokenPageRequests_++ < 3 ? refused() : listOf(21, kInboxMessages);
+    }
+    if (label == "Label_Scanned") return jsonResponse(R"({"messages": [{"id": "scan"}]})");
+    if (label == "Label_Partial") {
+      return jsonResponse(R"({"messages": [{"id": "m2"}, {"id": "scan"}, {"id": "m99"}, {"id": "m3"}]})");
+    }
+    return std::nullopt;
+  }
+  const std::string scan = base + "/messages/scan";
+  if (path == scan) return jsonResponse(scanMessage().dump());
+  if (path == scan + "/attachments/att-scan" || path == scan + "/attachments/att-minutes") {
+    return jsonResponse(nlohmann::json{{"data", base64Url("These bytes are no document.")}}.dump());
+  }
+  if (path == scan + "/attachments/att-broken") return refused();
+  if (path == scan + "/attachments/att-stall") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(slowBodyMs_.load()));
+    return jsonResponse(nlohmann::json{{"data", base64Url(std::string(pdf_.begin(), pdf_.end()))}}.dump());
+  }
+  return std::nullopt;
 }
 
 }  // namespace quorlane::test

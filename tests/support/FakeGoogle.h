@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,14 @@ class FakeGoogle {
   // How the next downloads and exports of a file (by its identifier) fail;
   // the refusal is the service's 500 "Backend Error".
   DownloadFaults& downloadFaults() { return downloadFaults_; }
+  // Gmail gains labels that go wrong: "Failing" (its list refused with 500
+  // "Backend Error" the first three times: one request and its retries),
+  // "Partial" (one of its messages is not found; another, "Scan", carries
+  // attachments that cannot be opened, that are refused with 500, that
+  // stall for the slow body's delay, and report.pdf), "Scanned" (that mail
+  // alone), "Short" (13 mails, one page) and "Pages" (the inbox's first
+  // page, then a next page refused like "Failing"'s list).
+  void addTroubledLabels() { troubledLabels_ = true; }
 
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
   // The recorded requests whose path starts with `prefix`.
@@ -76,12 +85,17 @@ class FakeGoogle {
   FakeHttpResponse token(const FakeHttpRequest& request);
   FakeHttpResponse drive(const FakeHttpRequest& request);
   FakeHttpResponse gmail(const FakeHttpRequest& request);
+  // The troubled labels' answers; none for what they leave to gmail().
+  std::optional<FakeHttpResponse> troubledGmail(const FakeHttpRequest& request);
 
   std::vector<uint8_t> pdf_;
   std::atomic<int64_t> messageDelayMs_{0};
   std::atomic<int64_t> slowBodyMs_{0};
   std::atomic<int> secondPageRequests_{0};
   DownloadFaults downloadFaults_;
+  std::atomic<bool> troubledLabels_{false};
+  std::atomic<int> failingListRequests_{0};
+  std::atomic<int> brokenPageRequests_{0};
   FakeSignInPage signInPage_;
   FakeHttpServer server_;  // last: it serves on threads that use the rest
 };

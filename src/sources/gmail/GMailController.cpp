@@ -44,8 +44,9 @@ void GMailController::viewDidLoad() {
   setTitle("Gmail");
   // The message screen fetches a Gmail attachment through the helper.
   EmailMessageController::setGmailAttachmentLoader(
-      [](const std::string& attachmentId, const std::string& messageId, const std::string& extension) {
-        GmailHelper::shared()->loadMessageAttachment(attachmentId, messageId, extension);
+      [](const std::string& attachmentId, const std::string& messageId, const std::string& fileName,
+         std::function<void()> done) {
+        return GmailHelper::shared()->loadMessageAttachment(attachmentId, messageId, fileName, std::move(done));
       });
 
   double width = view()->width();
@@ -86,6 +87,9 @@ void GMailController::viewDidLoad() {
   listObserver_ = center.addObserver(GmailHelper::kListLoadFinished, nullptr, [weak](const Notification&) {
     if (auto self = weak.lock()) self->loadFinished();
   });
+  listFailureObserver_ = center.addObserver(GmailHelper::kListLoadFailed, nullptr, [weak](const Notification&) {
+    if (auto self = weak.lock()) self->loadFailed();
+  });
   refreshObserver_ = center.addObserver(GmailHelper::kRefreshButton, nullptr, [weak](const Notification&) {
     if (auto self = weak.lock()) self->refreshButton();
   });
@@ -122,6 +126,11 @@ void GMailController::loadFinished() {
   const auto& labels = helper_->labelsListArray();
   labelsList_.insert(labelsList_.end(), labels.begin(), labels.end());
   tableView()->reloadData();
+}
+
+void GMailController::loadFailed() {
+  loadingProgressView_->removeFromSuperview();
+  ui::Application::shared().setNetworkActivityIndicatorVisible(false);
 }
 
 void GMailController::btnSignOut_Touched() {

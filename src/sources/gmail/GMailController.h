@@ -33,6 +33,8 @@ class GMailController : public CustomTableViewController {
 
   void refreshButton();
   void loadFinished();
+  // The labels could not be had: the loading line goes (the user was told why).
+  void loadFailed();
   void btnSignOut_Touched();
   // The label's name as the user reads it: system labels localized.
   static std::string nameForSystemLabel(const std::string& name);
@@ -51,6 +53,7 @@ class GMailController : public CustomTableViewController {
   std::shared_ptr<ui::View> loadingProgressView_;
   std::vector<nlohmann::json> labelsList_;
   NotificationCenter::Observer listObserver_;
+  NotificationCenter::Observer listFailureObserver_;
   NotificationCenter::Observer refreshObserver_;
 };
 

@@ -53,6 +53,13 @@ std::string shortDateOf(const std::string& value) {
 
 GmailDetailController::~GmailDetailController() { GmailHelper::shared()->setNextPageToken(std::nullopt); }
 
+void GmailDetailController::willMoveToParentViewController(ui::ViewController* parent) {
+  CustomTableViewController::willMoveToParentViewController(parent);
+  if (parent) return;
+  GmailHelper::gmailService().cancelAll();
+  setNetworkActivity(false);
+}
+
 void GmailDetailController::viewDidLoad() {
   CustomTableViewController::viewDidLoad();
   std::weak_ptr<GmailDetailController> weak = std::static_pointer_cast<GmailDetailController>(shared());
@@ -62,6 +69,9 @@ void GmailDetailController::viewDidLoad() {
   });
   emptyObserver_ = center.addObserver(GmailHelper::kNoMessages, nullptr, [weak](const Notification&) {
     if (auto self = weak.lock()) self->noMessages();
+  });
+  failureObserver_ = center.addObserver(GmailHelper::kMessagesLoadFailed, nullptr, [weak](const Notification&) {
+    if (auto self = weak.lock()) self->loadFailed();
   });
   auto& table = tableView();
   table->setAlwaysBounceVertical(false);
@@ -92,13 +102,23 @@ void GmailDetailController::loadFinished() {
         createLabelsForCell(payload.is_object() && payload.contains("headers") ? payload["headers"] : nlohmann::json()));
     messagesList_.push_back(message);
   }
+  // Without a next page token the label has no more: the list reply would
+  // start again from the first page.
+  hasMore_ = GmailHelper::shared()->nextPageToken().has_value();
   loadMoreEnd();
 }
 
 void GmailDetailController::noMessages() {
+  hasMore_ = false;
   loadMessages_->removeFromSuperview();
-  tableView()->addSubview(noMessages_);
-  setNetworkActivity(false);
+  if (messagesList_.empty()) tableView()->addSubview(noMessages_);
+  loadMoreEnd();
+}
+
+void GmailDetailController::loadFailed() {
+  hasMore_ = true;
+  loadMessages_->removeFromSuperview();
+  loadMoreEnd();
 }
 
 GmailDetailController::RowTexts GmailDetailController::createLabelsForCell(const nlohmann::json& headers) {
@@ -151,7 +171,7 @@ void GmailDetailController::scrollViewDidScroll(ui::ScrollView& scrollView) {
 }
 
 void GmailDetailController::loadMore() {
-  if (loadMoreStatus_) return;
+  if (loadMoreStatus_ || !hasMore_) return;
   loadMoreStatus_ = true;
   setNetworkActivity(true);
   tableView()->setTableFooterView(createViewForFooter());

@@ -1,7 +1,8 @@
 #pragma once
 // The messages of one Gmail label, 20 at a time, more when the list is
-// scrolled to its end. A message opens in the e-mail message screen with its
-// HTML prepared for printing and its printable attachments.
+// scrolled to its end and the label has more. A message opens in the e-mail
+// message screen with its HTML prepared for printing and its printable
+// attachments.
 
 #include <array>
 #include <memory>
@@ -22,18 +23,26 @@ class GmailDetailController : public CustomTableViewController {
   using RowTexts = std::array<std::string, 3>;
 
   ~GmailDetailController() override;
+  // Leaving, the screen stops the requests of its pages.
+  void willMoveToParentViewController(ui::ViewController* parent) override;
 
   const std::string& labelID() const { return labelID_; }
   void setLabelID(std::string label) { labelID_ = std::move(label); }
   const std::vector<nlohmann::json>& messagesList() const { return messagesList_; }
   const std::vector<RowTexts>& performanceArray() const { return performanceArray_; }
   bool loadMoreStatus() const { return loadMoreStatus_; }
+  // Whether a further page is there to be asked for: the last page came
+  // with a next page token, or the page asked for failed.
+  bool hasMore() const { return hasMore_; }
   const std::shared_ptr<ui::View>& loadMessages() const { return loadMessages_; }
   const std::shared_ptr<ui::View>& noMessagesView() const { return noMessages_; }
 
   void viewDidLoad() override;
   void loadFinished();
   void noMessages();
+  // The page asked for could not be had: its loading line goes, and a
+  // later scroll to the end asks for it again.
+  void loadFailed();
   void loadMore();
   void loadMoreBegin();
   void loadMoreEnd();
@@ -57,10 +66,12 @@ class GmailDetailController : public CustomTableViewController {
   std::vector<nlohmann::json> messagesList_;
   std::vector<RowTexts> performanceArray_;
   bool loadMoreStatus_ = false;
+  bool hasMore_ = false;
   std::shared_ptr<ui::View> loadMessages_;
   std::shared_ptr<ui::View> noMessages_;
   NotificationCenter::Observer pageObserver_;
   NotificationCenter::Observer emptyObserver_;
+  NotificationCenter::Observer failureObserver_;
 };
 
 }  // namespace quorlane

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
+#include "core/DocumentOpener.h"
 #include "core/util/Utils.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
@@ -63,9 +65,13 @@ bool GmailHelper::userIsAuthorized() {
   return true;
 }
 
-void GmailHelper::reportError(const std::string& function, const std::string& error) {
+void GmailHelper::showError(const std::string& error) {
   errorAlert_ = std::make_shared<ui::AlertView>("Error", error, shared(), "Ok");
   errorAlert_->show();
+}
+
+void GmailHelper::reportError(const std::string& function, const std::string& error) {
+  showError(error);
   QLOG_ERROR("{}: An error occurred: {}", function, error);
 }
 
@@ -78,7 +84,10 @@ void GmailHelper::loadLabelsList() {
   service.cancelAll();
   service.executeQuery(std::string(kUserPath) + "/labels",
                        [this](const nlohmann::json& reply, const std::optional<std::string>& error) {
-                         if (error) return reportError("loadLabelsList", *error);
+                         if (error) {
+                           reportError("loadLabelsList", *error);
+                           return post(kListLoadFailed);
+                         }
                          labelsListArray_.clear();
                          if (reply.contains("labels") && reply["labels"].is_array()) {
                            for (const auto& label : reply["labels"]) {
@@ -100,7 +109,11 @@ void GmailHelper::loadMessagesListWithLabel(const std::string& labelId) {
                       "&includeSpamTrash=false&maxResults=" + std::to_string(kPageSize);
   if (nextPageToken_) query += "&pageToken=" + kits::formEncode(*nextPageToken_);
   service.executeQuery(query, [this](const nlohmann::json& reply, const std::optional<std::string>& error) {
-    if (error) return reportError("loadMessagesListWithLabel", *error);
+    if (error) {
+      // The token stays: the page that failed is the one asked for again.
+      reportError("loadMessagesListWithLabel", *error);
+      return post(kMessagesLoadFailed);
+    }
     std::vector<std::string> ids;
     if (reply.contains("messages") && reply["messages"].is_array()) {
       for (const auto& message : reply["messages"]) {
@@ -112,6 +125,8 @@ void GmailHelper::loadMessagesListWithLabel(const std::string& labelId) {
     requestArray_ = ids;
     messagesListArray_.clear();
     dict_.clear();
+    failedIds_.clear();
+    pageError_.reset();
     auto token = kits::stringField(reply, "nextPageToken");
     nextPageToken_ = token.empty() ? std::nullopt : std::optional<std::string>(token);
     for (const auto& id : ids) loadMessagesWithID(id);
@@ -123,40 +138,68 @@ void GmailHelper::loadMessagesWithID(const std::string& messageId) {
                       "?format=full&metadataHeaders=Date&metadataHeaders=From&metadataHeaders=Subject";
   gmailService().executeQuery(query, [this, messageId](const nlohmann::json& reply,
                                                        const std::optional<std::string>& error) {
-    if (error) return reportError("loadMessagesWithID", *error);
     // A reply for a message of an earlier page is no part of this one.
     if (std::find(requestArray_.begin(), requestArray_.end(), messageId) == requestArray_.end()) return;
-    dict_[messageId] = reply;
-    if (dict_.size() < requestArray_.size()) return;
-    messagesListArray_.clear();
-    for (const auto& id : requestArray_) messagesListArray_.push_back(dict_[id]);
-    post(kMessagesLoadFinished);
-    messagesListArray_.clear();
-    dict_.clear();
+    if (error) {
+      QLOG_ERROR("loadMessagesWithID: An error occurred: {}", *error);
+      failedIds_.insert(messageId);
+      if (!pageError_) pageError_ = *error;
+    } else {
+      dict_[messageId] = reply;
+    }
+    finishPageIfComplete();
   });
 }
 
-void GmailHelper::loadMessageAttachment(const std::string& attachmentId, const std::string& messageId,
-                                        const std::string& fileExtension) {
+void GmailHelper::finishPageIfComplete() {
+  if (dict_.size() + failedIds_.size() < requestArray_.size()) return;
+  // The messages that came show, whatever became of the others; the user
+  // hears once why some are missing.
+  messagesListArray_.clear();
+  for (const auto& id : requestArray_) {
+    if (auto found = dict_.find(id); found != dict_.end()) messagesListArray_.push_back(found->second);
+  }
+  auto error = std::exchange(pageError_, std::nullopt);
+  failedIds_.clear();
+  post(kMessagesLoadFinished);
+  messagesListArray_.clear();
+  dict_.clear();
+  if (error) showError(*error);
+}
+
+std::function<void()> GmailHelper::loadMessageAttachment(const std::string& attachmentId, const std::string& messageId,
+                                                         const std::string& fileName, std::function<void()> done) {
   // Only letters and digits: the extension comes from the mail and names a
   // file of ours.
   std::string extension;
-  for (char c : fileExtension) {
-    if (std::isalnum(static_cast<unsigned char>(c))) extension += c;
+  if (auto dot = fileName.rfind('.'); dot != std::string::npos) {
+    for (char c : fileName.substr(dot + 1)) {
+      if (std::isalnum(static_cast<unsigned char>(c))) extension += c;
+    }
   }
   std::string query = std::string(kUserPath) + "/messages/" + kits::formEncode(messageId) + "/attachments/" +
                       kits::formEncode(attachmentId);
   setNetworkActivity(true);
-  gmailService().executeQuery(query, [this, extension](const nlohmann::json& reply,
-                                                       const std::optional<std::string>& error) {
+  auto ticket = gmailService().executeQuery(
+      query, [this, extension, fileName, done = std::move(done)](const nlohmann::json& reply,
+                                                                 const std::optional<std::string>& error) {
+        setNetworkActivity(false);
+        if (done) done();
+        if (error) return reportError("loadMessageAttachment", *error);
+        auto bytes = kits::decodeBase64Url(kits::stringField(reply, "data"));
+        if (!bytes) return reportError("loadMessageAttachment", "The attachment's data is not readable.");
+        auto path = CloudServicesHelper::saveToTemp("tempFile." + extension, *bytes, true);
+        if (!path) return reportError("loadMessageAttachment", localized("cloud.save-failed.message"));
+        // The copy's name is ours: what is said of it names the attachment
+        // as the mail lists it.
+        auto opener = DocumentOpener::shared();
+        if (!opener) return QLOG_ERROR("{} not printed: no document opener", path->string());
+        opener->openFile(*path, fileName);
+      });
+  return [ticket] {
+    ticket->cancel();
     setNetworkActivity(false);
-    if (error) return reportError("loadMessageAttachment", *error);
-    auto bytes = kits::decodeBase64Url(kits::stringField(reply, "data"));
-    if (!bytes) return reportError("loadMessageAttachment", "The attachment's data is not readable.");
-    auto path = CloudServicesHelper::saveToTemp("tempFile." + extension, *bytes, true);
-    if (!path) return reportError("loadMessageAttachment", localized("cloud.save-failed.message"));
-    CloudServicesHelper::shared().openDocumentAtPath(*path);
-  });
+  };
 }
 
 bool GmailHelper::messageHasAttachment(const std::string& fileName) {

@@ -3,13 +3,17 @@
 // Gmail service, lists the labels, fetches a label's messages a page of 20 at
 // a time (all gets of a page at once, the page kept in list order), and
 // prints an attachment. Results reach the screens as notifications; while
-// one is delivered, the lists below hold its data. Main thread only.
+// one is delivered, the lists below hold its data. A failed request is told
+// once and ends with a notification too, so a screen never waits for good.
+// Main thread only.
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,10 @@ class GmailHelper : public kits::GoogleSignInDelegate, public ui::AlertViewDeleg
   static constexpr const char* kListLoadFinished = "listLoadFinished";
   static constexpr const char* kNoMessages = "noMessages";
   static constexpr const char* kMessagesLoadFinished = "messagesLoadFinished";
+  // The label list, or a label's list of messages, could not be had (the
+  // user was told why).
+  static constexpr const char* kListLoadFailed = "listLoadFailed";
+  static constexpr const char* kMessagesLoadFailed = "messagesLoadFailed";
 
   static const std::shared_ptr<GmailHelper>& shared();
   static kits::GoogleService& gmailService();
@@ -46,8 +54,11 @@ class GmailHelper : public kits::GoogleSignInDelegate, public ui::AlertViewDeleg
   void loadLabelsList();
   void loadMessagesListWithLabel(const std::string& labelId);
   void loadMessagesWithID(const std::string& messageId);
-  void loadMessageAttachment(const std::string& attachmentId, const std::string& messageId,
-                             const std::string& fileExtension);
+  // Fetches an attachment into Temp and opens it; what is said of it names
+  // it `fileName`, as the mail lists it. `done` runs once the download has
+  // ended, whatever came of it. Answers how to stop it: `done` then never runs.
+  std::function<void()> loadMessageAttachment(const std::string& attachmentId, const std::string& messageId,
+                                              const std::string& fileName, std::function<void()> done);
   // Whether a part with this file name is a printable attachment (an image,
   // PDF or office document, by the type of its extension).
   static bool messageHasAttachment(const std::string& fileName);
@@ -65,12 +76,19 @@ class GmailHelper : public kits::GoogleSignInDelegate, public ui::AlertViewDeleg
   const std::shared_ptr<ui::AlertView>& errorAlert() const { return errorAlert_; }
 
  private:
+  void showError(const std::string& error);
   void reportError(const std::string& function, const std::string& error);
   void post(const char* name);
+  // Once every get of the page has ended: posts the messages that came, in
+  // list order, and tells the first failure.
+  void finishPageIfComplete();
 
   std::vector<nlohmann::json> labelsListArray_;
   std::vector<std::string> requestArray_;
   std::map<std::string, nlohmann::json> dict_;
+  // The gets of the current page that failed, and why the first one did.
+  std::set<std::string> failedIds_;
+  std::optional<std::string> pageError_;
   std::vector<nlohmann::json> messagesListArray_;
   std::shared_ptr<ui::AlertView> errorAlert_;
   std::optional<std::string> currentLabelID_;

@@ -45,6 +45,7 @@ std::shared_ptr<EmailListController> EmailListController::self() {
 
 void EmailListController::viewDidLoad() {
   CustomTableViewController::viewDidLoad();
+  shownVisit_ = visit();
   VNTAnalytics::log("source_open_email");
   setTitle(localized("email.title"));
   placeTableBelowBand(kBarHeight);
@@ -128,12 +129,12 @@ void EmailListController::logout() {
 
 void EmailListController::imap_ListFinished() {
   setActivity(false);
-  completeAccountOpening();
+  if (!hasLeftSince(shownVisit_)) completeAccountOpening();
 }
 
 void EmailListController::imap_Error(const std::string& text, bool show) {
   setActivity(false);
-  if (show) Utils::alertError(text);
+  if (show && !hasLeftSince(shownVisit_)) Utils::alertError(text);
 }
 
 void EmailListController::completeAccountOpening() {
@@ -151,8 +152,8 @@ void EmailListController::emailSetupController_Done() {
     completeAccountOpening();
     return;
   }
+  // The set-up screen closes itself: this one never closes what is on top.
   tableView()->reloadData();
-  if (auto navigation = customNavigationController()) navigation->popViewControllerAnimated(true);
 }
 
 void EmailListController::openSetup() { pushDetailController(std::make_shared<EmailSetupController>()); }

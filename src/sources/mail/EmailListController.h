@@ -2,6 +2,7 @@
 // The entry screen of the e-mail source: who is signed in, the account's
 // mailboxes, and the way to the account set-up and to sign out.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,7 @@ class EmailListController : public CustomTableViewController, public ImapClient,
   std::shared_ptr<ui::ImageView> ivLogin_;
   std::shared_ptr<ui::AlertView> alertView_;
   NotificationCenter::Observer doneObserver_;
+  uint64_t shownVisit_ = 0;
 };
 
 }  // namespace quorlane

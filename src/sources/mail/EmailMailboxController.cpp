@@ -77,7 +77,8 @@ void EmailMailboxController::openMailbox() {
 
 void EmailMailboxController::imap_SelectFinished() {
   selecting_ = false;
-  if (canLoadMore()) {
+  // A screen the user has left asks the server nothing more.
+  if (!hasLeftSince(shownVisit_) && canLoadMore()) {
     startUpdateNoExamine();
   } else {
     setActivity(false);
@@ -156,7 +157,7 @@ void EmailMailboxController::imap_Error(const std::string& text, bool show) {
   // The pull ends with the error; the list keeps what it showed.
   updating_ = false;
   if (isViewLoaded()) finishLoad();
-  if (show) Utils::alertError(text);
+  if (show && !hasLeftSince(shownVisit_)) Utils::alertError(text);
 }
 
 int EmailMailboxController::tableView_numberOfRowsInSection(ui::TableView&, int) {

@@ -59,6 +59,9 @@ class EmailMailboxController : public MoreTableViewController, public ImapClient
   std::shared_ptr<const ImapMailbox> mailbox_ = std::make_shared<ImapMailbox>();
   bool updating_ = false;
   bool selecting_ = false;
+  // visit() when the screen was made: the tablet's list opens the mailbox
+  // before the screen shows.
+  uint64_t shownVisit_ = 0;
   NotificationCenter::Observer changedObserver_;
 };
 

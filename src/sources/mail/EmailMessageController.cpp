@@ -146,6 +146,7 @@ void EmailMessageController::setGmailAttachmentLoader(GmailAttachmentLoader load
 
 void EmailMessageController::viewDidLoad() {
   CustomViewController::viewDidLoad();
+  shownVisit_ = visit();
   // An attachment shown here comes titled with its name.
   if (title().empty()) setTitle(localized("email.message.title"));
   std::weak_ptr<EmailMessageController> weak = std::static_pointer_cast<EmailMessageController>(shared());
@@ -190,6 +191,12 @@ void EmailMessageController::viewWillAppear(bool animated) {
   if (!webView_) return;
   webView_->setFrame({0, TopBar::kHeight, view()->width(), view()->height() - TopBar::kHeight});
   webView_->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
+}
+
+void EmailMessageController::willMoveToParentViewController(ui::ViewController* parent) {
+  CustomViewController::willMoveToParentViewController(parent);
+  if (parent || !stopGmailDownload_) return;
+  std::exchange(stopGmailDownload_, nullptr)();
 }
 
 void EmailMessageController::showHtml(const std::string& html) {
@@ -240,6 +247,7 @@ void EmailMessageController::getMessageContent() {
 void EmailMessageController::imap_UidFetchFinished() {
   setActivity(false);
   fetching_ = false;
+  if (hasLeft()) return;
   getMessageContent();
   // A Print tapped while the message was on its way goes on now, unless
   // the structure just asked for the text, which it waits for too.
@@ -253,7 +261,7 @@ void EmailMessageController::imap_Error(const std::string& text, bool show) {
   setActivity(false);
   fetching_ = false;
   printWhenFetched_ = false;  // the alert says why nothing prints
-  if (show) Utils::alertError(text);
+  if (show && !hasLeft()) Utils::alertError(text);
 }
 
 std::string EmailMessageController::processTextForHtml(const std::string& text) {
@@ -343,13 +351,24 @@ void EmailMessageController::actionSheet_clickedButtonAtIndex(ui::ActionSheet& s
   if (buttonIndex < 0 || buttonIndex == sheet.cancelButtonIndex()) return;
   auto index = static_cast<size_t>(buttonIndex);
   if (htmlData_) {
-    if (index < gmailAttachArray_.size() && gmailLoader()) {
-      const auto& [attachmentId, fileName] = gmailAttachArray_[index];
-      gmailLoader()(attachmentId, gmailMessageID_, extensionOf(fileName));
-    }
+    openGmailAttachment(index);
     return;
   }
   handleAttachment(index);
+}
+
+void EmailMessageController::openGmailAttachment(size_t index) {
+  if (index >= gmailAttachArray_.size() || !gmailLoader() || stopGmailDownload_) return;
+  const auto& [attachmentId, fileName] = gmailAttachArray_[index];
+  setFetchingAttachment(true);
+  stopGmailDownload_ = gmailLoader()(attachmentId, gmailMessageID_, fileName, whileShown([this] {
+                                       stopGmailDownload_ = nullptr;
+                                       setFetchingAttachment(false);
+                                     }));
+}
+
+void EmailMessageController::setFetchingAttachment(bool fetching) {
+  if (btnAttach_) btnAttach_->setEnabled(!fetching);
 }
 
 void EmailMessageController::handleAttachment(size_t index) {
@@ -370,19 +389,24 @@ void EmailMessageController::handleAttachment(size_t index) {
   auto code = message->codeForPart(part.get());
   if (!code) return;
   setActivity(true);
+  setFetchingAttachment(true);
   attachmentHelper_->setAttachmentIndex(index);
   imap->uidFetch(attachmentHelper_, uid_, "BODY.PEEK[" + *code + "]");
 }
 
 void EmailMessageController::attachmentHelper_FetchFinished() {
   setActivity(false);
+  setFetchingAttachment(false);
+  // An attachment that comes after the user left opens nothing.
+  if (hasLeft()) return;
   auto index = attachmentHelper_->attachmentIndex();
   if (index < attachments_.size()) handleAttachmentData(attachments_[index]);
 }
 
 void EmailMessageController::attachmentHelper_Failed(const std::string& text, bool show) {
   setActivity(false);
-  if (show) Utils::alertError(text);
+  setFetchingAttachment(false);
+  if (show && !hasLeft()) Utils::alertError(text);
 }
 
 std::string EmailMessageController::extensionForPart(const ImapBodypart& part) {

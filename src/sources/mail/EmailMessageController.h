@@ -40,9 +40,12 @@ class EmailMessageController : public CustomViewController,
  public:
   // A Gmail attachment: [attachment id, file name].
   using GmailAttachment = std::pair<std::string, std::string>;
-  // Opens a Gmail attachment: attachment id, message id, file extension.
-  using GmailAttachmentLoader =
-      std::function<void(const std::string& attachmentId, const std::string& messageId, const std::string& extension)>;
+  // Opens a Gmail attachment: attachment id, message id, the file name as
+  // the mail lists it, and what runs once the download has ended. Answers
+  // how to stop the download (what was to run at its end then never runs).
+  using GmailAttachmentLoader = std::function<std::function<void()>(
+      const std::string& attachmentId, const std::string& messageId, const std::string& fileName,
+      std::function<void()> done)>;
 
   EmailMessageController();
   ~EmailMessageController() override;
@@ -69,6 +72,9 @@ class EmailMessageController : public CustomViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Leaving, the screen stops its attachment's download; what the mail
+  // server still answers it is dropped.
+  void willMoveToParentViewController(ui::ViewController* parent) override;
 
   void getMessageContent();
   void btnPrint_Touched();
@@ -103,6 +109,12 @@ class EmailMessageController : public CustomViewController,
   void showHtml(const std::string& html);
   // Shows a page or a text attachment in a new screen of this kind.
   void showAttachment(ImapBodypart& part);
+  void openGmailAttachment(size_t index);
+  // The attachment button waits while an attachment is on its way: one
+  // choice fetches one attachment.
+  void setFetchingAttachment(bool fetching);
+  // Whether the user has left the screen: an answer then acts no more.
+  bool hasLeft() const { return hasLeftSince(shownVisit_); }
 
   uint32_t uid_ = 0;
   std::optional<Bytes> htmlData_;
@@ -116,6 +128,9 @@ class EmailMessageController : public CustomViewController,
   std::shared_ptr<TextPageProvider> textPageProvider_;
   std::shared_ptr<EmailAttachmentHelper> attachmentHelper_;
   std::shared_ptr<ui::ActionSheet> actionSheet_;
+  // Stops the Gmail attachment on its way; empty when none is.
+  std::function<void()> stopGmailDownload_;
+  uint64_t shownVisit_ = 0;
   std::string shownHtml_;
   bool requestedBodystructure_ = false;
   bool requestedContentPart_ = false;

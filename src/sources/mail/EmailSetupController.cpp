@@ -105,6 +105,7 @@ std::shared_ptr<ui::TableViewCell> EmailSetupController::makeActionCell(const st
 
 void EmailSetupController::viewDidLoad() {
   CustomTableViewController::viewDidLoad();
+  shownVisit_ = visit();
   setTitle(localized("email.settings.title"));
   std::ifstream file(Paths::resource(kProvidersFile), std::ios::binary);
   std::stringstream contents;
@@ -353,13 +354,17 @@ void EmailSetupController::verify() {
 void EmailSetupController::imap_ListFinished() {
   setActivity(false);
   verifying_ = false;
+  // The account is set up, whether or not the user waited for it here.
   NotificationCenter::defaultCenter().post(kDoneNotification, this);
+  // On the tablet the account's first mailbox takes this screen's place.
+  if (!DeviceTraits::isTablet() && !hasLeftSince(shownVisit_)) closeSelf(true);
 }
 
 void EmailSetupController::imap_Error(const std::string& text, bool show) {
   setActivity(false);
   verifying_ = false;
-  if (show) {
+  // A screen the user has left says nothing more.
+  if (show && !hasLeftSince(shownVisit_)) {
     // Settings guessed from the address alone: the user may have to enter them.
     const bool guessed = !manualSetup_ && !foundAutoConfig_;
     Utils::alertError(guessed ? text + "\n\n" + localized("email.settings.no-autoconfig") : text);

@@ -4,6 +4,7 @@
 // resources; in the advanced form the server settings themselves. Verifies
 // the account by listing its mailboxes before the list screen shows it.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,6 +94,7 @@ class EmailSetupController : public CustomTableViewController,
   std::shared_ptr<SettingsCell> cellEmail_, cellUsername_, cellPassword_, cellHost_, cellPort_;
   std::shared_ptr<ui::TableViewCell> cellSecurity_, cellShowMore_, cellHideMore_, cellVerify_;
   bool verifying_ = false;
+  uint64_t shownVisit_ = 0;
   bool manualSetup_ = false;
   bool manualChanged_ = false;
   bool foundAutoConfig_ = false;

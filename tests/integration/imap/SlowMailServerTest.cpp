@@ -44,15 +44,24 @@ class SlowMailServer {
   test::MailAppRunResult run(const std::string& steps, bool tablet) {
     return test::runMailApp(test::mailSetupScript(server_.port(), tablet, false) + steps, tablet);
   }
+  // The same on the phone, with `steps` right after Verify is tapped.
+  test::MailAppRunResult runFromVerify(const std::string& steps) {
+    std::string setup = test::mailSetupScript(server_.port(), false, false);
+    setup.erase(setup.rfind("await "));
+    return test::runMailApp(setup + steps, false);
+  }
   size_t count(const std::string& prefix) const { return server_.count(prefix); }
   // What SELECT and the fetch of the mailbox's messages answer instead (a
   // hang-up, garbage); set before the run.
   void answerSelectWith(std::string reply) { selectReply_ = std::move(reply); }
   void answerFetchWith(std::string reply) { fetchReply_ = std::move(reply); }
+  // LIST, which verifies the account at its set-up, answers after this.
+  void delayListBy(std::chrono::milliseconds delay) { listDelay_ = delay; }
 
  private:
   std::string reply(const std::string& tag, const std::string& command) const {
     const std::string ok = tag + " OK done\r\n";
+    if (command.starts_with("LIST")) std::this_thread::sleep_for(listDelay_);
     if (command.starts_with("LIST")) return "* LIST () \"/\" \"Tests\"\r\n* LIST () \"/\" \"Archive\"\r\n" + ok;
     if (command.starts_with("SELECT")) {
       std::this_thread::sleep_for(selectDelay_);
@@ -92,6 +101,7 @@ class SlowMailServer {
   const std::chrono::milliseconds textDelay_;
   std::string selectReply_;
   std::string fetchReply_;
+  std::chrono::milliseconds listDelay_{0};
   test::ScriptedImapServer server_{[this](const std::string& tag, const std::string& command) {
     return reply(tag, command);
   }};
@@ -186,6 +196,20 @@ TEST(SlowMailApp, AFailureTwoScreensWaitedForIsShownOnce) {
       EXPECT_EQ(server.count("FETCH"), failure.fetch.empty() ? 0u : 1u);
     }
   }
+}
+
+// Verify tapped, then Back while the server takes its time to list the
+// mailboxes: the E-mail screen stays where the user is, and shows the
+// account once it is verified; nothing else closes.
+TEST(SlowMailApp, AVerificationThatEndsAfterBackLeavesTheEmailScreenShown) {
+  SlowMailServer server(0s, 0s);
+  server.delayListBy(3s);
+  auto result = server.runFromVerify("tap \"titlebar_back_button\"\nwait 1\n"
+                                     "expect \"Tap here to set up your e-mail account\"\n"
+                                     "await \"Tests\" 30\nwait 1\n"
+                                     "tap \"Tests\"\nawait \"A plain note\" 30\n");
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(server.count("LIST"), 1u);
 }
 
 }  // namespace slowmail
