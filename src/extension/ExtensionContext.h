@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "extension/ItemProvider.h"
@@ -24,6 +25,9 @@ class ExtensionContext {
   // The Done screen ends the request normally; Cancel and Close end it with nothing shared.
   void completeRequestReturningItems();
   void cancelRequest();
+  // A failure nobody can be shown ends the request as cancelled, keeping its text.
+  void failRequest(std::string failure);
+  std::string failure() const;
 
   // Called once, with the outcome, when the request ends.
   void setCompletionHandler(std::function<void(Outcome)> handler) { handler_ = std::move(handler); }
@@ -31,12 +35,13 @@ class ExtensionContext {
   static int exitStatus(Outcome outcome) { return outcome == Outcome::Completed ? kExitCompleted : kExitCancelled; }
 
  private:
-  void finish(Outcome outcome);
+  void finish(Outcome outcome, std::string failure = {});
 
   std::vector<ExtensionItem> inputItems_;
   std::function<void(Outcome)> handler_;
   mutable std::mutex mutex_;
   std::optional<Outcome> outcome_;
+  std::string failure_;
 };
 
 }  // namespace quorlane

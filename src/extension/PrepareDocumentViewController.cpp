@@ -71,6 +71,10 @@ void PrepareDocumentViewController::enqueueOperations() {
 
 void PrepareDocumentViewController::performSegueWithIdentifier(const std::string& identifier) {
   if (identifier != "openDone") return;
+  if (unattended_) {
+    context_->completeRequestReturningItems();
+    return;
+  }
   presentViewController(std::make_shared<DoneViewController>(context_, bundleIdentifier_), true);
 }
 
@@ -88,6 +92,10 @@ void PrepareDocumentViewController::providerOperationDidFaileWithError(const Ext
 }
 
 void PrepareDocumentViewController::showError(const std::string& message) {
+  if (unattended_) {
+    context_->failRequest(message);
+    return;
+  }
   auto alert = ui::AlertController::alertControllerWithTitle(localized("extension.error"), message,
                                                              ui::AlertControllerStyle::Alert);
   alert->addAction(ui::AlertAction::actionWithTitle(localized("extension.close"), ui::AlertActionStyle::Cancel,

@@ -1,7 +1,8 @@
 #pragma once
 // The extension's first screen: turns every shared attachment into an item
 // operation, runs them one at a time, then opens the Done screen. Cancel or
-// the first failure stops the queue.
+// the first failure stops the queue. Run unattended, it ends the request
+// itself where a user would tap.
 
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@ class PrepareDocumentViewController : public ui::ViewController, public Provider
 
   void loadView() override;
   void viewDidLoad() override;
+  // Nobody will tap Done or close an error: the last item stored completes
+  // the request, and a failure fails it with its text.
+  void setUnattended(bool unattended) { unattended_ = unattended; }
   void cancelButtonTouched();
   void providerOperationDidFaileWithError(const ExtensionError& error) override;
   void showError(const std::string& message);
@@ -37,6 +41,7 @@ class PrepareDocumentViewController : public ui::ViewController, public Provider
   std::string bundleIdentifier_;
   std::unique_ptr<extension::OperationQueue> processingQueue_;
   std::shared_ptr<ui::Button> cancelButton_;
+  bool unattended_ = false;
 };
 
 }  // namespace quorlane

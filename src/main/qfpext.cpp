@@ -42,7 +42,10 @@ constexpr const char* kHelp =
     "  --edition NAME the edition the Done screen names, with its icon and \"Please switch back to the ... app.\":\n"
     "                 qfExt, qfpExt (the default), hxExt or hxpExt; any other name gets a printer icon and\n"
     "                 \"Please switch back to the app.\"\n"
-    "  --headless     the screens without a window (also what happens when no display is found)\n"
+    "  --headless     the screens without a window (also what happens when no display is found); without\n"
+    "                 --script nobody can tap Done or close an error, so the run ends by itself once the\n"
+    "                 items are handled: 0 after the last is stored, 3 after a failure, whose text goes\n"
+    "                 to standard error\n"
     "  --script FILE  drives the headless screens line by line (tap, type, await, expect, shot, ...;\n"
     "                 README.md, \"Opening a document and scripted runs\"); a script never opens a\n"
     "                 window, so it needs no display, and shot FILE writes the screen as a PNG\n"
@@ -51,8 +54,9 @@ constexpr const char* kHelp =
     "where the items go (README.md, \"Where data lives\"):\n"
     "  QUORLANE_GROUP  the folder shared with Quorlane; the items go into its SharedItems folder;\n"
     "                  default $XDG_DATA_HOME/quorlane/group\n"
-    "exit status: 0 after Done, 3 after Cancel or after closing an error, 1 when it cannot start or a\n"
-    "  script line fails, 2 on bad usage\n";
+    "exit status: 0 after Done (or, without a window or script, after the last item is stored), 3 after\n"
+    "  Cancel, after closing an error or after a failure, 1 when it cannot start or a script line fails,\n"
+    "  2 on bad usage\n";
 constexpr int kExitCannotStart = 1;
 constexpr int kExitUsage = 2;
 
@@ -123,15 +127,25 @@ int main(int argc, char** argv) {
     if (!scripted) dispatch::main([] { RunLoop::main().quit(); });
   });
   std::string bundleIdentifier = DoneViewController::bundleIdentifierForEdition(edition);
+  // Without a window or a script nobody can tap Done or close an error: the
+  // run ends once the items are handled, a failure said on standard error.
+  bool unattended = false;
+  host.unattended = [&] { unattended = true; };
   int hostStatus = ui::ApplicationHost::run(
-      host, [&] { return std::make_shared<PrepareDocumentViewController>(context, bundleIdentifier); }, std::cout,
-      std::cerr);
+      host,
+      [&] {
+        auto first = std::make_shared<PrepareDocumentViewController>(context, bundleIdentifier);
+        first->setUnattended(unattended);
+        return first;
+      },
+      std::cout, std::cerr);
   // The web engine goes with us, whichever way the request ended.
   web::Browser::shutdown();
   int status = hostStatus;
   if (status == 0) {
     auto outcome = context->outcome();
     status = outcome ? ExtensionContext::exitStatus(*outcome) : ExtensionContext::kExitCancelled;
+    if (unattended && !context->failure().empty()) std::fprintf(stderr, "qfpext: %s\n", context->failure().c_str());
   }
   WorkerPool::finishBeforeExit(status);
   Logger::shared().flush();

@@ -39,8 +39,14 @@ class QfpextProgramTest : public ::testing::Test {
       command.push_back(word);
     }
     command.insert(command.end(), arguments.begin(), arguments.end());
+    return start(command);
+  }
+  // The program as given, its standard error apart in `errors` when asked;
+  // status -1 when it has not ended within the limit.
+  ProgramRun start(const std::vector<std::string>& command, const fs::path& errors = {}) {
     fs::remove(dir / "output.log");
-    test::ChildProcess program(command, dir / "output.log");
+    if (!errors.empty()) fs::remove(errors);
+    test::ChildProcess program(command, dir / "output.log", errors);
     EXPECT_TRUE(program.running());
     int status = program.wait(120s).value_or(-1);
     return {status, test::readFile(dir / "output.log")};
@@ -122,6 +128,42 @@ TEST_F(QfpextProgramTest, ASharedFolderThatCannotBeWrittenShowsCouldNotSave) {
   fs::permissions(dir / "group", fs::perms::owner_all);
   EXPECT_EQ(run.status, ExtensionContext::kExitCancelled) << run.output;
   EXPECT_TRUE(fs::is_empty(dir / "group")) << "nothing is stored";
+}
+
+// Shared from a terminal or a script: no window and no script to tap Done or
+// close an error, so the run ends by itself once the items are handled.
+TEST_F(QfpextProgramTest, WithoutAWindowOrAScriptTheRunEndsOnItsOwn) {
+  test::writeFile(dir / "notes.pdf", "%PDF-1.4 notes");
+  const auto missing = (dir / "no such report.pdf").string();
+  struct Launch {
+    const char* display;
+    std::vector<std::string> options;
+  };
+  const Launch launches[] = {{"", {}}, {":0", {"--headless"}}};
+  for (const auto& launch : launches) {
+    SCOPED_TRACE(launch.options.empty() ? "no display" : "--headless");
+    test::ScopedEnv display("DISPLAY", launch.display);
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", "");
+    fs::remove_all(shared());
+    auto command = [&](const std::string& item) {
+      std::vector<std::string> words{test::binaryDir() + "/bin/qfpext"};
+      words.insert(words.end(), launch.options.begin(), launch.options.end());
+      words.push_back(item);
+      return words;
+    };
+
+    auto run = start(command((dir / "notes.pdf").string()), dir / "errors.log");
+    EXPECT_EQ(run.status, ExtensionContext::kExitCompleted) << test::readFile(dir / "errors.log");
+    EXPECT_EQ(test::readFile(shared() / "notes.pdf"), "%PDF-1.4 notes");
+
+    run = start(command(missing), dir / "errors.log");
+    EXPECT_EQ(run.status, ExtensionContext::kExitCancelled);
+    EXPECT_NE(test::readFile(dir / "errors.log").find("qfpext: The file " + missing + " does not exist.\n"),
+              std::string::npos)
+        << test::readFile(dir / "errors.log");
+    EXPECT_EQ(run.output.find("does not exist"), std::string::npos) << "the failure goes to standard error";
+    EXPECT_FALSE(fs::exists(shared() / "no such report.pdf"));
+  }
 }
 
 TEST_F(QfpextProgramTest, CancelEndsTheRequestWithTheCancelledStatus) {

@@ -75,6 +75,7 @@ int ApplicationHost::run(const HostOptions& options, const std::function<std::sh
       return 0;
     }
   }
+  if (options.unattended) options.unattended();
   HeadlessDriver driver(options.profile, options.scale);
   driver.setRootViewController(makeRoot());
   Application::shared().becomeActive();

@@ -20,6 +20,10 @@ struct HostOptions {
   double scale = 1;
   bool headless = false;
   std::optional<std::filesystem::path> script;
+  // Called before the root is built when the screens run with neither a
+  // window nor a script: nobody can answer them, so the root must end the
+  // run itself.
+  std::function<void()> unattended;
 };
 
 class ApplicationHost {
