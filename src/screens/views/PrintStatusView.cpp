@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Globals.h"
 #include "platform/foundation/Localization.h"
@@ -44,7 +45,7 @@ void PrintStatusView::build() {
   box_->layer().setShadowOpacity(0.8);
   addSubview(box_);
 
-  textLabel_ = std::make_shared<Label>(Rect{kTextInset, kTextTop, kBoxWidth - 2 * kTextInset, kTextLineHeight});
+  textLabel_ = std::make_shared<Label>(Rect{0, kTextTop, kBoxWidth, kTextLineHeight});
   textLabel_->setBackgroundColor(Color::clearColor());
   textLabel_->setTextAlignment(TextAlignment::Center);
   // A failure names a file and why it failed: the whole text shows, wrapped.
@@ -85,14 +86,19 @@ void PrintStatusView::build() {
 }
 
 void PrintStatusView::layoutSubviews() {
-  // The status grows the box downwards by the lines it needs beyond the
+  // A status of one line spans the box's width. A longer one wraps inside
+  // a margin, growing the box downwards by the lines it needs beyond the
   // first, as far as the screen allows; everything under it moves with it.
-  const double wanted = std::max(kTextLineHeight, textLabel_->sizeThatFits({textLabel_->width(), 0}).height);
+  const double oneLine = std::ceil(textLabel_->font().lineHeight());
+  const bool wraps = textLabel_->sizeThatFits({kBoxWidth, 0}).height > oneLine;
+  const double inset = wraps ? kTextInset : 0;
+  const double textWidth = kBoxWidth - 2 * inset;
+  const double wanted =
+      wraps ? std::max(kTextLineHeight, textLabel_->sizeThatFits({textWidth, 0}).height) : kTextLineHeight;
   const double room = std::max(kBoxHeight, height() - 2 * kScreenMargin);
   const double grown = std::min(wanted - kTextLineHeight, room - kBoxHeight);
   const double shift = grown - (textLabel_->height() - kTextLineHeight);
-  auto text = textLabel_->frame();
-  textLabel_->setFrame({text.minX(), text.minY(), text.width(), kTextLineHeight + grown});
+  textLabel_->setFrame({inset, kTextTop, textWidth, kTextLineHeight + grown});
   for (const std::shared_ptr<ui::View>& below :
        std::initializer_list<std::shared_ptr<ui::View>>{progressLabel_, progressView_, cancelButton_}) {
     auto frame = below->frame();

@@ -52,9 +52,10 @@ bool inside(const ui::Rect& inner, const ui::Rect& outer) {
          inner.maxY() <= outer.maxY();
 }
 
-// A status of one line keeps the 300 x 110 box; a failure that names a long
-// path wraps whole inside a box grown for it, on the phone upright and on
-// its side; a text longer than any screen keeps the box, and Cancel, on it.
+// A status of one line keeps the 300 x 110 box and spans its width, even
+// one wider than the margin a wrapped text keeps; a failure that names a
+// long path wraps whole inside a box grown for it, on the phone upright and
+// on its side; a text longer than any screen keeps the box, and Cancel, on it.
 TEST(PrintStatusViewTest, TheStatusShowsWholeInABoxThatGrowsWithIt) {
   ScopedGlobals scoped;
   const std::string temp = "/home/someone/.local/share/quorlane/Documents/Temp";
@@ -69,18 +70,37 @@ TEST(PrintStatusViewTest, TheStatusShowsWholeInABoxThatGrowsWithIt) {
     const ui::View& box = *label.superview();
     auto onHost = [&](const ui::View& shown) { return shown.convertRectToView(shown.bounds(), host.get()); };
 
+    const ui::Rect oneLineBox{(screen.width - 300) / 2, (screen.height - 110) / 2, 300, 110};
     view->setStartedWithType(1, 0);
     host->layoutIfNeeded();
-    EXPECT_EQ(onHost(box), (ui::Rect{(screen.width - 300) / 2, (screen.height - 110) / 2, 300, 110}));
+    EXPECT_EQ(onHost(box), oneLineBox);
+    EXPECT_EQ(label.frame(), (ui::Rect{0, 10, 300, 20}));
+    EXPECT_TRUE(test::fits(label));
+
+    std::string wide = "Sending";
+    while (label.font().widthOfText(wide) <= 285) wide += " x";
+    ASSERT_LE(label.font().widthOfText(wide), 295);
+    view->setText(wide);
+    host->layoutIfNeeded();
+    EXPECT_EQ(onHost(box), oneLineBox);
+    EXPECT_EQ(label.frame(), (ui::Rect{0, 10, 300, 20}));
     EXPECT_TRUE(test::fits(label));
 
     view->setError(failure);
     host->layoutIfNeeded();
     EXPECT_TRUE(test::fits(label)) << label.frame().height();
     EXPECT_GT(box.height(), 110);
+    EXPECT_EQ(label.frame().minX(), 10);
+    EXPECT_EQ(label.frame().width(), 280);
     EXPECT_TRUE(inside(onHost(label), onHost(box)));
     EXPECT_TRUE(inside(onHost(*view->cancelButton()), onHost(box)));
     EXPECT_GE(onHost(*view->progressLabel()).minY(), onHost(label).maxY());
+
+    view->setFinished(1);
+    host->layoutIfNeeded();
+    EXPECT_EQ(onHost(box), oneLineBox);
+    EXPECT_EQ(label.frame(), (ui::Rect{0, 10, 300, 20}));
+    EXPECT_EQ(view->cancelButton()->frame(), (ui::Rect{110, 55, 80, 30}));
 
     view->setError(endless);
     host->layoutIfNeeded();
