@@ -23,6 +23,12 @@ int toPango(double value) {
 TextLayout::TextLayout(std::string text, Font font)
     : text_(std::move(text)), font_(std::move(font)), layout_(pango_layout_new(FontLibrary::context())) {
   pango_layout_set_text(layout_, text_.c_str(), int(text_.size()));
+  // A word broken across lines is drawn as it stands, with no hyphen: texts
+  // name paths and addresses, which must read exactly as they are.
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  pango_layout_set_attributes(layout_, attributes);
+  pango_attr_list_unref(attributes);
   setFont(font_);
   applyWrapping();
 }

@@ -2,8 +2,12 @@
 // bar follows "SETPRINTPROGRESS" from any thread, shows only for transports
 // that report progress, and starts empty.
 
+#include <cairo-svg.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -12,8 +16,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Painter.h"
+#include "platform/ui/ViewRenderer.h"
 #include "screens/views/CustomProgressView.h"
 #include "screens/views/PrintStatusView.h"
+#include "support/TempDir.h"
 
 namespace quorlane {
 namespace {
@@ -107,6 +115,60 @@ TEST(PrintStatusViewTest, TheStatusShowsWholeInABoxThatGrowsWithIt) {
     EXPECT_TRUE(inside(onHost(box), host->bounds()));
     EXPECT_TRUE(inside(onHost(*view->cancelButton()), onHost(box)));
   }
+}
+
+// The shapes of the glyphs a view draws, each once: Cairo's SVG defines
+// every glyph it uses as a symbol of its own.
+std::set<std::string> glyphsDrawn(ui::View& view, const std::filesystem::path& svg) {
+  class SvgContext : public gfx::GraphicsContext {
+   public:
+    explicit SvgContext(cairo_surface_t* surface) : GraphicsContext(surface), created_(surface) {}
+    ~SvgContext() override {
+      cairo_surface_finish(created_);
+      cairo_surface_destroy(created_);
+    }
+
+   private:
+    cairo_surface_t* created_;
+  };
+  {
+    SvgContext context(cairo_svg_surface_create(svg.c_str(), view.frame().maxX(), view.frame().maxY()));
+    ui::Painter painter(context);
+    ui::ViewRenderer::render(view, painter);
+  }
+  const std::string drawn = test::readFile(svg);
+  std::set<std::string> shapes;
+  for (size_t at = drawn.find("<symbol"); at != std::string::npos; at = drawn.find("<symbol", at + 1)) {
+    const size_t shape = drawn.find('>', at) + 1;
+    shapes.insert(drawn.substr(shape, drawn.find("</symbol>", shape) - shape));
+  }
+  return shapes;
+}
+
+// A failure names the file it could not write. Wrapped, a name too long for
+// a line is broken where it must be with nothing added, so the path on the
+// screen is the path: the status draws no glyph the text on one line lacks.
+TEST(PrintStatusViewTest, AWrappedPathReadsAsItStands) {
+  ScopedGlobals scoped;
+  test::TempDir dir("status-path");
+  const std::string failure =
+      "Cannot write the print job file /home/someone/Documents/foldernamewithoutanyspaceorslashthatrunsonpastthe"
+      "widthofthebox/lpd.job: No space left on device";
+  auto host = std::make_shared<ui::View>(ui::Rect{0, 0, 375, 667});
+  auto view = std::make_shared<PrintStatusView>();
+  view->showInView(*host);
+  view->setError(failure);
+  host->layoutIfNeeded();
+  ASSERT_GT(view->textLabel()->height(), 60) << "the name itself wraps";
+
+  ui::Label line(ui::Rect{0, 0, 4000, 40});
+  line.setFont(view->textLabel()->font());
+  line.setText(failure);
+  const auto oneLine = glyphsDrawn(line, dir / "line.svg");
+  const auto wrapped = glyphsDrawn(*view->textLabel(), dir / "status.svg");
+  EXPECT_GT(oneLine.size(), 20u);
+  EXPECT_TRUE(std::includes(oneLine.begin(), oneLine.end(), wrapped.begin(), wrapped.end()))
+      << wrapped.size() << " shapes wrapped, " << oneLine.size() << " on one line";
 }
 
 }  // namespace
