@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ScratchFolder.h"
 #include "platform/kits/addressbook/AddressBook.h"
 #include "platform/web/Browser.h"
 #include "platform/web/OfficeConverter.h"
@@ -29,6 +31,9 @@ namespace quorlane {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The private Temp folders in the system's temporary folder.
+constexpr const char* kPrivateTempPrefix = "quorlane-temp";
 
 constexpr std::string_view kMarkText =
     "Quorlane keeps its temporary print files in this folder and empties it at every start.\n";
@@ -103,21 +108,41 @@ bool claimTemporaryFolder(const fs::path& folder) {
 
 }  // namespace
 
-void LaunchCleanup::chooseTemporaryFolder() {
+bool LaunchCleanup::chooseTemporaryFolder() {
   const fs::path named = Paths::temp();
   const std::optional<ContentFolder> content = contentFolderHolding(realPath(named));
-  if (!content) return;
-  // Documents itself lies in a content folder: the default Temp is no better.
+  if (!content) return false;
+  const std::string why = whereItLies(realPath(named), *content);
   const fs::path fallback = Paths::defaultTemp();
-  if (contentFolderHolding(realPath(fallback))) return;
-  QLOG_WARN("the Temp folder {} cannot be used: {}; the default Temp {} is used instead", named.string(),
-            whereItLies(realPath(named), *content), fallback.string());
-  Paths::useDefaultTemp();
+  if (!contentFolderHolding(realPath(fallback))) {
+    QLOG_WARN("the Temp folder {} cannot be used: {}; the default Temp {} is used instead", named.string(), why,
+              fallback.string());
+    Paths::useTemp(fallback);
+    return false;
+  }
+  // Documents itself lies in a content folder, and so would the default
+  // Temp: the run keeps its files apart from the user's folders altogether,
+  // in a folder the next start removes should this run be killed.
+  static std::unique_ptr<ScratchFolder> privateTemp;
+  std::string error;
+  privateTemp = ScratchFolder::make(kPrivateTempPrefix, &error);
+  if (!privateTemp) {
+    // Printing still works, from the Temp the user named, which is left as it is.
+    QLOG_WARN("no private folder can take the place of the Temp folder {}: {}", named.string(), error);
+    return false;
+  }
+  QLOG_WARN("the Temp folder {} cannot be used: {}; a private folder {} in the system's temporary folder is used "
+            "instead",
+            named.string(), why, privateTemp->path().string());
+  Paths::useTemp(privateTemp->path());
+  return true;
 }
 
 void LaunchCleanup::cleanUpAfterEarlierRuns() {
-  chooseTemporaryFolder();
-  emptyTemporaryFolder(Paths::temp());
+  if (size_t removed = ScratchFolder::removeLeftovers(kPrivateTempPrefix)) {
+    QLOG_INFO("removed {} private Temp folders of ended runs", removed);
+  }
+  if (!chooseTemporaryFolder()) emptyTemporaryFolder(Paths::temp());
   // Documents is this run's alone (the caller holds its lock); the Inbox may
   // be shared with programs on other Documents, so only the files that the
   // records of ended runs name go there.

@@ -2,8 +2,9 @@
 // What earlier runs of the program left behind, removed at launch: a run
 // that was killed leaves its print spool in Temp, the hidden temporary files
 // of the writes it was in the middle of, and the folders of its web engine
-// and office converter in the system's temporary folder, and the Inbox
-// copies of the documents it had open.
+// and office converter (and its private Temp, when it had one) in the
+// system's temporary folder, and the Inbox copies of the documents it had
+// open.
 
 #include <filesystem>
 
@@ -36,8 +37,12 @@ class LaunchCleanup {
  private:
   // A Temp that is or lies in SharedItems, the contacts or the photo library
   // (by its real path, made or not) is not used: the run keeps its files in
-  // the default Temp instead, and the start says so. Nothing is made there.
-  static void chooseTemporaryFolder();
+  // the default Temp instead, or, when Documents lies in such a folder too,
+  // in a private folder of its own in the system's temporary folder, and the
+  // start says so. Nothing is made in the content folder (unless no private
+  // folder can be made: then the named Temp serves as it is). Answers
+  // whether the private folder serves: it is new, with nothing to empty.
+  static bool chooseTemporaryFolder();
 };
 
 }  // namespace quorlane

@@ -133,6 +133,31 @@ class TempFolderTest : public ::testing::Test {
     return test::storeSelectedPrinter(printer);
   }
 
+  // Prints `document` from the first screen and kills the program with
+  // SIGKILL once the printer at `printerPort` has the job's first command,
+  // its spool written; what the program said goes to `log`. False when no
+  // job came.
+  bool printKilledOnceTheJobCame(test::LoopbackServer& printerPort, const fs::path& document, const fs::path& log) {
+    test::writeFile(run.path() / "print.quorlane",
+                    "await \"Selected: 1 / 1\" 60\ntap \"Print\"\nawait \"never shown\" 120\n");
+    fs::remove(log);
+    test::ChildProcess quorlane({test::binaryDir() + "/bin/quorlane", "--headless", "--script",
+                                 (run.path() / "print.quorlane").string(), document.string()},
+                                log);
+    // The printer's port is looked at before the job comes: the job's
+    // connection is the one that brings a command.
+    std::vector<test::Peer> connections;
+    bool jobCame = false;
+    while (!jobCame) {
+      connections.push_back(printerPort.accept(120s));
+      if (!connections.back().valid()) break;
+      jobCame = !connections.back().receive(2s).empty();
+    }
+    quorlane.signal(SIGKILL);
+    quorlane.wait(10s);
+    return jobCame;
+  }
+
   int starts = 0;
 };
 
@@ -260,7 +285,6 @@ TEST_F(TempFolderTest, ATempInTheSharedItemsIsNotUsedSoAKilledPrintLeavesNothing
     return names;
   };
   const std::set<std::string> shared = listing();
-  test::writeFile(run.path() / "print.quorlane", "await \"Selected: 1 / 1\" 60\ntap \"Print\"\nawait \"never shown\" 120\n");
   const struct {
     const char* what;
     fs::path temp;
@@ -274,22 +298,7 @@ TEST_F(TempFolderTest, ATempInTheSharedItemsIsNotUsedSoAKilledPrintLeavesNothing
   for (const auto& c : cases) {
     test::ScopedEnv tempSetting("QUORLANE_TEMP", c.temp.string());
     const fs::path log = run.path() / "print.log";
-    fs::remove(log);
-    test::ChildProcess quorlane({test::binaryDir() + "/bin/quorlane", "--headless", "--script",
-                                 (run.path() / "print.quorlane").string(), document.string()},
-                                log);
-    // The printer's port is looked at before the job comes: the job's
-    // connection is the one that brings a command.
-    std::vector<test::Peer> connections;
-    bool jobCame = false;
-    while (!jobCame) {
-      connections.push_back(printerPort.accept(120s));
-      if (!connections.back().valid()) break;
-      jobCame = !connections.back().receive(2s).empty();
-    }
-    ASSERT_TRUE(jobCame) << c.what << ": " << test::readFile(log);
-    quorlane.signal(SIGKILL);
-    quorlane.wait(10s);
+    ASSERT_TRUE(printKilledOnceTheJobCame(printerPort, document, log)) << c.what << ": " << test::readFile(log);
     const std::string said = test::readFile(log);
     EXPECT_NE(said.find(fmt::format("the Temp folder {} cannot be used: it {} the shared items folder {}; the "
                                     "default Temp {} is used instead",
@@ -308,6 +317,61 @@ TEST_F(TempFolderTest, ATempInTheSharedItemsIsNotUsedSoAKilledPrintLeavesNothing
                             log),
             0)
       << log;
+}
+
+// Documents set inside SharedItems, with Temp unset or its own Temp: the
+// program's settings and logs are among the shared items, as the user set
+// it, but its spool files never are. The start says which private folder in
+// the system's temporary folder serves instead; a print killed once its
+// spool is written leaves that spool there, none in SharedItems, and the
+// next start removes the folder.
+TEST_F(TempFolderTest, DocumentsInTheSharedItemsSpoolOutsideThem) {
+  const fs::path systemTemp = run.path() / "tmp";
+  fs::create_directories(systemTemp);
+  test::ScopedEnv tmpdir("TMPDIR", systemTemp.string());
+  const fs::path documents = sharedItems / "Documents";
+  test::ScopedEnv documentsSetting("QUORLANE_DOCUMENTS", documents.string());
+  test::LoopbackServer printerPort;
+  ASSERT_TRUE(selectLpdPrinterAt(printerPort.port()));
+  Settings().setDisplayedWizardPrompt(true);
+  const fs::path document = run.path() / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 1));
+  auto privateTemps = [&] {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(systemTemp)) {
+      if (entry.path().filename().string().starts_with("quorlane-temp-")) folders.push_back(entry.path());
+    }
+    return folders;
+  };
+  auto spoolsIn = [](const fs::path& folder) {
+    std::vector<std::string> spools;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".job") || name.starts_with("pdfForPrint")) spools.push_back(entry.path().string());
+    }
+    return spools;
+  };
+  for (const std::string& temp : {std::string(), (documents / "Temp").string()}) {
+    SCOPED_TRACE(temp.empty() ? "Temp unset" : "Temp is Documents/Temp");
+    test::ScopedEnv tempSetting("QUORLANE_TEMP", temp);
+    const fs::path log = run.path() / "print.log";
+    ASSERT_TRUE(printKilledOnceTheJobCame(printerPort, document, log)) << test::readFile(log);
+    const std::string said = test::readFile(log);
+    EXPECT_EQ(spoolsIn(sharedItems), std::vector<std::string>{});
+    const std::vector<fs::path> left = privateTemps();
+    ASSERT_EQ(left.size(), 1u) << said;
+    EXPECT_NE(said.find(fmt::format("cannot be used: it lies in the shared items folder {}; a private folder {} in "
+                                    "the system's temporary folder is used instead",
+                                    fs::weakly_canonical(sharedItems).string(), left[0].string())),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(fs::exists(left[0] / "lpd.job")) << "the spool the killed print left";
+
+    // The next start removes it, and a run that ends removes its own.
+    start(temp);
+    EXPECT_EQ(privateTemps(), std::vector<fs::path>{});
+    EXPECT_EQ(spoolsIn(sharedItems), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -44,7 +44,8 @@ fs::path comparable(const fs::path& path) {
 }
 
 // Set once at the start, read by every thread that spools.
-std::atomic<bool> defaultTempForced{false};
+std::mutex chosenTempLock;
+std::optional<fs::path> chosenTemp;
 
 fs::path dataHomeFolder() {
   if (auto x = fromEnv("XDG_DATA_HOME")) return *x;
@@ -69,12 +70,18 @@ fs::path Paths::documents() {
 }
 
 fs::path Paths::temp() {
-  if (defaultTempForced.load()) return defaultTemp();
+  {
+    std::lock_guard lock(chosenTempLock);
+    if (chosenTemp) return *chosenTemp;
+  }
   if (auto p = fromEnv("QUORLANE_TEMP")) return *p;
   return defaultTemp();
 }
 
-void Paths::useDefaultTemp() { defaultTempForced.store(true); }
+void Paths::useTemp(const fs::path& folder) {
+  std::lock_guard lock(chosenTempLock);
+  chosenTemp = folder;
+}
 
 fs::path Paths::defaultTemp() { return documents() / "Temp"; }
 

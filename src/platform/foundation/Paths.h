@@ -20,10 +20,10 @@ class Paths {
   static std::filesystem::path temp();
   // Temp when no setting names one: "Temp" in Documents.
   static std::filesystem::path defaultTemp();
-  // Makes temp() the default Temp for the rest of the run, whatever
-  // QUORLANE_TEMP names: the start found that folder unfit for the program's
-  // files (it holds the user's content).
-  static void useDefaultTemp();
+  // Makes temp() `folder` for the rest of the run, whatever QUORLANE_TEMP
+  // names: the start found that folder unfit for the program's files (it
+  // holds the user's content).
+  static void useTemp(const std::filesystem::path& folder);
   static std::filesystem::path inbox();
   static std::filesystem::path sharedContainer();
   // The shared container's "SharedItems", where qfpext leaves what is shared.
