@@ -101,7 +101,8 @@ TEST_F(CommandLineTest, EachCommandLineAnswersWithItsStatusAndSaysWhy) {
       {"qfpext", {"--bogus", "note"}, 2, "", "unknown option --bogus\nusage: qfpext"},
       {"qfpext", {"--edition"}, 2, "", "--edition needs a value"},
       {"qfpext", {"--script", missing, "note"}, 1, "", "qfpext: cannot read script " + missing + ": "},
-      {"qfpext", {"--help"}, 0, "1 when it cannot start or a\n  script line fails, 2 on bad usage", ""},
+      {"qfpext", {"--help"}, 0, "1 when it cannot start or a script line fails,\n  2 on bad usage", ""},
+      {"qfpext", {"--help"}, 0, "without a window or script, after the last item is stored", ""},
       {"qfpext", {"--headless", "--script", failing, note}, 1, "", "qfpext: script failed at line 1"},
   };
   int number = 0;
