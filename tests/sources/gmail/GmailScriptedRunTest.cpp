@@ -64,10 +64,12 @@ class GmailScriptedRun : public test::ScriptedCloudRun {
 // case also says how often the service was asked.
 TEST_F(GmailScriptedRun, FailedListsAreToldOnceAndAListAsksForMoreOnlyWhileThereIsMore) {
   // To the end of the list, and again after backing up a little: a page
-  // that comes shows below the rows, which the last drag brings up.
+  // that comes shows below the rows, where the loading line was; a drag
+  // then brings up its last row. The service may answer after the drags.
   const std::string toEnd = "drag \"Subject 4\" 0 -3000\nwait 2\n";
   const std::string toEndAgain = "drag \"Subject 18\" 0 200\nwait 2\ndrag \"Subject 12\" 0 -3000\nwait 2\n"
-                                 "drag \"Subject 18\" 0 -3000\nwait 2\n";
+                                 "drag \"Subject 18\" 0 -3000\nwait 2\nawait \"Subject 21\" 30\n"
+                                 "drag \"Subject 21\" 0 -3000\nwait 2\n";
   const struct {
     const char* name;
     std::string steps;
@@ -115,6 +117,9 @@ TEST_F(GmailScriptedRun, AttachmentsAreNamedAsTheMailListsThemAndAFailedOrLeftDo
     std::string logged;  // what the user was told, as the log has it
     std::string attachment;
     size_t requests;  // of that attachment
+    // Back may come before the first try of a download left reached the
+    // service: then it was asked one time fewer.
+    bool leftAtOnce = false;
   } cases[] = {
       {"no PDF", pick("Scan of contract.pdf") + refused, "Alert error: Cannot open Scan of contract.pdf\n", "att-scan",
        1},
@@ -129,7 +134,7 @@ TEST_F(GmailScriptedRun, AttachmentsAreNamedAsTheMailListsThemAndAFailedOrLeftDo
       {"left while on its way",
        pick("Stalled.pdf") + "tap \"titlebar_back_button\"\nwait 1\ntap \"Scans\"\nwait 1\n" + pick("Stalled.pdf") +
            toldOnce("The request timed out.") + thenOpens,
-       "loadMessageAttachment: An error occurred: The request timed out.", "att-stall", 4},
+       "loadMessageAttachment: An error occurred: The request timed out.", "att-stall", 4, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,7 +144,9 @@ TEST_F(GmailScriptedRun, AttachmentsAreNamedAsTheMailListsThemAndAFailedOrLeftDo
     // The copy's name is never what the user reads.
     EXPECT_EQ(log.find("Alert error: Cannot open tempFile"), std::string::npos) << log;
     EXPECT_EQ(log.find("\"tempFile."), std::string::npos) << log;
-    EXPECT_EQ(requestsTo("/gmail/v1/users/me/messages/scan/attachments/" + c.attachment), c.requests);
+    const size_t asked = requestsTo("/gmail/v1/users/me/messages/scan/attachments/" + c.attachment);
+    EXPECT_LE(asked, c.requests);
+    EXPECT_GE(asked, c.leftAtOnce ? c.requests - 1 : c.requests);
   }
 }
 
