@@ -149,7 +149,10 @@ TEST_F(CloudPrintSession, ARenewalTheServiceRefusesIsToldAndShowsTheSignedOutScr
   EXPECT_EQ(running.wait(), 0) << running.log();
 
   EXPECT_FALSE(serviceRequests("/token").empty()) << "the kept sign-in was renewed";
-  EXPECT_TRUE(serviceRequests().empty()) << "nothing went to the service without a token";
+  for (const auto& request : serviceRequests()) {
+    ADD_FAILURE() << "asked without a session: " << request.method << " " << request.target << " with \""
+                  << request.header("Authorization").value_or("") << "\"";
+  }
   // A service that is down for a while leaves the kept sign-in for the next try.
   EXPECT_EQ(test::keyringLookup(kits::GoogleSignIn::kPasswordService, account()),
             FakeCloudPrintService::kRefreshToken);
@@ -157,12 +160,18 @@ TEST_F(CloudPrintSession, ARenewalTheServiceRefusesIsToldAndShowsTheSignedOutScr
 
 // A printer picked, then a sign-out before its details come in; Print is
 // tapped before they come and again after: each time the bar names no
-// printer and Print says so.
+// printer and Print says so. The first document moves the script on once
+// the details' request has reached the stand-in, the second after the
+// sign-out, the third once the details have been let go.
 constexpr const char* kPickThenSignOut = R"(tap "Printers"
 wait 1
 tap "Google Cloud Print"
 await "Home Inkjet" 60
 tap "Home Inkjet"
+dump
+await "Selected: 1 / 1" 90
+tap "titlebar_back_button"
+wait 1
 tap "Logged in as "
 wait 1
 expect "Sign in with Google"
@@ -172,7 +181,7 @@ wait 1
 tap "titlebar_back_button"
 wait 1
 dump
-await "Selected: 1 / 1" 90
+await "Selected: 2 / 2" 90
 expect-no "Home Inkjet"
 tap "Print"
 wait 1
@@ -180,7 +189,7 @@ expect "No printer selected. Configure a printer?"
 answer "Cancel"
 wait 1
 dump
-await "Selected: 2 / 2" 90
+await "Selected: 3 / 3" 90
 expect-no "Home Inkjet"
 tap "Print"
 wait 1
@@ -193,11 +202,14 @@ TEST_F(CloudPrintSession, APrinterPickedJustBeforeASignOutIsNeitherNamedNorPrint
   test::RunningQuorlane running(run, certificates, kPickThenSignOut);
   running.start();
   ASSERT_TRUE(dumped(running, 1)) << running.log();
-  ASSERT_EQ(cloud.released(Answer::Details), 0) << "the details are still on their way at the sign-out";
+  ASSERT_TRUE(test::waitFor([&] { return !serviceRequests("/cloudprint/printer").empty(); }, 30s)) << running.log();
   hand(running, "one page.pdf", 1);
   ASSERT_TRUE(dumped(running, 2)) << running.log();
-  release(Answer::Details);
+  ASSERT_EQ(cloud.released(Answer::Details), 0) << "the details are still on their way at the sign-out";
   hand(running, "two pages.pdf", 2);
+  ASSERT_TRUE(dumped(running, 3)) << running.log();
+  release(Answer::Details);
+  hand(running, "three pages.pdf", 3);
   EXPECT_EQ(running.wait(), 0) << running.log();
 
   EXPECT_EQ(serviceRequests("/cloudprint/printer").size(), 1u);
