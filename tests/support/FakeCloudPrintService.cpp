@@ -13,24 +13,42 @@ FakeCloudPrintService::FakeCloudPrintService(const TestCertificates& certificate
       }),
       server_([this](const FakeHttpRequest& r) { return handle(r); }, certificates.serverIdentity()) {}
 
-FakeCloudPrintService::~FakeCloudPrintService() { releaseRenewals(); }
-
-void FakeCloudPrintService::holdRenewals() {
-  std::lock_guard lock(mutex_);
-  holdingRenewals_ = true;
+FakeCloudPrintService::~FakeCloudPrintService() {
+  for (auto answer : {Answer::Renewal, Answer::Search, Answer::Details}) release(answer);
 }
 
-void FakeCloudPrintService::releaseRenewals() {
+void FakeCloudPrintService::hold(Answer answer) {
+  std::lock_guard lock(mutex_);
+  holding_[answer] = true;
+}
+
+void FakeCloudPrintService::release(Answer answer) {
   {
     std::lock_guard lock(mutex_);
-    holdingRenewals_ = false;
+    holding_[answer] = false;
   }
-  renewalsReleased_.notify_all();
+  releasedAnswers_.notify_all();
 }
 
-int FakeCloudPrintService::releasedRenewals() const {
+int FakeCloudPrintService::released(Answer answer) const {
   std::lock_guard lock(mutex_);
-  return releasedRenewals_;
+  auto count = released_.find(answer);
+  return count == released_.end() ? 0 : count->second;
+}
+
+void FakeCloudPrintService::setRenewalsUnavailable(bool unavailable) {
+  std::lock_guard lock(mutex_);
+  renewalsUnavailable_ = unavailable;
+}
+
+FakeHttpResponse FakeCloudPrintService::held(Answer answer, FakeHttpResponse response) {
+  if (!holding_[answer]) return response;
+  response.halfwayHold = [this, answer] {
+    std::unique_lock lock(mutex_);
+    releasedAnswers_.wait(lock, [this, answer] { return !holding_[answer]; });
+    ++released_[answer];
+  };
+  return response;
 }
 
 void FakeCloudPrintService::setNoPrinterDetails(bool none) {
@@ -63,20 +81,14 @@ FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
   const std::string json = "application/json";
   if (request.path() == "/token" && request.method == "POST") {
     if (request.body.find(std::string("refresh_token=") + kRefreshToken) != std::string::npos) {
+      if (renewalsUnavailable_) return {503, "text/html", "<html><body>Service Unavailable</body></html>"};
       // The service may send the refresh token again with a renewal; the
       // client keeps what it is sent.
       FakeHttpResponse renewal{200, json,
                                std::string(R"({"access_token": ")") + kAccessToken + R"(", "refresh_token": ")" +
                                    kRefreshToken + R"(", "expires_in": 3600})"};
       renewal.halfwayPause = renewalPause_;
-      if (holdingRenewals_) {
-        renewal.halfwayHold = [this] {
-          std::unique_lock held(mutex_);
-          renewalsReleased_.wait(held, [this] { return !holdingRenewals_; });
-          ++releasedRenewals_;
-        };
-      }
-      return renewal;
+      return held(Answer::Renewal, std::move(renewal));
     }
     if (request.body.find("grant_type=authorization_code&") != std::string::npos &&
         request.body.find(std::string("code=") + kAuthorizationCode) != std::string::npos &&
@@ -90,10 +102,11 @@ FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
     return {403, json, R"({"success": false, "message": "User credentials required"})"};
   }
   if (request.path() == "/cloudprint/search" && request.method == "GET") {
-    return {200, json,
-            R"({"success": true, "request": {"user": "anna@example.test"}, "printers": [
-                {"id": "gp-1", "displayName": "Home Inkjet", "description": "Study"},
-                {"id": 7, "displayName": "Odd Id"}, "not an object"]})"};
+    return held(Answer::Search,
+                {200, json,
+                 R"({"success": true, "request": {"user": "anna@example.test"}, "printers": [
+                     {"id": "gp-1", "displayName": "Home Inkjet", "description": "Study"},
+                     {"id": 7, "displayName": "Odd Id"}, "not an object"]})"});
   }
   if (request.path() == "/cloudprint/printer" && request.method == "POST") {
     if (noPrinterDetails_) return {200, json, R"({"success": true, "printers": []})"};
@@ -102,7 +115,7 @@ FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
         R"({"success": true, "printers": [{"id": "gp-1", "displayName": "Home Inkjet", "capabilities":
             {"printer": {"media_size": {"option": [{"name": "ISO_A4"}, {"name": "NA_LETTER"}]}}}}]})"};
     details.halfwayPause = printerDetailsPause_;
-    return details;
+    return held(Answer::Details, std::move(details));
   }
   if (request.path() == "/cloudprint/submit" && request.method == "POST") {
     submissions_.push_back({request.header("Content-Type").value_or(""), request.body});

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ class FakeCloudPrintService {
   // The given name in the identity token that trading the code answers.
   static constexpr const char* kGivenName = FakeGoogle::kGivenName;
 
+  // The answers a test can hold half-sent.
+  enum class Answer { Renewal, Search, Details };
+
   struct Submission {
     std::string contentType;  // the request's header
     std::string body;
@@ -51,11 +55,14 @@ class FakeCloudPrintService {
   // Renewals of the access token arrive only after this pause, so a test can
   // count on one being under way.
   void setRenewalPause(std::chrono::milliseconds pause);
-  // Renewals are held half-sent until released, so a test can act while
-  // one is surely under way; releasedRenewals() counts the held ones let go.
-  void holdRenewals();
-  void releaseRenewals();
-  int releasedRenewals() const;
+  // Answers of that kind are held half-sent until released, so a test can
+  // act while one is surely under way; released() counts the held ones let go.
+  void hold(Answer answer);
+  void release(Answer answer);
+  int released(Answer answer) const;
+  // Renewals of the access token are refused with 503, as a service that
+  // is down for a while does; the kept authorization stays good.
+  void setRenewalsUnavailable(bool unavailable);
   // Submissions are refused inside the JSON reply.
   void setRefuseSubmissions(bool refuse);
   // How long it waits for more of a request before it drops it.
@@ -66,14 +73,17 @@ class FakeCloudPrintService {
 
  private:
   FakeHttpResponse handle(const FakeHttpRequest& request);
+  // Holds `response` half-sent when answers of its kind are held.
+  FakeHttpResponse held(Answer answer, FakeHttpResponse response);
 
   mutable std::mutex mutex_;
   bool noPrinterDetails_ = false;
   std::chrono::milliseconds printerDetailsPause_{0};
   std::chrono::milliseconds renewalPause_{0};
-  bool holdingRenewals_ = false;
-  int releasedRenewals_ = 0;
-  std::condition_variable renewalsReleased_;
+  std::map<Answer, bool> holding_;
+  std::map<Answer, int> released_;
+  std::condition_variable releasedAnswers_;
+  bool renewalsUnavailable_ = false;
   bool refuseSubmissions_ = false;
   std::vector<Submission> submissions_;
   FakeSignInPage signInPage_;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,8 +23,10 @@ namespace quorlane::test {
 
 class FakeStarPrinter {
  public:
-  // Serves the connections of a loopback port.
-  FakeStarPrinter() : server_(std::make_unique<LoopbackServer>()) {
+  // Serves the connections of a loopback port, on `host` and `port` as
+  // LoopbackServer takes them.
+  explicit FakeStarPrinter(const std::string& host = "127.0.0.1", uint16_t port = 0)
+      : server_(std::make_unique<LoopbackServer>(host, port)) {
     thread_ = std::thread([this] {
       while (!stop_) {
         auto peer = server_->accept(std::chrono::milliseconds(50));
@@ -50,9 +53,15 @@ class FakeStarPrinter {
   void setFirmwareAnswer(std::string answer) {
     std::lock_guard lock(mutex_);
     firmwareAnswer_ = std::move(answer);
-  }  void setOffline(bool offline) { offline_ = offline; }
+  }
+  void setOffline(bool offline) { offline_ = offline; }
+  // Status requests are answered only once released, as a printer busy with
+  // something else answers late.
+  void hold() { held_ = true; }
+  void release() { held_ = false; }
   int connections() const { return connections_; }
   int statusRequests() const { return statusRequests_; }
+  int firmwareRequests() const { return firmwareRequests_; }
   std::vector<uint8_t> data() const {
     std::lock_guard lock(mutex_);
     return data_;
@@ -68,8 +77,10 @@ class FakeStarPrinter {
   std::vector<uint8_t> answer(const Request& request) {
     if (request.size() == 3) {
       ++statusRequests_;
+      while (held_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       return {0x23, 0x86, uint8_t(offline_ ? 0x08 : 0x00), 0, 0, 0, 0, 0, 0};
     }
+    ++firmwareRequests_;
     std::lock_guard lock(mutex_);
     std::vector<uint8_t> reply(firmwareAnswer_.begin(), firmwareAnswer_.end());
     reply.push_back('\n');
@@ -117,6 +128,8 @@ class FakeStarPrinter {
   std::atomic<bool> offline_{false};
   std::atomic<int> connections_{0};
   std::atomic<int> statusRequests_{0};
+  std::atomic<int> firmwareRequests_{0};
+  std::atomic<bool> held_{false};
   mutable std::mutex mutex_;
   std::vector<uint8_t> data_;
   std::string firmwareAnswer_ = "SM-T300 Ver1.0";

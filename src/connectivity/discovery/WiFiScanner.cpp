@@ -406,15 +406,20 @@ int WiFiScanner::findOpenPortAtHost(const std::string& host) {
   return 0;
 }
 
-int WiFiScanner::detectPrinterAtHost(const std::string& host) {
+int WiFiScanner::detectPrinterAtHost(const std::string& host, const std::shared_ptr<HXPrinter>& chosen) {
   auto [existing, typed] = onMainThread([&] {
     auto printer = existingPrinterAtHost(host);
     return std::pair{printer, printer && printer->discovery() == HXPrinter::kDiscoveryManual};
   });
   if (existing && !typed) return 1;
+  // Main thread: whether the user has chosen nothing else since asking.
+  auto select = [&] {
+    auto list = printerList();
+    return list && list->stillSelected(chosen);
+  };
   if (auto firmware = findStarMicronPortAtHost(host)) {
     return onMainThread([&] {
-      const bool added = addStarPrinter(host, *firmware, true);
+      const bool added = addStarPrinter(host, *firmware, select());
       updatedPrinters();
       // A model the Star driver does not know is not added; the printer
       // still must not be taken for a raw one.
@@ -435,8 +440,9 @@ int WiFiScanner::detectPrinterAtHost(const std::string& host) {
     bool added = false;
     if (Records::applyDriver(*printer, std::nullopt)) {
       if (auto list = printerList()) {
+        const bool selectIt = select();  // before adding takes over a selection
         list->addPrinter(printer);
-        list->setSelectedPrinter(printer);
+        if (selectIt) list->setSelectedPrinter(printer);
         added = true;
       }
     }

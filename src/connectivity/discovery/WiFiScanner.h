@@ -57,8 +57,10 @@ class WiFiScanner : public NetServicesDelegate,
 
   // Probes a typed host (IPv4 text) from a background thread: 0 a printer was
   // found and added, 1 a printer at that host is already known, 2 nothing
-  // usable answered.
-  int detectPrinterAtHost(const std::string& host);
+  // usable answered. `chosen` is the selection when the user asked (none:
+  // no printer): the added printer is selected only while it still is, so
+  // a printer the user chose during the probe stays chosen.
+  int detectPrinterAtHost(const std::string& host, const std::shared_ptr<HXPrinter>& chosen);
 
   // Posts "WIFISCANNER_UPDATEDPRINTERS".
   void updatedPrinters();

@@ -115,6 +115,10 @@ void HXPrinterList::setSelectedPrinter(const std::shared_ptr<HXPrinter>& printer
   NotificationCenter::defaultCenter().post("SELECTEDPRINTER_CHANGED", this);
 }
 
+bool HXPrinterList::stillSelected(const std::shared_ptr<HXPrinter>& chosen) const {
+  return chosen == selectedPrinter_ || (chosen && selectedPrinter_ && chosen->isEqual(*selectedPrinter_));
+}
+
 void HXPrinterList::giveProfile(HXPrinter& printer) {
   auto profile = std::make_shared<HXProfile>();
   if (printer.type() == HXPrinter::kTypeBluetooth) {

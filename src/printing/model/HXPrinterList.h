@@ -46,6 +46,11 @@ class HXPrinterList {
   // posts "SELECTEDPRINTER_CHANGED"; selecting the current printer again
   // does nothing.
   void setSelectedPrinter(const std::shared_ptr<HXPrinter>& printer);
+  // Whether `chosen` (none: no printer), the selection when a request went
+  // out, is still the selection, also when discovery has replaced its record
+  // since. A late answer selects only then: a printer the user chose in the
+  // meantime stays chosen.
+  bool stillSelected(const std::shared_ptr<HXPrinter>& chosen) const;
   // Refreshes what some printers learn only when selected and logs the
   // selection; the screens send it after the user selected a printer.
   void reportSelectedPrinter();

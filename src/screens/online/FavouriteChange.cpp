@@ -14,11 +14,6 @@ bool loggedIn() {
   auto& profile = globals().userProfile;
   return profile && profile->person();
 }
-
-// The same choice, also when discovery has replaced the record since.
-bool sameChoice(const std::shared_ptr<HXPrinter>& a, const std::shared_ptr<HXPrinter>& b) {
-  return a == b || (a && b && a->isEqual(*b));
-}
 }  // namespace
 
 void FavouriteChange::send(const HXPrinter& printer, bool like, std::function<void()> listChanged) {
@@ -52,7 +47,7 @@ void FavouriteChange::inetProvider_ChangePrintersFinished(const std::shared_ptr<
   auto& list = globals().printerList;
   if (!list) return;
   list->addPrinter(printer);
-  if (sameChoice(chosen_, globals().currentPrinter)) {
+  if (list->stillSelected(chosen_)) {
     list->setSelectedPrinter(printer);
     list->reportSelectedPrinter();
   }

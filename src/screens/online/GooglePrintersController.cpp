@@ -1,5 +1,8 @@
 #include "screens/online/GooglePrintersController.h"
 
+#include <functional>
+#include <utility>
+
 #include "connectivity/online/GoogleCloudPrinterProvider.h"
 #include "core/Globals.h"
 #include "core/settings/Settings.h"
@@ -49,6 +52,19 @@ void showAt(ui::View& view, bool shown) { view.setAlpha(shown ? 1 : 0); }
 uint64_t& latestPick() {
   static uint64_t count = 0;
   return count;
+}
+
+// Ends the client's requests when the account signs out, whichever screen
+// the user signs out on: their answers belong to an account that is gone.
+NotificationCenter::Observer stopOnSignOut(const std::shared_ptr<GoogleCloudPrinterProvider>& client,
+                                           std::function<void()> then = {}) {
+  return NotificationCenter::defaultCenter().addObserver(
+      kits::GoogleSignIn::kSignedOutNotification, nullptr,
+      [weak = std::weak_ptr<GoogleCloudPrinterProvider>(client), then = std::move(then)](const Notification&) {
+        // Held while it stops: the request it ends may hold the last reference.
+        if (auto held = weak.lock()) held->stop();
+        if (then) then();
+      });
 }
 }  // namespace
 
@@ -117,9 +133,13 @@ void GooglePrintersController::viewDidLoad() {
   activityIndicator_->setHidesWhenStopped(true);
   tableView()->addSubview(activityIndicator_);
 
+  signedOut_ = stopOnSignOut(googleProvider_, [weak] {
+    if (auto screen = weak.lock()) screen->accountSignedOut();
+  });
   auto& signIn = kits::GoogleSignIn::sharedInstance();
   signIn.setDelegate(std::weak_ptr<kits::GoogleSignInDelegate>(weak.lock()));
   signIn.setScopes({kScope});
+  renewing_ = signIn.hasPreviousSignIn();
   signIn.signInSilently();
 }
 
@@ -131,16 +151,29 @@ void GooglePrintersController::viewDidLayoutSubviews() {
 
 void GooglePrintersController::signIn_didSignInForUser(const std::optional<kits::GoogleUser>& user,
                                                        const std::optional<std::string>& error) {
+  const bool renewal = std::exchange(renewing_, false);
+  signedIn_ = !error && user;
   // The search reads the token, so it is kept before the refresh searches.
   // The refresh token stays with the sign-in client, in the password store.
-  if (!error && user) {
+  if (signedIn_) {
     if (auto& settings = globals().settings) settings->setGoogleAccessToken(user->accessToken);
+  } else if (renewal && error) {
+    // The kept sign-in stays for the next opening; this one has no token
+    // to search with.
+    showError(*error);
   }
   refreshButton();
 }
 
+void GooglePrintersController::accountSignedOut() {
+  signedIn_ = false;
+  renewing_ = false;
+  if (auto& settings = globals().settings) settings->setGoogleAccessToken(std::nullopt);
+  refreshButton();
+}
+
 void GooglePrintersController::refreshButton() {
-  if (kits::GoogleSignIn::sharedInstance().hasPreviousSignIn()) {
+  if (signedIn_) {
     showAt(*signInButton_, false);
     showAt(*btnLogin_, true);
     // The account is named by the sign-in's own user, never by a reply of
@@ -157,7 +190,9 @@ void GooglePrintersController::refreshButton() {
   showAt(*btnLogin_, false);
   showAt(*signInButton_, true);
   OnlineForm::setNetworkActivity(false);
+  activityIndicator_->stopAnimating();
   printers_.clear();
+  pickedPrinterId_.reset();
   tableView()->reloadData();
 }
 
@@ -168,9 +203,8 @@ void GooglePrintersController::signInButton_Touched() {
 }
 
 void GooglePrintersController::btnLogin_Touched() {
+  // The sign-out's notification ends the search and shows the signed-out screen.
   kits::GoogleSignIn::sharedInstance().signOut();
-  if (auto& settings = globals().settings) settings->setGoogleAccessToken(std::nullopt);
-  refreshButton();
 }
 
 void GooglePrintersController::updatePrinters() {
@@ -224,11 +258,13 @@ void GooglePrintersController::tableView_didSelectRowAtIndexPath(ui::TableView& 
   const uint64_t pick = ++latestPick();
   // The details come through a client that the screen does not stop when
   // it closes, so the pick holds whatever screen is in front once they
-  // arrive. The completion keeps that client until then.
+  // arrive; only a sign-out ends it. The completion keeps that client, and
+  // what ends it, until then.
   auto client = googleProvider_->sibling();
+  auto signedOut = std::make_shared<NotificationCenter::Observer>(stopOnSignOut(client));
   std::weak_ptr<GooglePrintersController> weak = weakSelf();
-  client->getPrinterById(printerId, [weak, client, printerId, pick](std::optional<std::string> error,
-                                                                     std::shared_ptr<HXGooglePrinter> printer) {
+  client->getPrinterById(printerId, [weak, client, signedOut, printerId, pick](
+                                        std::optional<std::string> error, std::shared_ptr<HXGooglePrinter> printer) {
     if (!error && printer) return keepPick(*printer, pick);
     showError(error.value_or("Unexpected response"));
     if (auto screen = weak.lock()) screen->pickFailed(printerId);

@@ -3,7 +3,10 @@
 // signs in (on the sign-in page in the program's web view), sees the
 // account's printers and picks one, which becomes a selected printer record
 // with the printer's paper sizes once its details arrive, also when the
-// user has left the screen by then.
+// user has left the screen by then. A sign-out ends the account's search
+// and the details still on their way: nothing of a signed-out account is
+// shown or selected afterwards. A kept sign-in whose renewal fails leaves
+// the screen signed out, and the user is told why.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/signin/GoogleSignIn.h"
 #include "screens/controllers/CustomTableViewController.h"
 
@@ -60,6 +64,8 @@ class GooglePrintersController : public CustomTableViewController, public kits::
 
  private:
   std::weak_ptr<GooglePrintersController> weakSelf();
+  // The account signed out, here or on another screen.
+  void accountSignedOut();
   // The check mark on the row of the picked printer, on every row shown.
   void showPick(ui::TableView& table);
   void markPick(ui::TableViewCell& cell, const HXGooglePrinter& printer) const;
@@ -74,6 +80,11 @@ class GooglePrintersController : public CustomTableViewController, public kits::
   // Whether this opening has searched: the launch's sign-in and the
   // screen's own may both answer.
   bool searched_ = false;
+  // Whether the last sign-in answered with a user, and no sign-out since.
+  bool signedIn_ = false;
+  // Whether the answer awaited renews a kept sign-in: its failure is told.
+  bool renewing_ = false;
+  NotificationCenter::Observer signedOut_;
   std::shared_ptr<GoogleCloudPrinterProvider> googleProvider_;
   std::shared_ptr<RoundRectButton> signInButton_;
   std::shared_ptr<AlphaButton> btnLogin_;

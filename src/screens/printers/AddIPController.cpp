@@ -9,7 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/TextRange.h"
-#include "screens/containers/CustomNavigationController.h"
+#include "printing/model/HXPrinterList.h"
 #include "screens/containers/DeviceTraits.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/views/CustomShapedTextField.h"
@@ -73,17 +73,26 @@ void AddIPController::btnAction_Touched() {
   checking_ = true;
   showActivityIndicator();
   std::weak_ptr<AddIPController> weak = weakSelf();
-  // The field is the main thread's: the worker gets a copy of its text.
-  dispatch::global([weak, text = textField_->text()] {
+  // A printer found closes this screen only while the user is still on it.
+  auto close = whileShown([weak] {
+    if (auto self = weak.lock()) self->closeSelf();
+  });
+  // The field and the printer list are the main thread's: the worker gets
+  // the text and the printer selected as the user tapped.
+  auto& list = globals().printerList;
+  std::shared_ptr<HXPrinter> chosen = list ? list->selectedPrinter() : nullptr;
+  dispatch::global([weak, text = textField_->text(), chosen, close = std::move(close)]() mutable {
     auto self = weak.lock();
+    bool added = false;
     if (self) {
-      self->check(text);
+      added = self->check(text, chosen);
       self->hideActivityIndicator();
     }
     // The screen may have closed during the probe: its last reference goes
     // on the main thread, with the flag that lets the next check start.
-    dispatch::main([self = std::move(self)] {
+    dispatch::main([self = std::move(self), added, close = std::move(close)]() mutable {
       if (self) self->checking_ = false;
+      if (added) close();
     });
   });
 }
@@ -113,31 +122,25 @@ bool AddIPController::isAddressText(const std::string& text) {
   return std::regex_match(text, kAddress);
 }
 
-void AddIPController::check(const std::string& text) {
-  std::weak_ptr<AddIPController> weak = weakSelf();
+bool AddIPController::check(const std::string& text, const std::shared_ptr<HXPrinter>& chosen) {
   if (text.empty()) {
     Utils::alertError(localized("printers.add-ip.message.no-address"));
-    return;
+    return false;
   }
   if (!isAddressText(text)) {
     std::string message = localized("printers.add-ip.message.invalid-address");
     if (size_t at = message.find("%@"); at != std::string::npos) message.replace(at, 2, text);
     Utils::alertError(message);
-    return;
+    return false;
   }
   auto scanner = globals().wifiScanner;
-  int result = scanner ? scanner->detectPrinterAtHost(text) : kNothing;
+  int result = scanner ? scanner->detectPrinterAtHost(text, chosen) : kNothing;
   switch (result) {
-    case kAdded:
-      dispatch::main([weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        if (auto navigation = self->customNavigationController()) navigation->popViewControllerAnimated(true);
-      });
-      break;
+    case kAdded: return true;
     case kKnown: Utils::alertError(localized("printers.add-ip.message.existing-address")); break;
     default: Utils::alertError(localized("printers.add-ip.message.unsupported")); break;
   }
+  return false;
 }
 
 bool AddIPController::textFieldShouldReturn(ui::TextField&) {

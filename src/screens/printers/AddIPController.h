@@ -1,7 +1,9 @@
 #pragma once
 // Adds a network printer that discovery did not find: the user types its
 // IPv4 address and the address is probed off the main thread. A new printer
-// closes the screen; it shows in the list with the next update.
+// closes the screen, unless the user has left it during the probe: then the
+// printer is only added, and whatever screen the user is on stays. It shows
+// in the list with the next update.
 
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@ namespace ui {
 class ActivityIndicatorView;
 }  // namespace ui
 class CustomShapedTextField;
+class HXPrinter;
 class RoundRectButton;
 
 class AddIPController : public CustomViewController, public ui::TextFieldDelegate {
@@ -34,8 +37,9 @@ class AddIPController : public CustomViewController, public ui::TextFieldDelegat
   void showActivityIndicator();
   void hideActivityIndicator();
   // Background thread: validates and probes `text`, read from the field on
-  // the main thread before the check started.
-  void check(const std::string& text);
+  // the main thread before the check started, as was `chosen`, the printer
+  // selected then; true when a printer was added.
+  bool check(const std::string& text, const std::shared_ptr<HXPrinter>& chosen);
 
   bool textFieldShouldReturn(ui::TextField& field) override;
   // Lets only digits and dots through; the field itself never edits.

@@ -84,7 +84,8 @@ class WiFiScannerTest : public ::testing::Test {
   }
   // As the add-by-address screen does: from a background thread.
   int detect(const std::string& host) {
-    auto result = std::async(std::launch::async, [&] { return scanner_->detectPrinterAtHost(host); });
+    auto chosen = globals_.get().printerList->selectedPrinter();
+    auto result = std::async(std::launch::async, [&] { return scanner_->detectPrinterAtHost(host, chosen); });
     spinUntil([&] { return result.wait_for(0s) == std::future_status::ready; });
     return result.get();
   }

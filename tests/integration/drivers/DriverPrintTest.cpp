@@ -200,7 +200,7 @@ TEST_F(DriverPrintTest, APrinterAddedByAddressPrintsToTheLpdQueueLp) {
   auto hplip = std::make_shared<Hplip>();  // the registry holds libraries weakly
   HXDriverLibrary::registerLibrary(HXPrinter::kLibraryHplip, hplip);
   auto scanner = WiFiScanner::create([] { return nullptr; });
-  ASSERT_EQ(scanner->detectPrinterAtHost("127.0.0.1"), 0);
+  ASSERT_EQ(scanner->detectPrinterAtHost("127.0.0.1", nullptr), 0);
   ASSERT_EQ(world.scope.get().printerList->printers().size(), 1u);
   auto added = world.scope.get().printerList->printers().front();
   EXPECT_EQ(added->protocol(), Records::kLpdType);

@@ -24,6 +24,7 @@ namespace quorlane {
 namespace {
 
 using namespace std::chrono_literals;
+using Answer = test::FakeCloudPrintService::Answer;
 
 // Drive signs in with the kept authorization and lists the account; the
 // document the test hands over then moves the script on, once the
@@ -112,19 +113,20 @@ TEST(GoogleSignOut, ARenewalUnderWayAtSignOutNeitherSignsInAgainNorKeepsAToken) 
 
   running.start();
   ASSERT_TRUE(running.awaits("\"Report.pdf\"")) << running.log();
-  tokens.holdRenewals();
+  tokens.hold(Answer::Renewal);
   const size_t beforePrinters = tokenRequests(tokens);
   hand("one page.pdf", 1);
   ASSERT_TRUE(test::waitFor([&] { return tokenRequests(tokens) > beforePrinters; }, 30s))
       << "the printers ask for a renewal: " << running.log();
   hand("two pages.pdf", 2);
   ASSERT_TRUE(running.awaits("\"Sign in with Google\"")) << running.log();
-  ASSERT_EQ(tokens.releasedRenewals(), 0) << "the printers' renewal is still under way at the sign-out";
+  ASSERT_EQ(tokens.released(Answer::Renewal), 0)
+      << "the printers' renewal is still under way at the sign-out";
   EXPECT_EQ(test::keyringLookup(kits::GoogleSignIn::kPasswordService, account), "");
   const size_t renewals = tokenRequests(tokens);
   const size_t listings = google.requestsTo("/drive").size();
-  tokens.releaseRenewals();
-  ASSERT_TRUE(test::waitFor([&] { return tokens.releasedRenewals() == 1; }, 10s));
+  tokens.release(Answer::Renewal);
+  ASSERT_TRUE(test::waitFor([&] { return tokens.released(Answer::Renewal) == 1; }, 10s));
   hand("three pages.pdf", 3);
   EXPECT_EQ(running.wait(), 0) << running.log();
 

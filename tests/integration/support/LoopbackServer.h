@@ -74,13 +74,16 @@ class Peer {
 
 class LoopbackServer {
  public:
-  LoopbackServer() {
+  // On `host` (another loopback address stands for another printer), at
+  // `port` or, when 0, at a free one.
+  explicit LoopbackServer(const std::string& host = "127.0.0.1", uint16_t port = 0) : host_(host) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
     ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
     ::listen(fd_, SOMAXCONN);  // room for a burst of concurrent clients
     socklen_t length = sizeof(address);
@@ -92,7 +95,7 @@ class LoopbackServer {
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   uint16_t port() const { return port_; }
-  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string address() const { return host_ + ":" + std::to_string(port_); }
 
   // The next connection within `wait` (real time); invalid when none came.
   Peer accept(std::chrono::milliseconds wait = std::chrono::seconds(5)) {
@@ -116,6 +119,7 @@ class LoopbackServer {
   }
 
  private:
+  std::string host_;
   int fd_ = -1;
   uint16_t port_ = 0;
 };
