@@ -75,6 +75,11 @@ PreparationFailure printFileFailure(const std::filesystem::path& file, const std
   return {DriverConnection::spoolFailureText(file, reason), true};
 }
 
+// The same before the file has a name: the folder it was to go in.
+PreparationFailure printFolderFailure(const std::filesystem::path& folder, const std::string& reason) {
+  return {std::string(DriverConnection::kSpoolFailureTitle) + " in " + folder.string() + ": " + reason, true};
+}
+
 // The pages `numbers` (1-based, ascending) of the PDF at `url`, each copied
 // with its own size into one document for the print dialog; none, with
 // `failure`, when the file cannot be opened or lacks a page, when the copy
@@ -95,14 +100,14 @@ std::shared_ptr<const ui::PrintingItem> copyPages(const std::filesystem::path& u
                     " asked of a document of " + std::to_string(count) + " pages";
     return nullptr;
   }
-  std::string name = (folder / "pdfForPrint-XXXXXX.pdf").string();
   if (auto problem = Paths::ensureDirectory(folder)) {
-    *failure = printFileFailure(name, *problem);
+    *failure = printFolderFailure(folder, *problem);
     return nullptr;
   }
+  std::string name = (folder / "pdfForPrint-XXXXXX.pdf").string();
   const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
   if (fd < 0) {
-    *failure = printFileFailure(name, std::system_category().message(errno));
+    *failure = printFolderFailure(folder, std::system_category().message(errno));
     return nullptr;
   }
   auto copy = std::make_shared<const ui::PrintingItem>(fd);

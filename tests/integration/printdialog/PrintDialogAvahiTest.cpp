@@ -543,10 +543,11 @@ expect-no "Printing complete"
 }
 
 // A Temp setting that names no folder (a file, or a link to nothing): Print
-// tells the user that the print file cannot be written, with its path and
-// why, as the senders tell it, both for a PDF whose pages are copied for the
-// dialog and for a photo whose page is drawn for it; the dialog never opens
-// and the printer gets nothing.
+// tells the user that the print file cannot be written, where and why, as
+// the senders tell it, both for a PDF whose pages are copied for the dialog
+// (into a file named when it is made: the folder is named) and for a photo
+// whose page is drawn for it (its file's path); the dialog never opens and
+// the printer gets nothing.
 TEST(PrintDialogApp, ATempThatIsNoFolderIsToldWithThePrintFileAndWhy) {
   if (pdfPrinter->notInstalled()) GTEST_SKIP() << pdfPrinter->error();
   auto* printer = pdfPrinter->peer();
@@ -556,11 +557,11 @@ TEST(PrintDialogApp, ATempThatIsNoFolderIsToldWithThePrintFileAndWhy) {
     const char* name;
     bool link;             // Temp is a link to nothing, else a file
     const char* document;  // a PDF's pages are copied, a photo's drawn
-    const char* printFile;
+    const char* printFile;  // none: the folder is named
     const char* reason;
   };
   const Case cases[] = {
-      {"a file, a PDF", false, "two pages.pdf", "pdfForPrint-XXXXXX.pdf", " is not a folder"},
+      {"a file, a PDF", false, "two pages.pdf", nullptr, " is not a folder"},
       {"a link to nothing, a photo", true, "photo.jpg", "pdfForPrint.pdf", " is a link to nothing"},
   };
   const auto jobsBefore = test::ippJobs(*printer);
@@ -584,8 +585,8 @@ TEST(PrintDialogApp, ATempThatIsNoFolderIsToldWithThePrintFileAndWhy) {
       test::writeFile(document, std::string(jpeg.begin(), jpeg.end()));
     }
     const std::string selected = pdf ? "Selected: 2 / 2" : "Selected: 1 / 1";
-    const std::string told =
-        "Cannot write the print job file " + (temp / c.printFile).string() + ": " + temp.string() + c.reason;
+    const std::string where = c.printFile ? " " + (temp / c.printFile).string() : " in " + temp.string();
+    const std::string told = "Cannot write the print job file" + where + ": " + temp.string() + c.reason;
     const std::string script = chooseAirPrintScript(selected) + R"(tap "Print"
 await ")" + told + R"(" 60
 expect-no "Choose a printer"
