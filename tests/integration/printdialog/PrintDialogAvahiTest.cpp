@@ -533,13 +533,13 @@ expect-no "Printing complete"
   // drops it once its end of the connection ends too.
   link.reset();
   std::vector<std::map<std::string, std::string>> jobs;
-  EXPECT_TRUE(RunLoop::main().runUntil(
+  EXPECT_TRUE(test::spinUntil(
       [&] {
         jobs = test::ippJobs(*printer);
         std::erase_if(jobs, [&](auto& job) { return std::stoi(job["job-id"]) <= lastBefore; });
         return jobs.size() == 1 && jobs[0]["job-state"] != "pending-held" && jobs[0]["job-state"] != "processing";
       },
-      10s));
+      10));
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0]["job-state"], "canceled");
   // What it kept of the document is no more than the link let through.
