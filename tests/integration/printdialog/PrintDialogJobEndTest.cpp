@@ -68,7 +68,6 @@ class PrintDialogJobEnd : public ::testing::Test {
         PrintManager::kPrintFinishedNotification, nullptr, [this](const Notification& note) {
           const auto* error = note.userInfo.count("error") ? note.userInfo.at("error").string() : nullptr;
           ended = error ? *error : "";
-          endedAt = Steady::now();
         });
   }
 
@@ -149,14 +148,14 @@ class PrintDialogJobEnd : public ::testing::Test {
     return steady;
   }
 
-  // Waits until the status says something else than "Printing...", for up
-  // to `seconds`; what it said.
-  std::string nextWords(double seconds) {
+  // Waits until the status says something else than `from`, for up to
+  // `seconds`; what it said.
+  std::string nextWords(double seconds, const std::string& from = localized("status.printing")) {
     std::string told;
     driver.waitFor(
         [&] {
           const std::string now = statusText();
-          if (now != localized("status.printing")) told = now;
+          if (now != from) told = now;
           return !told.empty();
         },
         seconds);
@@ -192,7 +191,6 @@ class PrintDialogJobEnd : public ::testing::Test {
   Steady::time_point heldFrom;
   // What the job's end said: empty for success.
   std::optional<std::string> ended;
-  Steady::time_point endedAt;
   NotificationCenter::Observer observer;
 };
 
@@ -241,8 +239,11 @@ TEST_F(PrintDialogJobEnd, APrinterThatNeverAnswersKeepsTheJobUntilCancelWithdraw
   const auto tapped = Steady::now();
   ASSERT_TRUE(driver.tap(view->cancelButton().get()));
   EXPECT_EQ(statusText(), localized("status.stopping"));
-  ASSERT_TRUE(driver.waitFor([&] { return ended.has_value(); }, 30));
-  std::printf("\"%s\" %.1f s after Cancel\n", ended->c_str(), std::chrono::duration<double>(endedAt - tapped).count());
+  const std::string told = nextWords(30, localized("status.stopping"));
+  std::printf("\"%s\" %.1f s after Cancel\n", told.c_str(),
+              std::chrono::duration<double>(Steady::now() - tapped).count());
+  EXPECT_EQ(told, "Stopped");
+  ASSERT_TRUE(driver.waitFor([&] { return ended.has_value(); }, 10));
   EXPECT_EQ(*ended, "Stopped");
   EXPECT_FALSE(link->readOn()) << "told only once the printer read on";
   const std::string state = jobState(*printer);
