@@ -63,16 +63,17 @@ class PrintService {
     bool unconfirmed = false;
   };
   // A submission under way. Once cancelled it asks the printer nothing more
-  // and makes no job: the only request left is the cancelling of a job the
-  // printer had made but not yet been sent all of, which would otherwise
-  // wait there and hold every later job off as busy. A job the printer has
-  // whole stays with it.
+  // and makes no job: the only requests left withdraw a job the printer had
+  // made but not yet answered for, which would otherwise wait there and
+  // hold every later job off as busy. A job the printer accepted stays
+  // with it.
   //
   // Once the printer has acknowledged every byte of a document, its end
   // included, the job is at the printer: its silence is no failure, and
   // the submission waits for its answer for as long as the printer's end
   // of the connection is there. A Cancel then withdraws the job by its
-  // number, and the completion tells how that ended.
+  // number and asks the printer how the job stands; the completion tells
+  // how that ended.
   class Submission {
    public:
     // Any thread; wakes the submission from its waits at once.
