@@ -194,7 +194,7 @@ class PrintDialogJobEnd : public ::testing::Test {
   NotificationCenter::Observer observer;
 };
 
-// The printer reads on after 9 s of silence, three times the idle limit:
+// The printer reads on after 10 s of silence, over three times the idle limit:
 // the user is never told a failure, reads "Printing complete" once the
 // printer said the job printed, and the printer printed it once, whole.
 TEST_F(PrintDialogJobEnd, APrinterThatAnswersLateIsWaitedForAndPrintsTheJobOnce) {
@@ -202,12 +202,12 @@ TEST_F(PrintDialogJobEnd, APrinterThatAnswersLateIsWaitedForAndPrintsTheJobOnce)
   auto* printer = jobEndPrinter->peer();
   ASSERT_TRUE(printer) << jobEndPrinter->error();
 
-  ASSERT_TRUE(printUntilTheLinkHoldsTheEnd(*printer, 9s));
+  ASSERT_TRUE(printUntilTheLinkHoldsTheEnd(*printer, 10s));
   EXPECT_TRUE(staysPrinting(std::chrono::seconds(2 * kIdleSeconds + 1)))
       << "the status said \"" << statusText() << "\" while the printer had the job";
   EXPECT_FALSE(link->readOn()) << "the link read on too early for the test";
   const std::string told = nextWords(60);
-  std::printf("the link held the job's end for 9 s; \"%s\" %.1f s after it began to\n", told.c_str(),
+  std::printf("the link held the job's end for 10 s; \"%s\" %.1f s after it began to\n", told.c_str(),
               std::chrono::duration<double>(Steady::now() - heldFrom).count());
   EXPECT_EQ(told, localized("status.complete"));
   EXPECT_TRUE(link->readOn());
