@@ -186,8 +186,11 @@ void PrintInteractionController::dismissAnimated(bool) {
   }
 }
 
-void PrintInteractionController::cancelJob() {
-  if (submission_) submission_->cancel();
+bool PrintInteractionController::cancelJob() {
+  if (!submission_) return false;
+  const bool atPrinter = submission_->atPrinter();
+  submission_->cancel();
+  return atPrinter;
 }
 
 void PrintInteractionController::optionsClosed(bool print) {
@@ -199,7 +202,7 @@ void PrintInteractionController::optionsClosed(bool print) {
   printingItems_.clear();
   if (auto delegate = delegate_.lock()) delegate->printInteractionControllerWillDismissPrinterOptions(*this);
   if (!print) {
-    if (completion) completion(*this, false, false, std::nullopt);
+    if (completion) completion(*this, {std::nullopt, false, true});
     return;
   }
   PrintService::Job job{printInfo_->jobName(), paper_ ? paper_->name() : std::string(),
@@ -214,7 +217,7 @@ void PrintInteractionController::optionsClosed(bool print) {
       alert->show();
     }
     auto self = weakSelf.lock();
-    if (self && completion) completion(*self, !outcome.error && !outcome.cancelled, outcome.printed, outcome.error);
+    if (self && completion) completion(*self, outcome);
   };
   // An earlier submission, cancelled and still winding down on its worker,
   // is not waited for: it asks the printer nothing more.

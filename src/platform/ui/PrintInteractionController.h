@@ -40,10 +40,8 @@ class PrintInteractionControllerDelegate {
 class PrintInteractionController : public std::enable_shared_from_this<PrintInteractionController> {
  public:
   // After the options closed and the print service is done with the items:
-  // whether they went to it, whether the printer also said they printed,
-  // and why not when it refused or stopped them (none after Cancel).
-  using CompletionHandler = std::function<void(PrintInteractionController&, bool completed, bool printed,
-                                               const std::optional<std::string>& error)>;
+  // how the submission ended (cancelled also after Cancel on the options).
+  using CompletionHandler = std::function<void(PrintInteractionController&, const PrintService::Outcome& outcome)>;
 
   static constexpr const char* kPrintTitle = "Print";
   static constexpr const char* kCancelTitle = "Cancel";
@@ -83,8 +81,9 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   void dismissAnimated(bool animated);
   // Ends the print service's submission of the items last printed, at once
   // (see PrintService::Submission); its completion then runs as after
-  // Cancel, with no alert.
-  void cancelJob();
+  // Cancel, with no alert. True when the printer has a document whole:
+  // the job is withdrawn there, and the completion tells how that ended.
+  bool cancelJob();
 
  private:
   bool present(std::optional<Rect> anchor, CompletionHandler completion);

@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MovedBytes.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TcpJobEnd.h"
 #include "platform/foundation/TcpReset.h"
 #include "platform/foundation/http/HttpRequest.h"
 
@@ -26,8 +27,9 @@ constexpr auto kFollowFirst = std::chrono::milliseconds(250);
 constexpr auto kFollowLongest = std::chrono::seconds(2);
 // The document goes in pieces of this size, so a Cancel is heard between two.
 constexpr size_t kUploadPiece = size_t(64) << 10;
-// How often a connection that waits on the printer looks whether it moved.
-constexpr double kLookSeconds = 1.0;
+// How often a connection that waits on the printer looks whether it moved,
+// and whether the printer has acknowledged the whole of a document.
+constexpr double kLookSeconds = 0.25;
 
 // The bounds of the sizes a printer takes beyond its listed papers, not
 // papers of their own.
@@ -55,29 +57,48 @@ std::string lastError(const std::string& doing) {
 // to wait on: yes while some byte moved either way within the idle limit
 // (a slow printer's acknowledgements count, which come in bursts as it
 // reads), no once none did, and no at once when the submission is
-// cancelled. Runs on the thread that makes the requests.
+// cancelled. The answer to a document the printer has acknowledged whole
+// is waited for without a limit while the printer is there: a printer
+// busy with earlier pages may answer minutes later, and one that is gone
+// fails the connection's probes. Runs on the thread that makes the
+// requests.
 class IdleWatch {
   using Steady = std::chrono::steady_clock;
 
  public:
-  explicit IdleWatch(const PrintService::Submission* submission)
+  explicit IdleWatch(PrintService::Submission* submission)
       : limit_(std::chrono::duration_cast<Steady::duration>(defaultIdleLimit())), submission_(submission) {}
 
   void install(http_t* http) { httpSetTimeout(http, kLookSeconds, &IdleWatch::waitOn, this); }
   // A request begins: what went before it does not count against it.
-  void restart() {
+  // `forDocument`: its wait is for the answer to a document just sent.
+  void restart(bool forDocument = false) {
     lastMoved_ = Steady::now();
     moved_.reset();
     expired_ = false;
+    forDocument_ = forDocument;
+    atPrinter_ = false;
+    if (submission_) submission_->setAtPrinter(false);
   }
   // The last wait ended because nothing moved for the idle limit.
   bool expired() const { return expired_; }
+  // The printer was seen holding the whole document while its answer was
+  // awaited.
+  bool atPrinter() const { return atPrinter_; }
 
  private:
   static int waitOn(http_t* http, void* watch) { return static_cast<IdleWatch*>(watch)->look(httpGetFd(http)); }
   bool look(int fd) {
     if (submission_ && submission_->cancelled()) return false;
     const auto now = Steady::now();
+    // Only seen on a connection that stands: a reset also empties the
+    // queue of what the printer had not acknowledged.
+    if (forDocument_ && peerPresent(fd) && peerHasAll(fd)) {
+      if (!atPrinter_) QLOG_INFO("the printer has the whole document; its answer is awaited");
+      atPrinter_ = true;
+      if (submission_) submission_->setAtPrinter(true);
+    }
+    if (atPrinter_) return peerPresent(fd);
     const auto moved = movedBytes(fd);
     // A socket that cannot say is taken to move: its wait is not cut short
     // on a guess.
@@ -88,19 +109,25 @@ class IdleWatch {
   }
 
   const Steady::duration limit_;
-  const PrintService::Submission* submission_;
+  PrintService::Submission* submission_;
   Steady::time_point lastMoved_ = Steady::now();
   std::optional<uint64_t> moved_;
   bool expired_ = false;
+  bool forDocument_ = false;
+  bool atPrinter_ = false;
 };
 
 // A connection to the printer itself and what it says it can do; closed
 // with the object. Each request on it ends once the printer stops moving
 // bytes for the idle limit, or when `submission` (if any) is cancelled.
+// The connection of a submission's job ends in a reset, whenever and
+// however it is closed, the kernel's close of a program that died
+// included, until endsInOrder(): a printer that hears a plain end after a
+// cut document takes it as whole and prints it.
 class DeviceSession {
  public:
-  explicit DeviceSession(cups_dest_t* dest, const PrintService::Submission* submission = nullptr)
-      : dest_(dest), watch_(submission) {
+  explicit DeviceSession(cups_dest_t* dest, PrintService::Submission* submission = nullptr)
+      : dest_(dest), watch_(submission), job_(submission != nullptr) {
     http_ = cupsConnectDest(dest, CUPS_DEST_FLAGS_DEVICE, kConnectMillis, nullptr, resource_, sizeof resource_,
                             nullptr, nullptr);
     if (!http_) return;
@@ -125,13 +152,22 @@ class DeviceSession {
     http_ = nullptr;
   }
   // The connection, for the next request or the next piece of one: the
-  // idle limit counts from here.
-  http_t* http() {
-    watch_.restart();
+  // idle limit counts from here. `forDocument`: for the answer to the
+  // document just sent.
+  http_t* http(bool forDocument = false) {
+    watch_.restart(forDocument);
+    guardJob();
     return http_;
   }
   // The last request ended because the printer stopped moving bytes.
   bool stalled() const { return watch_.expired(); }
+  // The last request was for a document the printer was seen to hold whole.
+  bool atPrinter() const { return watch_.atPrinter(); }
+  // The job's own end in order: the connection may now close normally.
+  void endsInOrder() {
+    job_ = false;
+    if (http_) resetOnClose(httpGetFd(http_), false);
+  }
   cups_dinfo_t* info() const { return info_; }
   // The printer's own address, as it lists it first; empty when it does not.
   std::string printerUri() const {
@@ -142,8 +178,21 @@ class DeviceSession {
   const char* resource() const { return resource_; }
 
  private:
+  // Sets the job's connection to reset when closed, and to probe a silent
+  // printer within about the idle limit; again for a new socket, when the
+  // library reconnected.
+  void guardJob() {
+    const int fd = http_ ? httpGetFd(http_) : -1;
+    if (!job_ || fd < 0 || fd == guarded_) return;
+    resetOnClose(fd, true);
+    watchPeer(fd, std::chrono::duration_cast<std::chrono::seconds>(defaultIdleLimit()));
+    guarded_ = fd;
+  }
+
   cups_dest_t* dest_;
   IdleWatch watch_;
+  bool job_;
+  int guarded_ = -1;
   char resource_[1024] = "/";
   http_t* http_ = nullptr;
   cups_dinfo_t* info_ = nullptr;
@@ -234,7 +283,7 @@ bool writeDocument(DeviceSession& session, const PrintingItem& document, const P
 // when no answer came (cupsFinishDestDocument would then report the
 // status of the request before).
 std::optional<ipp_status_t> finishDocument(DeviceSession& session) {
-  ipp_t* response = cupsGetResponse(session.http(), session.resource());
+  ipp_t* response = cupsGetResponse(session.http(true), session.resource());
   std::optional<ipp_status_t> status;
   if (response) status = ippGetStatusCode(response);
   ippDelete(response);
@@ -242,24 +291,46 @@ std::optional<ipp_status_t> finishDocument(DeviceSession& session) {
 }
 
 // Cancels a job the printer made but has no whole document for: it would
-// stay pending there and hold every later job off as busy.
-void cancelOnPrinter(DeviceSession& session, cups_dest_t* dest, const std::string& printerName, int jobId) {
-  if (cupsCancelDestJob(session.http(), dest, jobId) != IPP_STATUS_OK) {
-    QLOG_WARN("cannot cancel job {} on {}: {}", jobId, printerName, cupsLastErrorString());
-  }
+// stay pending there and hold every later job off as busy. Whether the
+// printer took the cancel.
+bool cancelOnPrinter(DeviceSession& session, cups_dest_t* dest, const std::string& printerName, int jobId) {
+  if (cupsCancelDestJob(session.http(), dest, jobId) == IPP_STATUS_OK) return true;
+  QLOG_WARN("cannot cancel job {} on {}: {}", jobId, printerName, cupsLastErrorString());
+  return false;
+}
+
+// How a job ended that was withdrawn while the printer had its whole
+// document, as the printer tells it: printed when it had printed it
+// already, cancelled when it took the cancel or says it dropped the job,
+// and otherwise unconfirmed: it may still print.
+PrintService::Outcome endOfWithdrawn(bool cancelTaken, const std::optional<JobState>& job) {
+  const auto state = job ? job->state : IPP_JSTATE_PENDING;
+  if (state == IPP_JSTATE_COMPLETED) return {std::nullopt, true};
+  if (cancelTaken || state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) return {std::nullopt, false, true};
+  return {std::nullopt, false, false, true};
 }
 
 // Withdraws a job whose document the printer was being sent: the half-sent
 // request goes with its connection, so the printer gets no more of it than
 // it has read, and the job is cancelled over a connection of its own.
-void withdrawJob(DeviceSession& session, cups_dest_t* dest, const std::string& printerName, int jobId) {
+// With `ended`, how that ended, once the printer has said how the job
+// stands.
+void withdrawJob(DeviceSession& session, cups_dest_t* dest, const std::string& printerName, int jobId,
+                 PrintService::Outcome* ended = nullptr) {
   session.hangUp();
+  if (ended) *ended = endOfWithdrawn(false, std::nullopt);
   DeviceSession again(dest);
-  if (again.ready()) {
-    cancelOnPrinter(again, dest, printerName, jobId);
-  } else {
+  if (!again.ready()) {
     QLOG_WARN("cannot cancel job {} on {}: {}", jobId, printerName, lastError("cannot reach it"));
+    return;
   }
+  const bool taken = cancelOnPrinter(again, dest, printerName, jobId);
+  if (!ended) return;
+  const std::string uri = again.printerUri();
+  const auto job = uri.empty() ? std::nullopt : jobState(again, uri, jobId);
+  QLOG_INFO("job {} on {} after its cancel: {}", jobId, printerName,
+            job ? ippEnumString("job-state", job->state) : "the printer does not say");
+  *ended = endOfWithdrawn(taken, job);
 }
 }  // namespace
 
@@ -344,13 +415,17 @@ std::shared_ptr<PrintService::Submission> PrintService::submit(Destination desti
     for (const auto& document : documents) {
       Outcome one = submitOne(destination, job, *document, *submission);
       outcome.printed = outcome.printed && one.printed;
-      if ((outcome.error = one.error) || (outcome.cancelled = one.cancelled)) break;
+      if ((outcome.error = one.error) || (outcome.cancelled = one.cancelled) ||
+          (outcome.unconfirmed = one.unconfirmed)) {
+        break;
+      }
     }
-    if (outcome.error) outcome.printed = false;
+    if (outcome.error || outcome.unconfirmed) outcome.printed = false;
     dispatch::main([submission, completion, outcome]() mutable {
       // A cancel heard after the worker ended still makes it a cancelled
-      // submission: nothing is said of it.
-      if (submission->cancelled()) outcome = {std::nullopt, false, true};
+      // submission: nothing is said of it. Not so for a job the printer
+      // has whole: how it ended is told.
+      if (submission->cancelled() && !outcome.printed && !outcome.unconfirmed) outcome = {std::nullopt, false, true};
       if (completion) completion(outcome);
     });
   });
@@ -407,6 +482,20 @@ PrintService::Outcome PrintService::submitOne(const Destination& destination, co
     const bool halfSent = submission.cancelled() || session.stalled();
     const auto answer = started && !halfSent ? finishDocument(session) : std::nullopt;
     const bool finished = answer && *answer <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    submission.setAtPrinter(false);
+    if (answer) session.endsInOrder();
+    if (!answer && session.atPrinter()) {
+      cupsFreeOptions(count, options);
+      // The printer has the whole document: it is never told as failed.
+      if (submission.cancelled()) {
+        Outcome ended;
+        withdrawJob(session, dest, destination.name, jobId, &ended);
+        return ended;
+      }
+      QLOG_WARN("{} took the whole of job {} and went away without answering: {}", destination.name, jobId,
+                lastError("no answer"));
+      return {std::nullopt, false, false, true};
+    }
     if (!finished && (submission.cancelled() || session.stalled())) {
       // Cancelled or stalled before the printer answered for the whole
       // document: it must never print what it has of it.

@@ -135,7 +135,7 @@ bool AirPrint::printFile(const std::shared_ptr<const ui::PrintingItem>& document
   return shown;
 }
 
-void AirPrint::cancelJob() { ui::PrintInteractionController::sharedPrintController()->cancelJob(); }
+bool AirPrint::cancelJob() { return ui::PrintInteractionController::sharedPrintController()->cancelJob(); }
 
 std::shared_ptr<ui::PrintPaper> AirPrint::printInteractionController_choosePaper(
     ui::PrintInteractionController&, const std::vector<std::shared_ptr<ui::PrintPaper>>& papers) {

@@ -43,8 +43,10 @@ class AirPrint : public ui::PrintInteractionControllerDelegate, public std::enab
                  ui::PrintInteractionController::CompletionHandler finished = nullptr);
 
   // Ends the submission of the dialog's last job at once: a job the printer
-  // has not taken is never made, and nothing is said of it.
-  void cancelJob();
+  // has not taken is never made, and nothing is said of it. True when the
+  // printer has the job whole: it is withdrawn there, and `finished` hears
+  // how that ended.
+  bool cancelJob();
 
   // The offered paper named like the selected profile's paper; none lets
   // the dialog choose.

@@ -75,6 +75,11 @@ PreparationFailure printFileFailure(const std::filesystem::path& file, const std
   return {DriverConnection::spoolFailureText(file, reason), true};
 }
 
+// The same before the file has a name: the folder it was to go in.
+PreparationFailure printFolderFailure(const std::filesystem::path& folder, const std::string& reason) {
+  return {std::string(DriverConnection::kSpoolFailureTitle) + " in " + folder.string() + ": " + reason, true};
+}
+
 // The pages `numbers` (1-based, ascending) of the PDF at `url`, each copied
 // with its own size into one document for the print dialog; none, with
 // `failure`, when the file cannot be opened or lacks a page, when the copy
@@ -95,14 +100,14 @@ std::shared_ptr<const ui::PrintingItem> copyPages(const std::filesystem::path& u
                     " asked of a document of " + std::to_string(count) + " pages";
     return nullptr;
   }
-  std::string name = (folder / "pdfForPrint-XXXXXX.pdf").string();
   if (auto problem = Paths::ensureDirectory(folder)) {
-    *failure = printFileFailure(name, *problem);
+    *failure = printFolderFailure(folder, *problem);
     return nullptr;
   }
+  std::string name = (folder / "pdfForPrint-XXXXXX.pdf").string();
   const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
   if (fd < 0) {
-    *failure = printFileFailure(name, std::system_category().message(errno));
+    *failure = printFolderFailure(folder, std::system_category().message(errno));
     return nullptr;
   }
   auto copy = std::make_shared<const ui::PrintingItem>(fd);
@@ -695,8 +700,13 @@ void PrintManager::printStatusView_Cancel() {
     // Before its start and while its pages are rendered the job just ends;
     // once the dialog shows them, the dialog's own Cancel ends it. Once the
     // print service has them its submission ends at once: a printer busy
-    // with another job never gets this one, and one that has it whole keeps it.
-    if (airPrintSent_) AirPrint::sharedAirPrint()->cancelJob();
+    // with another job never gets this one. A printer that has a document
+    // whole is asked to withdraw the job: "Stopping..." stays until it is
+    // known how that ended.
+    if (airPrintSent_ && AirPrint::sharedAirPrint()->cancelJob()) {
+      airPrintWithdrawing_ = true;
+      return;
+    }
     if (airPrintStart_.scheduled() || pdfContext_ || airPrintCopying_ || airPrintSent_) airPrint_Finished();
     return;
   }
@@ -835,9 +845,9 @@ void PrintManager::finishRendering() {
 void PrintManager::handToAirPrint(const std::shared_ptr<const ui::PrintingItem>& document) {
   const ui::Rect anchor = printSender_ ? printSender_->bounds() : ui::Rect();
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
-  auto ended = [weakSelf, job = airPrintJobNumber_](ui::PrintInteractionController&, bool completed, bool printed,
-                                                     const std::optional<std::string>& error) {
-    if (auto self = weakSelf.lock()) self->airPrintJobEnded(job, completed, printed, error);
+  auto ended = [weakSelf, job = airPrintJobNumber_](ui::PrintInteractionController&,
+                                                     const ui::PrintService::Outcome& outcome) {
+    if (auto self = weakSelf.lock()) self->airPrintJobEnded(job, outcome);
   };
   if (!AirPrint::sharedAirPrint()->printFile(document, anchor, printSender_, std::move(ended))) failAirPrint();
 }
@@ -851,15 +861,19 @@ void PrintManager::airPrint_OptionsClosed() {
   status()->setText(localized("status.printing"));
 }
 
-void PrintManager::airPrintJobEnded(uint64_t job, bool completed, bool printed,
-                                    const std::optional<std::string>& error) {
+void PrintManager::airPrintJobEnded(uint64_t job, const ui::PrintService::Outcome& outcome) {
   if (job != airPrintJobNumber_ || !jobActive_ || !airPrintJob_ || jobEnding_) return;
   airPrintSent_ = false;
-  if (error) return jobSender_FailedWithError(*error);
-  if (!completed) return airPrint_Finished();
+  const bool withdrawn = std::exchange(airPrintWithdrawing_, false);
+  if (outcome.error) return jobSender_FailedWithError(*outcome.error);
+  // Never a failure: the printer may still print it.
+  if (outcome.unconfirmed) return jobSender_FailedWithError(localized("status.unconfirmed"));
+  // A job the printer had whole and cancelled on Cancel: "Stopped", as a
+  // sender tells it.
+  if (outcome.cancelled) return withdrawn ? jobSender_FailedWithError("Stopped") : airPrint_Finished();
   // "Printing complete" only once the printer said so; a printer that does
   // not say was sent the job.
-  status()->setFinished(printed ? HXPrinter::kTypeWiFi : jobType_);
+  status()->setFinished(outcome.printed ? HXPrinter::kTypeWiFi : jobType_);
   scheduleEnd(kSuccessDelay, std::nullopt);
 }
 
@@ -888,6 +902,7 @@ void PrintManager::airPrint_Finished() {
   counterPage_ = 0;
   isAirPrint_ = false;
   airPrintSent_ = false;
+  airPrintWithdrawing_ = false;
   endJob();
 }
 

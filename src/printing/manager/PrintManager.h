@@ -24,6 +24,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImagePool.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/PrintService.h"
 #include "printing/manager/JobSender.h"
 #include "printing/manager/JobSenderDelegate.h"
 #include "printing/manager/PageRenderAhead.h"
@@ -210,8 +211,9 @@ class PrintManager : public ui::AlertViewDelegate,
   void finishRendering();
   // The dialog gets the document's file, held open.
   void handToAirPrint(const std::shared_ptr<const ui::PrintingItem>& document);
-  // The dialog's job `job` ended: cancelled, refused, accepted or printed.
-  void airPrintJobEnded(uint64_t job, bool completed, bool printed, const std::optional<std::string>& error);
+  // The dialog's job `job` ended: cancelled, refused, accepted, printed, or
+  // taken whole without a word of the printer.
+  void airPrintJobEnded(uint64_t job, const ui::PrintService::Outcome& outcome);
   // The document could not be made or shown: say so, in the words of
   // `told` when given, and end the job.
   void failAirPrint(const std::optional<std::string>& told = std::nullopt);
@@ -268,6 +270,9 @@ class PrintManager : public ui::AlertViewDelegate,
   uint64_t airPrintJobNumber_ = 0;
   // Set while the print service has the job.
   bool airPrintSent_ = false;
+  // Set by a Cancel while the printer had the job whole: the job ends as
+  // the printer tells it.
+  bool airPrintWithdrawing_ = false;
   // Set when the job's rendering is cancelled or the job ends; each job has
   // its own, so pages still being rendered for an earlier job are dropped.
   // Also read by the worker copying a PDF's pages.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -157,25 +158,33 @@ std::vector<std::filesystem::path> keptPdfs(test::PeerProcess& printer) {
   return files;
 }
 
-// Runs `quorlane --headless --script SCRIPT DOCUMENT` with the printer at
-// `printerAddress` offered first in the dialog; the script's exit status.
-int runApp(const std::string& printerAddress, const std::string& script, const std::filesystem::path& document,
-           const test::TempDir& run) {
+// Starts `quorlane --headless --script SCRIPT DOCUMENT` with the printer at
+// `printerAddress` offered first in the dialog; its output goes to
+// quorlane.log in `run`.
+std::unique_ptr<test::ChildProcess> startApp(const std::string& printerAddress, const std::string& script,
+                                             const std::filesystem::path& document, const test::TempDir& run) {
   auto file = run.path() / "print.quorlane";
   test::writeFile(file, script);
-  auto output = run.path() / "quorlane.log";
   test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
   Settings().setDisplayedWizardPrompt(true);
   test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
   // Offered by its address, whether or not avahi announces it.
   test::ScopedEnv uri(ui::PrintService::kPrinterUriVariable, "ipp://" + printerAddress + "/ipp/print");
-  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", file.string(),
-                          document.string()},
-                         output);
-  EXPECT_TRUE(app.running());
-  auto status = app.wait(240s);
+  auto app = std::make_unique<test::ChildProcess>(
+      std::vector<std::string>{test::binaryDir() + "/bin/quorlane", "--headless", "--script", file.string(),
+                               document.string()},
+      run.path() / "quorlane.log");
+  EXPECT_TRUE(app->running());
+  return app;
+}
+
+// Runs the program as startApp starts it; the script's exit status.
+int runApp(const std::string& printerAddress, const std::string& script, const std::filesystem::path& document,
+           const test::TempDir& run) {
+  auto app = startApp(printerAddress, script, document, run);
+  auto status = app->wait(240s);
   EXPECT_TRUE(status.has_value()) << "quorlane did not end";
-  if (status != 0) ADD_FAILURE() << test::readFile(output);
+  if (status != 0) ADD_FAILURE() << test::readFile(run.path() / "quorlane.log");
   return status.value_or(-1);
 }
 
@@ -524,13 +533,13 @@ expect-no "Printing complete"
   // drops it once its end of the connection ends too.
   link.reset();
   std::vector<std::map<std::string, std::string>> jobs;
-  EXPECT_TRUE(RunLoop::main().runUntil(
+  EXPECT_TRUE(test::spinUntil(
       [&] {
         jobs = test::ippJobs(*printer);
         std::erase_if(jobs, [&](auto& job) { return std::stoi(job["job-id"]) <= lastBefore; });
         return jobs.size() == 1 && jobs[0]["job-state"] != "pending-held" && jobs[0]["job-state"] != "processing";
       },
-      10s));
+      10));
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0]["job-state"], "canceled");
   // What it kept of the document is no more than the link let through.
@@ -543,10 +552,11 @@ expect-no "Printing complete"
 }
 
 // A Temp setting that names no folder (a file, or a link to nothing): Print
-// tells the user that the print file cannot be written, with its path and
-// why, as the senders tell it, both for a PDF whose pages are copied for the
-// dialog and for a photo whose page is drawn for it; the dialog never opens
-// and the printer gets nothing.
+// tells the user that the print file cannot be written, where and why, as
+// the senders tell it, both for a PDF whose pages are copied for the dialog
+// (into a file named when it is made: the folder is named) and for a photo
+// whose page is drawn for it (its file's path); the dialog never opens and
+// the printer gets nothing.
 TEST(PrintDialogApp, ATempThatIsNoFolderIsToldWithThePrintFileAndWhy) {
   if (pdfPrinter->notInstalled()) GTEST_SKIP() << pdfPrinter->error();
   auto* printer = pdfPrinter->peer();
@@ -556,11 +566,11 @@ TEST(PrintDialogApp, ATempThatIsNoFolderIsToldWithThePrintFileAndWhy) {
     const char* name;
     bool link;             // Temp is a link to nothing, else a file
     const char* document;  // a PDF's pages are copied, a photo's drawn
-    const char* printFile;
+    const char* printFile;  // none: the folder is named
     const char* reason;
   };
   const Case cases[] = {
-      {"a file, a PDF", false, "two pages.pdf", "pdfForPrint-XXXXXX.pdf", " is not a folder"},
+      {"a file, a PDF", false, "two pages.pdf", nullptr, " is not a folder"},
       {"a link to nothing, a photo", true, "photo.jpg", "pdfForPrint.pdf", " is a link to nothing"},
   };
   const auto jobsBefore = test::ippJobs(*printer);
@@ -584,8 +594,8 @@ TEST(PrintDialogApp, ATempThatIsNoFolderIsToldWithThePrintFileAndWhy) {
       test::writeFile(document, std::string(jpeg.begin(), jpeg.end()));
     }
     const std::string selected = pdf ? "Selected: 2 / 2" : "Selected: 1 / 1";
-    const std::string told =
-        "Cannot write the print job file " + (temp / c.printFile).string() + ": " + temp.string() + c.reason;
+    const std::string where = c.printFile ? " " + (temp / c.printFile).string() : " in " + temp.string();
+    const std::string told = "Cannot write the print job file" + where + ": " + temp.string() + c.reason;
     const std::string script = chooseAirPrintScript(selected) + R"(tap "Print"
 await ")" + told + R"(" 60
 expect-no "Choose a printer"
@@ -601,5 +611,59 @@ expect-no "Processing..."
   EXPECT_TRUE(jobs.empty() || std::stoi(jobs.back().at("job-id")) <= lastBefore) << "the printer got a job";
 }
 
+
+// The dialog's job killed with kill -9 while it uploads the document to a
+// printer behind a link reading 50 KB a second: the kernel closes the dead
+// program's connection with a reset, so the printer gets no more than the
+// link's buffer held and drops the cut document; it never prints it.
+TEST(PrintDialogApp, AProgramKilledDuringTheUploadLeavesThePrinterNothingToPrint) {
+  if (pdfPrinter->notInstalled()) GTEST_SKIP() << pdfPrinter->error();
+  auto* printer = pdfPrinter->peer();
+  ASSERT_TRUE(printer) << pdfPrinter->error();
+
+  constexpr size_t kRate = 50'000;
+  constexpr size_t kBufferHolds = 2 * 64 * 1024;
+  test::TempDir run("print-dialog-killed");
+  auto document = run.path() / "noise.pdf";
+  ASSERT_TRUE(test::writeNoisePdf(document, 1));
+  const size_t size = std::filesystem::file_size(document);
+  test::SlowLink link(printer->address(), test::SlowReading{.bytesPerSecond = kRate});
+  const std::string name = link.address() + "/ipp/print";
+  const auto jobsBefore = test::ippJobs(*printer);
+  const int lastBefore = jobsBefore.empty() ? 0 : std::stoi(jobsBefore.back().at("job-id"));
+  const auto keptBefore = keptPdfs(*printer);
+
+  auto app = startApp(link.address(),
+                      chooseAirPrintScript("Selected: 1 / 1") + printToScript(name) + "await \"Printing complete\" 120\n",
+                      document, run);
+  // A quarter of the document is through the link: the upload is under way.
+  ASSERT_TRUE(test::spinUntil([&] { return link.taken() > size / 4 || !app->running(); }, 120));
+  ASSERT_TRUE(app->running()) << test::readFile(run.path() / "quorlane.log");
+  const size_t takenAtKill = link.taken();
+  app->signal(SIGKILL);
+  EXPECT_TRUE(app->wait(10s).has_value());
+  // The printer reads what the link's buffer held, then hears the end.
+  EXPECT_TRUE(test::spinUntil([&] { return link.carrying() == 0; }, 30));
+  std::printf("killed with %zu of %zu bytes through the link; the printer got %zu in all\n", takenAtKill, size,
+              link.taken());
+  EXPECT_LE(link.taken(), takenAtKill + kBufferHolds + kRate / 10);
+  // The job was numbered before its document went: the printer ends it
+  // without printing it.
+  std::vector<std::map<std::string, std::string>> jobs;
+  test::spinUntil(
+      [&] {
+        jobs = test::ippJobs(*printer);
+        std::erase_if(jobs, [&](auto& job) { return std::stoi(job["job-id"]) <= lastBefore; });
+        return jobs.size() == 1 && jobs[0]["job-state"] != "pending-held" && jobs[0]["job-state"] != "processing";
+      },
+      10);
+  ASSERT_EQ(jobs.size(), 1u);
+  std::printf("the job on the printer: %s\n", jobs[0]["job-state"].c_str());
+  EXPECT_NE(jobs[0]["job-state"], "completed") << "the printer printed the cut document";
+  for (const auto& file : keptPdfs(*printer)) {
+    if (std::find(keptBefore.begin(), keptBefore.end(), file) != keptBefore.end()) continue;
+    EXPECT_LT(std::filesystem::file_size(file), size) << file;
+  }
+}
 }  // namespace
 }  // namespace quorlane

@@ -189,6 +189,39 @@ class SlowLink {
   std::mutex mutex_;
   std::list<std::thread> links_;
   std::thread thread_;
+
+ public:
+  // Resets every connection the link carries, the printer's side first, as
+  // a printer that restarts does: the printer drops what it had of a job,
+  // and each sender hears a reset at once, whatever the link still holds.
+  // The link's sockets are those of this process on its port, and those
+  // to the printer's.
+  void resetConnections() const {
+    const auto colon = target_.find(':');
+    const auto printerPort = static_cast<uint16_t>(std::stoi(target_.substr(colon + 1)));
+    auto portOf = [](const sockaddr_in& address) { return ntohs(address.sin_port); };
+    std::vector<int> senders;
+    for (int fd = 0; fd < 4096; ++fd) {
+      sockaddr_in local{}, remote{};
+      socklen_t length = sizeof(local), remoteLength = sizeof(remote);
+      int listening = 0;
+      socklen_t flagLength = sizeof(listening);
+      if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET ||
+          ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flagLength) != 0 || listening ||
+          ::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLength) != 0) {
+        continue;
+      }
+      sockaddr none{};
+      none.sa_family = AF_UNSPEC;
+      if (portOf(remote) == printerPort) ::connect(fd, &none, sizeof(none));
+      if (portOf(local) == port()) senders.push_back(fd);
+    }
+    for (int fd : senders) {
+      sockaddr none{};
+      none.sa_family = AF_UNSPEC;
+      ::connect(fd, &none, sizeof(none));
+    }
+  }
 };
 
 }  // namespace quorlane::test

@@ -166,8 +166,8 @@ TEST_F(AirPrintTest, ClosingTheDialogWhileThePrintersAreLookedForShowsNothingLat
   dialog->setPrintingItems({pdfOfPages({{595, 842}})});
   std::optional<bool> completed;
   ASSERT_TRUE(dialog->presentAnimated(
-      true, [&](ui::PrintInteractionController&, bool done, bool, const std::optional<std::string>&) {
-        completed = done;
+      true, [&](ui::PrintInteractionController&, const ui::PrintService::Outcome& outcome) {
+        completed = !outcome.cancelled;
       }));
   EXPECT_TRUE(dialog->isBusy());
   dialog->dismissAnimated(false);
@@ -288,10 +288,10 @@ TEST_F(AirPrintTest, ADestinationThatCannotBeReachedIsReportedAsAFailure) {
   std::optional<std::optional<std::string>> reported;
   ASSERT_TRUE(dialog->presentAnimated(
       true,
-      [&](ui::PrintInteractionController&, bool completed, bool printed, const std::optional<std::string>& error) {
-        EXPECT_EQ(completed, !error);
-        EXPECT_FALSE(printed);
-        reported = error;
+      [&](ui::PrintInteractionController&, const ui::PrintService::Outcome& outcome) {
+        EXPECT_FALSE(outcome.cancelled);
+        EXPECT_FALSE(outcome.printed);
+        reported = outcome.error;
       }));
   ASSERT_TRUE(test::dialogShows(driver, "127.0.0.1:1/ipp/print"));
   EXPECT_TRUE(driver.answerAlert("127.0.0.1:1/ipp/print"));
@@ -312,9 +312,9 @@ TEST_F(AirPrintTest, ADestinationThatCannotBeReachedIsReportedAsAFailure) {
   reported.reset();
   dialog->setPrintingItems({pdfOfPages({{595, 842}})});
   ASSERT_TRUE(dialog->presentAnimated(
-      true, [&](ui::PrintInteractionController&, bool completed, bool, const std::optional<std::string>& error) {
-        EXPECT_FALSE(completed);
-        reported = error;
+      true, [&](ui::PrintInteractionController&, const ui::PrintService::Outcome& outcome) {
+        EXPECT_TRUE(outcome.cancelled);
+        reported = outcome.error;
       }));
   ASSERT_TRUE(test::dialogShows(driver, ui::PrintInteractionController::kCancelTitle));
   EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kCancelTitle));
