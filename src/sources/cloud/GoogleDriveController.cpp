@@ -94,7 +94,8 @@ void GoogleDriveController::refreshButton() {
   dispatch::main([weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (GoogleSignInButton::showAccountState(*self->accountButton(), *self->googleSignInButton_, self->session_)) return;
+    auto& header = *self->accountButton();
+    if (GoogleSignInButton::showAccountState(header, *self->googleSignInButton_, self->session_)) return;
     self->showSignedOut(kRootId);
   });
 }

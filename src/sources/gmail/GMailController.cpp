@@ -112,7 +112,8 @@ void GMailController::refreshButton() {
   dispatch::main([weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (GoogleSignInButton::showAccountState(*self->btnSignOut_, *self->googleSignInButton_, self->helper_->session())) return;
+    const auto& session = self->helper_->session();
+    if (GoogleSignInButton::showAccountState(*self->btnSignOut_, *self->googleSignInButton_, session)) return;
     ui::Application::shared().setNetworkActivityIndicatorVisible(false);
     self->loadingProgressView_->removeFromSuperview();
     self->labelsList_.clear();
