@@ -149,6 +149,7 @@ FakeHttpResponse FakeGoogle::token(const FakeHttpRequest& request) {
                signInPage_.verifies(request.body);
   bool renewal = grant == std::string("refresh_token") && kits::urlParameter(form, "refresh_token") == std::string(kRefreshToken);
   if (!fresh && !renewal) return jsonResponse(R"({"error": "invalid_grant"})", 400);
+  if (renewal && renewalsUnavailable_) return {503, "text/html", "<html><body>Service Unavailable</body></html>"};
   nlohmann::json reply = {{"access_token", kAccessToken}, {"expires_in", 3600}};
   if (fresh) {
     reply["refresh_token"] = kRefreshToken;

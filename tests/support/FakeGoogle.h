@@ -74,6 +74,9 @@ class FakeGoogle {
   // alone), "Short" (13 mails, one page) and "Pages" (the inbox's first
   // page, then a next page refused like "Failing"'s list).
   void addTroubledLabels() { troubledLabels_ = true; }
+  // Renewals of the access token are refused with 503, as a service that
+  // is down for a while does; the kept authorization stays good.
+  void setRenewalsUnavailable(bool unavailable) { renewalsUnavailable_ = unavailable; }
 
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
   // The recorded requests whose path starts with `prefix`.
@@ -94,6 +97,7 @@ class FakeGoogle {
   std::atomic<int> secondPageRequests_{0};
   DownloadFaults downloadFaults_;
   std::atomic<bool> troubledLabels_{false};
+  std::atomic<bool> renewalsUnavailable_{false};
   std::atomic<int> failingListRequests_{0};
   std::atomic<int> brokenPageRequests_{0};
   FakeSignInPage signInPage_;

@@ -139,8 +139,7 @@ void GooglePrintersController::viewDidLoad() {
   auto& signIn = kits::GoogleSignIn::sharedInstance();
   signIn.setDelegate(std::weak_ptr<kits::GoogleSignInDelegate>(weak.lock()));
   signIn.setScopes({kScope});
-  renewing_ = signIn.hasPreviousSignIn();
-  signIn.signInSilently();
+  session_.signInSilently();
 }
 
 void GooglePrintersController::viewDidLayoutSubviews() {
@@ -151,29 +150,26 @@ void GooglePrintersController::viewDidLayoutSubviews() {
 
 void GooglePrintersController::signIn_didSignInForUser(const std::optional<kits::GoogleUser>& user,
                                                        const std::optional<std::string>& error) {
-  const bool renewal = std::exchange(renewing_, false);
-  signedIn_ = !error && user;
+  auto told = session_.answered(user, error);
   // The search reads the token, so it is kept before the refresh searches.
   // The refresh token stays with the sign-in client, in the password store.
-  if (signedIn_) {
+  if (session_.signedIn()) {
     if (auto& settings = globals().settings) settings->setGoogleAccessToken(user->accessToken);
-  } else if (renewal && error) {
-    // The kept sign-in stays for the next opening; this one has no token
-    // to search with.
-    showError(*error);
+  } else if (told) {
+    showError(*told);
   }
   refreshButton();
 }
 
 void GooglePrintersController::accountSignedOut() {
-  signedIn_ = false;
-  renewing_ = false;
+  // The session hears the sign-out too, perhaps after this screen does.
+  session_.signedOut();
   if (auto& settings = globals().settings) settings->setGoogleAccessToken(std::nullopt);
   refreshButton();
 }
 
 void GooglePrintersController::refreshButton() {
-  if (signedIn_) {
+  if (session_.signedIn()) {
     showAt(*signInButton_, false);
     showAt(*btnLogin_, true);
     // The account is named by the sign-in's own user, never by a reply of

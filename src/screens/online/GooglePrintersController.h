@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/signin/GoogleSession.h"
 #include "platform/kits/signin/GoogleSignIn.h"
 #include "screens/controllers/CustomTableViewController.h"
 
@@ -80,10 +81,7 @@ class GooglePrintersController : public CustomTableViewController, public kits::
   // Whether this opening has searched: the launch's sign-in and the
   // screen's own may both answer.
   bool searched_ = false;
-  // Whether the last sign-in answered with a user, and no sign-out since.
-  bool signedIn_ = false;
-  // Whether the answer awaited renews a kept sign-in: its failure is told.
-  bool renewing_ = false;
+  kits::GoogleSession session_;
   NotificationCenter::Observer signedOut_;
   std::shared_ptr<GoogleCloudPrinterProvider> googleProvider_;
   std::shared_ptr<RoundRectButton> signInButton_;

@@ -71,12 +71,17 @@ void GoogleDriveController::viewDidLoad() {
   auto& signIn = kits::GoogleSignIn::sharedInstance();
   signIn.setDelegate(weak);
   signIn.setScopes({kScope});
-  signIn.signInSilently();
+  session_.signInSilently();
 }
 
 void GoogleDriveController::signIn_didSignInForUser(const std::optional<kits::GoogleUser>& user,
                                                     const std::optional<std::string>& error) {
-  if (error || !user) return refreshButton();
+  auto told = session_.answered(user, error);
+  if (!session_.signedIn()) {
+    refreshButton();
+    if (told) showError("Error", *told, "Ok");
+    return;
+  }
   driveService().setAuthorizer(user->accessToken);
   refreshButton();
   resetWalk(kRootId);
@@ -89,7 +94,8 @@ void GoogleDriveController::refreshButton() {
   dispatch::main([weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (GoogleSignInButton::showAccountState(*self->accountButton(), *self->googleSignInButton_)) return;
+    auto& header = *self->accountButton();
+    if (GoogleSignInButton::showAccountState(header, *self->googleSignInButton_, self->session_)) return;
     self->showSignedOut(kRootId);
   });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Google Drive: signs in to Google, walks the folders of the drive and prints
 // a file. Photos, PDF and office files are downloaded as they are; Google's
-// own documents, presentations and spreadsheets are exported as PDF.
+// own documents, presentations and spreadsheets are exported as PDF. A kept
+// sign-in whose renewal fails leaves the screen signed out, and the user is
+// told why.
 
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/kits/google/GoogleService.h"
+#include "platform/kits/signin/GoogleSession.h"
 #include "platform/kits/signin/GoogleSignIn.h"
 #include "sources/cloud/CloudBrowserController.h"
 
@@ -59,6 +62,7 @@ class GoogleDriveController : public CloudBrowserController, public kits::Google
 
  private:
   std::vector<nlohmann::json> driveFiles_;
+  kits::GoogleSession session_;
   std::shared_ptr<GoogleSignInButton> googleSignInButton_;
   std::shared_ptr<kits::GoogleTicket> downloadFetcher_;
 };

@@ -13,9 +13,11 @@ GoogleSignInButton::GoogleSignInButton(const ui::Rect& frame) : AlphaButton(fram
 
 void GoogleSignInButton::startInteractiveSignIn() { SignInWebController::presentGoogleSignIn(); }
 
-bool GoogleSignInButton::showAccountState(AlphaButton& account, GoogleSignInButton& signIn) {
+bool GoogleSignInButton::showAccountState(AlphaButton& account, GoogleSignInButton& signIn,
+                                          const kits::GoogleSession& session) {
+  // A kept sign-in whose renewal failed is no user to name.
+  const bool signedIn = session.signedIn();
   auto& client = kits::GoogleSignIn::sharedInstance();
-  bool signedIn = client.hasPreviousSignIn();
   signIn.setAlpha(signedIn ? 0 : 1);
   account.setAlpha(signedIn ? 1 : 0);
   if (signedIn) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/kits/signin/GoogleSession.h"
 #include "screens/controls/AlphaButton.h"
 
 namespace quorlane {
@@ -15,8 +16,8 @@ class GoogleSignInButton : public AlphaButton {
   // Opens the sign-in page for the scopes set in the client.
   static void startInteractiveSignIn();
   // The header of a Google screen: `account` ("Logged in as <given name>")
-  // while a sign-in is kept, else `signIn`. Answers whether one is kept.
-  static bool showAccountState(AlphaButton& account, GoogleSignInButton& signIn);
+  // while the screen's session is signed in, else `signIn`. Answers which.
+  static bool showAccountState(AlphaButton& account, GoogleSignInButton& signIn, const kits::GoogleSession& session);
 };
 
 }  // namespace quorlane

@@ -97,7 +97,7 @@ void GMailController::viewDidLoad() {
   auto& signIn = kits::GoogleSignIn::sharedInstance();
   signIn.setDelegate(helper_);
   signIn.setScopes({GmailHelper::kScope});
-  signIn.signInSilently();
+  helper_->signInSilently();
 }
 
 void GMailController::viewWillLayoutSubviews() {
@@ -112,7 +112,8 @@ void GMailController::refreshButton() {
   dispatch::main([weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (GoogleSignInButton::showAccountState(*self->btnSignOut_, *self->googleSignInButton_)) return;
+    const auto& session = self->helper_->session();
+    if (GoogleSignInButton::showAccountState(*self->btnSignOut_, *self->googleSignInButton_, session)) return;
     ui::Application::shared().setNetworkActivityIndicatorVisible(false);
     self->loadingProgressView_->removeFromSuperview();
     self->labelsList_.clear();

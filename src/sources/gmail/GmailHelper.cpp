@@ -46,7 +46,12 @@ void GmailHelper::post(const char* name) { NotificationCenter::defaultCenter().p
 
 void GmailHelper::signIn_didSignInForUser(const std::optional<kits::GoogleUser>& user,
                                           const std::optional<std::string>& error) {
-  if (error || !user) return post(kRefreshButton);
+  auto told = session_.answered(user, error);
+  if (!session_.signedIn()) {
+    post(kRefreshButton);
+    if (told) reportError("signIn", *told);
+    return;
+  }
   gmailService().setAuthorizer(user->accessToken);
   post(kRefreshButton);
   loadLabelsList();

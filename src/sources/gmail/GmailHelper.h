@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/kits/google/GoogleService.h"
+#include "platform/kits/signin/GoogleSession.h"
 #include "platform/kits/signin/GoogleSignIn.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Geometry.h"
@@ -50,6 +51,10 @@ class GmailHelper : public kits::GoogleSignInDelegate, public ui::AlertViewDeleg
                                const std::optional<std::string>& error) override;
   void signOut();
   bool userIsAuthorized();
+  // Renews the kept sign-in for the Gmail screen; a renewal that fails is
+  // told, and the screen shows the signed-out state.
+  void signInSilently() { session_.signInSilently(); }
+  const kits::GoogleSession& session() const { return session_; }
 
   void loadLabelsList();
   void loadMessagesListWithLabel(const std::string& labelId);
@@ -93,6 +98,7 @@ class GmailHelper : public kits::GoogleSignInDelegate, public ui::AlertViewDeleg
   std::shared_ptr<ui::AlertView> errorAlert_;
   std::optional<std::string> currentLabelID_;
   std::optional<std::string> nextPageToken_;
+  kits::GoogleSession session_;
 };
 
 }  // namespace quorlane

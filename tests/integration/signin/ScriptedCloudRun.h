@@ -2,7 +2,8 @@
 // The application as a user runs it against the cloud stand-ins: the Google
 // (Drive, Gmail), Google printers, Dropbox and OneDrive stand-ins on loopback
 // with the test CA, their sign-in pages shown by the real web engine, the
-// secrets in memory and the data folders in a fresh folder of the test's.
+// secrets in memory (or in the test session's keyring) and the data folders
+// in a fresh folder of the test's.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,6 @@ class ScriptedCloudRun : public ::testing::Test {
         {"QUORLANE_DOCUMENTS", (folder.path() / "Documents").string()},
         {"QUORLANE_GROUP", (folder.path() / "group").string()},
         {"QUORLANE_DISCOVERY_QUIET", "1"},
-        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},  // secrets in memory
         {"QUORLANE_CLOUD_CA", ca},
         {"QUORLANE_CLOUDPRINT_CA", ca},
         {"QUORLANE_CLOUDPRINT_URL", cloudPrint->url()},
@@ -57,6 +57,8 @@ class ScriptedCloudRun : public ::testing::Test {
         {"QUORLANE_ONEDRIVE_TOKEN_URL", onedrive->url() + "/token"},
         {"QUORLANE_ONEDRIVE_API_URL", onedrive->url()},
     };
+    std::optional<ScopedEnv> noSecretService;
+    if (secretsInMemory) noSecretService.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     std::vector<std::unique_ptr<ScopedEnv>> googleSettings;
     for (const auto& [name, value] : google->settings()) {
       googleSettings.push_back(std::make_unique<ScopedEnv>(name, value));
@@ -67,6 +69,9 @@ class ScriptedCloudRun : public ::testing::Test {
     return status;
   }
 
+  // Each run keeps its secrets to itself; a test program with a keyring of
+  // its own may keep them there instead, so that a later run finds them.
+  bool secretsInMemory = true;
   TestCertificates certificates;
   std::unique_ptr<FakeGoogle> google;
   std::unique_ptr<FakeDropbox> dropbox;
