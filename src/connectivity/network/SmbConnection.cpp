@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "connectivity/discovery/SMBDirectoryReader.h"
 #include "connectivity/smb/SMBContext.h"
@@ -61,20 +62,23 @@ void SmbConnection::connectToAddress(const std::string& path) {
     return;
   }
   // A file only its owner can read: the job may hold the user's documents.
-  std::string name = (Paths::temp() / "smb-job-XXXXXX").string();
-  if (auto problem = Paths::ensureDirectory(Paths::temp())) {
-    failSpoolLocked(name, *problem);
+  // Until the file exists, a failure names its folder: the template is no
+  // name the user could look for.
+  const std::filesystem::path folder = Paths::temp();
+  if (auto problem = Paths::ensureDirectory(folder)) {
+    failSpoolLocked(spoolFolderFailureText(folder, *problem));
     return;
   }
+  std::string name = (folder / "smb-job-XXXXXX").string();
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
-    failSpoolLocked(name, std::strerror(errno));
+    failSpoolLocked(spoolFolderFailureText(folder, std::strerror(errno)));
     return;
   }
   ::fchmod(fd, S_IRUSR | S_IWUSR);
   spool_ = ::fdopen(fd, "w+b");
   if (!spool_) {
-    failSpoolLocked(name, std::strerror(errno));
+    failSpoolLocked(spoolFailureText(name, std::strerror(errno)));
     ::close(fd);
     ::unlink(name.c_str());
     return;
@@ -111,7 +115,7 @@ bool SmbConnection::printPage() {
   if (smbBuffer_.empty()) return true;
   const bool written = spool_ && std::fwrite(smbBuffer_.data(), 1, smbBuffer_.size(), spool_) == smbBuffer_.size();
   if (!written) {
-    if (spool_) failSpoolLocked(spoolPath_, std::strerror(errno));
+    if (spool_) failSpoolLocked(spoolFailureText(spoolPath_, std::strerror(errno)));
     smbBuffer_.clear();
     discardLocked();
     return false;
@@ -175,8 +179,8 @@ SmbConnection::Submission SmbConnection::submit() {
   return sent ? Submission::kSent : Submission::kNotSent;
 }
 
-void SmbConnection::failSpoolLocked(const std::filesystem::path& file, const std::string& reason) {
-  spoolFailure_ = spoolFailureText(file, reason);
+void SmbConnection::failSpoolLocked(std::string failure) {
+  spoolFailure_ = std::move(failure);
   recordFailure(*spoolFailure_);
 }
 

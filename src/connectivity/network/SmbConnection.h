@@ -66,8 +66,8 @@ class SmbConnection : public SocketConnection {
 
  private:
   void discardLocked();
-  // Keeps `reason` as the spool's failure and the connection's.
-  void failSpoolLocked(const std::filesystem::path& file, const std::string& reason);
+  // Keeps `failure` as the spool's failure and the connection's.
+  void failSpoolLocked(std::string failure);
 
   std::atomic<bool> submitting_{false};
   std::atomic<bool> stopping_{false};  // from close(), until the next job starts

@@ -38,6 +38,11 @@ class DriverConnection {
   static std::string spoolFailureText(const std::filesystem::path& file, const std::string& reason) {
     return std::string(kSpoolFailureTitle) + " " + file.string() + ": " + reason;
   }
+  // The same before the file has a name: "Cannot write the print job file
+  // in FOLDER: REASON".
+  static std::string spoolFolderFailureText(const std::filesystem::path& folder, const std::string& reason) {
+    return std::string(kSpoolFailureTitle) + " in " + folder.string() + ": " + reason;
+  }
 
   // Whether writeBuffered with a progress delegate reports progress.
   virtual bool respondsToWriteBufferedWithProgress() const { return false; }

@@ -77,7 +77,7 @@ PreparationFailure printFileFailure(const std::filesystem::path& file, const std
 
 // The same before the file has a name: the folder it was to go in.
 PreparationFailure printFolderFailure(const std::filesystem::path& folder, const std::string& reason) {
-  return {std::string(DriverConnection::kSpoolFailureTitle) + " in " + folder.string() + ": " + reason, true};
+  return {DriverConnection::spoolFolderFailureText(folder, reason), true};
 }
 
 // The pages `numbers` (1-based, ascending) of the PDF at `url`, each copied

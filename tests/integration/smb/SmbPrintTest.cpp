@@ -140,9 +140,9 @@ TEST_F(SmbPrintTest, ARefusedShareOrAWrongPasswordFailsTheJobWithAMessage) {
 }
 
 // A Temp that is a file leaves no room for the job's spool file: the job
-// fails saying so, with the file's path, not as a printer that cannot be
+// fails saying so, with the folder and why, not as a printer that cannot be
 // reached.
-TEST_F(SmbPrintTest, ATempThatIsNoFolderFailsTheJobNamingItsSpoolFile) {
+TEST_F(SmbPrintTest, ATempThatIsNoFolderFailsTheJobNamingItsFolder) {
   logIn();
   test::TempDir run("smb-spool");
   const auto temp = run.path() / "a file";
@@ -153,8 +153,8 @@ TEST_F(SmbPrintTest, ATempThatIsNoFolderFailsTheJobNamingItsSpoolFile) {
   auto sender = std::make_shared<SmbJobSender>();
   test::startJob(*sender, 1);
   ASSERT_TRUE(world.manager->waitForEnd());
-  EXPECT_EQ(world.manager->failure, "Cannot write the print job file " + (temp / "smb-job-XXXXXX").string() + ": " +
-                                        temp.string() + " is not a folder");
+  EXPECT_EQ(world.manager->failure,
+            "Cannot write the print job file in " + temp.string() + ": " + temp.string() + " is not a folder");
   EXPECT_EQ(test::readFile(temp), "not a folder");
   EXPECT_TRUE(server->waitForFiles("out", "smbprn", 0, 0).empty());
 }
