@@ -336,6 +336,39 @@ TEST_P(SlowService, PageStalledPastTheIdleLimitNeverReachesTheService) {
   }
 }
 
+// The link takes the page at once and holds what passes 100 KB, as a
+// service busy with earlier work keeps the end of a page in its buffers:
+// it has the whole page and is silent for more than twice the idle limit
+// of 3 s. Its silence fails nothing: the link reads on after 10 s, and the
+// job ends taken, with the page whole.
+TEST_P(SlowService, PageHeldWholePastTheIdleLimitIsPrinted) {
+  ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "3");
+  SlowLink link(service->target(), {.bytesPerSecond = 10'000'000, .holdAfter = 100'000, .hold = 10s});
+  const auto run = print(link, kJobSent, 90);
+  report(link, run);
+  const auto got = service->received();
+  ASSERT_TRUE(got) << "the service got no whole page";
+  service->expectWhole(*got);
+  if (auto state = service->jobState()) {
+    EXPECT_EQ(state, "complete:1") << "the job the service numbered";
+  }
+}
+
+// The same service never answers; 8 s into its silence, more than twice
+// the idle limit, it is gone (its connection reset, as by a restart). No
+// failure is told while it is silent, and once it is gone the user reads
+// that it took the whole page and did not confirm it.
+TEST_P(SlowService, PageHeldWholeByAServiceThatGoesIsToldUnconfirmed) {
+  ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "3");
+  SlowLink link(service->target(),
+                {.bytesPerSecond = 10'000'000, .holdAfter = 100'000, .hold = 600s, .goneAfter = 8s});
+  const std::string unconfirmed = "The printer took the whole job but did not confirm it: it may still print.";
+  const auto run = print(link, unconfirmed, 90, "expect-no \"" + std::string(kJobSent) + "\"\n");
+  report(link, run);
+  EXPECT_TRUE(link.gone()) << "told before the service went";
+  EXPECT_FALSE(service->received().has_value()) << "the service got the page";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachService, SlowService,
     ::testing::Values(Case{"OnlineService", [] { return std::make_unique<OnlineService>(); }},
