@@ -275,8 +275,9 @@ class SlowService : public ::testing::TestWithParam<Case> {
   void report(const SlowLink& link, const Run& run) {
     const auto got = service->received();
     const std::string page = got ? std::to_string(got->size()) + " bytes" : std::string("no page");
-    std::printf("the link read %zu bytes, the service got %s; the job ended (%s), the program %.1f s after launch\n",
-                link.taken(), page.c_str(), run.told.c_str(), run.seconds);
+    std::printf("the link read %zu bytes (held %.1f s), the service got %s; the job ended (%s), the program %.1f s "
+                "after launch\n",
+                link.taken(), link.heldSeconds(), page.c_str(), run.told.c_str(), run.seconds);
   }
 
   std::unique_ptr<ServiceStandIn> service;
@@ -346,6 +347,7 @@ TEST_P(SlowService, PageHeldWholePastTheIdleLimitIsPrinted) {
   SlowLink link(service->target(), {.bytesPerSecond = 10'000'000, .holdAfter = 100'000, .hold = 10s});
   const auto run = print(link, kJobSent, 90);
   report(link, run);
+  EXPECT_GE(link.heldSeconds(), 9.5) << "the service was silent for less than its hold";
   const auto got = service->received();
   ASSERT_TRUE(got) << "the service got no whole page";
   service->expectWhole(*got);
@@ -366,6 +368,7 @@ TEST_P(SlowService, PageHeldWholeByAServiceThatGoesIsToldUnconfirmed) {
   const auto run = print(link, unconfirmed, 90, "expect-no \"" + std::string(kJobSent) + "\"\n");
   report(link, run);
   EXPECT_TRUE(link.gone()) << "told before the service went";
+  EXPECT_GE(link.heldSeconds(), 7.5) << "the service went before twice the idle limit";
   EXPECT_FALSE(service->received().has_value()) << "the service got the page";
 }
 

@@ -85,6 +85,8 @@ class SlowLink {
   bool readOn() const { return readOn_; }
   // Whether a printer went while it held a job's end.
   bool gone() const { return gone_; }
+  // How long the last hold lasted, until the printer read on or went.
+  double heldSeconds() const { return heldSeconds_; }
 
  private:
   // One connection: the sender's bytes at the printer's pace, the printer's
@@ -125,6 +127,7 @@ class SlowLink {
     auto release = [&] {
       if (held.empty() || std::chrono::steady_clock::now() < heldUntil) return true;
       holdFrom = SIZE_MAX;
+      heldSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - heldSince).count();
       const bool sent = printer.send(held);
       holding_ -= held.size();
       held.clear();
@@ -137,6 +140,7 @@ class SlowLink {
       }
       holding_ -= held.size();
       held.clear();
+      heldSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - heldSince).count();
       resetNow(sender.fd());
       resetNow(printer.fd());
       gone_ = true;
@@ -220,6 +224,7 @@ class SlowLink {
   std::atomic<size_t> holding_{0};
   std::atomic<bool> readOn_{false};
   std::atomic<bool> gone_{false};
+  std::atomic<double> heldSeconds_{0};
   std::mutex mutex_;
   std::list<std::thread> links_;
   std::thread thread_;
