@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -257,19 +258,25 @@ class SlowService : public ::testing::TestWithParam<Case> {
   // uploads going through `link`), taps Print and awaits `told` within
   // `limit` seconds, then goes on as `then` says.
   Run print(const SlowLink& link, const std::string& told, int limit, const std::string& then = "") {
+    const auto started = std::chrono::steady_clock::now();
+    const int status = start(link, told, limit, then)->wait(std::chrono::seconds(240)).value_or(-1);
+    const std::string log = readFile(run_.path() / "quorlane.log");
+    EXPECT_EQ(status, 0) << log;
+    const auto failed = log.find("script failed");
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+            status == 0 || failed == std::string::npos ? told : log.substr(failed, log.find('\n', failed) - failed)};
+  }
+
+  // The same, leaving the program running.
+  std::unique_ptr<ChildProcess> start(const SlowLink& link, const std::string& told, int limit,
+                                      const std::string& then = "") {
     ScopedEnv documents("QUORLANE_DOCUMENTS", (run_.path() / "Documents").string());
     const auto document = run_.path() / service->documentName();
     EXPECT_TRUE(service->writeDocument(document));
     service->reachThrough(link);
     const std::string script = "await \"Selected: 1 / 1\" 30\n" + service->pick() + "tap \"Print\"\nawait \"" + told +
                                "\" " + std::to_string(limit) + "\n" + then;
-    std::string log;
-    const auto started = std::chrono::steady_clock::now();
-    const int status = runScript(run_, document, script, log);
-    EXPECT_EQ(status, 0) << log;
-    const auto failed = log.find("script failed");
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-            status == 0 || failed == std::string::npos ? told : log.substr(failed, log.find('\n', failed) - failed)};
+    return startScript(run_, document, script);
   }
 
   void report(const SlowLink& link, const Run& run) {
@@ -282,8 +289,9 @@ class SlowService : public ::testing::TestWithParam<Case> {
 
   std::unique_ptr<ServiceStandIn> service;
 
- private:
   TempDir run_{"slow-service"};
+
+ private:
   ScopedEnv quiet_{"QUORLANE_DISCOVERY_QUIET", "1"};
   ScopedEnv secrets_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"};  // secrets in memory
 };
@@ -370,6 +378,27 @@ TEST_P(SlowService, PageHeldWholeByAServiceThatGoesIsToldUnconfirmed) {
   EXPECT_TRUE(link.gone()) << "told before the service went";
   EXPECT_GE(link.heldSeconds(), 7.5) << "the service went before twice the idle limit";
   EXPECT_FALSE(service->received().has_value()) << "the service got the page";
+}
+
+// The program dies (kill -9) while the link reads the page at 20 KB a
+// second into a 64 KiB buffer: the upload's connection ends in a reset, not
+// in the normal end the kernel gives the socket of a program that died, and
+// the service gets no more than the link held, never the page.
+TEST_P(SlowService, PageOfAProgramKilledMidUploadNeverReachesTheService) {
+  constexpr int kReceiveBuffer = 64 * 1024;
+  SlowLink link(service->target(), {.bytesPerSecond = 20'000, .receiveBuffer = kReceiveBuffer});
+  auto app = start(link, kJobSent, 200);
+  ASSERT_TRUE(waitFor([&] { return link.taken() >= 100'000; }, 120s)) << readFile(run_.path() / "quorlane.log");
+  const size_t readBefore = link.taken();
+  app->signal(SIGKILL);
+  EXPECT_EQ(app->wait(std::chrono::seconds(10)), 128 + SIGKILL);
+  EXPECT_TRUE(waitFor([&] { return link.carrying() == 0; }, 60s)) << "the link still carries the page";
+  std::printf("killed once the link had read %zu bytes; it read %zu in all, the service got %s\n", readBefore,
+              link.taken(), service->received() ? "the page" : "no page");
+  EXPECT_FALSE(service->received().has_value()) << "the service got the page of a program that died";
+  // One read of the link may be under way as the program dies; the kernel
+  // doubles a buffer for its bookkeeping.
+  EXPECT_LE(link.taken(), readBefore + 2 * kReceiveBuffer + 2'000) << "the link read on what the program had queued";
 }
 
 INSTANTIATE_TEST_SUITE_P(
