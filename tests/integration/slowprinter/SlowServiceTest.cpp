@@ -44,8 +44,10 @@ using namespace std::chrono_literals;
 
 const auto* const avahi = ::testing::AddGlobalTestEnvironment(new AvahiPeer);
 
-// What the user reads when an online service has taken the job.
+// What the user reads when an online service has taken the job, and when
+// it took the page whole and neither answered nor can withdraw it.
 constexpr const char* kJobSent = "Job sent";
+constexpr const char* kUnconfirmed = "The printer took the whole job but did not confirm it: it may still print.";
 
 // The steps from the preview to the printer set-up, and back.
 constexpr const char* kConfigure = "tap \"Print\"\nanswer \"Configure\"\nwait 1\n";
@@ -259,7 +261,8 @@ class SlowService : public ::testing::TestWithParam<Case> {
   // `limit` seconds, then goes on as `then` says.
   Run print(const SlowLink& link, const std::string& told, int limit, const std::string& then = "") {
     const auto started = std::chrono::steady_clock::now();
-    const int status = start(link, told, limit, then)->wait(std::chrono::seconds(240)).value_or(-1);
+    const auto steps = "await \"" + told + "\" " + std::to_string(limit) + "\n" + then;
+    const int status = start(link, steps)->wait(std::chrono::seconds(240)).value_or(-1);
     const std::string log = readFile(run_.path() / "quorlane.log");
     EXPECT_EQ(status, 0) << log;
     const auto failed = log.find("script failed");
@@ -267,16 +270,14 @@ class SlowService : public ::testing::TestWithParam<Case> {
             status == 0 || failed == std::string::npos ? told : log.substr(failed, log.find('\n', failed) - failed)};
   }
 
-  // The same, leaving the program running.
-  std::unique_ptr<ChildProcess> start(const SlowLink& link, const std::string& told, int limit,
-                                      const std::string& then = "") {
+  // Opens the page, picks the service's printer, taps Print and goes on
+  // with `steps`, leaving the program running.
+  std::unique_ptr<ChildProcess> start(const SlowLink& link, const std::string& steps) {
     ScopedEnv documents("QUORLANE_DOCUMENTS", (run_.path() / "Documents").string());
     const auto document = run_.path() / service->documentName();
     EXPECT_TRUE(service->writeDocument(document));
     service->reachThrough(link);
-    const std::string script = "await \"Selected: 1 / 1\" 30\n" + service->pick() + "tap \"Print\"\nawait \"" + told +
-                               "\" " + std::to_string(limit) + "\n" + then;
-    return startScript(run_, document, script);
+    return startScript(run_, document, "await \"Selected: 1 / 1\" 30\n" + service->pick() + "tap \"Print\"\n" + steps);
   }
 
   void report(const SlowLink& link, const Run& run) {
@@ -372,8 +373,7 @@ TEST_P(SlowService, PageHeldWholeByAServiceThatGoesIsToldUnconfirmed) {
   ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "3");
   SlowLink link(service->target(),
                 {.bytesPerSecond = 10'000'000, .holdAfter = 100'000, .hold = 600s, .goneAfter = 8s});
-  const std::string unconfirmed = "The printer took the whole job but did not confirm it: it may still print.";
-  const auto run = print(link, unconfirmed, 90, "expect-no \"" + std::string(kJobSent) + "\"\n");
+  const auto run = print(link, kUnconfirmed, 90, "expect-no \"" + std::string(kJobSent) + "\"\n");
   report(link, run);
   EXPECT_TRUE(link.gone()) << "told before the service went";
   EXPECT_GE(link.heldSeconds(), 7.5) << "the service went before twice the idle limit";
@@ -387,7 +387,7 @@ TEST_P(SlowService, PageHeldWholeByAServiceThatGoesIsToldUnconfirmed) {
 TEST_P(SlowService, PageOfAProgramKilledMidUploadNeverReachesTheService) {
   constexpr int kReceiveBuffer = 64 * 1024;
   SlowLink link(service->target(), {.bytesPerSecond = 20'000, .receiveBuffer = kReceiveBuffer});
-  auto app = start(link, kJobSent, 200);
+  auto app = start(link, "await \"" + std::string(kJobSent) + "\" 200\n");
   ASSERT_TRUE(waitFor([&] { return link.taken() >= 100'000; }, 120s)) << readFile(run_.path() / "quorlane.log");
   const size_t readBefore = link.taken();
   app->signal(SIGKILL);
