@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -653,6 +654,49 @@ TEST_P(WholeJob, GoneWithTheWholeJobIsToldUnconfirmed) {
   std::printf("\"%s\" %.1f s after the printer went; it printed %zu job(s)\n", end->first.c_str(), end->second,
               printed());
   EXPECT_EQ(printed(), 0u);
+}
+
+// Takes loopback down while it lives, and up again with the routes the
+// private namespace gives it: every packet is lost meanwhile, as to a
+// printer switched off. Only ever inside that namespace.
+class LoopbackDown {
+ public:
+  LoopbackDown() { ok_ = std::system("ip link set lo down") == 0; }
+  ~LoopbackDown() {
+    [[maybe_unused]] int up = std::system(
+        "ip link set lo up && ip link set lo multicast on && "
+        "ip route replace 224.0.0.0/4 dev lo src 127.0.0.1 && ip route replace 255.255.255.255/32 dev lo src 127.0.0.1");
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+// The printer drops off the network with the whole job, its packets lost
+// and no reset: the probes find it gone within about the idle limit (3 s,
+// which the probes round up to 4), and the user reads that it may still
+// print.
+TEST_P(WholeJob, UnreachableWithTheWholeJobIsToldWithinAboutTheIdleLimit) {
+  if (const char* inside = std::getenv("QUORLANE_IN_NETNS"); !inside || std::string(inside) != "1") {
+    GTEST_SKIP() << "loopback is taken down only inside scripts/netns-run.sh";
+  }
+  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", kIdleLimit);
+  ASSERT_NO_FATAL_FAILURE(startPrinter({.hold = 600s}));
+  if (IsSkipped()) return;
+  auto status = printWhole();
+  ASSERT_NE(status, nullptr);
+  const std::string showing = status->textLabel()->text();
+  std::optional<std::pair<std::string, double>> end;
+  {
+    LoopbackDown down;
+    ASSERT_TRUE(down.ok()) << "loopback cannot be taken down";
+    end = told(*status, showing, Steady::now(), 20);
+  }
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->first, localized("status.unconfirmed"));
+  EXPECT_LT(end->second, 9.0) << "told long after the idle limit";
+  std::printf("\"%s\" %.1f s after the printer's packets were lost\n", end->first.c_str(), end->second);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryJobSender, WholeJob,
