@@ -524,9 +524,12 @@ class WholeJob : public StoppedJob, public ::testing::WithParamInterface<Holding
     selectPrinter(wsd ? "http://" + link->address() + "/print" : link->address(), GetParam().protocol);
   }
 
-  // Prints; the status once the link has the whole job: it holds some and
-  // has read nothing more for a second.
-  std::shared_ptr<PrintStatusView> printWhole() {
+  // Starts the printer behind a link that reads as `reading` says, prints,
+  // and answers the status once the link has the whole job: it holds some
+  // and has read nothing more for a second.
+  std::shared_ptr<PrintStatusView> printWhole(test::SlowReading reading) {
+    startPrinter(reading);
+    if (HasFatalFailure() || IsSkipped()) return nullptr;
     auto status = print();
     EXPECT_NE(status, nullptr) << "the page did not reach the preview";
     if (!status) return nullptr;
@@ -581,6 +584,7 @@ class WholeJob : public StoppedJob, public ::testing::WithParamInterface<Holding
     return count;
   }
 
+  test::ScopedEnv idle{"QUORLANE_HTTP_IDLE_SECONDS", kIdleLimit};
   test::PeerProcess* server = nullptr;
   size_t ippJobsBefore = 0;
   std::optional<test::FakeWsdPrinter> wsd;
@@ -590,10 +594,8 @@ class WholeJob : public StoppedJob, public ::testing::WithParamInterface<Holding
 // The printer reads on after twice the idle limit and answers: the user
 // reads "Printing complete" once it has, and it printed the job once.
 TEST_P(WholeJob, SilentPastTheIdleLimitThenAnsweringEndsPrintedOnce) {
-  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", kIdleLimit);
-  ASSERT_NO_FATAL_FAILURE(startPrinter({.hold = 12s}));
+  auto status = printWhole({.hold = 12s});
   if (IsSkipped()) return;
-  auto status = printWhole();
   ASSERT_NE(status, nullptr);
   auto end = told(*status, status->textLabel()->text(), Steady::now(), 60);
   ASSERT_TRUE(end);
@@ -612,10 +614,8 @@ TEST_P(WholeJob, SilentPastTheIdleLimitThenAnsweringEndsPrintedOnce) {
 // printer took it and may still print it (an IPP printer names the job
 // only in the answer that does not come, within the idle limit of Cancel).
 TEST_P(WholeJob, SilentWithTheWholeJobStaysAtThePrinterUntilCancel) {
-  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", kIdleLimit);
-  ASSERT_NO_FATAL_FAILURE(startPrinter({.hold = 600s}));
+  auto status = printWhole({.hold = 600s});
   if (IsSkipped()) return;
-  auto status = printWhole();
   ASSERT_NE(status, nullptr);
   const std::string showing = status->textLabel()->text();
   driver.waitFor([] { return false; }, 7);  // twice the idle limit and more
@@ -639,10 +639,8 @@ TEST_P(WholeJob, SilentWithTheWholeJobStaysAtThePrinterUntilCancel) {
 // the whole job and no answer: the user is told at once that it took the
 // job and did not confirm it.
 TEST_P(WholeJob, GoneWithTheWholeJobIsToldUnconfirmed) {
-  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", kIdleLimit);
-  ASSERT_NO_FATAL_FAILURE(startPrinter({.hold = 600s, .goneAfter = 5s}));
+  auto status = printWhole({.hold = 600s, .goneAfter = 5s});
   if (IsSkipped()) return;
-  auto status = printWhole();
   ASSERT_NE(status, nullptr);
   const std::string showing = status->textLabel()->text();
   ASSERT_TRUE(driver.waitFor([&] { return link->gone(); }, 10)) << "the printer never went";
@@ -681,10 +679,8 @@ TEST_P(WholeJob, UnreachableWithTheWholeJobIsToldWithinAboutTheIdleLimit) {
   if (const char* inside = std::getenv("QUORLANE_IN_NETNS"); !inside || std::string(inside) != "1") {
     GTEST_SKIP() << "loopback is taken down only inside scripts/netns-run.sh";
   }
-  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", kIdleLimit);
-  ASSERT_NO_FATAL_FAILURE(startPrinter({.hold = 600s}));
+  auto status = printWhole({.hold = 600s});
   if (IsSkipped()) return;
-  auto status = printWhole();
   ASSERT_NE(status, nullptr);
   const std::string showing = status->textLabel()->text();
   std::optional<std::pair<std::string, double>> end;
