@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -513,7 +514,11 @@ class WholeJob : public StoppedJob, public ::testing::WithParamInterface<Holding
       server = peer->peer();
       if (!server && peer->notInstalled()) GTEST_SKIP() << "the printer program is not installed";
       ASSERT_NE(server, nullptr) << "the printer did not start: " << peer->error();
-      if (ipp()) ippJobsBefore = test::ippJobs(*server).size();
+      if (ipp()) {
+        for (auto& job : test::ippJobs(*server)) {
+          lastJobBefore = std::max(lastJobBefore, std::atoi(job["job-id"].c_str()));
+        }
+      }
       target = server->address();
     } else {
       wsd.emplace(test::FakeWsdOptions{.patience = 600s});
@@ -573,7 +578,10 @@ class WholeJob : public StoppedJob, public ::testing::WithParamInterface<Holding
     size_t count = 0;
     if (ipp()) {
       auto jobs = test::ippJobs(*server);
-      for (size_t i = ippJobsBefore; i < jobs.size(); ++i) count += jobs[i]["job-state"] == "completed";
+      // By number: the printer forgets jobs that ended a minute ago.
+      for (auto& job : jobs) {
+        count += std::atoi(job["job-id"].c_str()) > lastJobBefore && job["job-state"] == "completed";
+      }
     } else if (lpd()) {
       count = server->files("out").size();
     } else {
@@ -586,7 +594,7 @@ class WholeJob : public StoppedJob, public ::testing::WithParamInterface<Holding
 
   test::ScopedEnv idle{"QUORLANE_HTTP_IDLE_SECONDS", kIdleLimit};
   test::PeerProcess* server = nullptr;
-  size_t ippJobsBefore = 0;
+  int lastJobBefore = 0;
   std::optional<test::FakeWsdPrinter> wsd;
   std::optional<test::SlowLink> link;  // after the printer: it goes first
 };
@@ -663,7 +671,8 @@ class LoopbackDown {
   ~LoopbackDown() {
     [[maybe_unused]] int up = std::system(
         "ip link set lo up && ip link set lo multicast on && "
-        "ip route replace 224.0.0.0/4 dev lo src 127.0.0.1 && ip route replace 255.255.255.255/32 dev lo src 127.0.0.1");
+        "ip route replace 224.0.0.0/4 dev lo src 127.0.0.1 && "
+        "ip route replace 255.255.255.255/32 dev lo src 127.0.0.1");
   }
   bool ok() const { return ok_; }
 
