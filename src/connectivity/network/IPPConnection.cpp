@@ -4,6 +4,7 @@
 
 #include "connectivity/ipp/IppMessage.h"
 #include "connectivity/ipp/IppResponse.h"
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "platform/net/PeerText.h"
@@ -90,6 +91,7 @@ void IPPConnection::uploadAnswered(const HttpResult& result) {
   const auto& answer = result.response;
   const auto failure = result.error ? result.error : refusalOf(answer.statusCode, answer.body, requestId_);
   const auto job = result.error ? std::nullopt : jobIdOf(answer.body, requestId_);
+  answerWait_.cancel();
   if (std::exchange(cancelling_, false)) {
     // The user stopped the job: a printer that answered without one dropped
     // it; one that numbered it may be printing it.
@@ -109,11 +111,19 @@ void IPPConnection::uploadAnswered(const HttpResult& result) {
 bool IPPConnection::cancelOnceAnswered() {
   if (cancelling_) return true;
   cancelling_ = uploadAcknowledged();
+  if (cancelling_) {
+    answerWait_ = quorlane::Timer(defaultIdleLimit(), [this] {
+      if (!std::exchange(cancelling_, false)) return;
+      dropRequest();
+      uploadEnded(localized(kUnconfirmedJob));
+    });
+  }
   return cancelling_;
 }
 
 void IPPConnection::close() {
   cancelling_ = false;
+  answerWait_.cancel();
   UploadConnection::close();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "connectivity/network/UploadConnection.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace quorlane {
 
@@ -44,10 +45,12 @@ class IPPConnection : public UploadConnection {
   // Main thread, for a Cancel while the upload runs. False while part of the
   // job still waits in the socket: closing the connection drops it then.
   // True once the printer has acknowledged all of it, when only Cancel-Job
-  // stops it: the upload runs on to the printer's answer (within its idle
-  // limit), the job that answer names is cancelled, and the delegate hears
-  // how the job really ended: "Stopped" when the printer cancelled or
-  // dropped it, success when it had printed it already.
+  // stops it: the upload runs on to the printer's answer, the job that
+  // answer names is cancelled, and the delegate hears how the job really
+  // ended: "Stopped" when the printer cancelled or dropped it, success when
+  // it had printed it already. A printer that does not answer within the
+  // idle limit leaves no job to withdraw: the delegate hears that it took
+  // the job and may still print it.
   bool cancelOnceAnswered();
   void close() override;
 
@@ -64,6 +67,7 @@ class IPPConnection : public UploadConnection {
 
   std::atomic<int32_t> requestId_{0};  // of the spool's request, written on the page thread
   bool cancelling_ = false;  // main thread: a Cancel waits for the upload's answer
+  quorlane::Timer answerWait_;  // how long it waits
 };
 
 }  // namespace quorlane

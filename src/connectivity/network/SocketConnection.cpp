@@ -80,6 +80,7 @@ std::shared_ptr<net::TcpSocket> SocketConnection::prepareSocket(const std::strin
   }
   target = *resolved;
   auto socket = std::make_shared<net::TcpSocket>();
+  socket->carryJob(writeLimit());
   std::lock_guard lock(mutex_);
   socket_ = socket;
   return socket;
@@ -171,7 +172,11 @@ bool SocketConnection::awaitTaken() {
 
 std::optional<std::vector<uint8_t>> SocketConnection::read() { return read(kReadLimit); }
 
-std::optional<std::vector<uint8_t>> SocketConnection::read(Clock::Duration limit) {
+std::optional<std::vector<uint8_t>> SocketConnection::read(Clock::Duration limit) { return receive(limit); }
+
+std::optional<std::vector<uint8_t>> SocketConnection::awaitAnswer() { return receive(std::nullopt); }
+
+std::optional<std::vector<uint8_t>> SocketConnection::receive(std::optional<Clock::Duration> limit) {
   auto socket = this->socket();
   if (!socket || !socket->connected() || socket->cancelled()) {
     QLOG_WARN("Socket connection: read failed, because the socket is invalid.");
@@ -181,7 +186,7 @@ std::optional<std::vector<uint8_t>> SocketConnection::read(Clock::Duration limit
     std::lock_guard lock(mutex_);
     readInProgress_ = true;
   }
-  auto received = socket->receive(limit);
+  auto received = limit ? socket->receive(*limit) : socket->awaitAnswer();
   {
     std::lock_guard lock(mutex_);
     readInProgress_ = false;
@@ -206,6 +211,11 @@ void SocketConnection::cancelRead() {
 
 void SocketConnection::abort() {
   if (auto socket = this->socket()) socket->abort();
+  close();
+}
+
+void SocketConnection::endInOrder() {
+  if (auto socket = this->socket()) socket->endInOrder();
   close();
 }
 

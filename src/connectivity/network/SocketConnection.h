@@ -73,6 +73,11 @@ class SocketConnection : public DriverConnection, public std::enable_shared_from
   // socket is not usable.
   std::optional<std::vector<uint8_t>> read();
   std::optional<std::vector<uint8_t>> read(Clock::Duration limit);
+  // Once the printer has taken every byte of the job: waits for its answer
+  // for as long as its end of the connection stands. What arrived, empty
+  // bytes when it ended the connection or is gone (recorded), none when the
+  // wait was ended here.
+  std::optional<std::vector<uint8_t>> awaitAnswer();
   // Blocks: after the job's last byte, sends what is queued, closes the
   // sending side and waits for the printer to take every byte and hang up
   // (up to 5 seconds more while it keeps the connection open). False when it
@@ -82,7 +87,11 @@ class SocketConnection : public DriverConnection, public std::enable_shared_from
   // Ends a read waiting on another thread.
   void cancelRead();
   // Cancels any wait and drops the socket; safe to repeat, from any thread.
+  // Until the job ends in order, its connection ends in a reset, so that a
+  // printer drops a job cut short, also when the program dies.
   virtual void close();
+  // The job's own orderly end: closes the connection the normal way.
+  void endInOrder();
   // For a job that was stopped or failed: resets the connection, so that what
   // is still queued for the printer never reaches it, then closes. Any thread.
   void abort();
@@ -102,6 +111,9 @@ class SocketConnection : public DriverConnection, public std::enable_shared_from
   std::shared_ptr<net::TcpSocket> socket() const;
   std::shared_ptr<net::TcpSocket> prepareSocket(const std::string& address, sockaddr_in& target);
   void finishConnect(const std::optional<std::string>& error);
+  // Waits for bytes up to `limit`, or without one for the answer of a
+  // printer that has the whole job; cancelRead() ends the wait.
+  std::optional<std::vector<uint8_t>> receive(std::optional<Clock::Duration> limit);
 
   mutable std::mutex mutex_;  // guards socket_, failure_ and readInProgress_
   std::shared_ptr<net::TcpSocket> socket_;

@@ -70,12 +70,16 @@ void UploadConnection::uploadEnded(const std::optional<std::string>& failure) {
   }
 }
 
-void UploadConnection::close() {
+void UploadConnection::dropRequest() {
   if (request_) {
     request_->cancel();
     request_.reset();
   }
   uploading_ = false;
+}
+
+void UploadConnection::close() {
+  dropRequest();
   SpoolConnection::close();
 }
 

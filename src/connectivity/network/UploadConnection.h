@@ -54,6 +54,9 @@ class UploadConnection : public SpoolConnection {
   // telling the delegate through uploadEnded.
   virtual void uploadAnswered(const HttpResult& result) = 0;
   void uploadEnded(const std::optional<std::string>& failure);
+  // Main thread: stops the running request, resetting its connection; no
+  // answer to it is heard.
+  void dropRequest();
   // Main thread: the printer has acknowledged every byte of the running
   // upload. A reset would keep none of it from the printer then, which
   // prints the job unless it is withdrawn there.

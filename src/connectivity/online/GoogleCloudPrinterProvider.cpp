@@ -1,5 +1,7 @@
 #include "connectivity/online/GoogleCloudPrinterProvider.h"
 
+#include <algorithm>
+
 #include "connectivity/online/InetProvider.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
 #include "core/Globals.h"
@@ -63,6 +65,10 @@ void GoogleCloudPrinterProvider::start(HttpRequest request, std::function<void(H
 void GoogleCloudPrinterProvider::stop() {
   for (auto& task : tasks_) task->cancel();
   tasks_.clear();
+}
+
+bool GoogleCloudPrinterProvider::holdsWholeUpload() const {
+  return std::any_of(tasks_.begin(), tasks_.end(), [](const auto& task) { return task->requestAcknowledged(); });
 }
 
 std::shared_ptr<GoogleCloudPrinterProvider> GoogleCloudPrinterProvider::sibling() const {

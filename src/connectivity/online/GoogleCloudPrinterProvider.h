@@ -58,6 +58,9 @@ class GoogleCloudPrinterProvider {
 
   // Cancels this instance's requests; their completions never run.
   void stop();
+  // Whether one of its requests is a page upload the service has taken
+  // whole and not answered yet: stopping it withdraws nothing.
+  bool holdsWholeUpload() const;
   // Another client of the same service: stopping either leaves the other's
   // requests running.
   std::shared_ptr<GoogleCloudPrinterProvider> sibling() const;

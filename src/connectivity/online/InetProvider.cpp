@@ -221,6 +221,12 @@ void InetProvider::reportError(const std::string& message, const Delegate& deleg
   Utils::alertError(message);
 }
 
+bool InetProvider::holdsWholeUpload(const InetProviderDelegate* owner) const {
+  return std::any_of(liveRequests_.begin(), liveRequests_.end(), [owner](const auto& request) {
+    return request->delegate().get() == owner && request->connection() && request->connection()->requestAcknowledged();
+  });
+}
+
 void InetProvider::stop(const InetProviderDelegate* owner) {
   std::vector<std::shared_ptr<InetRequest>> kept;
   for (auto& request : liveRequests_) {

@@ -87,6 +87,10 @@ class InetProvider : public std::enable_shared_from_this<InetProvider> {
   // Cancels the live requests started with `owner` as delegate; none of them
   // calls anyone afterwards. Other callers' requests run on.
   void stop(const InetProviderDelegate* owner);
+  // Whether a request started with `owner` as delegate is a page upload the
+  // receiver has taken whole and not answered yet: stopping it withdraws
+  // nothing.
+  bool holdsWholeUpload(const InetProviderDelegate* owner) const;
   size_t liveRequestCount() const { return liveRequests_.size(); }
 
   // --- service operations ---

@@ -1,6 +1,8 @@
 #include "connectivity/senders/GoogleJobSender.h"
 
 #include "core/settings/Settings.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/http/HttpRequest.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PdfContext.h"
 #include "printing/model/HXPrinter.h"
@@ -96,9 +98,11 @@ void GoogleJobSender::post() {
 }
 
 void GoogleJobSender::stop() {
+  // The service that has taken the page whole prints it, unless it drops it.
+  const bool held = googleProvider_->holdsWholeUpload();
   googleProvider_->stop();
   stopped_ = true;
-  reportFailure("Stopped");
+  reportFailure(held ? localized(kUnconfirmedJob) : std::string("Stopped"));
 }
 
 }  // namespace quorlane

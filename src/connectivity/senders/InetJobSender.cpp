@@ -113,6 +113,7 @@ void InetJobSender::abandonJob(const std::string& message) {
 }
 
 void InetJobSender::stop() {
+  const auto told = stoppedText();
   stopRequests();
   if (!stopped_ && !ended()) {
     stopped_ = true;
@@ -121,7 +122,7 @@ void InetJobSender::stop() {
     if (jobId_ && inet) {
       inet->startUpdateJob(self(), *jobId_, InetProvider::kJobCancelled, 0);
     } else {
-      reportFailure("Stopped");
+      reportFailure(told);
     }
   }
   stopped_ = true;

@@ -5,9 +5,11 @@
 
 #include "connectivity/network/SocketConnection.h"
 #include "connectivity/network/SpoolConnection.h"
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/http/HttpRequest.h"
 #include "platform/net/PeerText.h"
 #include "printing/model/HXPrinter.h"
 
@@ -72,13 +74,16 @@ void LpdJobSender::performBackgroundPost(const gfx::Image& image) {
   setError(result);
 }
 
-bool LpdJobSender::lpdWriteAndCheck(std::span<const uint8_t> bytes, Clock::Duration answerLimit) {
+bool LpdJobSender::lpdWriteAndCheck(std::span<const uint8_t> bytes) {
   auto connection = this->connection();
   if (!connection || !connection->write(bytes)) return false;
   // The acknowledgement is due once the printer has read what it answers;
   // a slow one may still have much of a data file in the socket buffers.
   if (!connection->awaitTaken()) return false;
-  auto answer = connection->read(answerLimit);
+  return acknowledged(connection->read());
+}
+
+bool LpdJobSender::acknowledged(const std::optional<std::vector<uint8_t>>& answer) {
   if (answer && answer->size() == 1 && answer->front() == 0) return true;
   // Servers that refuse often say why in a line of text.
   if (answer && !answer->empty()) {
@@ -112,13 +117,20 @@ std::optional<std::string> LpdJobSender::sendUsingLPD(SpoolConnection& spool) {
     if (!connection()->write(std::span(chunk).first(n))) return dataFailure;
     sent += n;
   }
-  // The zero byte ends the data file; its acknowledgement says the printer
-  // has taken the whole job. The printer answers once it has read the file,
-  // and when its TCP has taken the last byte its own receive buffer may
-  // still hold many seconds of a slow printer's reading: the answer is
-  // waited for as long as any byte of the send is.
+  // The zero byte ends the data file. Once the printer's TCP has taken it,
+  // the printer has the whole job: it answers once it has read the file,
+  // which may wait in its buffers while it prints earlier pages for
+  // minutes. The answer is waited for as long as the printer is there; a
+  // printer gone without one, or a Cancel meanwhile, leaves a job that may
+  // still print.
   const uint8_t end[] = {0};
-  if (!lpdWriteAndCheck(end, SocketConnection::writeLimit())) return dataFailure;
+  auto connection = this->connection();
+  if (!connection->write(end) || !connection->awaitTaken()) return dataFailure;
+  setPageAtPrinter(true);
+  auto answer = connection->awaitAnswer();
+  if (!answer || answer->empty()) return localized(kUnconfirmedJob);
+  setPageAtPrinter(false);
+  if (!acknowledged(answer)) return dataFailure;
   return std::nullopt;
 }
 

@@ -38,9 +38,10 @@ class LpdJobSender : public WiFiJobSender {
   std::optional<std::string> sendUsingLPD(SpoolConnection& spool);
   std::string queueName() const;
   // Writes the bytes and answers whether the printer acknowledged them
-  // within `answerLimit` of taking the last one.
-  bool lpdWriteAndCheck(std::span<const uint8_t> bytes,
-                        Clock::Duration answerLimit = SocketConnection::kReadLimit);
+  // within 5 seconds of taking the last one.
+  bool lpdWriteAndCheck(std::span<const uint8_t> bytes);
+  // Whether the printer's answer is the acknowledgement.
+  static bool acknowledged(const std::optional<std::vector<uint8_t>>& answer);
 };
 
 }  // namespace quorlane

@@ -1,6 +1,8 @@
 #include "connectivity/senders/OnlineJobSender.h"
 
 #include "connectivity/online/InetProvider.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/http/HttpRequest.h"
 
 namespace quorlane {
 
@@ -8,6 +10,11 @@ OnlineJobSender::OnlineJobSender(std::shared_ptr<InetProvider> provider) : provi
 
 void OnlineJobSender::stopRequests() {
   if (auto inet = provider()) inet->stop(this);
+}
+
+std::string OnlineJobSender::stoppedText() const {
+  auto inet = provider();
+  return inet && inet->holdsWholeUpload(this) ? localized(kUnconfirmedJob) : std::string("Stopped");
 }
 
 void OnlineJobSender::requestPage(std::function<void(const gfx::Image& image)> completion) {

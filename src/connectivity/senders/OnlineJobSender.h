@@ -37,6 +37,9 @@ class OnlineJobSender : public JobSender,
   std::shared_ptr<InetProviderDelegate> self() { return shared_from_this(); }
   // Cancels this sender's own requests; other screens' requests run on.
   void stopRequests();
+  // What a job the user stopped before its requests are cancelled ends
+  // with: a page the receiver has taken whole may still print.
+  std::string stoppedText() const;
 
   // Asks the delegate for page `currentPage` of `pageCount`. The
   // completion runs only while the sender lives and has not been stopped or

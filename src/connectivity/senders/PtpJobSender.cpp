@@ -48,9 +48,10 @@ void PtpJobSender::postNextPage() {
 void PtpJobSender::inetProvider_PostImageFinished() { postNextPage(); }
 
 void PtpJobSender::stop() {
+  const auto told = stoppedText();
   stopRequests();
   stopped_ = true;
-  reportFailure("Stopped");
+  reportFailure(told);
 }
 
 }  // namespace quorlane

@@ -1,10 +1,12 @@
 #include "connectivity/senders/WiFiJobSender.h"
 
 #include "connectivity/network/SocketConnection.h"
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WorkerPool.h"
+#include "platform/foundation/http/HttpRequest.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
@@ -51,6 +53,7 @@ void WiFiJobSender::startPages(int64_t count) {
   ++job_;
   finished_ = false;
   stopped_ = false;
+  pageAtPrinter_ = false;
   setError(std::nullopt);
   pageCount_ = count;
   pageNo_ = 0;
@@ -78,7 +81,7 @@ void WiFiJobSender::openConnection(std::function<void()> opened) {
 
 void WiFiJobSender::postNextPage() {
   if (finished_) return;
-  if (stopRequested()) setError(kStopped);
+  if (stopRequested()) setError(stoppedText());
   if (error()) {
     finish();
     return;
@@ -104,7 +107,7 @@ void WiFiJobSender::allPagesDone() {
     dispatch::main([self, connection, delivered, job] {
       if (self->job_ != job || self->finished_) return;
       if (self->stopRequested()) {
-        self->setError(kStopped);
+        self->setError(self->stoppedText());
       } else if (!delivered) {
         QLOG_ERROR("connection failure: {}", connection->failure().value_or("closed"));
         self->setError(connection->failureTitle());
@@ -202,8 +205,14 @@ void WiFiJobSender::endConnection(bool failed) {
   if (failed) {
     connection->abort();
   } else {
-    connection->close();
+    connection->endInOrder();
   }
+}
+
+std::string WiFiJobSender::stoppedText() const {
+  // The printer that has a page whole prints it whatever becomes of the
+  // connection, unless it drops it.
+  return pageAtPrinter_ ? localized(kUnconfirmedJob) : std::string(kStopped);
 }
 
 void WiFiJobSender::stop() {

@@ -7,7 +7,8 @@
 //
 // A job works on the snapshot of the selected printer it was started with,
 // and ends exactly once: "finished" only when every page reached the printer,
-// otherwise with the first failure text ("Stopped" after a cancel).
+// otherwise with the first failure text ("Stopped" after a cancel, or that
+// the printer may still print a page it took whole and had not answered).
 
 #include <atomic>
 #include <cstdint>
@@ -76,6 +77,9 @@ class WiFiJobSender : public JobSender, public DriverPageSource, public std::ena
   // through, reset after one that failed, so the printer gets no more than
   // it has read. Any thread.
   void endConnection(bool failed);
+  // Page thread: the printer has taken the current page whole and its
+  // answer is awaited (`on`), or came. A Cancel meanwhile withdraws nothing.
+  void setPageAtPrinter(bool on) { pageAtPrinter_ = on; }
 
   std::string printerAddress() const;
   // Copies of the job, at least one.
@@ -89,6 +93,8 @@ class WiFiJobSender : public JobSender, public DriverPageSource, public std::ena
   void requestPage();
   void postPage_Thread(gfx::Image image, uint64_t job);
   void postProgress(float fraction);
+  // What a job the user stopped ends with.
+  std::string stoppedText() const;
 
   int32_t copyCount_ = 1;
   int64_t pageCount_ = 0;
@@ -97,6 +103,7 @@ class WiFiJobSender : public JobSender, public DriverPageSource, public std::ena
   uint64_t job_ = 0;        // counts jobs, so late completions of an old one are dropped
   bool finished_ = true;    // main thread
   std::atomic<bool> stopped_{false};
+  std::atomic<bool> pageAtPrinter_{false};
   float progress_ = 0;      // page thread while a page converts
 
   // The page being converted; touched only by the page thread.

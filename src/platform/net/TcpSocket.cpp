@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/foundation/TcpJobEnd.h"
 #include "platform/foundation/TcpReset.h"
 #include "platform/foundation/UnacknowledgedBytes.h"
 
@@ -29,6 +30,8 @@ constexpr auto kVirtualSlice = 5ms;
 // taking bytes: the socket reports room only once much of its queue has
 // gone, which at a slow peer's pace can take longer than the idle limit.
 constexpr auto kRecheck = 100ms;
+// How often a wait for a silent peer's answer looks whether it is still there.
+constexpr auto kPresenceLook = 1000ms;
 
 std::string errorText(int error) { return std::strerror(error); }
 
@@ -62,6 +65,13 @@ TcpSocket::~TcpSocket() {
   if (fd_ >= 0) ::close(fd_);
   if (wakeFd_ >= 0) ::close(wakeFd_);
 }
+
+void TcpSocket::carryJob(Clock::Duration idleLimit) {
+  resetOnClose(fd_, true);
+  watchPeer(fd_, std::chrono::duration_cast<std::chrono::seconds>(idleLimit));
+}
+
+void TcpSocket::endInOrder() { resetOnClose(fd_, false); }
 
 void TcpSocket::cancel() {
   if (!cancelled_.exchange(true)) interrupt();
@@ -271,8 +281,15 @@ std::optional<std::string> TcpSocket::awaitTaken(Clock::Duration idleLimit) {
 }
 
 TcpSocket::Received TcpSocket::receive(Clock::Duration limit, size_t maxBytes) {
+  return receiveUntil(Clock::current().now() + limit, maxBytes, false);
+}
+
+TcpSocket::Received TcpSocket::awaitAnswer(size_t maxBytes) {
+  return receiveUntil(Clock::TimePoint::max(), maxBytes, true);
+}
+
+TcpSocket::Received TcpSocket::receiveUntil(Clock::TimePoint deadline, size_t maxBytes, bool watching) {
   if (!connected_) return Nothing{};
-  auto deadline = Clock::current().now() + limit;
   std::vector<uint8_t> buffer(std::max<size_t>(maxBytes, 1));
   for (;;) {
     if (cancelled_) return Nothing{};
@@ -283,8 +300,13 @@ TcpSocket::Received TcpSocket::receive(Clock::Duration limit, size_t maxBytes) {
     }
     if (n == 0 || (n < 0 && (errno == ECONNRESET || errno == EPIPE))) return Closed{};
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Nothing{};
-    if (waitFor(POLLIN, deadline) != Wait::Ready) return Nothing{};
+    // Probes that went unanswered end the connection with an error of their
+    // own, and a connection that is gone may report none.
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return watching ? Received{Closed{}} : Received{Nothing{}};
+    if (watching && !peerPresent(fd_)) return Closed{};
+    const auto wait = waitFor(POLLIN, deadline, watching ? kPresenceLook : std::chrono::milliseconds::zero());
+    if (wait == Wait::Recheck) continue;
+    if (wait != Wait::Ready) return Nothing{};
   }
 }
 

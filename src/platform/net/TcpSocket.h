@@ -65,6 +65,20 @@ class TcpSocket {
   std::optional<std::string> awaitTaken(Clock::Duration idleLimit);
   // Waits up to `limit` for bytes and answers what one read delivered.
   Received receive(Clock::Duration limit, size_t maxBytes = 65536);
+  // Once the peer has acknowledged every byte: waits for its answer for as
+  // long as its end of the connection stands, however long it is silent.
+  // Closed when it ended the connection or is gone (it reset it or left the
+  // probes carryJob() arms unanswered); Nothing after cancel() or interrupt().
+  Received awaitAnswer(size_t maxBytes = 65536);
+
+  // For a print job's connection, before it connects: until endInOrder(),
+  // every close resets the connection, the kernel's close of a program that
+  // died included, so that the printer drops a cut job instead of printing
+  // it as whole; and probes tell a printer that is gone within about
+  // `idleLimit` while nothing else moves.
+  void carryJob(Clock::Duration idleLimit);
+  // The job's own orderly end: the connection closes the normal way.
+  void endInOrder();
 
   // Main thread only: connects without blocking the run loop. `done` runs
   // once on the main thread with the error text or none ("cancelled" after
@@ -97,6 +111,9 @@ class TcpSocket {
   size_t unacknowledged() const;
   // Whether the peer acknowledged bytes since `queued` was taken; updates it.
   bool peerTookBytes(size_t& queued) const;
+  // Waits until `deadline` for bytes; `watching` a peer that has every
+  // byte, its absence or any error on the socket ends the wait as Closed.
+  Received receiveUntil(Clock::TimePoint deadline, size_t maxBytes, bool watching);
   std::optional<std::string> startConnect(const sockaddr_in& address);
   std::optional<std::string> finishConnect();
   void finishAsync(std::optional<std::string> error);

@@ -11,7 +11,9 @@
 
 #include "integration/support/LoopbackServer.h"
 #include "integration/support/SenderHarness.h"
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/http/HttpRequest.h"
 
 namespace quorlane {
 namespace {
@@ -83,24 +85,6 @@ void outwaitTheFormatsQuestion(SilentPrinter& printer) {
   RunLoop::main().advanceClock(11s);
 }
 
-TEST(IppJobSenderTest, APrinterThatNeverAnswersFailsTheJobAfterItsTimeOut) {
-  ScopedVirtualClock clock;
-  SilentPrinter printer;
-  test::SenderWorld world(printer.server.address(), "_ipp._tcp.", 1, "ipp/print");
-  auto sender = IppJobSender::sharedInstance();
-  test::startJob(*sender, 1);
-  auto& statuses = world.manager->statusTexts;
-  outwaitTheFormatsQuestion(printer);
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return statuses.size() >= 2; }, 10s));
-  EXPECT_EQ(statuses.front(), "Processing pages");
-  // The upload began when that question gave up, within the last second.
-  RunLoop::main().advanceClock(58s);
-  EXPECT_EQ(world.manager->ends, 0);
-  RunLoop::main().advanceClock(4s);
-  ASSERT_TRUE(world.manager->waitForEnd());
-  EXPECT_EQ(world.manager->failure, "The request timed out.");
-  EXPECT_FALSE(std::filesystem::exists(Paths::temp() / "print.job")) << "the spool goes with the job";
-}
 
 // A printer that reads each whole request (chunked or of a stated length)
 // and answers what `reply` makes of the operation and request id it found;
@@ -215,25 +199,31 @@ TEST(IppJobSenderTest, OnlyAModestAnswerToThisRequestCounts) {
 }
 
 // A printer that has taken the whole upload prints it whatever becomes of
-// the connection: a stop then waits for the answer that names the job, and
-// one that never comes ends the job once, at the idle limit, with the
-// time-out, not with "Stopped".
-TEST(IppJobSenderTest, StopOnceThePrinterHasTheWholeUploadWaitsForItsAnswer) {
+// the connection, and may be busy for minutes before it answers: its
+// silence fails nothing. A stop then waits for the answer that names the
+// job, and one that never comes ends the job once, at the idle limit, with
+// the words that the printer may still print it, not with "Stopped".
+TEST(IppJobSenderTest, APrinterThatHasTheWholeUploadIsWaitedForUntilAStopOutwaitsIt) {
   ScopedVirtualClock clock;
   SilentPrinter printer;
   test::SenderWorld world(printer.server.address(), "_ipp._tcp.", 1, "ipp/print");
   auto sender = IppJobSender::sharedInstance();
   test::startJob(*sender, 1);
+  auto& statuses = world.manager->statusTexts;
   outwaitTheFormatsQuestion(printer);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return printer.connections >= 2; }, 10s));
   RunLoop::main().runUntil([] { return false; }, 300ms);  // the page is small: the printer takes it at once
+  EXPECT_EQ(statuses.front(), "Processing pages");
+  RunLoop::main().advanceClock(180s);
+  RunLoop::main().runUntil([] { return false; }, 100ms);
+  EXPECT_EQ(world.manager->ends, 0) << "the job failed while the printer had it";
   sender->stop();
   RunLoop::main().runUntil([] { return false; }, 100ms);
   EXPECT_EQ(world.manager->ends, 0);
   sender->stop();  // a second Cancel changes nothing
   RunLoop::main().advanceClock(61s);
   ASSERT_TRUE(world.manager->waitForEnd());
-  EXPECT_EQ(world.manager->failure, "The request timed out.");
+  EXPECT_EQ(world.manager->failure, localized(kUnconfirmedJob));
   RunLoop::main().runUntil([] { return false; }, 100ms);
   EXPECT_EQ(world.manager->ends, 1);
   EXPECT_FALSE(std::filesystem::exists(Paths::temp() / "print.job"));

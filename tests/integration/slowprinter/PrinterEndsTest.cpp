@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -478,5 +480,234 @@ INSTANTIATE_TEST_SUITE_P(
                       StallingPrinter{"Bjnp", "BJNP", 2 * 4112 + 100,
                                       "Could not send the page to the printer"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A printer that has taken the whole job into its buffers while it prints
+// earlier pages stays silent for longer than the idle limit: the link takes
+// the job at once and holds what passes 50 KB of the job's connection. Its
+// silence fails nothing; the job ends as the printer tells it, and one that
+// goes, or a Cancel that withdraws nothing, ends with the words that it may
+// still print.
+struct HoldingPrinter {
+  const char* name;
+  std::string protocol;
+  bool withdrawable;  // Cancel withdraws the job there while it is silent
+};
+
+class WholeJob : public StoppedJob, public ::testing::WithParamInterface<HoldingPrinter> {
+ protected:
+  void TearDown() override {
+    if (server && lpd()) {
+      for (auto& file : server->files("out")) fs::remove(file);
+    }
+  }
+  bool ipp() const { return GetParam().protocol == DiscoveredPrinterRecords::kIppType; }
+  bool lpd() const { return GetParam().protocol == DiscoveredPrinterRecords::kLpdType; }
+
+  // Starts the case's printer behind a link that reads at once and holds
+  // the job's end as `reading` says, and selects it.
+  void startPrinter(test::SlowReading reading) {
+    reading.bytesPerSecond = 10'000'000;
+    reading.holdAfter = 50'000;
+    std::string target;
+    if (ipp() || lpd()) {
+      auto* peer = ipp() ? ippeve : lprng;
+      server = peer->peer();
+      if (!server && peer->notInstalled()) GTEST_SKIP() << "the printer program is not installed";
+      ASSERT_NE(server, nullptr) << "the printer did not start: " << peer->error();
+      if (ipp()) {
+        for (auto& job : test::ippJobs(*server)) {
+          lastJobBefore = std::max(lastJobBefore, std::atoi(job["job-id"].c_str()));
+        }
+      }
+      target = server->address();
+    } else {
+      wsd.emplace(test::FakeWsdOptions{.patience = 600s});
+      const std::string service = wsd->printServiceUrl();  // http://HOST:PORT/print
+      target = service.substr(7, service.rfind('/') - 7);
+    }
+    link.emplace(target, reading);
+    selectPrinter(wsd ? "http://" + link->address() + "/print" : link->address(), GetParam().protocol);
+  }
+
+  // Starts the printer behind a link that reads as `reading` says, prints,
+  // and answers the status once the link has the whole job: it holds some
+  // and has read nothing more for a second.
+  std::shared_ptr<PrintStatusView> printWhole(test::SlowReading reading) {
+    startPrinter(reading);
+    if (HasFatalFailure() || IsSkipped()) return nullptr;
+    auto status = print();
+    EXPECT_NE(status, nullptr) << "the page did not reach the preview";
+    if (!status) return nullptr;
+    size_t taken = 0;
+    auto since = Steady::now();
+    const bool whole = RunLoop::main().runUntil(
+        [&] {
+          if (link->taken() != taken) {
+            taken = link->taken();
+            since = Steady::now();
+          }
+          return link->holding() > 0 && Steady::now() - since >= 1s;
+        },
+        120s);
+    EXPECT_TRUE(whole) << "the printer never got the whole job";
+    EXPECT_FALSE(finished.has_value()) << "the job ended before the printer had it";
+    return whole ? status : nullptr;
+  }
+
+  // The job's end: what the user reads, and how long after `since` the
+  // status said it in place of `showing` (it shows for a while before the
+  // job is over).
+  std::optional<std::pair<std::string, double>> told(const PrintStatusView& status, const std::string& showing,
+                                                      Steady::time_point since, int limit) {
+    const auto changed = [&] {
+      const auto text = status.textLabel()->text();
+      return finished || (text != showing && text != localized("status.stopping"));
+    };
+    EXPECT_TRUE(driver.waitFor(changed, limit)) << "the job never ended";
+    const double after = std::chrono::duration<double>(Steady::now() - since).count();
+    EXPECT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 10)) << "the job never ended";
+    if (!finished) return std::nullopt;
+    const auto* error = (*finished)["error"].string();
+    const std::string text = error ? *error : localized("status.complete");
+    EXPECT_EQ(status.textLabel()->text(), text) << "the status tells the job's end";
+    return std::pair{text, after};
+  }
+
+  // Jobs the printer printed whole.
+  size_t printed() {
+    size_t count = 0;
+    if (ipp()) {
+      auto jobs = test::ippJobs(*server);
+      // By number: the printer forgets jobs that ended a minute ago.
+      for (auto& job : jobs) {
+        count += std::atoi(job["job-id"].c_str()) > lastJobBefore && job["job-state"] == "completed";
+      }
+    } else if (lpd()) {
+      count = server->files("out").size();
+    } else {
+      for (const auto& request : wsd->requests()) {
+        count += request.header("Content-Type").value_or("").find("multipart/related") != std::string::npos;
+      }
+    }
+    return count;
+  }
+
+  test::ScopedEnv idle{"QUORLANE_HTTP_IDLE_SECONDS", kIdleLimit};
+  test::PeerProcess* server = nullptr;
+  int lastJobBefore = 0;
+  std::optional<test::FakeWsdPrinter> wsd;
+  std::optional<test::SlowLink> link;  // after the printer: it goes first
+};
+
+// The printer reads on after twice the idle limit and answers: the user
+// reads "Printing complete" once it has, and it printed the job once.
+TEST_P(WholeJob, SilentPastTheIdleLimitThenAnsweringEndsPrintedOnce) {
+  auto status = printWhole({.hold = 12s});
+  if (IsSkipped()) return;
+  ASSERT_NE(status, nullptr);
+  auto end = told(*status, status->textLabel()->text(), Steady::now(), 60);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->first, localized("status.complete"));
+  EXPECT_GT(end->second, 6.0) << "told before the printer answered, within twice the idle limit";
+  EXPECT_TRUE(driver.waitFor([&] { return printed() >= 1; }, 15)) << "the printer printed nothing";
+  driver.waitFor([] { return false; }, 1);
+  std::printf("\"%s\" %.1f s after the printer had the whole job; it printed %zu job(s)\n", end->first.c_str(),
+              end->second, printed());
+  EXPECT_EQ(printed(), 1u);
+}
+
+// The printer never answers, its connection alive: after twice the idle
+// limit the job is still at the printer; Cancel withdraws it where the
+// protocol can (WS-Print's CancelJob), else ends with the words that the
+// printer took it and may still print it (an IPP printer names the job
+// only in the answer that does not come, within the idle limit of Cancel).
+TEST_P(WholeJob, SilentWithTheWholeJobStaysAtThePrinterUntilCancel) {
+  auto status = printWhole({.hold = 600s});
+  if (IsSkipped()) return;
+  ASSERT_NE(status, nullptr);
+  const std::string showing = status->textLabel()->text();
+  driver.waitFor([] { return false; }, 7);  // twice the idle limit and more
+  EXPECT_FALSE(finished.has_value()) << "the job ended while the printer had it";
+  EXPECT_EQ(status->textLabel()->text(), showing);
+  const auto tapped = Steady::now();
+  EXPECT_TRUE(driver.tap(status->cancelButton().get()));
+  auto end = told(*status, showing, tapped, 15);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->first, GetParam().withdrawable ? "Stopped" : localized("status.unconfirmed"));
+  EXPECT_LT(end->second, 5.0);
+  std::printf("still \"%s\" 7 s past the whole job; \"%s\" %.1f s after Cancel\n", showing.c_str(),
+              end->first.c_str(), end->second);
+  if (wsd) {
+    EXPECT_TRUE(driver.waitFor([&] { return !wsd->cancelledJobs().empty(); }, 10)) << "the job is withdrawn";
+    EXPECT_EQ(wsd->cancelledJobs(), std::vector<std::string>{"42"});
+  }
+}
+
+// The printer is gone (its connection reset, as by one that restarted) with
+// the whole job and no answer: the user is told at once that it took the
+// job and did not confirm it.
+TEST_P(WholeJob, GoneWithTheWholeJobIsToldUnconfirmed) {
+  auto status = printWhole({.hold = 600s, .goneAfter = 5s});
+  if (IsSkipped()) return;
+  ASSERT_NE(status, nullptr);
+  const std::string showing = status->textLabel()->text();
+  ASSERT_TRUE(driver.waitFor([&] { return link->gone(); }, 10)) << "the printer never went";
+  auto end = told(*status, showing, Steady::now(), 10);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->first, localized("status.unconfirmed"));
+  EXPECT_LT(end->second, 3.0);
+  driver.waitFor([] { return false; }, 2);  // a job it took would be printed by now
+  std::printf("\"%s\" %.1f s after the printer went; it printed %zu job(s)\n", end->first.c_str(), end->second,
+              printed());
+  EXPECT_EQ(printed(), 0u);
+}
+
+// Takes loopback down while it lives, and up again with the routes the
+// private namespace gives it: every packet is lost meanwhile, as to a
+// printer switched off. Only ever inside that namespace.
+class LoopbackDown {
+ public:
+  LoopbackDown() { ok_ = std::system("ip link set lo down") == 0; }
+  ~LoopbackDown() {
+    [[maybe_unused]] int up = std::system(
+        "ip link set lo up && ip link set lo multicast on && "
+        "ip route replace 224.0.0.0/4 dev lo src 127.0.0.1 && "
+        "ip route replace 255.255.255.255/32 dev lo src 127.0.0.1");
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+// The printer drops off the network with the whole job, its packets lost
+// and no reset: the probes find it gone within about the idle limit (3 s,
+// which the probes round up to 4), and the user reads that it may still
+// print.
+TEST_P(WholeJob, UnreachableWithTheWholeJobIsToldWithinAboutTheIdleLimit) {
+  if (const char* inside = std::getenv("QUORLANE_IN_NETNS"); !inside || std::string(inside) != "1") {
+    GTEST_SKIP() << "loopback is taken down only inside scripts/netns-run.sh";
+  }
+  auto status = printWhole({.hold = 600s});
+  if (IsSkipped()) return;
+  ASSERT_NE(status, nullptr);
+  const std::string showing = status->textLabel()->text();
+  std::optional<std::pair<std::string, double>> end;
+  {
+    LoopbackDown down;
+    ASSERT_TRUE(down.ok()) << "loopback cannot be taken down";
+    end = told(*status, showing, Steady::now(), 20);
+  }
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->first, localized("status.unconfirmed"));
+  EXPECT_LT(end->second, 9.0) << "told long after the idle limit";
+  std::printf("\"%s\" %.1f s after the printer's packets were lost\n", end->first.c_str(), end->second);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryJobSender, WholeJob,
+                         ::testing::Values(HoldingPrinter{"Ipp", DiscoveredPrinterRecords::kIppType, false},
+                                           HoldingPrinter{"Lpd", DiscoveredPrinterRecords::kLpdType, false},
+                                           HoldingPrinter{"WsPrint", "WSD/WPRT", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace quorlane::printer_ends_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -185,18 +186,25 @@ class SlowPrinter : public ::testing::TestWithParam<Case> {
   // Picks the printer behind `link`, taps Print and goes on as `then` says;
   // the seconds the program ran.
   double print(const test::SlowLink& link, const std::string& then) {
-    test::TempDir run("slow-printer");
+    const auto started = std::chrono::steady_clock::now();
+    auto app = start(link, then);
+    const auto status = app->wait(std::chrono::seconds(240));
+    EXPECT_EQ(status, 0) << test::readFile(run.path() / "quorlane.log");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+
+  // The same, leaving the program running.
+  std::unique_ptr<test::ChildProcess> start(const test::SlowLink& link, const std::string& then) {
     test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
     test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
     if (auto printer = transport->printer(link)) {
       EXPECT_TRUE(test::storeSelectedPrinter(printer, kModel));
     }
     const std::string script = "await \"Selected: 1 / 1\" 30\n" + transport->pick(link) + "tap \"Print\"\n" + then;
-    std::string log;
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(test::runScript(run, theJob().document, script, log), 0) << log;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return test::startScript(run, theJob().document, script);
   }
+
+  test::TempDir run{"slow-printer"};
 
   std::unique_ptr<Transport> transport;
 };
@@ -272,6 +280,43 @@ TEST_P(SlowHttpPrinter, ThatStopsForTwiceTheIdleLimitAndReadsOnPrintsNothing) {
   if (auto* wsPrint = dynamic_cast<WsPrint*>(transport.get())) {
     EXPECT_EQ(wsPrint->device.cancelledJobs(), std::vector<std::string>{"42"}) << "the job it numbered is withdrawn";
   }
+}
+
+// The program dies (kill -9) in the middle of the job, as the printer
+// reads 20 KB a second into a 64 KiB buffer: its connection ends in a
+// reset, not in the normal end the kernel would give the socket of a
+// program that died, and the printer gets no more than its buffer held.
+// A protocol's printer drops the cut job and prints nothing; a raw printer,
+// which has no way to tell a job's end, keeps the part it read.
+TEST_P(SlowPrinter, WhoseProgramDiesMidJobGetsNoMoreThanItsBufferHeld) {
+  test::SlowLink link(transport->target(), {.receiveBuffer = 64 * 1024});
+  auto app = start(link, "await \"Printing complete\" 200\n");
+  const bool underWay = [&] {
+    for (auto end = std::chrono::steady_clock::now() + 120s; std::chrono::steady_clock::now() < end;) {
+      if (link.taken() >= 60'000) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }();
+  ASSERT_TRUE(underWay) << test::readFile(run.path() / "quorlane.log");
+  const size_t readBefore = link.taken();
+  app->signal(SIGKILL);
+  EXPECT_EQ(app->wait(10s), 128 + SIGKILL);
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  while (link.carrying() > 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(link.carrying(), 0u) << "the printer still reads the job";
+  std::this_thread::sleep_for(2s);  // a job it took would be kept by now
+  const std::string kept = transport->kept();
+  std::printf("killed once the printer had read %zu bytes; it read %zu of %zu in all and kept %zu\n", readBefore,
+              link.taken(), theJob().pcl.size(), kept.size());
+  // One read of the printer may be under way as the program dies.
+  EXPECT_LE(link.taken(), readBefore + 2 * 64 * 1024 + 2'000);
+  if (dynamic_cast<Raw*>(transport.get())) {
+    EXPECT_LT(kept.size(), theJob().pcl.size());
+  } else {
+    EXPECT_TRUE(kept.empty()) << "the printer printed the cut job";
+  }
+  transport->forget();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -43,8 +44,10 @@ using namespace std::chrono_literals;
 
 const auto* const avahi = ::testing::AddGlobalTestEnvironment(new AvahiPeer);
 
-// What the user reads when an online service has taken the job.
+// What the user reads when an online service has taken the job, and when
+// it took the page whole and neither answered nor can withdraw it.
 constexpr const char* kJobSent = "Job sent";
+constexpr const char* kUnconfirmed = "The printer took the whole job but did not confirm it: it may still print.";
 
 // The steps from the preview to the printer set-up, and back.
 constexpr const char* kConfigure = "tap \"Print\"\nanswer \"Configure\"\nwait 1\n";
@@ -257,32 +260,39 @@ class SlowService : public ::testing::TestWithParam<Case> {
   // uploads going through `link`), taps Print and awaits `told` within
   // `limit` seconds, then goes on as `then` says.
   Run print(const SlowLink& link, const std::string& told, int limit, const std::string& then = "") {
-    ScopedEnv documents("QUORLANE_DOCUMENTS", (run_.path() / "Documents").string());
-    const auto document = run_.path() / service->documentName();
-    EXPECT_TRUE(service->writeDocument(document));
-    service->reachThrough(link);
-    const std::string script = "await \"Selected: 1 / 1\" 30\n" + service->pick() + "tap \"Print\"\nawait \"" + told +
-                               "\" " + std::to_string(limit) + "\n" + then;
-    std::string log;
     const auto started = std::chrono::steady_clock::now();
-    const int status = runScript(run_, document, script, log);
+    const auto steps = "await \"" + told + "\" " + std::to_string(limit) + "\n" + then;
+    const int status = start(link, steps)->wait(std::chrono::seconds(240)).value_or(-1);
+    const std::string log = readFile(run_.path() / "quorlane.log");
     EXPECT_EQ(status, 0) << log;
     const auto failed = log.find("script failed");
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
             status == 0 || failed == std::string::npos ? told : log.substr(failed, log.find('\n', failed) - failed)};
   }
 
+  // Opens the page, picks the service's printer, taps Print and goes on
+  // with `steps`, leaving the program running.
+  std::unique_ptr<ChildProcess> start(const SlowLink& link, const std::string& steps) {
+    ScopedEnv documents("QUORLANE_DOCUMENTS", (run_.path() / "Documents").string());
+    const auto document = run_.path() / service->documentName();
+    EXPECT_TRUE(service->writeDocument(document));
+    service->reachThrough(link);
+    return startScript(run_, document, "await \"Selected: 1 / 1\" 30\n" + service->pick() + "tap \"Print\"\n" + steps);
+  }
+
   void report(const SlowLink& link, const Run& run) {
     const auto got = service->received();
     const std::string page = got ? std::to_string(got->size()) + " bytes" : std::string("no page");
-    std::printf("the link read %zu bytes, the service got %s; the job ended (%s), the program %.1f s after launch\n",
-                link.taken(), page.c_str(), run.told.c_str(), run.seconds);
+    std::printf("the link read %zu bytes (held %.1f s), the service got %s; the job ended (%s), the program %.1f s "
+                "after launch\n",
+                link.taken(), link.heldSeconds(), page.c_str(), run.told.c_str(), run.seconds);
   }
 
   std::unique_ptr<ServiceStandIn> service;
 
- private:
   TempDir run_{"slow-service"};
+
+ private:
   ScopedEnv quiet_{"QUORLANE_DISCOVERY_QUIET", "1"};
   ScopedEnv secrets_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"};  // secrets in memory
 };
@@ -334,6 +344,61 @@ TEST_P(SlowService, PageStalledPastTheIdleLimitNeverReachesTheService) {
   if (auto state = service->jobState()) {
     EXPECT_EQ(state, "cancelled") << "the job the service numbered is withdrawn";
   }
+}
+
+// The link takes the page at once and holds what passes 100 KB, as a
+// service busy with earlier work keeps the end of a page in its buffers:
+// it has the whole page and is silent for more than twice the idle limit
+// of 3 s. Its silence fails nothing: the link reads on after 10 s, and the
+// job ends taken, with the page whole.
+TEST_P(SlowService, PageHeldWholePastTheIdleLimitIsPrinted) {
+  ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "3");
+  SlowLink link(service->target(), {.bytesPerSecond = 10'000'000, .holdAfter = 100'000, .hold = 10s});
+  const auto run = print(link, kJobSent, 90);
+  report(link, run);
+  EXPECT_GE(link.heldSeconds(), 9.5) << "the service was silent for less than its hold";
+  const auto got = service->received();
+  ASSERT_TRUE(got) << "the service got no whole page";
+  service->expectWhole(*got);
+  if (auto state = service->jobState()) {
+    EXPECT_EQ(state, "complete:1") << "the job the service numbered";
+  }
+}
+
+// The same service never answers; 8 s into its silence, more than twice
+// the idle limit, it is gone (its connection reset, as by a restart). No
+// failure is told while it is silent, and once it is gone the user reads
+// that it took the whole page and did not confirm it.
+TEST_P(SlowService, PageHeldWholeByAServiceThatGoesIsToldUnconfirmed) {
+  ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "3");
+  SlowLink link(service->target(),
+                {.bytesPerSecond = 10'000'000, .holdAfter = 100'000, .hold = 600s, .goneAfter = 8s});
+  const auto run = print(link, kUnconfirmed, 90, "expect-no \"" + std::string(kJobSent) + "\"\n");
+  report(link, run);
+  EXPECT_TRUE(link.gone()) << "told before the service went";
+  EXPECT_GE(link.heldSeconds(), 7.5) << "the service went before twice the idle limit";
+  EXPECT_FALSE(service->received().has_value()) << "the service got the page";
+}
+
+// The program dies (kill -9) while the link reads the page at 20 KB a
+// second into a 64 KiB buffer: the upload's connection ends in a reset, not
+// in the normal end the kernel gives the socket of a program that died, and
+// the service gets no more than the link held, never the page.
+TEST_P(SlowService, PageOfAProgramKilledMidUploadNeverReachesTheService) {
+  constexpr int kReceiveBuffer = 64 * 1024;
+  SlowLink link(service->target(), {.bytesPerSecond = 20'000, .receiveBuffer = kReceiveBuffer});
+  auto app = start(link, "await \"" + std::string(kJobSent) + "\" 200\n");
+  ASSERT_TRUE(waitFor([&] { return link.taken() >= 100'000; }, 120s)) << readFile(run_.path() / "quorlane.log");
+  const size_t readBefore = link.taken();
+  app->signal(SIGKILL);
+  EXPECT_EQ(app->wait(std::chrono::seconds(10)), 128 + SIGKILL);
+  EXPECT_TRUE(waitFor([&] { return link.carrying() == 0; }, 60s)) << "the link still carries the page";
+  std::printf("killed once the link had read %zu bytes; it read %zu in all, the service got %s\n", readBefore,
+              link.taken(), service->received() ? "the page" : "no page");
+  EXPECT_FALSE(service->received().has_value()) << "the service got the page of a program that died";
+  // One read of the link may be under way as the program dies; the kernel
+  // doubles a buffer for its bookkeeping.
+  EXPECT_LE(link.taken(), readBefore + 2 * kReceiveBuffer + 2'000) << "the link read on what the program had queued";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,7 +5,8 @@
 // receive buffer, with a pause while it warms up or feeds paper, or never
 // again). What the printer answers goes back at once, or as late as a
 // distant server's, and each side's end is passed on (a reset as a reset),
-// so the sender hears the printer's own answer and close.
+// so the sender hears the printer's own answer and close. A printer may also
+// go while it holds the end of a job, as one that restarts does.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -42,6 +44,9 @@ struct SlowReading {
   std::chrono::seconds hold{0};
   // How much later each answer reaches the sender.
   std::chrono::milliseconds answerDelay{0};
+  // This long after it began to hold, the printer is gone: both sides of
+  // the connection are reset, and what it held never reaches the printer.
+  std::optional<std::chrono::seconds> goneAfter = std::nullopt;
 };
 
 class SlowLink {
@@ -78,6 +83,10 @@ class SlowLink {
   size_t holding() const { return holding_; }
   // Whether a connection's pause is over, so it reads on.
   bool readOn() const { return readOn_; }
+  // Whether a printer went while it held a job's end.
+  bool gone() const { return gone_; }
+  // How long the last hold lasted, until the printer read on or went.
+  double heldSeconds() const { return heldSeconds_; }
 
  private:
   // One connection: the sender's bytes at the printer's pace, the printer's
@@ -111,18 +120,35 @@ class SlowLink {
     auto next = std::chrono::steady_clock::now();
     std::vector<uint8_t> held;
     auto heldUntil = next;
+    auto heldSince = next;
     size_t holdFrom = reading_.holdAfter;
     // Passes on what was held, once its time has come, and all that follows
     // at once; false when the printer is gone.
     auto release = [&] {
       if (held.empty() || std::chrono::steady_clock::now() < heldUntil) return true;
       holdFrom = SIZE_MAX;
+      heldSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - heldSince).count();
       const bool sent = printer.send(held);
       holding_ -= held.size();
       held.clear();
       return sent;
     };
+    // The printer goes, with what it held.
+    auto vanish = [&] {
+      if (held.empty() || !reading_.goneAfter || std::chrono::steady_clock::now() < heldSince + *reading_.goneAfter) {
+        return false;
+      }
+      holding_ -= held.size();
+      held.clear();
+      heldSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - heldSince).count();
+      resetNow(sender.fd());
+      resetNow(printer.fd());
+      gone_ = true;
+      return true;
+    };
+    bool vanished = false;
     while (!stop_) {
+      if ((vanished = vanish())) break;
       if (!release()) break;
       if (read >= reading_.stopAfter) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -150,32 +176,43 @@ class SlowLink {
       taken_ += part.size();
       const size_t now = before >= holdFrom ? 0 : std::min(part.size(), holdFrom - before);
       if (now < part.size()) {
-        if (held.empty()) heldUntil = std::chrono::steady_clock::now() + reading_.hold;
+        if (held.empty()) {
+          heldSince = std::chrono::steady_clock::now();
+          heldUntil = heldSince + reading_.hold;
+        }
         held.insert(held.end(), part.begin() + static_cast<std::ptrdiff_t>(now), part.end());
         holding_ += part.size() - now;
         part.resize(now);
       }
       if (!part.empty() && !printer.send(part)) break;
     }
-    // The printer reads what its buffer held before it hears the end.
-    if (!held.empty() && !stop_) {
-      std::this_thread::sleep_until(heldUntil);
-      release();
+    // The printer reads what its buffer held before it hears the end, or
+    // goes first.
+    while (!held.empty() && !stop_ && !vanished && std::chrono::steady_clock::now() < heldUntil) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      vanished = vanish();
     }
-    if (reset) {
+    if (!stop_ && !vanished) release();
+    if (vanished) {
+      // Gone already.
+    } else if (reset) {
       // What the printer's own buffer took reaches it before the reset does.
       for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
            unacknowledgedBytes(printer.fd()) > 0 && std::chrono::steady_clock::now() < end && !stop_;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      // Dissolving the association resets the connection at once.
-      sockaddr none{};
-      none.sa_family = AF_UNSPEC;
-      ::connect(printer.fd(), &none, sizeof(none));
+      resetNow(printer.fd());
     } else {
       ::shutdown(printer.fd(), SHUT_WR);
     }
     answers.join();
+  }
+
+  // Dissolving the association resets the connection at once.
+  static void resetNow(int fd) {
+    sockaddr none{};
+    none.sa_family = AF_UNSPEC;
+    ::connect(fd, &none, sizeof(none));
   }
 
   LoopbackServer server_;
@@ -186,6 +223,8 @@ class SlowLink {
   std::atomic<size_t> carrying_{0};
   std::atomic<size_t> holding_{0};
   std::atomic<bool> readOn_{false};
+  std::atomic<bool> gone_{false};
+  std::atomic<double> heldSeconds_{0};
   std::mutex mutex_;
   std::list<std::thread> links_;
   std::thread thread_;

@@ -41,22 +41,28 @@ inline bool storeSelectedPrinter(const std::shared_ptr<HXPrinter>& printer,
   return true;
 }
 
-// Runs `quorlane --headless --script` with `script` (on `document`, when
-// there is one), with
-// Documents in `run` (where storeSelectedPrinter left the printer, inside
-// the same run's QUORLANE_DOCUMENTS); answers the exit status and leaves the
-// program's output in `log`.
-inline int runScript(const TempDir& run, const std::optional<std::filesystem::path>& document,
-                     const std::string& script, std::string& log) {
+// Starts `quorlane --headless --script` with `script` (on `document`, when
+// there is one), with Documents in `run` (where storeSelectedPrinter left
+// the printer, inside the same run's QUORLANE_DOCUMENTS); the program's
+// output goes to the run's "quorlane.log".
+inline std::unique_ptr<ChildProcess> startScript(const TempDir& run,
+                                                 const std::optional<std::filesystem::path>& document,
+                                                 const std::string& script) {
   Settings().setDisplayedWizardPrompt(true);
   auto scriptFile = run.path() / "print.quorlane";
   writeFile(scriptFile, script);
-  auto output = run.path() / "quorlane.log";
   std::vector<std::string> command{binaryDir() + "/bin/quorlane", "--headless", "--script", scriptFile.string()};
   if (document) command.push_back(document->string());
-  ChildProcess app(command, output);
-  auto status = app.wait(std::chrono::seconds(240));
-  log = readFile(output);
+  return std::make_unique<ChildProcess>(command, run.path() / "quorlane.log");
+}
+
+// Runs the script as startScript does; answers the exit status and leaves
+// the program's output in `log`.
+inline int runScript(const TempDir& run, const std::optional<std::filesystem::path>& document,
+                     const std::string& script, std::string& log) {
+  auto app = startScript(run, document, script);
+  auto status = app->wait(std::chrono::seconds(240));
+  log = readFile(run.path() / "quorlane.log");
   return status.value_or(-1);
 }
 

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TcpJobEnd.h"
 #include "platform/foundation/TcpReset.h"
 #include "platform/foundation/UnacknowledgedBytes.h"
 
@@ -68,7 +70,14 @@ struct HttpClient::Transfer {
   curl_off_t lastDown = 0;
   size_t unacknowledged = 0;  // of the request's own sockets, at the last look
   bool bodyRead = true;  // the body file was read to its end, or there is none
+  // Of a body file of a stated length: the bytes libcurl asks for, after
+  // which it asks no more.
+  std::optional<uint64_t> bodyLeft;
   bool sending = true;   // libcurl has more of the request to write
+  // The peer acknowledged the whole request at a look: it has it, and only
+  // its answer or its end of the connection going ends the wait.
+  bool heldWhole = false;
+  bool answered = false;  // a final status line came
   std::vector<curl_socket_t> sockets;  // of its own connection, while open
   quorlane::Timer idleTimer;
   quorlane::Timer responseTimer;  // the whole request's deadline
@@ -172,7 +181,11 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
     for (auto& [name, value] : request.headers) {
       chunked = chunked || (strcasecmp(name.c_str(), "Transfer-Encoding") == 0 && value == "chunked");
     }
-    if (!chunked && !ec) curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+    if (!chunked && !ec) {
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+      transfer->bodyLeft = size;
+      transfer->bodyRead = size == 0;
+    }
   } else if (request.method == "POST" || !request.body.empty()) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     static const char kNoBytes = 0;
@@ -271,6 +284,12 @@ void HttpClient::collectFinished() {
     } else if (message->data.result == CURLE_OK) {
       curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &transfer->response.statusCode);
       result.response = std::move(transfer->response);
+    } else if (transfer->heldWhole && !transfer->answered) {
+      // The peer reset or closed the connection, or stopped answering the
+      // probes, after taking the whole request: it may still act on it.
+      QLOG_WARN("the peer took the whole request and ended without answering: {}",
+                transfer->errorText[0] ? transfer->errorText : curl_easy_strerror(message->data.result));
+      result.error = localized(kUnconfirmedJob);
     } else {
       result.error = transfer->errorText[0] ? std::string(transfer->errorText)
                                             : std::string(curl_easy_strerror(message->data.result));
@@ -289,6 +308,14 @@ void HttpClient::checkIdle(uint64_t id) {
   // Fewer bytes waiting than at the last look: the peer took some.
   if (unacknowledged < transfer.unacknowledged) transfer.lastActivity = now;
   transfer.unacknowledged = unacknowledged;
+  // A peer that has the whole request may work on it for minutes before it
+  // answers (a printer prints earlier pages first): that silence is no
+  // failure. Its going is seen on the socket, through the probes.
+  // Once its answer is under way, the idle limit applies to that again.
+  if (!transfer.answered) {
+    if (!transfer.heldWhole) transfer.heldWhole = requestAcknowledged(id);
+    if (transfer.heldWhole) transfer.lastActivity = now;
+  }
   auto quiet = now - transfer.lastActivity;
   if (quiet >= transfer.idleLimit) {
     finish(id, HttpResult{"The request timed out.", {}});
@@ -363,6 +390,11 @@ curl_socket_t HttpClient::onOpenSocket(void* data, curlsocktype purpose, curl_so
   auto* transfer = static_cast<Transfer*>(data);
   curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   if (socket == CURL_SOCKET_BAD) return socket;
+  // Until the peer answers, every close resets the connection, the kernel's
+  // close of a program that died included: a cut job is dropped, not taken
+  // for whole.
+  resetOnClose(socket, true);
+  watchPeer(socket, std::chrono::duration_cast<std::chrono::seconds>(transfer->idleLimit));
   transfer->sockets.push_back(socket);
   shared().ownSockets_[socket] = transfer->id;
   return socket;
@@ -371,17 +403,18 @@ curl_socket_t HttpClient::onOpenSocket(void* data, curlsocktype purpose, curl_so
 // libcurl closes a socket that onOpenSocket made.
 int HttpClient::onCloseSocket(void* client, curl_socket_t socket) {
   auto* self = static_cast<HttpClient*>(client);
+  bool answered = false;
   if (auto owner = self->ownSockets_.find(socket); owner != self->ownSockets_.end()) {
     if (auto it = self->transfers_.find(owner->second); it != self->transfers_.end()) {
       std::erase(it->second->sockets, socket);
+      answered = it->second->answered;
     }
     self->ownSockets_.erase(owner);
   }
-  // libcurl closes a connection itself when the peer answered before the
-  // body's end (a refusal) or its answer made the request fail (no HTTP, too
-  // large). A request that ended well left nothing queued; what still is
-  // never reaches the peer.
-  if (unacknowledgedBytes(socket) > 0) resetConnection(socket);
+  // The request's orderly end: the peer answered it whole. libcurl also
+  // closes a connection itself when the peer answered before the body's
+  // end (a refusal); what is still queued then never reaches the peer.
+  if (answered && unacknowledgedBytes(socket) == 0) resetOnClose(socket, false);
   return ::close(socket);
 }
 
@@ -389,7 +422,8 @@ size_t HttpClient::onBodyRead(char* buffer, size_t size, size_t count, void* dat
   auto* transfer = static_cast<Transfer*>(data);
   size_t n = std::fread(buffer, 1, size * count, transfer->bodyFile);
   if (n == 0 && std::ferror(transfer->bodyFile)) return CURL_READFUNC_ABORT;
-  if (n == 0) transfer->bodyRead = true;
+  if (transfer->bodyLeft) *transfer->bodyLeft -= std::min<uint64_t>(*transfer->bodyLeft, n);
+  if (n == 0 || transfer->bodyLeft == uint64_t(0)) transfer->bodyRead = true;
   return n;
 }
 
@@ -447,10 +481,12 @@ size_t HttpClient::onHeader(char* data, size_t size, size_t count, void* transfe
     auto first = value.find_first_not_of(" \t");
     auto last = value.find_last_not_of(" \t\r\n");
     value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
-    static_cast<Transfer*>(transfer)->response.headers.emplace_back(line.substr(0, colon), value);
+    t.response.headers.emplace_back(line.substr(0, colon), value);
   } else if (line.rfind("HTTP/", 0) == 0) {
     // A new status line (after "100 Continue", say) starts the headers anew.
-    static_cast<Transfer*>(transfer)->response.headers.clear();
+    t.response.headers.clear();
+    const auto space = line.find(' ');
+    if (space != std::string::npos && space + 1 < line.size() && line[space + 1] != '1') t.answered = true;
   }
   return size * count;
 }

@@ -34,7 +34,10 @@ struct HttpRequest {
   std::filesystem::path caFile{};
   // The request fails when no byte moves either way for this long (a byte
   // sent moves when the peer acknowledges it); none takes the setting
-  // "QUORLANE_HTTP_IDLE_SECONDS" (60 s unless set).
+  // "QUORLANE_HTTP_IDLE_SECONDS" (60 s unless set). On a connection of its
+  // own, once the peer has acknowledged the whole request, its silence is
+  // no failure: the request waits for the answer for as long as the peer's
+  // end of the connection stands, which probes check within about the limit.
   std::optional<Clock::Duration> idleLimit = std::nullopt;
   // The request fails when it has not ended this long after it started,
   // however steadily bytes trickle; every MiB that moves either way buys the
@@ -51,14 +54,19 @@ struct HttpRequest {
   // For a job upload: the request gets a connection of its own, opened for
   // it and closed after it. While it runs, what the peer acknowledges counts
   // as moving (a slow printer reads for minutes what the socket took at
-  // once), and cancelling it or its failing resets the connection, so that
-  // the bytes still queued for the peer never reach it.
+  // once). Every end of the connection but the peer's answer, cancelling it,
+  // its failing and the death of the program included, resets it, so that
+  // the peer drops a job cut short instead of taking it for whole.
   bool ownConnection = false;
   // When set, a 2xx response's body is written to this file (created or
   // emptied, owner-only) instead of being held in `body`; other answers are
   // still held in memory, within `maxResponseBytes`.
   std::filesystem::path responseFile{};
 };
+
+// The text key of what a job upload that the peer took whole and never
+// answered ends with: the peer has the job and may still print it.
+inline constexpr const char* kUnconfirmedJob = "status.unconfirmed";
 
 // The limits a request without its own gets.
 Clock::Duration defaultIdleLimit();

@@ -62,6 +62,9 @@ std::optional<std::string> BrotherPrinter::exchange(const std::vector<uint8_t>& 
     socket_ = socket;
   }
   auto remaining = [&] { return deadline - Clock::current().now(); };
+  // Until the printer answers, a close resets the connection, also when
+  // the program dies: the printer drops the cut job.
+  socket->carryJob(remaining());
   std::optional<std::string> result;
   if (auto error = socket->connect(*address, remaining())) {
     result = fail("Could not connect to the printer: " + *error);
@@ -87,6 +90,7 @@ std::optional<std::string> BrotherPrinter::exchange(const std::vector<uint8_t>& 
         result = fail("The printer reports: " + status->problem());
       }
     }
+    if (!result) socket->endInOrder();
   }
   std::lock_guard lock(mutex_);
   socket_.reset();
