@@ -73,26 +73,31 @@ void AddIPController::btnAction_Touched() {
   checking_ = true;
   showActivityIndicator();
   std::weak_ptr<AddIPController> weak = weakSelf();
-  // A printer found closes this screen only while the user is still on it.
-  auto close = whileShown([weak] {
-    if (auto self = weak.lock()) self->closeSelf();
+  // The check's end acts only while the user is still on this screen: a
+  // printer found closes it, a failure is told on it.
+  auto answer = whileShown([weak](const std::optional<std::string>& problem) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (problem) {
+      Utils::alertError(*problem);
+    } else {
+      self->closeSelf();
+    }
   });
   // The field and the printer list are the main thread's: the worker gets
   // the text and the printer selected as the user tapped.
   auto& list = globals().printerList;
   std::shared_ptr<HXPrinter> chosen = list ? list->selectedPrinter() : nullptr;
-  dispatch::global([weak, text = textField_->text(), chosen, close = std::move(close)]() mutable {
+  dispatch::global([weak, text = textField_->text(), chosen, answer = std::move(answer)]() mutable {
     auto self = weak.lock();
-    bool added = false;
-    if (self) {
-      added = self->check(text, chosen);
-      self->hideActivityIndicator();
-    }
+    if (!self) return;
+    auto problem = self->check(text, chosen);
+    self->hideActivityIndicator();
     // The screen may have closed during the probe: its last reference goes
     // on the main thread, with the flag that lets the next check start.
-    dispatch::main([self = std::move(self), added, close = std::move(close)]() mutable {
-      if (self) self->checking_ = false;
-      if (added) close();
+    dispatch::main([self = std::move(self), problem = std::move(problem), answer = std::move(answer)]() mutable {
+      self->checking_ = false;
+      answer(problem);
     });
   });
 }
@@ -122,25 +127,20 @@ bool AddIPController::isAddressText(const std::string& text) {
   return std::regex_match(text, kAddress);
 }
 
-bool AddIPController::check(const std::string& text, const std::shared_ptr<HXPrinter>& chosen) {
-  if (text.empty()) {
-    Utils::alertError(localized("printers.add-ip.message.no-address"));
-    return false;
-  }
+std::optional<std::string> AddIPController::check(const std::string& text, const std::shared_ptr<HXPrinter>& chosen) {
+  if (text.empty()) return localized("printers.add-ip.message.no-address");
   if (!isAddressText(text)) {
     std::string message = localized("printers.add-ip.message.invalid-address");
     if (size_t at = message.find("%@"); at != std::string::npos) message.replace(at, 2, text);
-    Utils::alertError(message);
-    return false;
+    return message;
   }
   auto scanner = globals().wifiScanner;
   int result = scanner ? scanner->detectPrinterAtHost(text, chosen) : kNothing;
   switch (result) {
-    case kAdded: return true;
-    case kKnown: Utils::alertError(localized("printers.add-ip.message.existing-address")); break;
-    default: Utils::alertError(localized("printers.add-ip.message.unsupported")); break;
+    case kAdded: return std::nullopt;
+    case kKnown: return localized("printers.add-ip.message.existing-address");
+    default: return localized("printers.add-ip.message.unsupported");
   }
-  return false;
 }
 
 bool AddIPController::textFieldShouldReturn(ui::TextField&) {

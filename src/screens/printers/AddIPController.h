@@ -6,6 +6,7 @@
 // in the list with the next update.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/TextFieldDelegate.h"
@@ -38,8 +39,8 @@ class AddIPController : public CustomViewController, public ui::TextFieldDelegat
   void hideActivityIndicator();
   // Background thread: validates and probes `text`, read from the field on
   // the main thread before the check started, as was `chosen`, the printer
-  // selected then; true when a printer was added.
-  bool check(const std::string& text, const std::shared_ptr<HXPrinter>& chosen);
+  // selected then; none when a printer was added, else what the user is told.
+  std::optional<std::string> check(const std::string& text, const std::shared_ptr<HXPrinter>& chosen);
 
   bool textFieldShouldReturn(ui::TextField& field) override;
   // Lets only digits and dots through; the field itself never edits.

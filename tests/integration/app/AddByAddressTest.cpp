@@ -1,10 +1,11 @@
 // A printer added by its address while the user goes on elsewhere:
 // `quorlane --headless --script S` types the address of a printer whose
 // check takes long (a raw printer behind a Star status question nobody
-// answers, or a Star printer that answers late), taps Check, goes back and
-// picks another printer on Recent printers. When the check ends, the screen
-// the user is on stays, the typed printer is listed but not selected, and
-// the next job goes to the printer the user picked.
+// answers, a Star printer that answers late, or nothing behind that
+// question), taps Check, goes back and picks another printer on Recent
+// printers. When the check ends, the screen the user is on stays and is
+// told nothing, the typed printer is listed but not selected, and the next
+// job goes to the printer the user picked.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ struct TypedPrinter {
   const char* name;
   bool star;          // a Star printer answers at the address; else a raw one
   const char* title;  // how the printer lists name it
+  bool there = true;  // false: no printer answers at the address at all
 };
 
 void PrintTo(const TypedPrinter& printer, std::ostream* out) { *out << printer.name; }
@@ -51,7 +53,7 @@ void PrintTo(const TypedPrinter& printer, std::ostream* out) { *out << printer.n
 // The check is held until the test lets it go; the document handed over
 // then moves the script on. The bar names the selected printer and opens
 // the printers menu.
-std::string script(const std::string& typedTitle) {
+std::string script(const std::string& typedTitle, bool listed) {
   return R"(tap "Charlie"
 wait 1
 tap "Wi-Fi printers"
@@ -73,6 +75,7 @@ dump
 await "Selected: 1 / 1" 90
 expect "Bravo"
 expect-no ")" + typedTitle + R"("
+expect-no "No supported printer answered at this address."
 tap "Print"
 await "Printing complete" 60
 wait 5
@@ -85,7 +88,7 @@ tap "titlebar_back_button"
 wait 1
 tap "Wi-Fi printers"
 wait 1
-expect ")" + typedTitle + R"("
+)" + (listed ? "expect" : "expect-no") + " \"" + typedTitle + R"("
 )";
 }
 
@@ -102,7 +105,8 @@ TEST_P(AddByAddress, ACheckEndingAfterTheUserMovedOnLeavesTheirScreenAndTheirPri
   const TypedPrinter& typedPrinter = GetParam();
   test::TempDir run("add-by-address");
   test::RawJobListener bravo(true, kBravo);
-  test::RawJobListener typed(true, kTyped, bravo.port());
+  std::optional<test::RawJobListener> typed;
+  if (typedPrinter.there) typed.emplace(true, kTyped, bravo.port());
   test::RawJobListener charlie(true, kCharlie, bravo.port());
   const uint16_t starPort = test::LoopbackServer::closedPort();
   // The raw printer's Star question: a port that takes the connection and
@@ -128,7 +132,7 @@ TEST_P(AddByAddress, ACheckEndingAfterTheUserMovedOnLeavesTheirScreenAndTheirPri
   Settings().setDisplayedWizardPrompt(true);
 
   const auto file = run.path() / "add.quorlane";
-  test::writeFile(file, script(typedPrinter.title));
+  test::writeFile(file, script(typedPrinter.title, typedPrinter.there));
   const auto log = run.path() / "quorlane.log";
   test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", file.string()}, log);
   // Bravo is picked while the check still waits for its Star answer.
@@ -139,15 +143,22 @@ TEST_P(AddByAddress, ACheckEndingAfterTheUserMovedOnLeavesTheirScreenAndTheirPri
       },
       90s));
   ASSERT_EQ(test::readFile(log).find("script failed"), std::string::npos) << test::readFile(log);
-  EXPECT_EQ(typed.connections(), 0) << "the check is still at the Star question";
+  if (typed) {
+    EXPECT_EQ(typed->connections(), 0) << "the check is still at the Star question";
+  }
   if (star) {
     EXPECT_EQ(star->firmwareRequests(), 0) << "the check is still at the Star question";
     star->release();
     ASSERT_TRUE(test::waitFor([&] { return star->firmwareRequests() > 0; }, 30s)) << test::readFile(log);
   } else {
-    // Refused from now on, the Star question ends and the check finds the raw port.
+    // Refused from now on, the Star question ends and the check finds the
+    // raw port, or is refused there too and ends at once.
     silent->close();
-    ASSERT_TRUE(test::waitFor([&] { return typed.connections() > 0; }, 30s)) << test::readFile(log);
+    if (typed) {
+      ASSERT_TRUE(test::waitFor([&] { return typed->connections() > 0; }, 30s)) << test::readFile(log);
+    } else {
+      std::this_thread::sleep_for(2s);
+    }
   }
   std::this_thread::sleep_for(1s);
   const auto document = run.path() / "one page.pdf";
@@ -160,7 +171,9 @@ TEST_P(AddByAddress, ACheckEndingAfterTheUserMovedOnLeavesTheirScreenAndTheirPri
   auto pcl = test::readPcl(bravo.bytes());
   EXPECT_EQ(pcl.error, "");
   EXPECT_EQ(pcl.pages.size(), 1u);
-  EXPECT_EQ(typed.count(), 0u);
+  if (typed) {
+    EXPECT_EQ(typed->count(), 0u);
+  }
   if (star) {
     EXPECT_TRUE(star->data().empty());
   }
@@ -170,7 +183,8 @@ TEST_P(AddByAddress, ACheckEndingAfterTheUserMovedOnLeavesTheirScreenAndTheirPri
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, AddByAddress,
-                         ::testing::Values(TypedPrinter{"Raw", false, kTyped}, TypedPrinter{"Star", true, "SM-T300"}),
+                         ::testing::Values(TypedPrinter{"Raw", false, kTyped}, TypedPrinter{"Star", true, "SM-T300"},
+                                           TypedPrinter{"Nothing", false, kTyped, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
