@@ -6,6 +6,7 @@
 #include "connectivity/ipp/IppResponse.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TcpJobEnd.h"
 #include "platform/foundation/http/HttpClient.h"
 #include "platform/net/PeerText.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/settings/Settings.h"
 #include "platform/foundation/Localization.h"
-#include "platform/foundation/http/HttpRequest.h"
+#include "platform/foundation/TcpJobEnd.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PdfContext.h"
 #include "printing/model/HXPrinter.h"

@@ -9,7 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/http/HttpRequest.h"
+#include "platform/foundation/TcpJobEnd.h"
 #include "platform/net/PeerText.h"
 #include "printing/model/HXPrinter.h"
 

@@ -2,7 +2,7 @@
 
 #include "connectivity/online/InetProvider.h"
 #include "platform/foundation/Localization.h"
-#include "platform/foundation/http/HttpRequest.h"
+#include "platform/foundation/TcpJobEnd.h"
 
 namespace quorlane {
 

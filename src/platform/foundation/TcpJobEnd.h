@@ -21,6 +21,11 @@
 
 namespace quorlane {
 
+// The text key of how a job ends that the printer took whole and never
+// answered for (it went away, or a Cancel could not withdraw the job): it
+// has the job and may still print it, so the job is never told as failed.
+inline constexpr const char* kUnconfirmedJob = "status.unconfirmed";
+
 // Makes every close of the TCP socket `fd` reset the connection (`on`), the
 // kernel's close of a program that died included, or close it the normal
 // way again (for the job's own orderly end).

@@ -20,6 +20,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/TcpJobEnd.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PdfContext.h"
@@ -867,7 +868,7 @@ void PrintManager::airPrintJobEnded(uint64_t job, const ui::PrintService::Outcom
   const bool withdrawn = std::exchange(airPrintWithdrawing_, false);
   if (outcome.error) return jobSender_FailedWithError(*outcome.error);
   // Never a failure: the printer may still print it.
-  if (outcome.unconfirmed) return jobSender_FailedWithError(localized("status.unconfirmed"));
+  if (outcome.unconfirmed) return jobSender_FailedWithError(localized(kUnconfirmedJob));
   // A job the printer had whole and cancelled on Cancel: "Stopped", as a
   // sender tells it.
   if (outcome.cancelled) return withdrawn ? jobSender_FailedWithError("Stopped") : airPrint_Finished();

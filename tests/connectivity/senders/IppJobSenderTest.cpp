@@ -13,6 +13,7 @@
 #include "integration/support/SenderHarness.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/TcpJobEnd.h"
 #include "platform/foundation/http/HttpRequest.h"
 
 namespace quorlane {

@@ -73,6 +73,17 @@ class CloudPrintSession : public ::testing::Test {
           << request.method << " " << request.target;
     }
   }
+  // Starts `running` with `answer` held; once the held request has reached
+  // the stand-in at `path`, the first document moves the script past its
+  // first dump.
+  void startWithHeld(test::RunningQuorlane& running, Answer answer, const std::string& path) {
+    cloud.hold(answer);
+    running.start();
+    ASSERT_TRUE(dumped(running, 1)) << running.log();
+    ASSERT_TRUE(test::waitFor([&] { return !serviceRequests(path).empty(); }, 30s)) << running.log();
+    hand(running, "one page.pdf", 1);
+    ASSERT_TRUE(dumped(running, 2)) << running.log();
+  }
   // Lets a held answer go and gives the program a moment to take it.
   void release(Answer answer) {
     cloud.release(answer);
@@ -112,13 +123,8 @@ expect-no "Odd Id"
 )";
 
 TEST_F(CloudPrintSession, ASignOutWhileTheSearchRunsShowsNothingOfTheAccount) {
-  cloud.hold(Answer::Search);
   test::RunningQuorlane running(run, certificates, kSignOutWhileSearching);
-  running.start();
-  ASSERT_TRUE(dumped(running, 1)) << running.log();
-  ASSERT_TRUE(test::waitFor([&] { return !serviceRequests("/cloudprint/search").empty(); }, 30s)) << running.log();
-  hand(running, "one page.pdf", 1);
-  ASSERT_TRUE(dumped(running, 2)) << running.log();
+  ASSERT_NO_FATAL_FAILURE(startWithHeld(running, Answer::Search, "/cloudprint/search"));
   release(Answer::Search);
   hand(running, "two pages.pdf", 2);
   EXPECT_EQ(running.wait(), 0) << running.log();
@@ -198,13 +204,8 @@ answer "Cancel"
 )";
 
 TEST_F(CloudPrintSession, APrinterPickedJustBeforeASignOutIsNeitherNamedNorPrintedTo) {
-  cloud.hold(Answer::Details);
   test::RunningQuorlane running(run, certificates, kPickThenSignOut);
-  running.start();
-  ASSERT_TRUE(dumped(running, 1)) << running.log();
-  ASSERT_TRUE(test::waitFor([&] { return !serviceRequests("/cloudprint/printer").empty(); }, 30s)) << running.log();
-  hand(running, "one page.pdf", 1);
-  ASSERT_TRUE(dumped(running, 2)) << running.log();
+  ASSERT_NO_FATAL_FAILURE(startWithHeld(running, Answer::Details, "/cloudprint/printer"));
   ASSERT_EQ(cloud.released(Answer::Details), 0) << "the details are still on their way at the sign-out";
   hand(running, "two pages.pdf", 2);
   ASSERT_TRUE(dumped(running, 3)) << running.log();

@@ -64,10 +64,6 @@ struct HttpRequest {
   std::filesystem::path responseFile{};
 };
 
-// The text key of what a job upload that the peer took whole and never
-// answered ends with: the peer has the job and may still print it.
-inline constexpr const char* kUnconfirmedJob = "status.unconfirmed";
-
 // The limits a request without its own gets.
 Clock::Duration defaultIdleLimit();
 Clock::Duration defaultResponseLimit();
