@@ -60,6 +60,9 @@ void EmailListController::viewDidLoad() {
       ui::controlevent::TouchUpInside);
   view()->addSubview(loginButton_);
   lLogin_ = ui::make<ui::Label>(ui::Rect{5, 0, view()->width() - 10, kBarHeight});
+  // The screen may be laid out at the window's width first and put in a
+  // narrower column afterwards: the label follows the bar's width.
+  lLogin_->setAutoresizingMask(ui::autoresizing::FlexibleWidth);
   lLogin_->setBackgroundColor(ui::Color::clearColor());
   lLogin_->setUserInteractionEnabled(false);
   // Inside the button, whose name it then is for a script.
@@ -86,7 +89,7 @@ void EmailListController::viewDidLoad() {
 
 void EmailListController::showSetupPrompt() {
   ivLogin_->setHidden(true);
-  lLogin_->setFrame({5, 0, view()->width() - 10, kBarHeight});
+  lLogin_->setFrame({5, 0, loginButton_->width() - 10, kBarHeight});
   lLogin_->setTextAlignment(ui::TextAlignment::Center);
   lLogin_->setText(localized("email.noaccount"));
 }
@@ -94,7 +97,7 @@ void EmailListController::showSetupPrompt() {
 void EmailListController::showUser() {
   ivLogin_->setHidden(false);
   double left = ivLogin_->frame().maxX() + 5;
-  lLogin_->setFrame({left, 0, view()->width() - left - 10, kBarHeight});
+  lLogin_->setFrame({left, 0, loginButton_->width() - left - 10, kBarHeight});
   lLogin_->setTextAlignment(ui::TextAlignment::Center);
   auto settings = globals().settings;
   std::string user = settings ? settings->imapUsername().value_or("") : "";
@@ -120,7 +123,9 @@ void EmailListController::alertView_didDismissWithButtonIndex(ui::AlertView&, in
 }
 
 void EmailListController::logout() {
+  // Nothing the account still had on its way is answered any more.
   if (auto imap = client()) imap->logout(nullptr);
+  setActivity(false);
   tableView()->reloadData();
   Settings::resetImapSettings();
   showSetupPrompt();
