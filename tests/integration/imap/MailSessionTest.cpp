@@ -221,6 +221,29 @@ TEST(MailSession, AMailboxListsOnlyItsOwnMailWhenTheOneBeforeIsStillLoading) {
   }
 }
 
+// A minimize and a restore while a mailbox is shown: its rows still open
+// their mail, on a new session that selects the mailbox again.
+TEST(MailSession, AfterAMinimizeTheMailOnScreenStillOpens) {
+  SessionServer server;
+  auto result = test::runMailApp(test::mailSetupScript(server.port(), false, false) +
+                                     "tap \"Archive\"\nawait \"Archived note\" 30\nwait 1\n"
+                                     "minimize\nwait 1\nrestore\nwait 1\n"
+                                     "tap \"Archived note\"\nawait \"Archived words\" 30\n",
+                                 false);
+  EXPECT_EQ(result.status, 0) << result.output;
+  const int before = server.connectionOf("LOGOUT");
+  ASSERT_NE(before, 0);
+  std::vector<std::string> after;
+  for (const auto& one : server.received()) {
+    if (one.connection > before) after.push_back(one.command.substr(0, one.command.find(' ')));
+  }
+  // Logged in again, the mailbox selected again, then the mail fetched.
+  ASSERT_GE(after.size(), 3u);
+  EXPECT_EQ(after[0], "LOGIN");
+  EXPECT_EQ(after[1], "SELECT");
+  EXPECT_NE(std::find(after.begin() + 2, after.end(), "UID"), after.end());
+}
+
 // The program ends while Verify waits for the server: nothing of the
 // account is stored, so the next start does not show it as set up.
 TEST(MailSession, AnAccountIsStoredOnlyOnceTheServerAcceptedIt) {
