@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -26,7 +28,7 @@ using Received = test::ScriptedImapServer::Received;
 
 struct Message {
   std::string subject;
-  std::string type;  // "plain" or "html"
+  std::string type;  // "plain", "html", "photo" (one part, a picture) or "lost" (never fetched)
   std::string text;
 };
 
@@ -36,6 +38,8 @@ const std::map<std::string, std::vector<Message>> kMailboxes = {
     {"Tests", {{"A plain note", "plain", "Plain words.\r\n"}, {"Another note", "plain", "More words.\r\n"}}},
     // A page's title is what a script sees of a shown mail.
     {"Archive", {{"Archived note", "html", "<html><head><title>Archived words</title></head><body>Hi</body></html>"}}},
+    {"Empty", {}},
+    {"Odd", {{"A photo", "photo", "not really a picture"}, {"Lost note", "lost", ""}}},
 };
 
 // The account's mailboxes above; `hold` runs before any command other than
@@ -73,7 +77,12 @@ class SessionServer {
     hold(command);
     const int connection = test::ScriptedImapServer::connection();
     const std::string ok = tag + " OK done\r\n";
-    if (command.starts_with("LIST")) return "* LIST () \"/\" \"Tests\"\r\n* LIST () \"/\" \"Archive\"\r\n" + ok;
+    if (command.starts_with("LIST")) {
+      std::string out;
+      for (const char* name : {"Tests", "Archive", "Empty", "Odd"}) out += "* LIST () \"/\" \"" + std::string(name) + "\"\r\n";
+      // A folder that only holds others.
+      return out + "* LIST (\\Noselect \\HasChildren) \"/\" \"[Mail]\"\r\n" + ok;
+    }
     if (command.starts_with("LOGOUT")) return "* BYE bye\r\n" + ok;
     if (command.starts_with("SELECT")) {
       const size_t open = command.find('"');
@@ -105,10 +114,16 @@ class SessionServer {
     }
     if (std::sscanf(command.c_str(), "UID FETCH %u", &uid) == 1 && uid >= 1 && uid <= messages.size()) {
       const Message& message = messages[uid - 1];
+      if (message.type == "lost") return tag + " NO Message unavailable\r\n";
       if (command.find("BODY.PEEK[1]") != std::string::npos) {
+        hold(command);
         return line(uid, "BODY[1] {" + std::to_string(message.text.size()) + "}\r\n" + message.text) + ok;
       }
       if (command.ends_with("(UID BODY)")) {
+        if (message.type == "photo") {
+          return line(uid, "BODY (\"image\" \"jpeg\" (\"name\" \"photo.jpg\") NIL NIL \"7bit\" " +
+                               std::to_string(message.text.size()) + ")") + ok;
+        }
         return line(uid, "BODY (\"text\" \"" + message.type + "\" (\"charset\" \"utf-8\") NIL NIL \"7bit\" " +
                              std::to_string(message.text.size()) + " 1)") + ok;
       }
@@ -132,6 +147,19 @@ std::string typedAccount(const std::string& user, const std::string& password, u
   return "tap \"Show advanced settings\"\nwait 1\n" + test::typeInto("user", user) +
          test::typeInto("password", password, false) + test::typeInto("imap.example.com", "localhost") +
          test::typeInto("143", std::to_string(port)) + "tap \"Verify\"\n";
+}
+
+// The frame, in the window, of the first view a `dump` in the log shows
+// with `text`: x, y, width, height; none when none does.
+std::optional<std::array<double, 4>> dumpedFrame(const std::string& log, const std::string& text) {
+  const size_t at = log.find(") \"" + text + "\"");
+  if (at == std::string::npos) return std::nullopt;
+  const size_t open = log.rfind('(', at);
+  std::array<double, 4> frame{};
+  if (std::sscanf(log.c_str() + open, "(%lf, %lf, %lf, %lf)", &frame[0], &frame[1], &frame[2], &frame[3]) != 4) {
+    return std::nullopt;
+  }
+  return frame;
 }
 
 constexpr const char* kLeaveAndComeBack = "tap \"titlebar_back_button\"\nwait 1\ntap \"E-mail\"\n";
@@ -244,6 +272,54 @@ TEST(MailSession, AfterAMinimizeTheMailOnScreenStillOpens) {
   EXPECT_NE(std::find(after.begin() + 2, after.end(), "UID"), after.end());
 }
 
+// A mail that is one photo: Print tapped twice while the photo is on its
+// way fetches it once. The server holds the photo until it is asked for
+// again, which a second download would do.
+TEST(MailSession, PrintTappedTwiceFetchesAPhotoOnce) {
+  SessionServer server;
+  server.hold = [&](const std::string& command) {
+    if (!command.starts_with("UID FETCH 1 (UID BODY.PEEK[1])")) return;
+    server.server().waitUntil([&](const std::vector<Received>& received) {
+      return std::count_if(received.begin(), received.end(), [](const Received& one) {
+               return one.command.starts_with("UID FETCH 1 (UID BODY.PEEK[1])");
+             }) >= 2;
+    });
+  };
+  auto result = test::runMailApp(test::mailSetupScript(server.port(), false, false) +
+                                     "tap \"Odd\"\nawait \"A photo\" 30\ntap \"A photo\"\nawait \"Attachments\" 30\n"
+                                     "tap \"Print\"\nwait 1\ntap \"Print\"\nwait 2\n",
+                                 false);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(server.server().count("UID FETCH 1 (UID BODY.PEEK[1])"), 1u);
+}
+
+// What cannot be opened says so: a folder that only holds others is not
+// offered, an empty mailbox says it is empty, and Print on a mail that
+// could not be fetched says why nothing prints. On the tablet the E-mail
+// column names the account.
+TEST(MailSession, WhatCannotBeOpenedSaysSo) {
+  for (const bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    SessionServer server;
+    const std::string back = tablet ? "" : "tap \"titlebar_back_button\"\nwait 1\n";
+    auto result = test::runMailApp(test::mailSetupScript(server.port(), tablet, false) +
+                                       "dump\nexpect-no \"[Mail]\"\n"
+                                       "tap \"Empty\"\nawait \"No messages\" 30\n" + back +
+                                       "tap \"Odd\"\nawait \"Lost note\" 30\ntap \"Lost note\"\n"
+                                       "await \"Message unavailable\" 30\nanswer \"OK\"\ntap \"Print\"\n"
+                                       "await \"This message could not be loaded. Go back and open it again.\" 10\n"
+                                       "answer \"OK\"\n",
+                                   tablet);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(server.server().count("SELECT \"[Mail]\""), 0u);
+    // The account's name lies within the list's column.
+    auto account = dumpedFrame(result.output, "alice@localhost");
+    auto column = dumpedFrame(result.output, "Mailboxes");
+    ASSERT_TRUE(account && column);
+    EXPECT_LE((*account)[0] + (*account)[2], (*column)[0] + (*column)[2] + 1);
+  }
+}
+
 // The program ends while Verify waits for the server: nothing of the
 // account is stored, so the next start does not show it as set up.
 TEST(MailSession, AnAccountIsStoredOnlyOnceTheServerAcceptedIt) {
@@ -257,7 +333,8 @@ TEST(MailSession, AnAccountIsStoredOnlyOnceTheServerAcceptedIt) {
   setup.erase(setup.rfind("await "));
   auto result = test::runMailApp(setup + "wait 1\n", false);
   EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_EQ(server.server().count("LOGIN"), 1u);
+  // The log-in may not even have reached the server: nothing was answered.
+  EXPECT_LE(server.server().count("LOGIN"), 1u);
   EXPECT_EQ(result.storedUser, std::nullopt);
   EXPECT_EQ(result.storedHost, std::nullopt);
 }
