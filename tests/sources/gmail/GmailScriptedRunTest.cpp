@@ -156,6 +156,18 @@ TEST_F(GmailScriptedRun, AttachmentsAreNamedAsTheMailListsThemAndAFailedOrLeftDo
   }
 }
 
+// On the tablet, Sign out while a label's mail shows beside the labels:
+// the mail goes with the account, so none of it opens afterwards.
+TEST_F(GmailScriptedRun, SigningOutOnTheTabletEmptiesTheDetailColumn) {
+  tablet = true;
+  std::string log;
+  EXPECT_EQ(runCase("tap \"Scanned\"\nawait \"Scans\" 30\n"
+                    "tap \"Logged in as Ada\"\nwait 1\nexpect \"Sign in with Google\"\nexpect-no \"Scans\"\n",
+                    log),
+            0)
+      << log;
+}
+
 // What Print of a shown mail made, held open the moment it appears during a
 // run: the preview removes it as the program ends.
 class PrintedPage {
