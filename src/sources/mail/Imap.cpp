@@ -152,9 +152,7 @@ void Imap::logout(const std::shared_ptr<ImapClient>& client) {
 
 void Imap::endSession() {
   if (loggedIn_ && connection_->connected() && !awaitingContinuation_) {
-    char code[16];
-    std::snprintf(code, sizeof code, "A%03u", ++requestId_);
-    connection_->write(std::string(code) + " LOGOUT\r\n");
+    connection_->write(nextCode() + " LOGOUT\r\n");
   }
   connection_->close();
   connectTimer_.cancel();
@@ -269,9 +267,7 @@ void Imap::startRequest(const std::shared_ptr<ImapClient>& client, ImapCommand c
                         bool joinable) {
   bool isLogin = command.start().starts_with(kLoginCommand);
   if (!isLogin) maintainConnection();
-  ++requestId_;
-  char code[16];
-  std::snprintf(code, sizeof code, "A%03u", requestId_);
+  const std::string code = nextCode();
   ImapRequest request{code, {}, action, std::move(mailbox), {}, isLogin};
   if (client) request.clients.push_back(client);
   if (joinable && !request.mailbox) request.words = command.start();
@@ -284,6 +280,12 @@ void Imap::startRequest(const std::shared_ptr<ImapClient>& client, ImapCommand c
     writeQueue_.emplace_back(code, std::move(segments));
   }
   watchSilence();
+}
+
+std::string Imap::nextCode() {
+  char code[16];
+  std::snprintf(code, sizeof code, "A%03u", ++requestId_);
+  return code;
 }
 
 void Imap::watchSilence() {
@@ -461,9 +463,6 @@ void Imap::endUidFetch(ImapRequest& request) {
 }
 void Imap::endNoop(ImapRequest& request) {
   tell(request, &ImapClient::imap_NoopFinished);
-}
-void Imap::endLogout(ImapRequest& request) {
-  tell(request, &ImapClient::imap_LogoutFinished);
 }
 
 // Connection events

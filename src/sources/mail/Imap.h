@@ -155,6 +155,8 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
                     bool joinable = false);
   // The listed mailbox of that name, or one made for it.
   std::shared_ptr<const ImapMailbox> mailboxNamed(const std::string& name) const;
+  // The tag of the next command: A001, A002, ... A1000.
+  std::string nextCode();
   void maintainConnection();
   void connectionTimeout(uint32_t connectId);
   // Restarts the wait for the server while commands are pending.
@@ -183,7 +185,6 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   void endFetch(ImapRequest& request);
   void endUidFetch(ImapRequest& request);
   void endNoop(ImapRequest& request);
-  void endLogout(ImapRequest& request);
 
   // One piece of outgoing bytes; a piece that ends in a literal's length
   // waits for the server's "+" before the next goes out.

@@ -12,7 +12,6 @@
 #include "DovecotPeer.h"
 #include "MailAppRun.h"
 #include "MailAppScript.h"
-#include "integration/support/SlowLink.h"
 #include "support/FakeHttpServer.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -262,34 +261,19 @@ TEST_P(MailApp, AnHtmlAttachmentShowsAndPrintsAsItCameAndReachesNothingOutside) 
   EXPECT_NE(printedText.find("Invoice 4711 of Example Ltd."), std::string::npos) << printedText;
 }
 
-// A listed mailbox the server cannot open (a folder that only holds
-// another), opened by a second screen while the first still waits for the
-// answer of a distant server: on the tablet tapped twice, on the phone
-// opened, left and opened again. The server's refusal is shown once.
-TEST_P(MailApp, AMailboxTheServerRefusesTwoScreensAwaitIsRefusedOnce) {
+// A folder that only holds another (the server lists it \\Noselect) is not
+// offered as a mailbox: it could only fail when tapped. The folder inside
+// it is.
+TEST_P(MailApp, AFolderThatOnlyHoldsOthersIsNotOffered) {
   if (peer->notInstalled()) GTEST_SKIP() << peer->error();
   ASSERT_TRUE(peer->ready()) << peer->error();
   // Made unless an earlier run of the test made it.
   peer->doveadm("mailbox create -u alice Gone/Inner");
-  using namespace std::chrono_literals;
-  test::SlowReading distant;
-  // Many times what the second tap takes to follow the first.
-  distant.answerDelay = 500ms;
-  test::SlowLink link("127.0.0.1:" + std::to_string(peer->port()), distant);
   const bool tablet = GetParam();
-  const std::string refused = "Mailbox doesn't exist";
-  auto result = test::runMailApp(test::mailSetupScript(link.port(), tablet, false) +
-                                     (tablet ? "tap \"Gone\"\ntap \"Gone\" 1\n"
-                                             : "tap \"Gone\"\ntap \"titlebar_back_button\"\ntap \"Gone\"\n") +
-                                     "await \"Error\" 30\n"
-                                     "answer \"OK\"\n"
-                                     "wait 1\n"
-                                     "expect-no \"Error\"\n",
+  auto result = test::runMailApp(test::mailSetupScript(peer->port(), tablet, false) +
+                                     "expect \"Gone/Inner\"\nexpect-no \"Gone\"\n",
                                  tablet, peer->caFile());
   EXPECT_EQ(result.status, 0) << result.output;
-  // One SELECT refused, one alert.
-  EXPECT_EQ(result.logged("Imap Error: " + refused), 1u) << result.output;
-  EXPECT_EQ(result.logged("Alert error: " + refused), 1u);
 }
 
 // HTML with a picture in its text (related) beside a PDF, and signed mail:

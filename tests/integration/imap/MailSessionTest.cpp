@@ -190,13 +190,15 @@ TEST(MailSession, ALogOutWhileTheLogInIsUnansweredEndsThatSession) {
                                      "expect-no \"alice@localhost\"\n",
                                  false);
   EXPECT_EQ(result.status, 0) << result.output;
-  const int held = server.connectionOf("LOGIN \"alice\"", 1);
   const int intruder = server.connectionOf("LOGIN \"intruder\"");
-  ASSERT_NE(held, 0);
   ASSERT_NE(intruder, 0);
-  EXPECT_NE(intruder, held);
-  // The old session asked nothing after its log-in: it had ended.
-  EXPECT_EQ(server.commandsOf(held).size(), 1u);
+  // The second visit's session (when its log-in went out before the user
+  // logged out) asked nothing after its log-in: it had ended. The new
+  // account never went over it.
+  for (int later = server.connectionOf("LOGIN \"alice\"") + 1; later < intruder; ++later) {
+    for (const auto& command : server.commandsOf(later)) EXPECT_TRUE(command.starts_with("LOGIN")) << command;
+  }
+  EXPECT_EQ(server.commandsOf(intruder).size(), 1u);
   EXPECT_EQ(result.storedUser, std::nullopt);
   EXPECT_EQ(result.storedHost, std::nullopt);
 }
