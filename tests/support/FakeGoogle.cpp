@@ -76,6 +76,37 @@ nlohmann::json scanMessage() {
           {"payload", {{"mimeType", "multipart/mixed"}, {"headers", headers}, {"body", nlohmann::json::object()}, {"parts", parts}}}};
 }
 
+// The troubled "Structures" label's mails: a page with its picture one
+// level deeper than an alternative (mixed, related, alternative) beside a
+// PDF, and a plain text whose addresses are in angle brackets.
+nlohmann::json structureMessage(const std::string& id) {
+  const bool deep = id == "deep";
+  nlohmann::json headers = {header("From", "Writer <writer@example.org>"), header("Date", "Tue, 1 Dec 2026 10:00:00 +0000"),
+                            header("Subject", deep ? "Deep structure" : "Plain lines")};
+  nlohmann::json payload;
+  if (deep) {
+    nlohmann::json alternative = {
+        {"mimeType", "multipart/alternative"},
+        {"filename", ""},
+        {"body", nlohmann::json::object()},
+        {"parts",
+         {textPart("text/plain", "Deep words in plain"),
+          textPart("text/html", "<html><head><title>Deep words</title></head><body><p>Deep words in HTML</p>"
+                                "<img src=\"cid:logo\"></body></html>")}}};
+    nlohmann::json picture = {{"mimeType", "image/png"}, {"filename", ""}, {"body", {{"attachmentId", "att-logo"}}}};
+    nlohmann::json related = {{"mimeType", "multipart/related"},
+                              {"filename", ""},
+                              {"body", nlohmann::json::object()},
+                              {"parts", {alternative, picture}}};
+    nlohmann::json attachment = {{"mimeType", "application/pdf"}, {"filename", "deep.pdf"}, {"body", {{"attachmentId", "att-1"}}}};
+    payload = {{"mimeType", "multipart/mixed"}, {"body", nlohmann::json::object()}, {"parts", {related, attachment}}};
+  } else {
+    payload = textPart("text/plain", "Line one to <someone@example.org>\nLine two & <more>\n");
+  }
+  payload["headers"] = headers;
+  return {{"id", id}, {"payload", payload}};
+}
+
 FakeHttpResponse listOf(int first, int last, const std::string& nextPageToken = {}) {
   nlohmann::json reply = {{"messages", nlohmann::json::array()}};
   for (int n = first; n <= last; ++n) reply["messages"].push_back({{"id", "m" + std::to_string(n)}});
@@ -214,7 +245,7 @@ FakeHttpResponse FakeGoogle::gmail(const FakeHttpRequest& request) {
                                        {"id": "Label_1", "name": "Receipts", "type": "user"},
                                        {"id": "Label_empty", "name": "zero", "type": "user"}]})");
     if (troubledLabels_) {
-      for (const char* name : {"Failing", "Partial", "Short", "Pages", "Scanned"}) {
+      for (const char* name : {"Failing", "Partial", "Short", "Pages", "Scanned", "Structures"}) {
         labels["labels"].push_back({{"id", std::string("Label_") + name}, {"name", name}, {"type", "user"}});
       }
     }
@@ -260,10 +291,14 @@ std::optional<FakeHttpResponse> FakeGoogle::troubledGmail(const FakeHttpRequest&
       return brokenPageRequests_++ < 3 ? refused() : listOf(21, kInboxMessages);
     }
     if (label == "Label_Scanned") return jsonResponse(R"({"messages": [{"id": "scan"}]})");
+    if (label == "Label_Structures") return jsonResponse(R"({"messages": [{"id": "deep"}, {"id": "plain"}]})");
     if (label == "Label_Partial") {
       return jsonResponse(R"({"messages": [{"id": "m2"}, {"id": "scan"}, {"id": "m99"}, {"id": "m3"}]})");
     }
     return std::nullopt;
+  }
+  for (const char* id : {"deep", "plain"}) {
+    if (path == base + "/messages/" + id) return jsonResponse(structureMessage(id).dump());
   }
   const std::string scan = base + "/messages/scan";
   if (path == scan) return jsonResponse(scanMessage().dump());

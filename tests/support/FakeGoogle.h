@@ -71,8 +71,10 @@ class FakeGoogle {
   // "Partial" (one of its messages is not found; another, "Scan", carries
   // attachments that cannot be opened, that are refused with 500, that
   // stall for the slow body's delay, and report.pdf), "Scanned" (that mail
-  // alone), "Short" (13 mails, one page) and "Pages" (the inbox's first
-  // page, then a next page refused like "Failing"'s list).
+  // alone), "Short" (13 mails, one page), "Pages" (the inbox's first
+  // page, then a next page refused like "Failing"'s list) and "Structures"
+  // (a page nested in mixed, related and alternative beside deep.pdf, and a
+  // plain text with addresses in angle brackets).
   void addTroubledLabels() { troubledLabels_ = true; }
   // Renewals of the access token are refused with 503, as a service that
   // is down for a while does; the kept authorization stays good.

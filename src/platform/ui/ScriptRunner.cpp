@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/AlertModel.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/TableView.h"
 
@@ -161,6 +162,12 @@ std::optional<std::string> ScriptRunner::runLine(const std::string& line) {
     if (w[1] == "portrait") driver_.rotate(InterfaceOrientation::Portrait);
     else if (w[1] == "landscape") driver_.rotate(InterfaceOrientation::LandscapeLeft);
     else return "rotate takes portrait or landscape";
+  } else if (command == "minimize" && arity(0)) {
+    // What the window host reports when the window goes out of sight and
+    // comes back.
+    Application::shared().enterBackground();
+  } else if (command == "restore" && arity(0)) {
+    Application::shared().becomeActive();
   } else if (command == "dump" && arity(0)) {
     output_ << driver_.dump() << std::flush;
   } else {

@@ -20,6 +20,7 @@
 //   expect-no "text"      fail if a view or the alert shows the text
 //   answer "title"        press a button of the current alert
 //   rotate portrait|landscape
+//   minimize / restore    the window goes out of sight / comes back
 //   dump                  print the visible tree
 // Blank lines and lines starting with # are skipped.
 

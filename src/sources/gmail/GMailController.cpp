@@ -136,6 +136,13 @@ void GMailController::loadFailed() {
 
 void GMailController::btnSignOut_Touched() {
   kits::GoogleSignIn::sharedInstance().signOut();
+  // Nothing of the account stays beside the list: the mail shown in the
+  // detail column goes with it.
+  if (DeviceTraits::isTablet()) {
+    auto blank = std::make_shared<ui::ViewController>();
+    blank->view()->setBackgroundColor(ui::Color::whiteColor());
+    pushDetailController(blank);
+  }
   refreshButton();
 }
 

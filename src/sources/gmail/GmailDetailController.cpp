@@ -41,6 +41,43 @@ const nlohmann::json& partsOf(const nlohmann::json& part) {
   return part.is_object() && part.contains("parts") && part["parts"].is_array() ? part["parts"] : none;
 }
 
+// Deeper than any mail nests its parts.
+constexpr int kMaxDepth = 32;
+
+// The part whose text shows, as on the IMAP screens: an "alternative"'s
+// HTML before its plain text, at any depth; of every other kind ("mixed",
+// "related", "signed") the first part.
+const nlohmann::json* contentPart(const nlohmann::json& part, int depth = 0) {
+  if (depth > kMaxDepth) return nullptr;
+  const auto type = kits::stringField(part, "mimeType");
+  if (!type.starts_with("multipart/")) return isTextPart(part) ? &part : nullptr;
+  const auto& parts = partsOf(part);
+  if (type == "multipart/alternative") {
+    const nlohmann::json* plain = nullptr;
+    for (const auto& child : parts) {
+      const auto* content = contentPart(child, depth + 1);
+      if (content && kits::stringField(*content, "mimeType") == "text/html") return content;
+      if (content) plain = content;
+    }
+    return plain;
+  }
+  return parts.empty() ? nullptr : contentPart(parts.front(), depth + 1);
+}
+
+// The printable attachments among the parts, at any depth.
+void collectAttachments(const nlohmann::json& part, std::vector<EmailMessageController::GmailAttachment>& into,
+                        int depth = 0) {
+  if (depth > kMaxDepth) return;
+  for (const auto& child : partsOf(part)) {
+    auto name = kits::stringField(child, "filename");
+    if (GmailHelper::messageHasAttachment(name)) {
+      into.emplace_back(kits::stringField(child.contains("body") ? child["body"] : nlohmann::json(), "attachmentId"),
+                        name);
+    }
+    collectAttachments(child, into, depth + 1);
+  }
+}
+
 // A date header as the list shows it: the short date, no time.
 std::string shortDateOf(const std::string& value) {
   ImapMessage message;
@@ -215,25 +252,17 @@ void GmailDetailController::tableView_didSelectRowAtIndexPath(ui::TableView& tab
   if (size_t(path.row) >= messagesList_.size()) return;
   const auto& message = messagesList_[size_t(path.row)];
   const auto& payload = message.is_object() && message.contains("payload") ? message["payload"] : nlohmann::json();
-  std::optional<Bytes> html = bodyData(payload);
-  std::vector<EmailMessageController::GmailAttachment> attachments;
-  auto type = kits::stringField(payload, "mimeType");
-  if (type == "multipart/mixed" || type == "multipart/alternative" || type == "multipart/related") {
-    // The last text part met wins: an alternative's HTML follows its text.
-    for (const auto& part : partsOf(payload)) {
-      if (isTextPart(part)) html = bodyData(part);
-      auto name = kits::stringField(part, "filename");
-      if (GmailHelper::messageHasAttachment(name)) {
-        attachments.emplace_back(kits::stringField(part.contains("body") ? part["body"] : nlohmann::json(), "attachmentId"), name);
-      }
-      auto inner = kits::stringField(part, "mimeType");
-      if (inner == "multipart/mixed" || inner == "multipart/alternative") {
-        for (const auto& nested : partsOf(part)) {
-          if (isTextPart(nested)) html = bodyData(nested);
-        }
-      }
+  std::optional<Bytes> html;
+  if (const auto* content = contentPart(payload)) {
+    html = bodyData(*content);
+    // Plain text shows and prints as written: escaped, line by line.
+    if (html && kits::stringField(*content, "mimeType") == "text/plain") {
+      const auto page = EmailMessageController::processTextForHtml(std::string(html->begin(), html->end()));
+      html = Bytes(page.begin(), page.end());
     }
   }
+  std::vector<EmailMessageController::GmailAttachment> attachments;
+  collectAttachments(payload, attachments);
   auto screen = std::make_shared<EmailMessageController>();
   screen->setHtmlData(prepareHTML(html.value_or(Bytes()), payload));
   screen->setGmailAttachArray(std::move(attachments));

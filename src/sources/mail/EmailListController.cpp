@@ -26,6 +26,17 @@ namespace quorlane {
 namespace {
 void setActivity(bool visible) { ui::Application::shared().setNetworkActivityIndicatorVisible(visible); }
 std::shared_ptr<Imap> client() { return globals().imap; }
+
+// The mailboxes a row offers: a folder that only holds others cannot be opened.
+std::vector<std::shared_ptr<ImapMailbox>> selectableMailboxes() {
+  std::vector<std::shared_ptr<ImapMailbox>> shown;
+  if (auto imap = client()) {
+    for (const auto& mailbox : imap->mailboxes()) {
+      if (!mailbox->noselect()) shown.push_back(mailbox);
+    }
+  }
+  return shown;
+}
 }  // namespace
 
 EmailListController::~EmailListController() {
@@ -60,6 +71,9 @@ void EmailListController::viewDidLoad() {
       ui::controlevent::TouchUpInside);
   view()->addSubview(loginButton_);
   lLogin_ = ui::make<ui::Label>(ui::Rect{5, 0, view()->width() - 10, kBarHeight});
+  // The screen may be laid out at the window's width first and put in a
+  // narrower column afterwards: the label follows the bar's width.
+  lLogin_->setAutoresizingMask(ui::autoresizing::FlexibleWidth);
   lLogin_->setBackgroundColor(ui::Color::clearColor());
   lLogin_->setUserInteractionEnabled(false);
   // Inside the button, whose name it then is for a script.
@@ -86,7 +100,7 @@ void EmailListController::viewDidLoad() {
 
 void EmailListController::showSetupPrompt() {
   ivLogin_->setHidden(true);
-  lLogin_->setFrame({5, 0, view()->width() - 10, kBarHeight});
+  lLogin_->setFrame({5, 0, loginButton_->width() - 10, kBarHeight});
   lLogin_->setTextAlignment(ui::TextAlignment::Center);
   lLogin_->setText(localized("email.noaccount"));
 }
@@ -94,7 +108,7 @@ void EmailListController::showSetupPrompt() {
 void EmailListController::showUser() {
   ivLogin_->setHidden(false);
   double left = ivLogin_->frame().maxX() + 5;
-  lLogin_->setFrame({left, 0, view()->width() - left - 10, kBarHeight});
+  lLogin_->setFrame({left, 0, loginButton_->width() - left - 10, kBarHeight});
   lLogin_->setTextAlignment(ui::TextAlignment::Center);
   auto settings = globals().settings;
   std::string user = settings ? settings->imapUsername().value_or("") : "";
@@ -120,7 +134,9 @@ void EmailListController::alertView_didDismissWithButtonIndex(ui::AlertView&, in
 }
 
 void EmailListController::logout() {
+  // Nothing the account still had on its way is answered any more.
   if (auto imap = client()) imap->logout(nullptr);
+  setActivity(false);
   tableView()->reloadData();
   Settings::resetImapSettings();
   showSetupPrompt();
@@ -139,10 +155,10 @@ void EmailListController::imap_Error(const std::string& text, bool show) {
 
 void EmailListController::completeAccountOpening() {
   tableView()->reloadData();
-  auto imap = client();
-  if (DeviceTraits::isTablet() && imap && !imap->mailboxes().empty()) {
+  auto mailboxes = selectableMailboxes();
+  if (DeviceTraits::isTablet() && !mailboxes.empty()) {
     tableView()->selectRowAtIndexPath(ui::IndexPath{0, 0}, false, ui::TableViewScrollPosition::None);
-    openMailbox(imap->mailboxes().front());
+    openMailbox(mailboxes.front());
   }
 }
 
@@ -166,8 +182,7 @@ void EmailListController::openMailbox(const std::shared_ptr<const ImapMailbox>& 
 }
 
 int EmailListController::tableView_numberOfRowsInSection(ui::TableView&, int) {
-  auto imap = client();
-  return imap ? static_cast<int>(imap->mailboxes().size()) : 0;
+  return static_cast<int>(selectableMailboxes().size());
 }
 
 std::shared_ptr<ui::TableViewCell> EmailListController::tableView_cellForRowAtIndexPath(ui::TableView& table,
@@ -177,9 +192,9 @@ std::shared_ptr<ui::TableViewCell> EmailListController::tableView_cellForRowAtIn
   if (!cell) cell = std::make_shared<BaseCell>(ui::TableViewCellStyle::Default, kIdentifier);
   cell->textLabel()->setFont(ui::Font::systemFontOfSize(15));
   cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-  auto imap = client();
-  if (imap && path.row >= 0 && static_cast<size_t>(path.row) < imap->mailboxes().size()) {
-    cell->textLabel()->setText(ImapMailbox::decodeName(imap->mailboxes()[static_cast<size_t>(path.row)]->name()));
+  auto mailboxes = selectableMailboxes();
+  if (path.row >= 0 && static_cast<size_t>(path.row) < mailboxes.size()) {
+    cell->textLabel()->setText(ImapMailbox::decodeName(mailboxes[static_cast<size_t>(path.row)]->name()));
   }
   return cell;
 }
@@ -193,12 +208,12 @@ std::optional<double> EmailListController::tableView_heightForHeaderInSection(ui
 }
 
 void EmailListController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
-  auto imap = client();
-  if (!imap || path.row < 0 || static_cast<size_t>(path.row) >= imap->mailboxes().size()) {
+  auto mailboxes = selectableMailboxes();
+  if (path.row < 0 || static_cast<size_t>(path.row) >= mailboxes.size()) {
     QLOG_INFO("Incorrect mailbox index");
     return;
   }
-  openMailbox(imap->mailboxes()[static_cast<size_t>(path.row)]);
+  openMailbox(mailboxes[static_cast<size_t>(path.row)]);
   table.deselectRowAtIndexPath(path, true);
 }
 

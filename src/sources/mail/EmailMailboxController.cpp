@@ -4,6 +4,7 @@
 
 #include "core/Globals.h"
 #include "core/util/Utils.h"
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -55,6 +56,27 @@ void EmailMailboxController::imap_ChangedMessages() {
   if (!isViewLoaded()) return;
   tableView()->reloadData();
   animateOnFinishLoad();
+  updateEmptyNote();
+}
+
+void EmailMailboxController::updateEmptyNote() {
+  if (!isViewLoaded()) return;
+  auto imap = client();
+  // Said once the server has told how many there are: none.
+  const bool empty = imap && !selecting_ && imap->selectedMailbox() &&
+                     imap->selectedMailbox()->name() == mailboxName() && imap->exists() == 0 &&
+                     imap->messages().empty();
+  if (!empty) {
+    if (emptyNote_) emptyNote_->removeFromSuperview();
+    emptyNote_.reset();
+    return;
+  }
+  if (emptyNote_) return;
+  emptyNote_ = ui::make<ui::Label>(ui::Rect{0, 20, tableView()->width(), 40});
+  emptyNote_->setAutoresizingMask(ui::autoresizing::FlexibleWidth);
+  emptyNote_->setTextAlignment(ui::TextAlignment::Center);
+  emptyNote_->setText(localized("email.mailbox.empty"));
+  tableView()->addSubview(emptyNote_);
 }
 
 void EmailMailboxController::openMailbox() {
@@ -63,6 +85,7 @@ void EmailMailboxController::openMailbox() {
   if (!imap) return;
   if (imap->selectedMailbox() && imap->selectedMailbox()->name() == mailboxName()) {
     if (isViewLoaded()) finishLoad();
+    updateEmptyNote();
     return;
   }
   // The list opens the mailbox before it shows the screen, which opens it
@@ -82,6 +105,7 @@ void EmailMailboxController::imap_SelectFinished() {
     startUpdateNoExamine();
   } else {
     setActivity(false);
+    updateEmptyNote();
   }
 }
 
@@ -149,6 +173,7 @@ void EmailMailboxController::imap_FetchFinished() {
     updating_ = false;
   }
   if (isViewLoaded()) finishLoad();
+  updateEmptyNote();
 }
 
 void EmailMailboxController::imap_Error(const std::string& text, bool show) {
@@ -191,7 +216,10 @@ std::optional<double> EmailMailboxController::tableView_heightForRowAtIndexPath(
 void EmailMailboxController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   auto message = messageForRow(path.row);
   if (!message) {
+    // The row outlived its message (the mailbox changed under it): say so.
     QLOG_INFO("Incorrect message index");
+    table.deselectRowAtIndexPath(path, true);
+    Utils::alertError(localized("email.message.not-loaded"));
     return;
   }
   auto screen = std::make_shared<EmailMessageController>();

@@ -12,6 +12,10 @@
 
 namespace quorlane {
 
+namespace ui {
+class Label;
+}
+
 class EmailMailboxController : public MoreTableViewController, public ImapClient {
  public:
   // Messages fetched for the first page and for every page loaded further down.
@@ -55,6 +59,8 @@ class EmailMailboxController : public MoreTableViewController, public ImapClient
   // Fetches the messages above the newest known one (the first page when
   // none is known).
   void fetchNewMessages();
+  // A word on the empty list of a mailbox that holds no message.
+  void updateEmptyNote();
 
   std::shared_ptr<const ImapMailbox> mailbox_ = std::make_shared<ImapMailbox>();
   bool updating_ = false;
@@ -63,6 +69,7 @@ class EmailMailboxController : public MoreTableViewController, public ImapClient
   // before the screen shows.
   uint64_t shownVisit_ = 0;
   NotificationCenter::Observer changedObserver_;
+  std::shared_ptr<ui::Label> emptyNote_;
 };
 
 }  // namespace quorlane

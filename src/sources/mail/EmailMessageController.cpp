@@ -265,8 +265,18 @@ void EmailMessageController::imap_Error(const std::string& text, bool show) {
 }
 
 std::string EmailMessageController::processTextForHtml(const std::string& text) {
-  std::string out = XmlElement::escapedXmlString(text, false);
-  for (size_t at = 0; (at = out.find("\r\n", at)) != std::string::npos;) out.replace(at, 2, "<br>");
+  // Line by line as written, whichever line ends the sender used.
+  std::string out;
+  const std::string escapedText = XmlElement::escapedXmlString(text, false);
+  out.reserve(escapedText.size());
+  for (size_t at = 0; at < escapedText.size(); ++at) {
+    if (escapedText[at] == '\r' && at + 1 < escapedText.size() && escapedText[at + 1] == '\n') continue;
+    if (escapedText[at] == '\n') {
+      out += "<br>";
+    } else {
+      out += escapedText[at];
+    }
+  }
   return "<html><body style=\"word-wrap:break-word\">" + out + "</body></html>";
 }
 
@@ -335,6 +345,9 @@ void EmailMessageController::btnPrint_Touched() {
     // Tapped before the message has come (a busy server or machine).
     QLOG_INFO("Print waits for the message to arrive");
     printWhenFetched_ = true;
+  } else {
+    // The message never came: the alert of its failure may be long gone.
+    Utils::alertError(localized("email.message.not-loaded"));
   }
 }
 
@@ -368,11 +381,14 @@ void EmailMessageController::openGmailAttachment(size_t index) {
 }
 
 void EmailMessageController::setFetchingAttachment(bool fetching) {
+  fetchingAttachment_ = fetching;
   if (btnAttach_) btnAttach_->setEnabled(!fetching);
 }
 
 void EmailMessageController::handleAttachment(size_t index) {
-  if (index >= attachments_.size()) return;
+  // One attachment on its way at a time: a second Print or pick while it
+  // comes would fetch and open it twice.
+  if (index >= attachments_.size() || fetchingAttachment_) return;
   const auto& part = attachments_[index];
   // Known before anything is fetched: a song or an archive is never written.
   if (!canPrintAttachment(*part)) {

@@ -140,6 +140,8 @@ class EmailMessageController : public CustomViewController,
   bool printWhenFetched_ = false;
   // The message's structure is known and holds no text to show.
   bool hasNoText_ = false;
+  // An attachment is on its way.
+  bool fetchingAttachment_ = false;
 };
 
 }  // namespace quorlane

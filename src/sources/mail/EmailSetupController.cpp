@@ -337,24 +337,33 @@ void EmailSetupController::verify() {
   if (verifying_) return;
   cellEmail_->textField()->resignFirstResponder();
   if (!manualSetup_) translateSimpleToAdvanced();
-  auto settings = globals().settings;
   auto imap = globals().imap;
-  if (!settings || !imap) return;
-  settings->setImapUsername(fieldText(cellUsername_));
-  // The password goes to the password store, never into the settings file.
-  settings->setImapPassword(fieldText(cellPassword_));
-  settings->setImapHost(fieldText(cellHost_));
-  settings->setImapPort(std::atoi(fieldText(cellPort_).c_str()));
-  settings->setImapSecurity(selectedSecurity_);
+  if (!globals().settings || !imap) return;
+  // Checked with what was typed on a session of its own; nothing is stored
+  // before the server has accepted it.
   verifying_ = true;
   setActivity(true);
-  imap->list(self(), "", "*");
+  imap->verify(self(), typedAccount());
+}
+
+ImapAccount EmailSetupController::typedAccount() const {
+  ImapAccount account;
+  account.username = fieldText(cellUsername_);
+  account.password = fieldText(cellPassword_);
+  account.host = fieldText(cellHost_);
+  account.port = std::atoi(fieldText(cellPort_).c_str());
+  account.security = selectedSecurity_;
+  return account;
 }
 
 void EmailSetupController::imap_ListFinished() {
   setActivity(false);
   verifying_ = false;
+  auto imap = globals().imap;
+  auto verified = imap ? imap->takeVerifiedSession() : nullptr;
+  if (!verified) return;
   // The account is set up, whether or not the user waited for it here.
+  globals().imap = verified;
   NotificationCenter::defaultCenter().post(kDoneNotification, this);
   // On the tablet the account's first mailbox takes this screen's place.
   if (!DeviceTraits::isTablet() && !hasLeftSince(shownVisit_)) closeSelf(true);
@@ -369,7 +378,6 @@ void EmailSetupController::imap_Error(const std::string& text, bool show) {
     const bool guessed = !manualSetup_ && !foundAutoConfig_;
     Utils::alertError(guessed ? text + "\n\n" + localized("email.settings.no-autoconfig") : text);
   }
-  Settings::resetImapSettings();
 }
 
 int EmailSetupController::numberOfSectionsInTableView(ui::TableView&) { return 2; }

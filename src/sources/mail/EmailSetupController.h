@@ -2,7 +2,8 @@
 // Collects the mail account: in the simple form an address and a password,
 // with the server settings filled from the provider list among the
 // resources; in the advanced form the server settings themselves. Verifies
-// the account by listing its mailboxes before the list screen shows it.
+// the account by listing its mailboxes on a session of its own, and stores
+// it only once the server has accepted it.
 
 #include <cstdint>
 #include <map>
@@ -17,6 +18,7 @@
 #include "platform/ui/TextFieldDelegate.h"
 #include "screens/controllers/CustomTableViewController.h"
 #include "screens/settings/SettingValuesController.h"
+#include "sources/mail/Imap.h"
 #include "sources/mail/ImapClient.h"
 
 namespace quorlane {
@@ -80,6 +82,8 @@ class EmailSetupController : public CustomTableViewController,
 
  private:
   std::shared_ptr<EmailSetupController> self();
+  // The account as the form holds it.
+  ImapAccount typedAccount() const;
   std::shared_ptr<SettingsCell> makeFieldCell(const std::string& labelKey, const std::string& placeholder);
   std::shared_ptr<ui::TableViewCell> makeActionCell(const std::string& labelKey, const ui::Font& font);
   // The cells of section 0 in the current form.

@@ -70,17 +70,19 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::shared_ptr<Imap> Imap::create() {
+std::shared_ptr<Imap> Imap::create(std::optional<ImapAccount> account) {
   std::shared_ptr<Imap> imap(new Imap());
+  imap->account_ = std::move(account);
   imap->connection_ = std::make_unique<ImapConnection>(std::weak_ptr<ImapConnectionDelegate>(imap));
   std::weak_ptr<Imap> weak = imap;
   imap->backgroundObserver_ = NotificationCenter::defaultCenter().addObserver(
       ui::Application::DidEnterBackgroundNotification, nullptr, [weak](const Notification&) {
-        auto self = weak.lock();
-        if (self && self->connection_->connected()) self->logout(nullptr);
+        if (auto self = weak.lock()) self->suspend();
       });
   return imap;
 }
+
+bool ImapAccount::complete() const { return !host.empty() && port > 0 && !username.empty() && !password.empty(); }
 
 Imap::Imap() = default;
 Imap::~Imap() = default;
@@ -88,11 +90,11 @@ Imap::~Imap() = default;
 // Commands
 
 void Imap::login(const std::shared_ptr<ImapClient>& client) {
-  auto settings = globals().settings;
+  const ImapAccount login = account();
   ImapCommand command;
   command.text(kLoginCommand).text(" ");
-  command.string(settings ? settings->imapUsername().value_or("") : "").text(" ");
-  command.string(settings ? settings->imapPassword().value_or("") : "");
+  command.string(login.username).text(" ");
+  command.string(login.password);
   startRequest(client, std::move(command), &Imap::endLogin);
 }
 
@@ -142,22 +144,75 @@ void Imap::noop(const std::shared_ptr<ImapClient>& client) {
 }
 
 void Imap::logout(const std::shared_ptr<ImapClient>& client) {
-  if (!loggedIn_) return;
+  // The account's answers, even those still on their way, show nowhere.
+  endSession();
   reset();
-  ImapCommand command;
-  command.text("LOGOUT");
-  startRequest(client, std::move(command), &Imap::endLogout);
+  if (client) client->imap_LogoutFinished();
 }
 
-bool Imap::canLogin() const {
-  auto settings = globals().settings;
-  if (!settings) return false;
-  auto host = settings->imapHost();
-  auto user = settings->imapUsername();
-  auto password = settings->imapPassword();
-  return host && !host->empty() && settings->imapPort() > 0 && user && !user->empty() && password &&
-         !password->empty();
+void Imap::endSession() {
+  if (loggedIn_ && connection_->connected() && !awaitingContinuation_) {
+    connection_->write(nextCode() + " LOGOUT\r\n");
+  }
+  connection_->close();
+  connectTimer_.cancel();
+  commandTimer_.cancel();
+  ++connectId_;
+  clearBuffer();
+  requests_.clear();
+  replyError_.reset();
+  selectsUnderway_ = 0;
+  suspendWhenIdle_ = false;
+  resetConnectionData();
 }
+
+void Imap::suspend() {
+  if (!connection_->connected() && !connection_->connecting()) return;
+  // What is under way ends first: a screen waiting for it is answered.
+  if (!requests_.empty()) {
+    suspendWhenIdle_ = true;
+    return;
+  }
+  endSession();
+}
+
+void Imap::verify(const std::shared_ptr<ImapClient>& client, ImapAccount account) {
+  if (candidate_) candidate_->logout(nullptr);
+  candidate_ = create(std::move(account));
+  candidate_->list(client, "", "*");
+}
+
+std::shared_ptr<Imap> Imap::takeVerifiedSession() {
+  if (!candidate_ || !candidate_->loggedIn_) return nullptr;
+  auto verified = std::move(candidate_);
+  if (auto settings = globals().settings) {
+    const ImapAccount& account = *verified->account_;
+    settings->setImapUsername(account.username);
+    // The password goes to the password store, never into the settings file.
+    settings->setImapPassword(account.password);
+    settings->setImapHost(account.host);
+    settings->setImapPort(account.port);
+    settings->setImapSecurity(account.security);
+  }
+  verified->account_.reset();
+  logout(nullptr);
+  return verified;
+}
+
+ImapAccount Imap::account() const {
+  if (account_) return *account_;
+  ImapAccount stored;
+  if (auto settings = globals().settings) {
+    stored.host = settings->imapHost().value_or("");
+    stored.port = settings->imapPort();
+    stored.security = settings->imapSecurity();
+    stored.username = settings->imapUsername().value_or("");
+    stored.password = settings->imapPassword().value_or("");
+  }
+  return stored;
+}
+
+bool Imap::canLogin() const { return account().complete(); }
 
 std::shared_ptr<ImapMailbox> Imap::mailboxWithName(const std::string& name) const {
   for (auto it = mailboxes_.rbegin(); it != mailboxes_.rend(); ++it) {
@@ -212,12 +267,11 @@ void Imap::startRequest(const std::shared_ptr<ImapClient>& client, ImapCommand c
                         bool joinable) {
   bool isLogin = command.start().starts_with(kLoginCommand);
   if (!isLogin) maintainConnection();
-  ++requestId_;
-  char code[16];
-  std::snprintf(code, sizeof code, "A%03u", requestId_);
+  const std::string code = nextCode();
   ImapRequest request{code, {}, action, std::move(mailbox), {}, isLogin};
   if (client) request.clients.push_back(client);
   if (joinable && !request.mailbox) request.words = command.start();
+  if (action == &Imap::endSelect) ++selectsUnderway_;
   requests_.push_back(std::move(request));
   auto segments = std::move(command).takeSegments();
   if (loggedIn_ || isLogin) {
@@ -226,6 +280,12 @@ void Imap::startRequest(const std::shared_ptr<ImapClient>& client, ImapCommand c
     writeQueue_.emplace_back(code, std::move(segments));
   }
   watchSilence();
+}
+
+std::string Imap::nextCode() {
+  char code[16];
+  std::snprintf(code, sizeof code, "A%03u", ++requestId_);
+  return code;
 }
 
 void Imap::watchSilence() {
@@ -276,13 +336,11 @@ void Imap::continuationRequested() {
 void Imap::maintainConnection() {
   if (maintaining_ || connection_->connected() || connection_->connecting()) return;
   maintaining_ = true;
-  auto settings = globals().settings;
+  const ImapAccount server = account();
   clearBuffer();
   outgoing_.clear();
   awaitingContinuation_.reset();
-  connection_->connectToHost(settings ? settings->imapHost().value_or("") : "",
-                             settings ? settings->imapPort() : Settings::kDefaultImapPort,
-                             settings ? settings->imapSecurity() : 0);
+  connection_->connectToHost(server.host, server.port, server.security);
   login(nullptr);
   if (selectedMailbox_) select(nullptr, selectedMailbox_->name());
   // Renews the sequence numbers of the oldest and newest known messages.
@@ -324,6 +382,8 @@ void Imap::closeRequestsWithError(const std::string& text) {
   // from its error callback begins on a clean connection.
   std::deque<ImapRequest> failed;
   failed.swap(requests_);
+  selectsUnderway_ = 0;
+  suspendWhenIdle_ = false;
   resetConnectionData();
   commandTimer_.cancel();
   replyError_.reset();
@@ -356,6 +416,7 @@ void Imap::completeRequest(const std::string& tag, const std::string& status, co
   if (found == requests_.rend()) return;
   ImapRequest request = std::move(*found);
   requests_.erase(std::next(found).base());
+  if (request.action == &Imap::endSelect && selectsUnderway_ > 0) --selectsUnderway_;
   watchSilence();
   auto refused = std::exchange(replyError_, std::nullopt);
   if (status == "OK" && !refused) {
@@ -371,6 +432,8 @@ void Imap::completeRequest(const std::string& tag, const std::string& status, co
     reportError(refused.value_or(text), failed);
   }
   pumpOutgoing();
+  // In the background the session ends once nothing is left to answer.
+  if (suspendWhenIdle_ && requests_.empty()) endSession();
 }
 
 void Imap::endLogin(ImapRequest& request) {
@@ -400,9 +463,6 @@ void Imap::endUidFetch(ImapRequest& request) {
 }
 void Imap::endNoop(ImapRequest& request) {
   tell(request, &ImapClient::imap_NoopFinished);
-}
-void Imap::endLogout(ImapRequest& request) {
-  tell(request, &ImapClient::imap_LogoutFinished);
 }
 
 // Connection events
@@ -552,6 +612,8 @@ void Imap::receivedUidValidity(uint32_t value) {
 }
 
 void Imap::receivedExpunge(uint32_t sequenceNumber) {
+  // It removes a message of the mailbox selected before.
+  if (selectsUnderway_ > 0) return;
   if (exists_ > 0) --exists_;
   std::erase_if(messages_, [sequenceNumber](const auto& message) { return message->sequenceNumber() == sequenceNumber; });
   for (auto& message : messages_) {
@@ -611,6 +673,9 @@ Imap::ParseResult Imap::readFetch(ImapReader& reader, uint32_t sequenceNumber) {
     replyError_ = kTooLargeText;
     return kBad;
   }
+  // A message of the mailbox selected before, still on its way when
+  // another was asked for: it is not one of the new mailbox's.
+  if (selectsUnderway_ > 0) return kComplete;
   uint32_t uidValue = clampToUid(uid->second.intValue);
   auto position = std::lower_bound(messages_.begin(), messages_.end(), uidValue,
                                    [](const auto& message, uint32_t value) { return message->uid() < value; });

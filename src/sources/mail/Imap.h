@@ -2,7 +2,9 @@
 // The mail client: one connection to the account in the settings, tagged
 // commands queued behind the login, and the server's responses turned into
 // mailboxes and messages. Screens start commands and hear back through
-// ImapClient. Lives for the whole run; main thread only.
+// ImapClient. Lives for the whole run; main thread only. An account being
+// set up is checked on a session of its own, which becomes the program's
+// client only once the server has accepted it.
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +29,18 @@
 
 namespace quorlane {
 
+// A mail account's server and credentials.
+struct ImapAccount {
+  std::string host;
+  int port = 0;
+  int security = 0;
+  std::string username;
+  std::string password;
+
+  // A host, a port above 0, a user name and a password.
+  bool complete() const;
+};
+
 class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<Imap> {
  public:
   // Posted with the client as object whenever its message list changed.
@@ -50,8 +64,11 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   // A FETCH response that does not parse ends the command under way.
   static constexpr const char* kUnreadableText = "The server's reply cannot be read";
 
-  // A client that logs out when the application goes to the background.
-  static std::shared_ptr<Imap> create();
+  // A client that ends its session when the application goes to the
+  // background and keeps what the screens show, so that a later command
+  // opens a new session on the same mailbox. With `account`, the client
+  // logs in with it instead of the settings' account.
+  static std::shared_ptr<Imap> create(std::optional<ImapAccount> account = std::nullopt);
   ~Imap() override;
 
   // Commands; `client` may be null. A SELECT of the mailbox, or the same
@@ -67,10 +84,25 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   void uidFetch(const std::shared_ptr<ImapClient>& client, uint32_t uid, const std::string& filter);
   // Asks for the selected mailbox's news (new messages, expunges).
   void noop(const std::shared_ptr<ImapClient>& client);
-  // Only while logged in: forgets mailboxes and messages and sends LOGOUT.
+  // Ends the session at once, whatever is pending: LOGOUT goes out when
+  // logged in, the connection closes, pending commands are dropped unheard
+  // and mailboxes and messages are forgotten. The next command opens a new
+  // connection. `client` hears imap_LogoutFinished.
   void logout(const std::shared_ptr<ImapClient>& client);
 
-  // Whether the settings hold a host, a port above 0, a user name and a password.
+  // Checks `account` on a session of its own: it logs in with what it was
+  // given and lists the mailboxes; `client` hears imap_ListFinished or
+  // imap_Error. A newer check ends an older one unheard.
+  void verify(const std::shared_ptr<ImapClient>& client, ImapAccount account);
+  // The session that passed its check, to take this client's place: its
+  // account is stored in the settings (the password in the password store)
+  // and read from there from then on, and this client's session ends. None
+  // when no check has passed.
+  std::shared_ptr<Imap> takeVerifiedSession();
+
+  // The account the client logs in to.
+  ImapAccount account() const;
+  // Whether the account is complete.
   bool canLogin() const;
   std::shared_ptr<ImapMailbox> mailboxWithName(const std::string& name) const;
   std::shared_ptr<ImapMessage> messageWithUid(uint32_t uid) const;
@@ -107,6 +139,11 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
 
  private:
   Imap();
+  // Closes the connection and drops what was pending on it; LOGOUT goes out
+  // first when logged in. Mailboxes and messages stay.
+  void endSession();
+  // Going to the background: the session ends once no command is pending.
+  void suspend();
   // Whether the last command under way is a SELECT of `mailbox`, or the
   // command of `words`, started with `action`: `client` then joins it and
   // hears its end, and nothing is sent.
@@ -118,6 +155,8 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
                     bool joinable = false);
   // The listed mailbox of that name, or one made for it.
   std::shared_ptr<const ImapMailbox> mailboxNamed(const std::string& name) const;
+  // The tag of the next command: A001, A002, ... A1000.
+  std::string nextCode();
   void maintainConnection();
   void connectionTimeout(uint32_t connectId);
   // Restarts the wait for the server while commands are pending.
@@ -146,7 +185,6 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   void endFetch(ImapRequest& request);
   void endUidFetch(ImapRequest& request);
   void endNoop(ImapRequest& request);
-  void endLogout(ImapRequest& request);
 
   // One piece of outgoing bytes; a piece that ends in a literal's length
   // waits for the server's "+" before the next goes out.
@@ -187,6 +225,15 @@ class Imap : public ImapConnectionDelegate, public std::enable_shared_from_this<
   Timer commandTimer_;
   uint64_t bytesSinceWatch_ = 0;  // reply bytes since the command timer last started
   NotificationCenter::Observer backgroundObserver_;
+  // The account being checked; none for the settings' account.
+  std::optional<ImapAccount> account_;
+  // The session checking an account for set-up.
+  std::shared_ptr<Imap> candidate_;
+  // The application went to the background while commands were pending.
+  bool suspendWhenIdle_ = false;
+  // SELECT commands sent and not yet answered: what the server reports
+  // before they end belongs to the mailbox selected before.
+  int selectsUnderway_ = 0;
 };
 
 }  // namespace quorlane

@@ -419,21 +419,52 @@ std::shared_ptr<ImapBodypart> ImapMessage::findContentPart() const { return find
 
 std::shared_ptr<ImapBodypart> ImapMessage::findContentPartInPart(const std::shared_ptr<ImapBodypart>& part) {
   if (!part) return nullptr;
+  if (!part->isMultipart()) {
+    auto type = part->contentType();
+    return type == "text/plain" || type == "text/html" ? part : nullptr;
+  }
   const auto& children = part->multipartList();
   if (part->multipartType() == "alternative") {
+    // Each choice may be a structure of its own (HTML with its pictures):
+    // HTML first, else the last plain text.
+    std::shared_ptr<ImapBodypart> plain;
     for (const auto& child : children) {
-      if (child->contentType() == "text/html") return child;
+      auto content = findContentPartInPart(child);
+      if (content && content->contentType() == "text/html") return content;
+      if (content) plain = content;
     }
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-      if ((*child)->contentType() == "text/plain") return *child;
-    }
-    return nullptr;
+    return plain;
   }
-  if (part->multipartType() == "mixed") return children.empty() ? nullptr : findContentPartInPart(children.front());
-  if (part->isMultipart()) return nullptr;
-  auto type = part->contentType();
-  return type == "text/plain" || type == "text/html" ? part : nullptr;
+  // "mixed" and every other kind: the text is the first part. It is the
+  // root of "related" (the HTML its pictures belong to) and what "signed"
+  // signs; a kind not known here is read as "mixed".
+  return children.empty() ? nullptr : findContentPartInPart(children.front());
 }
+
+namespace {
+
+// The single parts a container offers beside the message's text, at any depth.
+void collectAttachments(const ImapBodypart& container, const std::shared_ptr<ImapBodypart>& content,
+                        std::vector<std::shared_ptr<ImapBodypart>>& into) {
+  const auto& children = container.multipartList();
+  const auto& type = container.multipartType();
+  // One text in several forms, or a page and its pictures: no attachments.
+  if (type == "alternative" || type == "related") return;
+  // The signature is no attachment; what is signed may hold some.
+  if (type == "signed") {
+    if (!children.empty() && children.front()->isMultipart()) collectAttachments(*children.front(), content, into);
+    return;
+  }
+  for (const auto& child : children) {
+    if (child->isMultipart()) {
+      collectAttachments(*child, content, into);
+    } else if (child != content) {
+      into.push_back(child);
+    }
+  }
+}
+
+}  // namespace
 
 std::vector<std::shared_ptr<ImapBodypart>> ImapMessage::findAttachments() const {
   std::vector<std::shared_ptr<ImapBodypart>> attachments;
@@ -445,13 +476,10 @@ std::vector<std::shared_ptr<ImapBodypart>> ImapMessage::findAttachments() const 
     if (bodyStructure_ != content) attachments.push_back(bodyStructure_);
     return attachments;
   }
-  if (bodyStructure_->multipartType() != "mixed") return attachments;
   // Every attached part is offered, whatever its type: the screen says when
   // one cannot be printed, and a part left off the list would be out of
-  // reach. The first part is the message's text only when it is text.
-  for (const auto& child : bodyStructure_->multipartList()) {
-    if (!child->isMultipart() && child != content) attachments.push_back(child);
-  }
+  // reach.
+  collectAttachments(*bodyStructure_, content, attachments);
   return attachments;
 }
 

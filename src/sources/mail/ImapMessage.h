@@ -53,9 +53,9 @@ class ImapMessage {
   // The part to show and print, or null.
   std::shared_ptr<ImapBodypart> findContentPart() const;
   static std::shared_ptr<ImapBodypart> findContentPartInPart(const std::shared_ptr<ImapBodypart>& part);
-  // The parts offered as attachments: the single parts of a multipart/mixed
-  // root other than the message's text, or a single-part message that is no
-  // text (a photo on its own).
+  // The parts offered as attachments: the single parts of "mixed" parts
+  // (and of what "signed" signs), at any depth, other than the message's
+  // text, or a single-part message that is no text (a photo on its own).
   std::vector<std::shared_ptr<ImapBodypart>> findAttachments() const;
   // The IMAP section number of a part ("1", "1.2", "2"), or none.
   std::optional<std::string> codeForPart(const ImapBodypart* part) const;

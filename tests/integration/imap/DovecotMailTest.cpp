@@ -79,6 +79,8 @@ class ImapAgainstDovecot : public ::testing::TestWithParam<Mode> {
   ScopedGlobals globals;
 };
 
+// In the background the session ends and what the screens show stays; the
+// next command opens a new session.
 TEST_P(ImapAgainstDovecot, ListsMailboxesAndLogsOutInTheBackground) {
   REQUIRE_DOVECOT();
   useAccount(globals.get(), port(GetParam()), GetParam().security);
@@ -92,9 +94,14 @@ TEST_P(ImapAgainstDovecot, ListsMailboxesAndLogsOutInTheBackground) {
   EXPECT_NE(std::find(names.begin(), names.end(), test::kDrafts), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "INBOX"), names.end());
 
+  const auto logins = peer->loginLines().size();
   ui::Application::shared().enterBackground();
-  EXPECT_TRUE(imap->mailboxes().empty());
-  EXPECT_TRUE(test::waitFor([&] { return !imap->loggedIn() && imap->pendingRequestCount() == 0; }));
+  EXPECT_FALSE(imap->loggedIn());
+  EXPECT_FALSE(imap->mailboxes().empty());
+  imap->list(client, "", "*");
+  ASSERT_TRUE(test::waitFor([&] { return client->calls.size() == 2 || !client->errors.empty(); }));
+  EXPECT_EQ(client->calls, (std::vector<std::string>{"list", "list"}));
+  EXPECT_TRUE(test::waitFor([&] { return peer->loginLines().size() > logins; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Security, ImapAgainstDovecot,

@@ -29,6 +29,9 @@ struct MailAppRunResult {
   std::string printedText;
   // The copies of opened attachments that outlived the run.
   std::vector<std::string> leftovers;
+  // The account's user name and server the settings hold afterwards.
+  std::optional<std::string> storedUser;
+  std::optional<std::string> storedHost;
 
   // How many times the log holds `text`: "Alert error: T" once for each
   // alert that said T.
@@ -76,6 +79,9 @@ inline MailAppRunResult runMailApp(const std::string& script, bool tablet, const
     }
   }
   result.output = readFile(output);
+  Settings stored;
+  result.storedUser = stored.imapUsername();
+  result.storedHost = stored.imapHost();
   return result;
 }
 

@@ -12,7 +12,6 @@
 #include "DovecotPeer.h"
 #include "MailAppRun.h"
 #include "MailAppScript.h"
-#include "integration/support/SlowLink.h"
 #include "support/FakeHttpServer.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -262,34 +261,71 @@ TEST_P(MailApp, AnHtmlAttachmentShowsAndPrintsAsItCameAndReachesNothingOutside) 
   EXPECT_NE(printedText.find("Invoice 4711 of Example Ltd."), std::string::npos) << printedText;
 }
 
-// A listed mailbox the server cannot open (a folder that only holds
-// another), opened by a second screen while the first still waits for the
-// answer of a distant server: on the tablet tapped twice, on the phone
-// opened, left and opened again. The server's refusal is shown once.
-TEST_P(MailApp, AMailboxTheServerRefusesTwoScreensAwaitIsRefusedOnce) {
+// A folder that only holds another (the server lists it \\Noselect) is not
+// offered as a mailbox: it could only fail when tapped. The folder inside
+// it is.
+TEST_P(MailApp, AFolderThatOnlyHoldsOthersIsNotOffered) {
   if (peer->notInstalled()) GTEST_SKIP() << peer->error();
   ASSERT_TRUE(peer->ready()) << peer->error();
   // Made unless an earlier run of the test made it.
   peer->doveadm("mailbox create -u alice Gone/Inner");
-  using namespace std::chrono_literals;
-  test::SlowReading distant;
-  // Many times what the second tap takes to follow the first.
-  distant.answerDelay = 500ms;
-  test::SlowLink link("127.0.0.1:" + std::to_string(peer->port()), distant);
   const bool tablet = GetParam();
-  const std::string refused = "Mailbox doesn't exist";
-  auto result = test::runMailApp(test::mailSetupScript(link.port(), tablet, false) +
-                                     (tablet ? "tap \"Gone\"\ntap \"Gone\" 1\n"
-                                             : "tap \"Gone\"\ntap \"titlebar_back_button\"\ntap \"Gone\"\n") +
-                                     "await \"Error\" 30\n"
-                                     "answer \"OK\"\n"
-                                     "wait 1\n"
-                                     "expect-no \"Error\"\n",
+  auto result = test::runMailApp(test::mailSetupScript(peer->port(), tablet, false) +
+                                     "expect \"Gone/Inner\"\nexpect-no \"Gone\"\n",
                                  tablet, peer->caFile());
   EXPECT_EQ(result.status, 0) << result.output;
-  // One SELECT refused, one alert.
-  EXPECT_EQ(result.logged("Imap Error: " + refused), 1u) << result.output;
-  EXPECT_EQ(result.logged("Alert error: " + refused), 1u);
+}
+
+// HTML with a picture in its text (related) beside a PDF, and signed mail:
+// each shows and prints its own text, not a blank page or its attachment,
+// and the PDF stays an attachment.
+TEST_F(MailAppRun, RelatedAndSignedMailShowsAndPrintsItsText) {
+  if (peer->notInstalled()) GTEST_SKIP() << peer->error();
+  ASSERT_TRUE(peer->ready()) << peer->error();
+  const std::string page = "<html><head><title>Inline inside</title></head><body><p>Words beside a picture.</p>"
+                           "<img src=\"cid:logo@example.org\"></body></html>\r\n";
+  const std::string picture = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+  const struct {
+    std::string subject;
+    std::string mail;
+    std::string title;
+    std::string printed;
+    std::string attachment;  // listed under Attachments; none when empty
+  } cases[] = {
+      {"Inline picture",
+       "Content-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+       "--m\r\nContent-Type: multipart/related; boundary=\"r\"; type=\"text/html\"\r\n\r\n"
+       "--r\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + page +
+           "--r\r\nContent-Type: image/png\r\nContent-ID: <logo@example.org>\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+           picture + "\r\n--r--\r\n"
+           "--m\r\nContent-Type: application/pdf; name=\"figures.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+           "JVBERi0xLjQKJcfsj6IKJSVFT0YK\r\n--m--\r\n",
+       "Inline inside", "Words beside a picture.", "figures.pdf"},
+      {"Signed note",
+       "Content-Type: multipart/signed; protocol=\"application/pkcs7-signature\"; micalg=sha-256; boundary=\"s\"\r\n\r\n"
+       "--s\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+       "--a\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSigned words.\r\n"
+       "--a\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+       "<html><head><title>Signed inside</title></head><body><p>Signed words.</p></body></html>\r\n--a--\r\n"
+       "--s\r\nContent-Type: application/pkcs7-signature; name=\"smime.p7s\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+       "MIAGCSqGSIb3DQEHAqCAMIACAQExDzANBglghkgBZQMEAgEFADCABgkqhkiG9w0BBwEAAA==\r\n--s--\r\n",
+       "Signed inside", "Signed words.", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subject);
+    ASSERT_TRUE(saveMail("Structures", "From: Sender <sender@example.org>\r\nSubject: " + c.subject +
+                                           "\r\nMIME-Version: 1.0\r\n" + c.mail));
+    const std::string attachments =
+        c.attachment.empty() ? "expect-no \"Attachments\"\n"
+                             : "tap \"Attachments\"\nexpect " + test::quoted(c.attachment) + "\nanswer \"Cancel\"\n";
+    auto [status, output] = run(test::mailSetupScript(peer->port(), false) + "tap \"Structures\"\nawait " +
+                                    test::quoted(c.subject) + " 30\ntap " + test::quoted(c.subject) + "\nawait " +
+                                    test::quoted(c.title) + " 30\n" + attachments +
+                                    "tap \"Print\"\nawait \"Selected: 1 / 1\" 30\n",
+                                false);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(printedText.find(c.printed), std::string::npos) << printedText;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MailApp, ::testing::Values(false, true),

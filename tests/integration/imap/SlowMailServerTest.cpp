@@ -65,6 +65,8 @@ class SlowMailServer {
     if (command.starts_with("LIST")) return "* LIST () \"/\" \"Tests\"\r\n* LIST () \"/\" \"Archive\"\r\n" + ok;
     if (command.starts_with("SELECT")) {
       std::this_thread::sleep_for(selectDelay_);
+      // A refusal is answered under the command's tag.
+      if (selectReply_.starts_with("NO ")) return tag + " " + selectReply_;
       if (!selectReply_.empty()) return selectReply_;
       return "* " + std::to_string(messages_.size()) + " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY 7] ok\r\n" + ok;
     }
@@ -157,11 +159,12 @@ TEST(SlowMailApp, AMailboxTappedWhileItOpensIsOpenedOnce) {
   EXPECT_EQ(server.count("FETCH"), 1u);
 }
 
-// A mailbox that fails to open, or whose messages come as garbage, while two
-// screens wait for it: on the tablet the program opens it by itself and the
-// user taps it; on the phone the user opens it, goes back and opens it again
-// at once. Both screens hear the failure, and the user is told once, with
-// its text; one screen alone is told too.
+// A mailbox that fails to open (the connection closes, the server refuses it)
+// or whose messages come as garbage, while two screens wait for it: on the
+// tablet the program opens it by itself and the user taps it; on the phone
+// the user opens it, goes back and opens it again at once. Both screens hear
+// the failure, and the user is told once, with its text; one screen alone is
+// told too.
 TEST(SlowMailApp, AFailureTwoScreensWaitedForIsShownOnce) {
   const struct {
     const char* name;
@@ -170,6 +173,7 @@ TEST(SlowMailApp, AFailureTwoScreensWaitedForIsShownOnce) {
     std::string said;
   } failures[] = {
       {"closed connection", test::ScriptedImapServer::kHangUp, "", "Connection closed"},
+      {"refused mailbox", "NO Mailbox doesn't exist\r\n", "", "Mailbox doesn't exist"},
       {"garbage FETCH", "", "* 1 FETCH (UID 1 BODY[HEADER.FIELDS (DATE FROM SUBJECT)] (\r\n", Imap::kUnreadableText},
   };
   const struct {

@@ -63,7 +63,9 @@ class ScriptedCloudRun : public ::testing::Test {
     for (const auto& [name, value] : google->settings()) {
       googleSettings.push_back(std::make_unique<ScopedEnv>(name, value));
     }
-    ChildProcess app({binaryDir() + "/bin/quorlane", "--headless", "--script", file.string()}, output);
+    std::vector<std::string> command{binaryDir() + "/bin/quorlane", "--headless", "--script", file.string()};
+    if (tablet) command.push_back("--tablet");
+    ChildProcess app(command, output);
     auto status = app.wait(limit);
     log = readFile(output);
     return status;
@@ -72,6 +74,8 @@ class ScriptedCloudRun : public ::testing::Test {
   // Each run keeps its secrets to itself; a test program with a keyring of
   // its own may keep them there instead, so that a later run finds them.
   bool secretsInMemory = true;
+  // Runs in the tablet's layout.
+  bool tablet = false;
   TestCertificates certificates;
   std::unique_ptr<FakeGoogle> google;
   std::unique_ptr<FakeDropbox> dropbox;

@@ -8,13 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "integration/signin/ScriptedCloudRun.h"
+#include "support/TestDocuments.h"
 
 namespace quorlane {
 namespace {
@@ -147,6 +153,76 @@ TEST_F(GmailScriptedRun, AttachmentsAreNamedAsTheMailListsThemAndAFailedOrLeftDo
     const size_t asked = requestsTo("/gmail/v1/users/me/messages/scan/attachments/" + c.attachment);
     EXPECT_LE(asked, c.requests);
     EXPECT_GE(asked, c.leftAtOnce ? c.requests - 1 : c.requests);
+  }
+}
+
+// On the tablet, Sign out while a label's mail shows beside the labels:
+// the mail goes with the account, so none of it opens afterwards.
+TEST_F(GmailScriptedRun, SigningOutOnTheTabletEmptiesTheDetailColumn) {
+  tablet = true;
+  std::string log;
+  EXPECT_EQ(runCase("tap \"Scanned\"\nawait \"Scans\" 30\n"
+                    "tap \"Logged in as Ada\"\nwait 1\nexpect \"Sign in with Google\"\nexpect-no \"Scans\"\n",
+                    log),
+            0)
+      << log;
+}
+
+// What Print of a shown mail made, held open the moment it appears during a
+// run: the preview removes it as the program ends.
+class PrintedPage {
+ public:
+  explicit PrintedPage(std::filesystem::path file)
+      : file_(std::move(file)), watcher_([this] {
+          while (!stop_ && fd_ < 0) {
+            fd_ = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+            std::this_thread::sleep_for(5ms);
+          }
+        }) {}
+  ~PrintedPage() {
+    stop_ = true;
+    watcher_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // The page's text; empty when none was made.
+  std::string text() {
+    stop_ = true;
+    watcher_.join();
+    watcher_ = std::thread([] {});
+    return fd_ < 0 ? std::string() : test::pdfText("/proc/self/fd/" + std::to_string(fd_));
+  }
+
+ private:
+  std::filesystem::path file_;
+  std::atomic<bool> stop_ = false;
+  int fd_ = -1;
+  std::thread watcher_;
+};
+
+// A page one level deeper than an alternative shows and prints its text,
+// its PDF stays an attachment; a plain text shows and prints as written,
+// line by line, its angle brackets and addresses included.
+TEST_F(GmailScriptedRun, MailShowsAndPrintsItsTextWhateverItsStructure) {
+  const struct {
+    const char* subject;
+    std::string shown;  // waited for once the mail opens
+    std::vector<std::string> printed;
+  } cases[] = {
+      {"Deep structure", "await \"Deep words\" 30\ntap \"Attachments\"\nexpect \"deep.pdf\"\nanswer \"Cancel\"\n",
+       {"Deep words in HTML"}},
+      {"Plain lines", "wait 2\n", {"Line one to <someone@example.org>\nLine two & <more>"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subject);
+    PrintedPage printed(folder.path() / "Documents" / "Temp" / "tempFile.pdf");
+    std::string log;
+    EXPECT_EQ(runCase("tap \"Structures\"\nawait \"" + std::string(c.subject) + "\" 30\ntap \"" + c.subject + "\"\n" +
+                          c.shown + "tap \"Print\"\nawait \"Selected: 1 / 1\" 60\n",
+                      log),
+              0)
+        << log;
+    const std::string text = printed.text();
+    for (const auto& words : c.printed) EXPECT_NE(text.find(words), std::string::npos) << text;
   }
 }
 

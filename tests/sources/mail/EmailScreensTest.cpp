@@ -99,8 +99,9 @@ TEST_F(EmailSetupTest, FailedVerificationLeavesNoAccount) {
   typeInto(setup->cellPort(), std::to_string(test::LoopbackServer::closedPort()));
   setup->verify();
   EXPECT_TRUE(setup->verifying());
+  // Nothing is stored before the server has accepted the account.
   auto& settings = *globals.get().settings;
-  EXPECT_EQ(settings.imapPassword(), "secret");
+  EXPECT_FALSE(settings.imapPassword());
   for (int i = 0; i < 100 && setup->verifying(); ++i) driver.advance(0.1);
   EXPECT_FALSE(setup->verifying());
   ASSERT_EQ(alerts->messages.size(), 1u);
