@@ -133,6 +133,13 @@ TEST_F(OnlinePrinters, EditModeShowsOnlyPrintersAndADislikeRemovesAtOnce) {
   ASSERT_TRUE(driver.tap(hub->editButton().get()));
   settle();
   EXPECT_EQ(rowTexts(table), (std::vector<std::string>{"Find more printers", "Account details", "Log out"}));
+  // Nothing is left to edit: Edit is dimmed and takes no tap.
+  EXPECT_EQ(hub->editButton()->alpha(), 0.6);
+  EXPECT_FALSE(hub->editButton()->isUserInteractionEnabled());
+  hub->editButton_Touched();
+  settle();
+  EXPECT_FALSE(table.isEditing());
+  EXPECT_EQ(rowTexts(table), (std::vector<std::string>{"Find more printers", "Account details", "Log out"}));
 }
 
 TEST_F(OnlinePrinters, ADislikeTheServiceRefusesIsToldAndTheRowStaysGone) {
