@@ -18,6 +18,10 @@
 #include "platform/ui/TableViewCell.h"
 #include "printing/model/HXGooglePrinter.h"
 #include "printing/model/HXPaper.h"
+#include "screens/about/AboutController.h"
+#include "screens/about/InfoScreens.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "screens/containers/ModalViewController.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/controls/TopbarGraphicButton.h"
@@ -249,6 +253,32 @@ TEST_F(OnlinePrinters, BusinessLoginIsPresentedAndClosedByTheList) {
   EXPECT_TRUE(profile->person());
   EXPECT_EQ(business->btnLogin()->title(), "Anna Example");
   EXPECT_EQ(business->inetPrinters().size(), 1u);
+}
+
+// The login's answer comes after the user closed the login and opened
+// About: About stays, and the list shows the new session.
+TEST_F(OnlinePrinters, BusinessLoginAnsweredAfterTheUserLeftClosesNothingOpenedSince) {
+  auto business = push(std::make_shared<QFbInetPrintersController>());
+  ASSERT_TRUE(driver.tap(business->btnLogin().get()));
+  settle();
+  auto* modal = dynamic_cast<ModalViewController*>(presenter->topModalController());
+  ASSERT_NE(modal, nullptr);
+  auto loginNavigation = std::dynamic_pointer_cast<CustomNavigationController>(modal->contentController());
+  ASSERT_TRUE(loginNavigation);
+  service().holdNext("Login");
+  driver.type(FakeOnlineService::kAccessCode);
+  driver.pressReturn();
+  ASSERT_TRUE(waitFor([&] { return service().actions().size() == 1; }));
+  loginNavigation->backButton_Touched();
+  settle();
+  ASSERT_FALSE(presenter->topModalController()->presentingViewController());
+  InfoScreens::present(std::make_shared<AboutController>());
+  settle();
+  ASSERT_TRUE(presenter->topModalController()->presentingViewController());
+  service().release();
+  ASSERT_TRUE(waitFor([&] { return profile->person() != nullptr; }));
+  EXPECT_TRUE(presenter->topModalController()->presentingViewController()) << "About stays";
+  EXPECT_EQ(business->btnLogin()->title(), "Anna Example");
 }
 
 TEST(GooglePrinterRecordTest, PapersComeInTenthsOfAMillimetreWithTheDefault) {
