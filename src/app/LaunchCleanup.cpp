@@ -1,11 +1,14 @@
 #include "app/LaunchCleanup.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -97,6 +100,37 @@ bool mark(const fs::path& folder) {
                                                   kMarkText.size())) == std::nullopt;
 }
 
+// The Temp folder this run holds: open and locked until the process ends, or
+// a private folder that is its own anyway.
+struct HeldTemporaryFolder {
+  bool held = false;
+  bool privateFolder = false;
+  int lock = -1;  // never closed: the kernel lets go when the process ends
+};
+
+HeldTemporaryFolder& heldTemporaryFolder() {
+  static HeldTemporaryFolder held;
+  return held;
+}
+
+// Whether `folder` is held as its Temp by a running program (this one's
+// included): its lock cannot be taken.
+bool heldByARunningProgram(const fs::path& folder) {
+  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+// Removes everything in `folder` but the mark file and the folders running
+// programs hold as their Temp (one set inside this one).
+void removeContents(const fs::path& folder, std::error_code& error) {
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename() == LaunchCleanup::kTemporaryFolderMark) continue;
+    std::error_code ignored;
+    if (it->is_directory(ignored) && !it->is_symlink(ignored) && heldByARunningProgram(it->path())) continue;
+    fs::remove_all(it->path(), ignored);
+  }
+}
+
 // Whether `folder` (a real path) is a Temp folder this program made: one
 // that holds its mark. An empty folder is made one now; a folder that holds
 // files but not the mark is the user's.
@@ -138,11 +172,45 @@ bool LaunchCleanup::chooseTemporaryFolder() {
   return true;
 }
 
+std::optional<std::string> LaunchCleanup::holdTemporaryFolder() {
+  HeldTemporaryFolder& held = heldTemporaryFolder();
+  if (held.held) return std::nullopt;
+  held.held = true;
+  held.privateFolder = chooseTemporaryFolder();
+  if (held.privateFolder) return std::nullopt;
+  const fs::path temp = Paths::temp();
+  // A Temp that is missing is made now, so that it is held before anything
+  // is written into it; one that is no folder is told by the cleanup and by
+  // the job that needs it.
+  auto openFolder = [&temp] { return ::open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
+  int opened = openFolder();
+  if (opened < 0 && errno == ENOENT && temp.is_absolute() && !Paths::ensureDirectory(temp)) opened = openFolder();
+  FileDescriptor fd(opened);
+  if (fd.get() < 0) return std::nullopt;
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+    held.lock = fd.release();
+    return std::nullopt;
+  }
+  if (errno != EWOULDBLOCK) {
+    QLOG_WARN("the Temp folder {} cannot be locked for this run: {}", temp.string(), std::strerror(errno));
+    return std::nullopt;
+  }
+  return fmt::format("the Temp folder {} is in use by another running Quorlane (with other Documents); set "
+                     "QUORLANE_TEMP to a folder of this run's own",
+                     temp.string());
+}
+
 void LaunchCleanup::cleanUpAfterEarlierRuns() {
   if (size_t removed = ScratchFolder::removeLeftovers(kPrivateTempPrefix)) {
     QLOG_INFO("removed {} private Temp folders of ended runs", removed);
   }
-  if (!chooseTemporaryFolder()) emptyTemporaryFolder(Paths::temp());
+  // A start that could not hold its Temp ended before this; a run that got
+  // here without the start's step (a test of the launch) takes it now.
+  if (auto problem = holdTemporaryFolder()) {
+    QLOG_WARN("{}: it is not emptied", *problem);
+  } else if (!heldTemporaryFolder().privateFolder) {
+    emptyTemporaryFolder(Paths::temp());
+  }
   // Documents is this run's alone (the caller holds its lock); the Inbox may
   // be shared with programs on other Documents, so only the files that the
   // records of ended runs name go there.
@@ -168,16 +236,12 @@ void LaunchCleanup::emptyTemporaryFolder(const fs::path& temp) {
   }
   std::error_code error;
   if (folder == realPath(Paths::defaultTemp()) && DataFolders::contains(realPath(DataFolders::dataFolder()), folder)) {
-    // The default Temp inside the program's own data folder: made by it, gone altogether.
-    fs::remove_all(folder, error);
+    // The default Temp inside the program's own data folder: made by it, emptied without a mark.
+    removeContents(folder, error);
   } else if (auto problem = Paths::ensureDirectory(folder)) {
     QLOG_WARN("the Temp folder {} cannot be used: {}", temp.string(), *problem);
   } else if (claimTemporaryFolder(folder)) {
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      if (it->path().filename() == kTemporaryFolderMark) continue;
-      std::error_code ignored;
-      fs::remove_all(it->path(), ignored);
-    }
+    removeContents(folder, error);
   } else {
     QLOG_WARN("the Temp folder {} holds files this program did not make: not emptied", temp.string());
   }

@@ -7,6 +7,8 @@
 // open.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace quorlane {
 
@@ -18,12 +20,21 @@ class LaunchCleanup {
   // caller holds the Documents folder's instance lock, so no other run
   // writes there.
   static void cleanUpAfterEarlierRuns();
+  // Chooses the Temp folder this run uses and holds it until the process
+  // ends: a later start on other Documents whose Temp is the same folder is
+  // refused, so no start ever empties the Temp of a running program and two
+  // runs never write one spool file. Answers why the run cannot start (that
+  // Temp is held by another running program), or none. Once a run; the
+  // cleanup takes it on when the start did not.
+  static std::optional<std::string> holdTemporaryFolder();
   // Empties `temp`, the Temp folder in use, compared by its real path (links
   // and ".." resolved). The default Temp inside the program's data folder
-  // goes altogether. Any other folder (one a setting names, or Documents set
+  // is emptied, mark or not: the program made it (the folder stays, as the
+  // one its run holds). Any other folder (one a setting names, or Documents set
   // to a folder of the user's) is emptied only if this program made it, and
   // stays: a missing or empty folder gets the mark file, and a folder that
-  // holds files but no mark is the user's and left as it is. Never a relative
+  // holds files but no mark is the user's and left as it is. A folder in it
+  // that a running program holds as its Temp stays. Never a relative
   // path, the root, a folder that is or holds Documents, Inbox, the shared
   // container, the data folder, the home folder or the system's temporary
   // folder, nor one that is or lies in SharedItems, the contacts or the photo

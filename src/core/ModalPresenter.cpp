@@ -1,5 +1,6 @@
 #include "core/ModalPresenter.h"
 
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 namespace quorlane {
@@ -21,6 +22,21 @@ void ModalPresenter::dismissModalControllerAnimated(bool animated, std::function
     return;
   }
   presenting->dismissViewControllerAnimated(animated, std::move(completion));
+}
+
+bool ModalPresenter::showsOnTop(ui::ViewController& screen) {
+  auto* top = topModalController();
+  if (!top || !top->presentingViewController() || top->isBeingDismissed()) return false;
+  // The containers hold their screens' views, not always the screens
+  // themselves: the view tells where a screen shows.
+  return screen.isViewLoaded() && top->isViewLoaded() && screen.view()->isDescendantOfView(top->view().get());
+}
+
+bool ModalPresenter::dismissModalShowing(ui::ViewController& screen, bool animated,
+                                         std::function<void()> completion) {
+  if (!showsOnTop(screen)) return false;
+  dismissModalControllerAnimated(animated, std::move(completion));
+  return true;
 }
 
 void ModalPresenter::setShared(std::weak_ptr<ModalPresenter> presenter) { installed() = std::move(presenter); }

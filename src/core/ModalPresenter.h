@@ -27,6 +27,16 @@ class ModalPresenter {
   // Closes the top-most presented container and then runs `completion`, so
   // the next screen is presented only once this one is gone.
   virtual void dismissModalControllerAnimated(bool animated, std::function<void()> completion);
+  // Whether `screen` shows in the top-most presented container, the one
+  // the user sees.
+  bool showsOnTop(ui::ViewController& screen);
+  // Closes the presented container that shows `screen`, as
+  // dismissModalControllerAnimated does, when it is the top-most one: an
+  // answer closes its own screen only. A screen already closed, or one
+  // under a screen presented since, stays as it is and `completion` does
+  // not run. Answers whether it closes.
+  bool dismissModalShowing(ui::ViewController& screen, bool animated = true,
+                           std::function<void()> completion = {});
 
   // The presenter in use, or null. Held weakly: the application owns it.
   static std::shared_ptr<ModalPresenter> shared();

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/AppDelegate.h"
+#include "app/LaunchCleanup.h"
 #include "core/Globals.h"
 #include "core/logging/LoggingSetup.h"
 #include "platform/foundation/DataFolders.h"
@@ -190,6 +191,14 @@ int main(int argc, char** argv) {
   if (!instance) {
     Logger::shared().flush();
     return handOver(opened, lockError);
+  }
+  // A run on other Documents may name the same Temp: its spool files and the
+  // start's emptying of Temp would meet this run's, so the later start ends.
+  if (auto problem = LaunchCleanup::holdTemporaryFolder()) {
+    Logger::shared().flush();
+    const std::string notOpened = opened ? "; " + opened->text + " was not opened" : "";
+    std::fprintf(stderr, "quorlane: %s%s\n", problem->c_str(), notOpened.c_str());
+    return 1;
   }
   // Bound before the launch, so a later start that comes meanwhile waits in
   // the socket's queue rather than finding nobody.

@@ -142,7 +142,8 @@ TEST_F(AppDelegateTest, OpenedDocumentsAreCopiedIntoTheInbox) {
 }
 
 // Launch empties the Temp folder in use: the default one inside the data
-// folder goes, another only once a start made it (or found it empty) and stays,
+// folder without a mark (the folder stays, held by its run), another only
+// once a start made it (or found it empty) and stays,
 // and a folder holding more than scratch files is left untouched, however
 // its path reaches it.
 TEST(LaunchCleanupTest, TempIsEmptiedOnlyWhereItHoldsNothingElse) {
@@ -155,7 +156,8 @@ TEST(LaunchCleanupTest, TempIsEmptiedOnlyWhereItHoldsNothingElse) {
     test::ScopedEnv defaultDocuments("QUORLANE_DOCUMENTS", "");
     LaunchCleanup::emptyTemporaryFolder(own);
   }
-  EXPECT_FALSE(fs::exists(own));
+  EXPECT_TRUE(fs::is_directory(own));
+  EXPECT_TRUE(fs::is_empty(own));
 
   const fs::path spool = dir.path() / "spool";
   LaunchCleanup::emptyTemporaryFolder(spool / "");

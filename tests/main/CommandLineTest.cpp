@@ -40,7 +40,7 @@ bool anyProcessNames(const fs::path& path) {
 fs::perms modeOf(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
 
 // A hidden temporary file of the atomic writer, as a kill leaves it.
-const std::string kLeftover = ".settings.archive.1a2b3c4d";
+const std::string kLeftover = ".quorlane-write-1a2b3c4d";
 
 class CommandLineTest : public ::testing::Test {
  protected:
@@ -128,7 +128,8 @@ TEST_F(CommandLineTest, EachCommandLineAnswersWithItsStatusAndSaysWhy) {
 // A start cleans what a killed run left: in a relative Documents folder's
 // Temp and in the Temp folder a setting names (each made by an earlier
 // start), and the hidden files of writes the kill interrupted in Documents
-// (those in the Inbox: SharedInboxTest).
+// (those in the Inbox: SharedInboxTest), and nothing else: the user's own
+// hidden files there stay, whatever their names look like.
 TEST_F(CommandLineTest, AStartRemovesWhatKilledRunsLeftInTheFoldersInUse) {
   const fs::path folder = run.path() / "relative" / "Documents";
   test::writeFile(run.path() / "idle.quorlane", "wait 1\n");
@@ -148,10 +149,14 @@ TEST_F(CommandLineTest, AStartRemovesWhatKilledRunsLeftInTheFoldersInUse) {
   test::writeFile(folder / "Temp" / "converted.pdf", "old");
   test::writeFile(folder / kLeftover, "half");
   test::writeFile(folder / "Inbox" / "report.pdf", "kept");
+  const std::vector<std::string> usersFiles = {".notes.20231201", ".report.deadbeef", ".settings.archive.1a2b3c4d",
+                                               ".inbox-copies", ".inbox-copies-of-2023"};
+  for (const auto& name : usersFiles) test::writeFile(folder / name, "mine");
   ASSERT_EQ(start("second.log"), 0) << test::readFile(run.path() / "second.log");
   EXPECT_FALSE(fs::exists(folder / "Temp" / "converted.pdf"));
   EXPECT_FALSE(fs::exists(folder / kLeftover));
   EXPECT_EQ(test::readFile(folder / "Inbox" / "report.pdf"), "kept");
+  for (const auto& name : usersFiles) EXPECT_EQ(test::readFile(folder / name), "mine") << name;
 
   const fs::path temp = run.path() / "spool";
   test::ScopedEnv tempFolder("QUORLANE_TEMP", temp.string());

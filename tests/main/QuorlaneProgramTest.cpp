@@ -174,6 +174,34 @@ TEST_F(SecondStart, SaysWhenNobodyAnswersAndTakesOverALeftSocket) {
   EXPECT_FALSE(fs::exists(socket())) << "the socket goes with the program";
 }
 
+// The running window hangs for longer than a later start waits: the start
+// says its document was not opened, and the window, going on, keeps to that;
+// the next document handed over opens.
+TEST_F(SecondStart, ADocumentItsStartGaveUpOnIsNeverOpened) {
+  auto given = run.path() / "two.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(given, 2));
+  auto next = run.path() / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(next, 1));
+  auto running = startRunning("await \"Selected: 1 / 1\" 600\n");
+  running->signal(SIGSTOP);
+  auto gaveUp = start({given.string()});
+  EXPECT_EQ(gaveUp.status, 1);
+  EXPECT_NE(gaveUp.output.find("does not answer (no answer from " + socket().string() + " in time); " +
+                               given.string() + " was not opened"),
+            std::string::npos)
+      << gaveUp.output;
+  running->signal(SIGCONT);
+  const std::string kept = given.string() + " was not opened: its start stopped waiting for an answer and said so";
+  EXPECT_TRUE(waitUntil([&] { return test::readFile(run.path() / "running.log").find(kept) != std::string::npos; },
+                        60s))
+      << test::readFile(run.path() / "running.log");
+  auto handed = start({next.string()});
+  EXPECT_EQ(handed.status, 0) << handed.output;
+  EXPECT_EQ(running->wait(120s), 0) << test::readFile(run.path() / "running.log");
+  EXPECT_EQ(test::readFile(run.path() / "running.log").find("Selected: 2 / 2"), std::string::npos);
+  EXPECT_FALSE(fs::exists(documents / "Inbox" / "two.pdf")) << "never copied to be opened";
+}
+
 // Connections that say nothing hold no place for long: a later start hands
 // its document over all the same. A request over the bound is told so.
 TEST_F(SecondStart, SilentConnectionsLeaveRoomAndAnOverlongRequestIsSaidSo) {

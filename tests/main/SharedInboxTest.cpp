@@ -67,14 +67,15 @@ class SharedInbox : public ::testing::Test {
     EXPECT_EQ(::write(feed, bytes.data(), half), ssize_t(half));
     return feed;
   }
-  // The hidden file the copy of `name` is being written to, once it exists.
+  // The hidden file the copy of `name` is being written to, once it exists
+  // (the one copy under way: the writer's hidden names do not name the copy).
   std::optional<fs::path> unfinishedCopy(const std::string& name) const {
     std::optional<fs::path> found;
     EXPECT_TRUE(test::waitFor(
         [&] {
           std::error_code error;
           for (fs::directory_iterator it(inbox, error), end; !error && it != end; it.increment(error)) {
-            if (it->path().filename().string().starts_with("." + name + ".")) found = it->path();
+            if (it->path().filename().string().starts_with(".quorlane-write-")) found = it->path();
           }
           return found.has_value();
         },

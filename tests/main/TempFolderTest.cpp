@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
@@ -133,33 +134,109 @@ class TempFolderTest : public ::testing::Test {
     return test::storeSelectedPrinter(printer);
   }
 
-  // Prints `document` from the first screen and kills the program with
-  // SIGKILL once the printer at `printerPort` has the job's first command,
-  // its spool written; what the program said goes to `log`. False when no
-  // job came.
-  bool printKilledOnceTheJobCame(test::LoopbackServer& printerPort, const fs::path& document, const fs::path& log) {
+  // Prints `document` from the first screen until the printer at
+  // `printerPort` has the job's first command, its spool written; the printer
+  // answers nothing while `connections` lives. What the program says goes to
+  // `log`. The running program, or null when no job came.
+  std::unique_ptr<test::ChildProcess> printUntilTheJobCame(test::LoopbackServer& printerPort, const fs::path& document,
+                                                           const fs::path& log, std::vector<test::Peer>& connections) {
     test::writeFile(run.path() / "print.quorlane",
                     "await \"Selected: 1 / 1\" 60\ntap \"Print\"\nawait \"never shown\" 120\n");
     fs::remove(log);
-    test::ChildProcess quorlane({test::binaryDir() + "/bin/quorlane", "--headless", "--script",
+    auto quorlane = std::make_unique<test::ChildProcess>(
+        std::vector<std::string>{test::binaryDir() + "/bin/quorlane", "--headless", "--script",
                                  (run.path() / "print.quorlane").string(), document.string()},
-                                log);
+        log);
     // The printer's port is looked at before the job comes: the job's
     // connection is the one that brings a command.
-    std::vector<test::Peer> connections;
     bool jobCame = false;
     while (!jobCame) {
       connections.push_back(printerPort.accept(120s));
       if (!connections.back().valid()) break;
       jobCame = !connections.back().receive(2s).empty();
     }
-    quorlane.signal(SIGKILL);
-    quorlane.wait(10s);
-    return jobCame;
+    if (!jobCame) return nullptr;
+    return quorlane;
+  }
+
+  // The same, and kills the program with SIGKILL once the job came. False
+  // when no job came.
+  bool printKilledOnceTheJobCame(test::LoopbackServer& printerPort, const fs::path& document, const fs::path& log) {
+    std::vector<test::Peer> connections;
+    auto quorlane = printUntilTheJobCame(printerPort, document, log, connections);
+    if (!quorlane) return false;
+    quorlane->signal(SIGKILL);
+    quorlane->wait(10s);
+    return true;
   }
 
   int starts = 0;
 };
+
+// A run on the default Documents prints, its spool in Temp and the printer
+// holding the job. A start on other Documents whose Temp is that same folder
+// (named straight, or the first run's default Temp) is refused, saying which
+// folder and what was not opened; a start whose Temp holds the first run's
+// (an earlier Temp of the program's) empties its own but keeps that one.
+// The spool stays as it was either way, and once the first run has ended
+// its Temp is free again: its next start empties it.
+TEST_F(TempFolderTest, ATempInUseByARunningProgramIsNeitherSharedNorEmptied) {
+  test::LoopbackServer printerPort;
+  ASSERT_TRUE(selectLpdPrinterAt(printerPort.port()));
+  Settings().setDisplayedWizardPrompt(true);
+  const fs::path document = run.path() / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 1));
+  const fs::path outer = run.path() / "outer";
+  const struct {
+    const char* what;
+    fs::path first;   // the printing run's Temp, unset when empty
+    fs::path second;  // the later start's
+    bool refused;
+  } cases[] = {
+      {"one folder", run.path() / "spool", run.path() / "spool", true},
+      {"the first run's default Temp", "", own / "Documents" / "Temp", true},
+      {"a Temp that holds the first run's", outer / "inner", outer, false},
+  };
+  test::writeFile(run.path() / "idle.quorlane", "wait 1\n");
+  for (const auto& c : cases) {
+    fs::create_directories(outer);
+    test::writeFile(outer / ".quorlane-temp", "");
+    const fs::path firstTemp = c.first.empty() ? own / "Documents" / "Temp" : c.first;
+    std::vector<test::Peer> connections;
+    std::unique_ptr<test::ChildProcess> printing;
+    {
+      test::ScopedEnv tempSetting("QUORLANE_TEMP", c.first.string());
+      printing = printUntilTheJobCame(printerPort, document, run.path() / "print.log", connections);
+    }
+    ASSERT_TRUE(printing) << c.what << ": " << test::readFile(run.path() / "print.log");
+    const std::string spool = test::readFile(firstTemp / "lpd.job");
+    ASSERT_FALSE(spool.empty()) << c.what;
+
+    {
+      test::ScopedEnv otherDocuments("QUORLANE_DOCUMENTS", (run.path() / "other").string());
+      test::ScopedEnv tempSetting("QUORLANE_TEMP", c.second.string());
+      const fs::path log = run.path() / "second.log";
+      fs::remove(log);
+      test::ChildProcess second({test::binaryDir() + "/bin/quorlane", "--headless", "--script",
+                                 (run.path() / "idle.quorlane").string(), document.string()},
+                                log);
+      EXPECT_EQ(second.wait(60s), c.refused ? 1 : 0) << c.what << ": " << test::readFile(log);
+      const std::string refusal = "quorlane: the Temp folder " + c.second.string() +
+                                  " is in use by another running Quorlane (with other Documents); set QUORLANE_TEMP "
+                                  "to a folder of this run's own; " + document.string() + " was not opened";
+      EXPECT_EQ(test::readFile(log).find(refusal) != std::string::npos, c.refused) << c.what << ": "
+                                                                                    << test::readFile(log);
+      EXPECT_EQ(test::readFile(firstTemp / "lpd.job"), spool) << c.what << ": the running program's spool";
+    }
+
+    printing->signal(SIGKILL);
+    printing->wait(10s);
+    connections.clear();
+    EXPECT_EQ(start(c.first.string()).find("is in use"), std::string::npos) << c.what;
+    EXPECT_FALSE(fs::exists(firstTemp / "lpd.job")) << c.what << ": emptied once its run has ended";
+    fs::remove_all(outer);
+  }
+}
 
 // SharedItems, the contacts, the photo library and a folder of the data
 // folder that the program did not make, named straight or through a link:

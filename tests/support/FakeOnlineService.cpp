@@ -115,6 +115,9 @@ void FakeOnlineService::reset() {
   malformed_.clear();
   hangUps_.clear();
   delays_.clear();
+  holdNext_.clear();
+  released_ = true;
+  releasedChanged_.notify_all();
   favourites_ = kDefaultFavourites;
   uploadStatus_ = 200;
   giveFileKey_ = true;
@@ -156,13 +159,33 @@ std::map<std::string, std::string> FakeOnlineService::jobs() const {
 
 FakeHttpResponse FakeOnlineService::handle(const FakeHttpRequest& request) {
   std::chrono::milliseconds wait{0};
-  auto response = respond(request, wait);
+  bool held = false;
+  auto response = respond(request, wait, held);
   // Outside the lock: the service goes on answering other requests.
   std::this_thread::sleep_for(wait);
+  if (held) {
+    std::unique_lock lock(mutex_);
+    releasedChanged_.wait(lock, [this] { return released_; });
+  }
   return response;
 }
 
-FakeHttpResponse FakeOnlineService::respond(const FakeHttpRequest& request, std::chrono::milliseconds& wait) {
+void FakeOnlineService::holdNext(const std::string& action) {
+  std::lock_guard lock(mutex_);
+  holdNext_.insert(action);
+  released_ = false;
+}
+
+void FakeOnlineService::release() {
+  {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+  }
+  releasedChanged_.notify_all();
+}
+
+FakeHttpResponse FakeOnlineService::respond(const FakeHttpRequest& request, std::chrono::milliseconds& wait,
+                                           bool& held) {
   std::lock_guard lock(mutex_);
   if (request.path() == "/upload") return upload(request);
   if (request.method != "POST" || (request.path() != "/krService.asmx" && request.path() != "/krservice.asmx")) {
@@ -176,6 +199,7 @@ FakeHttpResponse FakeOnlineService::respond(const FakeHttpRequest& request, std:
   const std::string name = action->name();
   actions_.push_back(name);
   if (auto delay = delays_.find(name); delay != delays_.end()) wait = delay->second;
+  held = holdNext_.erase(name) > 0;
   if (hangUps_.count(name)) return FakeHttpResponse::hangingUp();
   if (malformed_.count(name)) return {200, "text/html", "<html><body>Gateway says hello"};
   if (auto refusal = refusals_.find(name); refusal != refusals_.end()) {

@@ -8,6 +8,7 @@
 // while a page is still on its way.
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,10 @@ class FakeOnlineService {
   // Answers that operation only after `wait`, as a busy service does; other
   // requests are answered meanwhile.
   void delay(const std::string& action, std::chrono::milliseconds wait);
+  // Holds the answer to the next request of that operation (that one only)
+  // until release(); other requests are answered meanwhile.
+  void holdNext(const std::string& action);
+  void release();
   // The account's favourites as (public id, title), echoed by every login
   // and changed by like and dislike; one ("fav-1") unless set.
   using Favourites = std::vector<std::pair<std::string, std::string>>;
@@ -88,7 +93,7 @@ class FakeOnlineService {
     std::string state = "open";
   };
   FakeHttpResponse handle(const FakeHttpRequest& request);
-  FakeHttpResponse respond(const FakeHttpRequest& request, std::chrono::milliseconds& wait);
+  FakeHttpResponse respond(const FakeHttpRequest& request, std::chrono::milliseconds& wait, bool& held);
   FakeHttpResponse operation(const std::string& action, const std::shared_ptr<XmlElement>& data);
   FakeHttpResponse upload(const FakeHttpRequest& request);
   FakeHttpResponse accessCode(const std::shared_ptr<XmlElement>& param);
@@ -100,6 +105,9 @@ class FakeOnlineService {
   std::set<std::string> malformed_;
   std::set<std::string> hangUps_;
   std::map<std::string, std::chrono::milliseconds> delays_;
+  std::set<std::string> holdNext_;
+  bool released_ = false;
+  std::condition_variable releasedChanged_;
   Favourites favourites_;
   int uploadStatus_ = 200;
   bool giveFileKey_ = true;

@@ -185,7 +185,29 @@ std::vector<FakeTwitter::Status> FakeTwitter::statuses() const {
   return statuses_;
 }
 
+void FakeTwitter::holdStatusAnswers() {
+  std::lock_guard lock(mutex_);
+  holdStatuses_ = true;
+}
+
+void FakeTwitter::releaseStatusAnswers() {
+  {
+    std::lock_guard lock(mutex_);
+    holdStatuses_ = false;
+  }
+  statusesReleased_.notify_all();
+}
+
 FakeHttpResponse FakeTwitter::handle(const FakeHttpRequest& request) {
+  FakeHttpResponse response = respond(request);
+  if (request.path() == "/1.1/statuses/update.json") {
+    std::unique_lock lock(mutex_);
+    statusesReleased_.wait(lock, [this] { return !holdStatuses_; });
+  }
+  return response;
+}
+
+FakeHttpResponse FakeTwitter::respond(const FakeHttpRequest& request) {
   std::lock_guard lock(mutex_);
   const std::string path = request.path();
   if (path == "/oauth/request_token" && request.method == "POST") {

@@ -13,6 +13,7 @@
 //   POST /oauth/access_token    -> the access token (needs the verifier)
 //   POST /1.1/statuses/update.json -> the new status, or Twitter's JSON error
 
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,11 +53,16 @@ class FakeTwitter {
     std::vector<std::pair<std::string, std::string>> form;  // decoded, as sent
   };
   std::vector<Status> statuses() const;
+  // While held, a status is taken (statuses() lists it) but its answer
+  // waits until release.
+  void holdStatusAnswers();
+  void releaseStatusAnswers();
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
   void clearRequests() { server_.clearRequests(); }
 
  private:
   FakeHttpResponse handle(const FakeHttpRequest& request);
+  FakeHttpResponse respond(const FakeHttpRequest& request);
 
   bool tls_;
   std::string callbackUrl_;
@@ -65,6 +71,8 @@ class FakeTwitter {
   bool callbackByRedirect_ = false;
   std::string callbackToken_ = kRequestToken;
   std::vector<Status> statuses_;
+  bool holdStatuses_ = false;
+  std::condition_variable statusesReleased_;
   FakeHttpServer server_;  // last: it serves on a thread that uses the rest
 };
 

@@ -107,14 +107,23 @@ void PromoController::textViewDidChange(ui::TextView& textView) {
 }
 
 void PromoController::btnAction_Touched() {
+  if (posting_) return;
+  posting_ = true;
+  postButton_->setEnabled(false);
   textView_->resignFirstResponder();
   startPost();
+}
+
+void PromoController::postFailed() {
+  posting_ = false;
+  postButton_->setEnabled(true);
 }
 
 void PromoController::show() { InfoScreens::present(shared()); }
 
 void PromoController::finishPost() {
-  if (auto presenter = ModalPresenter::shared()) presenter->dismissModalController();
+  posting_ = false;
+  if (auto presenter = ModalPresenter::shared()) presenter->dismissModalShowing(*this);
 }
 
 }  // namespace quorlane

@@ -26,10 +26,15 @@ class PromoController : public CustomViewController, public ui::TextViewDelegate
   // The keyboard is up when the composer opens.
   void viewDidAppear(bool animated) override;
   void textViewDidChange(ui::TextView& textView) override;
+  // Sends the post, once: Post takes no tap while it is under way.
   void btnAction_Touched();
   // Sends the post; the network subclasses fill it in.
   virtual void startPost() {}
+  // The post is done: closes the composer, if the user still sees it.
   virtual void finishPost();
+  // The post failed: Post takes a tap again.
+  void postFailed();
+  bool posting() const { return posting_; }
   // Presents this composer in a navigation container of its own.
   void show();
 
@@ -53,6 +58,7 @@ class PromoController : public CustomViewController, public ui::TextViewDelegate
   std::shared_ptr<ui::Label> descriptionLabel_;
   std::shared_ptr<ui::Label> placeholderLabel_;
   std::shared_ptr<RoundRectButton> postButton_;
+  bool posting_ = false;
 };
 
 }  // namespace quorlane

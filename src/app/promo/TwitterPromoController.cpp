@@ -4,6 +4,9 @@
 #include "core/Globals.h"
 #include "core/ModalPresenter.h"
 #include "core/analytics/VNTAnalytics.h"
+#include "core/util/Utils.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
 #include "screens/about/InfoScreens.h"
 #include "sources/twitter/TwitterAccount.h"
 #include "sources/twitter/TwitterAuthController.h"
@@ -32,16 +35,23 @@ void TwitterPromoController::login() {
   }
   auto auth = std::make_shared<TwitterAuthController>();
   auth->setDelegate(std::static_pointer_cast<TwitterPromoController>(shared()));
+  auth_ = auth;
   InfoScreens::present(auth);
 }
 
 void TwitterPromoController::authController_Done() {
   auto presenter = ModalPresenter::shared();
-  if (!presenter) return;
+  auto auth = auth_.lock();
+  if (!presenter || !auth) return;
+  // The composer takes the sign-in's place only while the user sees the
+  // sign-in: a sign-in that ends after the user left it closes nothing and
+  // puts nothing up.
   std::weak_ptr<TwitterPromoController> weak = std::static_pointer_cast<TwitterPromoController>(shared());
-  presenter->dismissModalControllerAnimated(true, [weak] {
-    if (auto self = weak.lock()) self->show();
-  });
+  if (!presenter->dismissModalShowing(*auth, true, [weak] {
+        if (auto self = weak.lock()) self->show();
+      })) {
+    QLOG_INFO("the Twitter sign-in ended after the user left it: the composer is not shown");
+  }
 }
 
 void TwitterPromoController::viewDidLoad() {
@@ -59,6 +69,17 @@ void TwitterPromoController::startPost() {
 void TwitterPromoController::inetProvider_StatusesUpdateFinished() {
   VNTAnalytics::log("share_twitter");
   finishPost();
+}
+
+void TwitterPromoController::inetProvider_Failed(const std::string& message, InetFailure) {
+  postFailed();
+  ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+  auto presenter = ModalPresenter::shared();
+  if (presenter && presenter->showsOnTop(*this)) {
+    Utils::alertError(message);
+  } else {
+    QLOG_WARN("a post the user left failed: {}", message);
+  }
 }
 
 void TwitterPromoController::finishPost() {

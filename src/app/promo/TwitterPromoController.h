@@ -26,9 +26,16 @@ class TwitterPromoController : public PromoController,
 
   // TwitterAuthControllerDelegate
   void authController_Done() override;
-  // InetProviderDelegate; a failed post is left to the request layer's alert,
-  // and the composer stays open with its text.
+  // InetProviderDelegate. A failed post is told while the user sees the
+  // composer, which stays open with its text; once the user has left it,
+  // nothing is said.
   void inetProvider_StatusesUpdateFinished() override;
+  bool handlesInetProviderErrors() const override { return true; }
+  void inetProvider_Failed(const std::string& message, InetFailure kind) override;
+
+ private:
+  // The sign-in screen this composer opened, while it lives.
+  std::weak_ptr<ui::ViewController> auth_;
 };
 
 }  // namespace quorlane

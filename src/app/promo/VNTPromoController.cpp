@@ -6,6 +6,7 @@
 #include "app/promo/VNTPromoConfig.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
 #include "core/ModalPresenter.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TextCase.h"
@@ -126,7 +127,10 @@ void VNTPromoController::userContentController_didReceiveScriptMessage(const std
   } else if (text == "NeverShow") {
     auto& defaults = UserDefaults::standardUserDefaults();
     defaults.setBool(true, promoURL_);
-    defaults.synchronize();
+    // Kept in memory for this run either way; the user learns it may come back.
+    if (std::string error; !defaults.synchronize(&error)) {
+      Utils::alertError("Failed to save settings (the promotion's \"never show again\"): " + error);
+    }
     handleCloseButton();
   }
 }

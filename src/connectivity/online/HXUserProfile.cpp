@@ -54,6 +54,10 @@ void HXUserProfile::attemptBackgroundLogin() {
 }
 
 void HXUserProfile::loginWithPerson(std::shared_ptr<HXPerson> person) {
+  // A login starts a session of its own: the answers still to come for the
+  // one before (the stored token's renewal refused after the user logged in
+  // with the password) are no news for it.
+  ++sessionsEnded_;
   person_ = std::move(person);
   nextCheck_ = Clock::current().now() + kRenewInterval;
   NotificationCenter::defaultCenter().post(kStatusChangedNotification, this);

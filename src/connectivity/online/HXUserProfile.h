@@ -36,8 +36,8 @@ class HXUserProfile : public InetProviderDelegate, public std::enable_shared_fro
   // At termination: tells the service, keeps the token for the next start.
   void logoff();
 
-  // Counts the sessions ended so far: a request's failure is news only for
-  // the session it was sent for.
+  // Counts the sessions ended so far, by a logout or by a login that starts
+  // the next: a request's failure is news only for the session it was sent for.
   uint64_t sessionsEnded() const { return sessionsEnded_; }
 
   bool handlesInetProviderErrors() const override { return true; }

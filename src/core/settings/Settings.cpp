@@ -1,9 +1,13 @@
 #include "core/settings/Settings.h"
 
+#include <fmt/format.h>
+
 #include <limits>
+#include <string_view>
 #include <tuple>
 
 #include "core/Globals.h"
+#include "core/util/Utils.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/archive/ArchiveFile.h"
@@ -41,6 +45,41 @@ constexpr const char* kGoogleAccount = "googleAccount";
 constexpr const char* kGoogleRefreshToken = "googleRefreshToken";
 
 security::PasswordStore& passwords() { return security::PasswordStore::shared(); }
+
+// What the user calls the value kept under `key`, for the words that say it
+// was not saved.
+std::string_view whatIsKeptUnder(std::string_view key) {
+  static const std::pair<std::string_view, std::string_view> kWords[] = {
+      {kLastRatedVersion, "the rating"},
+      {kDisplayedEmailHint, "the mail hint shown"},
+      {kDisplayedWizardPrompt, "the setup wizard's prompt shown"},
+      {kDisplayedWelcome, "the welcome shown"},
+      {kDisplayedKorvellinRating, "the rating prompt shown"},
+      {kEnableFBPromo, "the promotion's choice"},
+      {kPromoRequestDate, "the promotion's choice"},
+      {kGallerySortAZ, "the gallery's order"},
+      {kWebFavorites, "the favourites"},
+      {kWebHistory, "the history"},
+      {kWindowsLogins, "the Windows logins"},
+      {kHxServer, "the online service's address"},
+      {kQfbServer, "the online service's address"},
+      {kFacebookName, "the Facebook account"},
+      {kFacebookImage, "the Facebook account"},
+      {kImapHost, "the mail account"},
+      {kImapPort, "the mail account"},
+      {kImapSecurity, "the mail account"},
+      {kImapUsername, "the mail account"},
+      {kImapPassword, "the mail account"},
+      {kSelectedPrinterId, "the selected printer"},
+      {kServerToken, "the online session"},
+      {kGoogleAccount, "the Google account"},
+      {kGoogleRefreshToken, "the Google account"},
+  };
+  for (const auto& [stored, words] : kWords) {
+    if (stored == key) return words;
+  }
+  return "the settings";
+}
 
 }  // namespace
 
@@ -88,17 +127,29 @@ void Settings::moveSecretsToPasswordStore() {
     QLOG_INFO("Moved {} from the settings file into the password store", key);
     moved = true;
   }
-  if (moved) save();
+  if (moved) save("");
 }
 
-void Settings::save() {
+void Settings::save(std::string_view key) {
   std::string error;
   auto bytes = KeyedArchiver::archivedDataWithRootValue(Value(store_), &error);
   if (bytes) {
     if (auto problem = ArchiveFile::writeAtomically(path(), *bytes)) error = *problem;
   }
   written_ = error.empty() ? ArchiveFile::stamp(path()) : std::nullopt;
-  if (!error.empty()) QLOG_INFO("Failed to store settings: {}", error);
+  if (error.empty()) {
+    // Every write holds every change since the last that reached the disk:
+    // what the failed ones lost is saved now.
+    toldUnsaved_.clear();
+    return;
+  }
+  QLOG_ERROR("Could not write {}: {}", path().filename().string(), error);
+  // Told once for each thing the user changed (the mail account is several
+  // keys written one by one), until a write succeeds again.
+  const std::string_view what = whatIsKeptUnder(key);
+  if (toldUnsaved_.insert(what).second) {
+    Utils::alertError(fmt::format("Failed to save settings ({}): {}", what, error));
+  }
 }
 
 bool Settings::holds(const Value& object, const std::string& key, bool absentIsNull) const {
@@ -124,13 +175,13 @@ void Settings::setObject(const Value& object, const std::string& key) {
   } else {
     store_.insert_or_assign(key, object);
   }
-  save();
+  save(key);
 }
 
 void Settings::setNullableObject(const Value& object, const std::string& key) {
   if (holds(object, key, false)) return;
   store_.insert_or_assign(key, object);
-  save();
+  save(key);
 }
 
 bool Settings::boolForKey(const std::string& key, bool fallback) const {
@@ -236,7 +287,7 @@ void Settings::storeSecret(const std::optional<std::string>& secret, const char*
   }
   // A copy an older file still holds is out of date now, and must not come
   // back at the next start (a sign-out would be undone).
-  if (store_.erase(key) > 0) save();
+  if (store_.erase(key) > 0) save(key);
 }
 
 std::optional<std::string> Settings::selectedPrinterId() const { return stringForKey(kSelectedPrinterId); }

@@ -15,7 +15,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Value.h"
 #include "platform/foundation/archive/ArchiveFile.h"
@@ -113,7 +115,9 @@ class Settings {
 
  private:
   void load();
-  void save();
+  // Writes the file whole after a change to `key` (empty for none); a
+  // failure is told to the user, naming what was not saved and why.
+  void save(std::string_view key);
   // Whether `key` already holds `object` on disk as in memory; an absent key
   // holds a null `object` when `absentIsNull`.
   bool holds(const Value& object, const std::string& key, bool absentIsNull) const;
@@ -135,6 +139,9 @@ class Settings {
   // The file as last read or written whole from store_; none when it may
   // not hold store_.
   std::optional<ArchiveFile::Stamp> written_;
+  // What the failed writes since the last that succeeded did not save, as
+  // the user has been told it.
+  std::set<std::string_view> toldUnsaved_;
   std::optional<std::string> googleAccessToken_;
 };
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <compare>
 #include <cstdio>
@@ -32,10 +33,24 @@ namespace fs = std::filesystem;
 // under the second name below and takes its own only once it is locked, so a
 // start never finds it unheld while its run lives. A start removes what a
 // run killed while making one left under either name.
-constexpr std::string_view kRecordStem = ".inbox-copies";
 constexpr std::string_view kRecordPrefix = ".inbox-copies-";
+constexpr std::string_view kNewRecordPrefix = ".inbox-copies.new-";
 constexpr const char* kNewRecord = ".inbox-copies.new-XXXXXX";
 constexpr size_t kRandomPart = 6;
+
+// Whether `name` is that of a record, under either name: the prefix and
+// mkostemp's six letters or digits. A user's file in a Documents folder of
+// their own is never taken for one.
+bool isRecordName(std::string_view name) {
+  for (std::string_view prefix : {kRecordPrefix, kNewRecordPrefix}) {
+    if (name.size() != prefix.size() + kRandomPart || !name.starts_with(prefix)) continue;
+    const std::string_view random = name.substr(prefix.size());
+    return std::all_of(random.begin(), random.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+  }
+  return false;
+}
 // A record holds one short line a copy; a larger file is no record of ours.
 constexpr size_t kMaxRecordBytes = size_t(4) << 20;
 
@@ -206,7 +221,7 @@ size_t InboxCopies::removeCopiesOfEndedRuns(const fs::path& documents, const fs:
   for (fs::directory_iterator it(documents, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
     std::error_code ignored;
-    if (!name.starts_with(kRecordStem) || !it->is_regular_file(ignored) || it->is_symlink(ignored)) continue;
+    if (!isRecordName(name) || !it->is_regular_file(ignored) || it->is_symlink(ignored)) continue;
     auto fd = std::make_unique<FileDescriptor>(::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd->get() < 0) continue;
     const bool running = ::flock(fd->get(), LOCK_EX | LOCK_NB) != 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/SystemError.h"
@@ -17,7 +18,12 @@ namespace quorlane {
 
 namespace {
 
-// The random part of a temporary file's name: eight hex digits.
+// A temporary file is named by this program's mark and a random part of
+// eight hex digits, never after its target: the name is one no user's file
+// has, so a start may remove what a killed write left in a folder that also
+// holds the user's own hidden files, and it is short whatever the target's
+// name, so a target that fits the file system's limit always has one.
+constexpr std::string_view kTemporaryPrefix = ".quorlane-write-";
 constexpr size_t kSuffixLength = 8;
 
 // Creates a fresh hidden file beside `path`, ours alone (O_EXCL), and names
@@ -26,7 +32,7 @@ constexpr size_t kSuffixLength = 8;
 FileDescriptor createTemporary(const std::filesystem::path& path, mode_t mode, std::string& temporary,
                                const AtomicFile::Naming& naming) {
   thread_local std::mt19937 random{std::random_device{}()};
-  const std::string prefix = (path.parent_path() / ("." + path.filename().string() + ".")).string();
+  const std::string prefix = (path.parent_path() / kTemporaryPrefix).string();
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[kSuffixLength + 1];
     std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
@@ -85,11 +91,8 @@ std::optional<std::string> AtomicFile::writeAll(int fd, std::span<const uint8_t>
 }
 
 bool AtomicFile::isTemporaryName(const std::string& name) {
-  // "." + a name of at least one character + "." + the suffix.
-  if (name.size() < 3 + kSuffixLength || name[0] != '.') return false;
-  const size_t dot = name.size() - kSuffixLength - 1;
-  if (name[dot] != '.') return false;
-  return std::all_of(name.begin() + long(dot) + 1, name.end(),
+  if (name.size() != kTemporaryPrefix.size() + kSuffixLength || !name.starts_with(kTemporaryPrefix)) return false;
+  return std::all_of(name.begin() + long(kTemporaryPrefix.size()), name.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
@@ -101,8 +104,13 @@ size_t AtomicFile::removeLeftovers(const std::filesystem::path& folder) {
   size_t removed = 0;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!isTemporaryName(it->path().filename().string())) continue;
+    // Only a file of this user's own: another's is no write of this program's run.
+    struct stat status {};
+    if (::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+      continue;
+    }
     std::error_code ignored;
-    if (!it->is_regular_file(ignored) || !isTemporaryName(it->path().filename().string())) continue;
     if (std::filesystem::remove(it->path(), ignored)) ++removed;
   }
   return removed;

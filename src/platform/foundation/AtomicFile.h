@@ -59,7 +59,7 @@ class AtomicFile {
   static std::optional<std::string> writeAll(int fd, std::span<const uint8_t> bytes);
 
   // Whether `name` is that of a hidden temporary file these writes make
-  // (".NAME.1a2b3c4d").
+  // (".quorlane-write-1a2b3c4d", whatever the target's name).
   static bool isTemporaryName(const std::string& name);
   // The random part of such a name ("1a2b3c4d"); empty for any other name.
   static std::string temporarySuffix(const std::string& name);

@@ -186,6 +186,18 @@ void InstanceChannel::accept() {
   RunLoop::main().post([watch] {});
 }
 
+namespace {
+
+// Whether the start at the other end of `fd` has closed its end: it gave up
+// waiting. A start that has said all but still waits has only shut its
+// writing half, which is no hang-up.
+bool senderLeft(int fd) {
+  pollfd state{fd, POLLOUT, 0};
+  return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+}  // namespace
+
 void InstanceChannel::readFrom(int fd) {
   auto found = connections_.find(fd);
   if (found == connections_.end() || found->second->done) return;
@@ -214,6 +226,11 @@ void InstanceChannel::readFrom(int fd) {
   bool taken = false;
   if (separator == std::string::npos) {
     QLOG_WARN("a hand-over without a kind was ignored");
+  } else if (senderLeft(fd)) {
+    // Its start waited no longer (this program did not answer in time) and
+    // told the user it was not opened: so it stays.
+    QLOG_WARN("{} was not opened: its start stopped waiting for an answer and said so",
+              connection.received.substr(separator + 1));
   } else if (handler_) {
     taken = handler_({connection.received.substr(0, separator), connection.received.substr(separator + 1)});
   }

@@ -97,7 +97,7 @@ void UserDefaults::registerDefaults(const ValueDict& defaults) {
   for (const auto& [key, value] : defaults) registered_[key] = value;
 }
 
-bool UserDefaults::synchronize() {
+bool UserDefaults::synchronize(std::string* error) {
   std::lock_guard lock(mutex_);
   loadLocked();
   nlohmann::json json = nlohmann::json::object();
@@ -105,6 +105,7 @@ bool UserDefaults::synchronize() {
   std::string text = json.dump(2);
   if (auto problem = ArchiveFile::writeAtomically(file(), Bytes(text.begin(), text.end()))) {
     QLOG_ERROR("user defaults not saved: {}", *problem);
+    if (error) *error = *problem;
     return false;
   }
   return true;

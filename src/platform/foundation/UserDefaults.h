@@ -31,8 +31,9 @@ class UserDefaults {
   void removeObjectForKey(const std::string& key);
   // Adds defaults for keys; later registrations replace earlier ones.
   void registerDefaults(const ValueDict& defaults);
-  // Writes the stored values now; answers false when the file could not be written.
-  bool synchronize();
+  // Writes the stored values now; answers false when the file could not be
+  // written, and why in `error` when given.
+  bool synchronize(std::string* error = nullptr);
 
   // Forgets everything in memory, registered defaults included; the next
   // question reads the file again (tests that simulate a new run).

@@ -103,9 +103,15 @@ void HXInetPrintersController::rebuildPrinters() {
     }
   }
   editButton_->setHidden(false);
-  bool any = !printers_.empty();
-  editButton_->setUserInteractionEnabled(any);
-  editButton_->setAlpha(any ? 1.0 : kDimmedAlpha);
+  refreshEditButton();
+}
+
+void HXInetPrintersController::refreshEditButton() {
+  // Done stays live while the list is being edited; Edit only while there
+  // is a favourite to edit.
+  bool live = tableView()->isEditing() || !printers_.empty();
+  editButton_->setUserInteractionEnabled(live);
+  editButton_->setAlpha(live ? 1.0 : kDimmedAlpha);
 }
 
 void HXInetPrintersController::userProfile_StatusChanged() {
@@ -120,6 +126,7 @@ std::vector<ui::IndexPath> HXInetPrintersController::actionRows() const {
 
 void HXInetPrintersController::editButton_Touched() {
   auto& table = tableView();
+  if (!table->isEditing() && printers_.empty()) return;
   if (table->isEditing()) {
     editButton_->setTitle(localized("button.edit"), ui::controlstate::Normal);
     table->setEditing(false, true);
@@ -132,6 +139,7 @@ void HXInetPrintersController::editButton_Touched() {
     table->deleteRowsAtIndexPaths(actionRows(), ui::TableViewRowAnimation::Right);
   }
   table->endUpdates();
+  refreshEditButton();
 }
 
 void HXInetPrintersController::push(const std::shared_ptr<ui::ViewController>& controller) {

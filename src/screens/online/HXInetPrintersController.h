@@ -67,6 +67,8 @@ class HXInetPrintersController : public CustomTableViewController,
   void selectPrinterAt(ui::TableView& table, int row);
   // The three action rows after the printers.
   std::vector<ui::IndexPath> actionRows() const;
+  // Edit is live while there is a favourite to edit, Done while editing.
+  void refreshEditButton();
 
   std::vector<std::shared_ptr<HXPrinter>> printers_;
   std::shared_ptr<BaseCell> cellFind_;

@@ -53,6 +53,10 @@ void HXLoginController::viewWillAppear(bool animated) {
 
 void HXLoginController::viewDidAppear(bool animated) {
   CustomViewController::viewDidAppear(animated);
+  if (loggedIn_) {
+    closeSelf();
+    return;
+  }
   loginField_->becomeFirstResponder();
 }
 
@@ -86,8 +90,11 @@ bool HXLoginController::textFieldShouldReturn(ui::TextField&) {
 
 void HXLoginController::inetProvider_LoginFinished() {
   OnlineForm::setNetworkActivity(false);
-  // The session has started whichever screen the user is on by now.
-  if (request_.end(*this)) closeSelf();
+  // The session has started whichever screen the user is on by now; the
+  // form closes now, or once the user comes back to it.
+  if (!request_.end(*this)) return;
+  loggedIn_ = true;
+  closeSelf();
 }
 
 void HXLoginController::inetProvider_Error(const std::string& message) {

@@ -42,6 +42,9 @@ class HXLoginController : public CustomViewController, public InetProviderDelega
   std::shared_ptr<DomainButton> btnChangeDomain_;
   std::shared_ptr<RoundRectButton> btnAction_;
   ScreenRequest request_;
+  // The login succeeded while a screen opened from this form (the printing
+  // domain) was on top: back from it, the form closes.
+  bool loggedIn_ = false;
 };
 
 }  // namespace quorlane

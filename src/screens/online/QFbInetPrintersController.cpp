@@ -70,6 +70,7 @@ void QFbInetPrintersController::btnLogin_Touched() {
   }
   auto login = std::make_shared<QFbLoginController>();
   login->setDelegate(std::weak_ptr<QFbLoginControllerDelegate>(self));
+  login_ = login;
   if (auto presenter = ModalPresenter::shared()) {
     presenter->presentModalController(std::make_shared<CustomNavigationController>(login));
   }
@@ -82,7 +83,9 @@ void QFbInetPrintersController::logout() {
 }
 
 void QFbInetPrintersController::loginController_Done() {
-  if (auto presenter = ModalPresenter::shared()) presenter->dismissModalController();
+  // A login the user closed before its answer came leaves the screen opened since as it is.
+  auto presenter = ModalPresenter::shared();
+  if (auto login = login_.lock(); presenter && login) presenter->dismissModalShowing(*login);
   rebuildPrinters();
   tableView()->reloadData();
 }

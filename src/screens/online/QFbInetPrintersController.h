@@ -44,6 +44,9 @@ class QFbInetPrintersController : public CustomTableViewController,
  private:
   std::shared_ptr<AlphaButton> btnLogin_;
   std::shared_ptr<ui::AlertView> alertView_;
+  // The login screen this list presented, while it lives: its answer closes
+  // that screen only.
+  std::weak_ptr<ui::ViewController> login_;
   std::vector<std::shared_ptr<HXPrinter>> inetPrinters_;
 };
 

@@ -80,15 +80,17 @@ void iCloudController::documentPicker_didPickDocumentAtURL(const std::filesystem
     Utils::alertError(localized("cloud.pick-failed"));
     return;
   }
-  abandonPick();
+  if (pendingCopy_) abandonPick(*pendingCopy_);
   ui::Application::shared().setNetworkActivityIndicatorVisible(true);
   pendingCopy_ = *imported;
   // The pick takes its place among the openings now, not when the timer
-  // fires: whatever the user opens after it stays open.
+  // fires: whatever the user opens after it stays open. What ends that
+  // place drops this pick's copy only: the opening that ends it may be the
+  // next pick's, whose copy waits now.
   std::weak_ptr<iCloudController> weak = std::static_pointer_cast<iCloudController>(shared());
   if (auto manager = globals().printManager) {
-    manager->beginOpening([weak] {
-      if (auto self = weak.lock()) self->abandonPick();
+    manager->beginOpening([weak, copy = *imported] {
+      if (auto self = weak.lock()) self->abandonPick(copy);
     });
   }
   // Like a delayed perform, the screen is kept until the file is opened.
@@ -99,14 +101,14 @@ void iCloudController::documentPicker_didPickDocumentAtURL(const std::filesystem
   });
 }
 
-void iCloudController::abandonPick() {
-  auto copy = std::exchange(pendingCopy_, std::nullopt);
-  if (!copy) return;
-  QLOG_INFO("{} is not opened: a document opened after it is", copy->string());
+void iCloudController::abandonPick(std::filesystem::path copy) {
+  if (pendingCopy_ != copy) return;  // opened already, or abandoned
+  pendingCopy_.reset();
+  QLOG_INFO("{} is not opened: a document opened after it is", copy.string());
   openTimer_.cancel();
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
   std::error_code ignored;
-  std::filesystem::remove(*copy, ignored);
+  std::filesystem::remove(copy, ignored);
 }
 
 void iCloudController::openDocumentAtPath(const std::filesystem::path& path) {

@@ -39,8 +39,9 @@ class iCloudController : public CustomViewController {
   static std::filesystem::path pickerFolder();
 
  private:
-  // A document opened since the pick: the copy waiting to open goes.
-  void abandonPick();
+  // A document opened since the pick of `copy`: that copy, if it still
+  // waits to open, goes (taken by value: it may be pendingCopy_ itself).
+  void abandonPick(std::filesystem::path copy);
 
   std::shared_ptr<AlphaButton> btnLogin_;
   // The copy waiting for the timer, until it opens or is abandoned.

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/RecordingAlerts.h"
 #include "app/grid/HXMainMenuController.h"
 #include "app/promo/VNTPromoConfig.h"
 #include "app/promo/VNTPromoController.h"
+#include "core/util/Utils.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -211,6 +214,32 @@ TEST_F(PromoScreenTest, NeverShowKeepsThatAddressAwayInLaterRuns) {
   third->setShowingCounter(1);
   driver.advance(0.5);
   EXPECT_TRUE(shown());
+}
+
+// "Never show again" that cannot be written (a folder holds the file's
+// name): the user is told what was not saved and why, and the page closes.
+TEST_F(PromoScreenTest, NeverShowThatCannotBeSavedIsTold) {
+  auto alerts = std::make_shared<test::RecordingAlerts>();
+  Utils::setAlertDisplay(alerts);
+  struct Restore {
+    ~Restore() { Utils::setAlertDisplay(nullptr); }
+  } restore;
+  promo.enable(promo.pageUrl("winter", "post=callbackHandler:NeverShow"));
+  showAsRoot(screen("Home"));
+  auto config = launch();
+  config->setShowingCounter(1);
+  driver.advance(0.5);
+  ASSERT_TRUE(shown());
+  // Read when the page was shown; its message comes once the page has loaded.
+  const auto file = Paths::documents() / UserDefaults::kFileName;
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file);
+  ASSERT_TRUE(driver.waitFor([&] { return !shown(); }, 20));
+  ASSERT_TRUE(driver.waitFor([&] { return !alerts->messages.empty(); }, 5));
+  EXPECT_EQ(alerts->messages,
+            std::vector<std::string>{"Failed to save settings (the promotion's \"never show again\"): rename: "
+                                     "Is a directory"});
+  std::filesystem::remove_all(file);
 }
 
 TEST_F(PromoScreenTest, LinksOpenOnlyWhenTheyCanAndOnlyWebAddresses) {

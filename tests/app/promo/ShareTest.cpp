@@ -8,6 +8,8 @@
 #include "app/menu/MainMenuController.h"
 #include "app/promo/FacebookPromoController.h"
 #include "app/promo/TwitterPromoController.h"
+#include "screens/about/AboutController.h"
+#include "screens/about/InfoScreens.h"
 #include "platform/kits/facebook/FacebookClient.h"
 #include "platform/ui/Application.h"
 #include "platform/web/WebView.h"
@@ -118,6 +120,78 @@ TEST_F(ShareTest, TwitterSignsInOncePostsTextAndLinkAndClosesTheComposer) {
   TwitterPromoController::activate();
   EXPECT_NE(waitForScreen<TwitterPromoController>(), nullptr) << "the second activation skips sign-in";
   EXPECT_FALSE(askedTwitterFor("/oauth/request_token"));
+}
+
+// Post tapped twice while the first is under way sends one status. Its
+// answer, held until the user has closed the composer and opened About,
+// closes nothing; a post the service refuses while the user sees the
+// composer is told there, and Post takes a tap again.
+TEST_F(ShareTest, TwitterSendsOnePostPerTapAndItsAnswerClosesOnlyTheComposer) {
+  test::TwitterWorld world(test::plainTwitter());
+  TwitterAccount::shared().setOauthToken(std::string(test::FakeTwitter::kAccessToken));
+  TwitterAccount::shared().setOauthTokenSecret(std::string(test::FakeTwitter::kAccessTokenSecret));
+  showAsRoot(std::make_shared<CustomNavigationController>(std::make_shared<MainMenuController>()));
+  const size_t before = test::plainTwitter().statuses().size();
+  test::plainTwitter().holdStatusAnswers();
+  struct Release {
+    ~Release() { test::plainTwitter().releaseStatusAnswers(); }
+  } release;
+
+  TwitterPromoController::activate();
+  auto* composer = waitForScreen<TwitterPromoController>(5);
+  ASSERT_NE(composer, nullptr);
+  driver.type("once");
+  ASSERT_TRUE(driver.tap(composer->postButton().get()));
+  driver.tap(composer->postButton().get());
+  ASSERT_TRUE(driver.waitFor([&] { return test::plainTwitter().statuses().size() == before + 1; }, 20));
+  // The user closes the composer and opens About while the post is under way.
+  ASSERT_TRUE(driver.tap("titlebar_back_button"));
+  driver.advance(1);
+  ASSERT_EQ(topScreen(), nullptr);
+  ASSERT_TRUE(driver.tap(localized("about.title")));
+  auto* about = waitForScreen<AboutController>(5);
+  ASSERT_NE(about, nullptr);
+  test::plainTwitter().releaseStatusAnswers();
+  ASSERT_TRUE(driver.waitFor([&] { return world.provider().liveRequestCount() == 0; }, 20));
+  driver.advance(1);
+  EXPECT_EQ(test::plainTwitter().statuses().size(), before + 1) << "one tap, one post";
+  EXPECT_EQ(topScreen(), about) << "the answer closes no screen opened since";
+  ASSERT_TRUE(driver.tap("titlebar_back_button"));
+  driver.advance(1);
+
+  // Refused while the user sees the composer (the token was revoked): told
+  // there, and Post is live again.
+  TwitterAccount::shared().setOauthToken(std::string("revoked"));
+  TwitterPromoController::activate();
+  composer = waitForScreen<TwitterPromoController>(5);
+  ASSERT_NE(composer, nullptr);
+  driver.type("twice");
+  alerts->messages.clear();
+  ASSERT_TRUE(driver.tap(composer->postButton().get()));
+  EXPECT_FALSE(composer->postButton()->isEnabled());
+  ASSERT_TRUE(driver.waitFor([&] { return !alerts->messages.empty(); }, 20));
+  EXPECT_EQ(alerts->messages, std::vector<std::string>{"Could not authenticate you."});
+  EXPECT_TRUE(composer->postButton()->isEnabled());
+  EXPECT_EQ(topScreen(), composer) << "the composer stays with its text";
+}
+
+// The sign-in ends after the user opened About over it: About stays, and
+// the composer does not come up.
+TEST_F(ShareTest, TwitterSignInThatEndsUnderAnotherScreenClosesNothing) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
+  test::TwitterWorld world(test::plainTwitter());
+  showAsRoot(std::make_shared<CustomNavigationController>(std::make_shared<MainMenuController>()));
+  TwitterPromoController::activate();
+  auto* auth = waitForScreen<TwitterAuthController>();
+  ASSERT_NE(auth, nullptr);
+  ASSERT_TRUE(driver.waitFor([&] { return auth->title() == "Authorize Quorlane" && auth->requestCount() == 0; }, 60));
+  InfoScreens::present(std::make_shared<AboutController>());
+  auto* about = waitForScreen<AboutController>(5);
+  ASSERT_NE(about, nullptr);
+  auth->webView()->evaluateScript("document.getElementById('allow').click()");
+  ASSERT_TRUE(driver.waitFor([] { return TwitterAccount::shared().oauthToken().has_value(); }, 60));
+  driver.advance(2);
+  EXPECT_EQ(topScreen(), about);
 }
 
 TEST_F(ShareTest, FacebookIgnoresASecondStartWhileSigningInAndShowsNothingAfterACancel) {

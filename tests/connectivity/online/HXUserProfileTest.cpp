@@ -111,6 +111,27 @@ TEST_F(HXUserProfileTest, ALateRefusalOfASignedOutSessionLeavesTheNextOneAlone) 
   EXPECT_EQ(inetPrinters(), 1u);
 }
 
+// The stored token's renewal at launch is under way when the user logs in
+// with the password; its refusal, which comes after, ends nothing: the new
+// session, its token and its favourites stand.
+TEST_F(HXUserProfileTest, ALateRefusalOfTheStoredTokenLeavesALoginSinceAlone) {
+  scope_.get().settings->setServerToken(std::string("tok-expired"));
+  fakeService().holdNext("Login");
+  profile_->attemptBackgroundLogin();
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return fakeService().actions().size() == 1; }, 10s));
+  auto form = std::make_shared<RecordingDelegate>();
+  provider_->startLogin(form, std::string(FakeOnlineService::kLogin), std::string(FakeOnlineService::kPassword));
+  ASSERT_TRUE(form->waitForCalls());
+  ASSERT_TRUE(profile_->person());
+  fakeService().release();
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return provider_->liveRequestCount() == 0; }, 10s));
+  EXPECT_EQ(fakeService().actions(), (std::vector<std::string>{"Login", "Login"}));
+  EXPECT_EQ(fakeService().lastData("Login")->childText("login"), FakeOnlineService::kLogin);
+  EXPECT_TRUE(profile_->person()) << "the refusal was of the token the login replaced";
+  EXPECT_EQ(scope_.get().settings->serverToken(), FakeOnlineService::kToken);
+  EXPECT_EQ(inetPrinters(), 1u);
+}
+
 TEST_F(HXUserProfileTest, LogoutClearsAtOnceAndTellsTheService) {
   logIn();
   statusChanges_ = 0;

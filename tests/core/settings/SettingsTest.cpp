@@ -183,13 +183,13 @@ TEST_F(SettingsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
   EXPECT_TRUE(sink_->contains("Settings could not be read"));
 }
 
-TEST_F(SettingsTest, AFailedWriteIsLoggedAndTheValueKeptInMemory) {
+TEST_F(SettingsTest, AFailedWriteIsToldAndTheValueKeptInMemory) {
   test::writeFile(dir_ / "blocker", "a file where the folder should be");
   test::ScopedEnv blocked("QUORLANE_DOCUMENTS", (dir_ / "blocker" / "Documents").string());
   Settings settings;
   settings.setImapHost("imap.example.test");
   EXPECT_EQ(settings.imapHost(), "imap.example.test");
-  EXPECT_TRUE(sink_->contains("Failed to store settings"));
+  EXPECT_TRUE(sink_->contains("Failed to save settings (the mail account): "));
   // The same value set again once the folder can be made is written: the
   // file was behind.
   std::filesystem::remove(dir_ / "blocker");

@@ -1,4 +1,6 @@
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
@@ -52,6 +54,53 @@ TEST(DirectoryManagerTest, NamesFromOtherProgramsStayInTheFolder) {
   ASSERT_TRUE(name);
   EXPECT_TRUE(std::filesystem::exists(folder / *name));
   EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "escape.pdf"));
+}
+
+// Names that take all the file system allows, or more: each copy of one is
+// written, under a name within 255 bytes that keeps the extension and ends
+// on a whole UTF-8 character, the first under the name as given when it fits.
+TEST(DirectoryManagerTest, ANameTooLongIsShortenedKeepingItsExtension) {
+  std::string cjk83;
+  for (int i = 0; i < 83; ++i) cjk83 += "\xe6\x96\x87";  // 249 bytes
+  std::string cjk100;
+  for (int i = 0; i < 100; ++i) cjk100 += "\xe6\x96\x87";
+  const struct {
+    const char* what;
+    std::string name;
+    std::string extension;
+    bool fitsAsGiven;
+  } cases[] = {
+      {"83 CJK characters", cjk83 + ".pdf", ".pdf", true},
+      {"255 bytes", std::string(251, 'n') + ".pdf", ".pdf", true},
+      {"300 bytes of CJK", cjk100 + ".pdf", ".pdf", false},
+      {"a long extension", "report." + std::string(300, 'x'), "", false},
+  };
+  for (const auto& c : cases) {
+    test::TempDir folder;
+    for (int copy = 0; copy < 3; ++copy) {
+      const std::string source = std::string(1, char('a' + copy));
+      std::string error;
+      int pipe[2];
+      ASSERT_EQ(::pipe(pipe), 0);
+      ASSERT_EQ(::write(pipe[1], source.data(), 1), 1);
+      ::close(pipe[1]);
+      auto taken = DirectoryManager::copyUnderAvailableName(pipe[0], c.name, folder.path(), error);
+      ::close(pipe[0]);
+      ASSERT_TRUE(taken) << c.what << " copy " << copy << ": " << error;
+      EXPECT_LE(taken->size(), 255u) << c.what;
+      EXPECT_TRUE(g_utf8_validate(taken->data(), gssize(taken->size()), nullptr)) << c.what << ": " << *taken;
+      if (!c.extension.empty()) {
+        EXPECT_TRUE(taken->ends_with(c.extension)) << c.what << ": " << *taken;
+      }
+      if (copy == 0) {
+        EXPECT_EQ(*taken == c.name, c.fitsAsGiven) << c.what;
+      }
+      EXPECT_EQ(test::readFile(folder / *taken), source) << c.what;
+    }
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 3u) << c.what << ": three copies, no hidden file left";
+  }
 }
 
 TEST(DirectoryManagerTest, ConcurrentWritersNeverShareAName) {

@@ -69,23 +69,42 @@ TEST(AtomicFileTest, ReplacesTheTargetWholeWithThePermissionsAsked) {
   }
 }
 
-// What a killed write leaves is removed; any other file stays, hidden or not.
+// What a killed write leaves is removed; any other file stays, hidden or
+// not, however much its name looks like a temporary one.
 TEST(AtomicFileTest, OnlyTheTemporaryFilesOfWritesAreLeftovers) {
   test::TempDir dir;
   const std::vector<std::pair<std::string, bool>> files = {
-      {".settings.archive.1a2b3c4d", true}, {".report.pdf.00000000", true},  {".x.deadbeef", true},
-      {"settings.archive", false},          {".hidden", false},               {".report.pdf.1A2B3C4D", false},
-      {".report.pdf.1a2b3c4", false},       {"..1a2b3c4d", false},            {".a.1a2b3c4dz", false},
+      {".quorlane-write-1a2b3c4d", true},   {".quorlane-write-00000000", true}, {"settings.archive", false},
+      {".hidden", false},                   {".notes.20231201", false},         {".report.deadbeef", false},
+      {".settings.archive.1a2b3c4d", false}, {".quorlane-write-1A2B3C4D", false}, {".quorlane-write-1a2b3c4", false},
+      {".quorlane-write-1a2b3c4d0", false}, {"quorlane-write-1a2b3c4d", false},
   };
   for (const auto& [name, leftover] : files) {
     test::writeFile(dir / name, "x");
     EXPECT_EQ(AtomicFile::isTemporaryName(name), leftover) << name;
   }
-  std::filesystem::create_directories(dir / ".folder.1a2b3c4d");
-  EXPECT_EQ(AtomicFile::removeLeftovers(dir.path()), 3u);
+  std::filesystem::create_directories(dir / ".quorlane-write-0badf00d");
+  EXPECT_EQ(AtomicFile::removeLeftovers(dir.path()), 2u);
   for (const auto& [name, leftover] : files) EXPECT_EQ(std::filesystem::exists(dir / name), !leftover) << name;
-  EXPECT_TRUE(std::filesystem::exists(dir / ".folder.1a2b3c4d")) << "only files";
+  EXPECT_TRUE(std::filesystem::exists(dir / ".quorlane-write-0badf00d")) << "only files";
   EXPECT_EQ(AtomicFile::removeLeftovers(dir / "missing"), 0u);
+}
+
+// A target whose name takes all the file system allows (255 bytes) is
+// written all the same: the hidden file beside it has a short name of its
+// own, whatever the target's.
+TEST(AtomicFileTest, ATargetWithTheLongestNameIsWritten) {
+  TempDir dir;
+  const std::string longest = std::string(251, 'n') + ".pdf";
+  ASSERT_EQ(AtomicFile::write(dir / longest, bytes("whole")), std::nullopt);
+  EXPECT_EQ(test::readFile(dir / longest), "whole");
+  std::string error;
+  auto taken = AtomicFile::writeUnderFreeName(
+      dir.path(), [&](int32_t number) { return number == 0 ? longest : std::string(249, 'n') + "-1.pdf"; },
+      bytes("second"), error);
+  ASSERT_TRUE(taken) << error;
+  EXPECT_EQ(test::readFile(dir / *taken), "second");
+  EXPECT_EQ(namesIn(dir.path()).size(), 2u) << "no temporary is left";
 }
 
 TEST(AtomicFileTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {

@@ -164,6 +164,29 @@ TEST_F(AccountScreens, LoginMovesFocusToTheEmptyFieldThenLogsInAndCloses) {
   EXPECT_FALSE(networkActivity());
 }
 
+// The login's answer comes while the printing-domain screen is on top: that
+// screen stays, and back from it the form is gone rather than offering Log
+// in to a user who is logged in.
+TEST_F(AccountScreens, ALoginThatSucceedsUnderTheDomainScreenClosesItsForm) {
+  auto login = push(std::make_shared<HXLoginController>());
+  login->loginField()->setText(FakeOnlineService::kLogin);
+  login->passwordField()->setText(FakeOnlineService::kPassword);
+  service().holdNext("Login");
+  ASSERT_TRUE(driver.tap(login->btnAction().get()));
+  ASSERT_TRUE(waitFor([&] { return service().actions().size() == 1; }));
+  ASSERT_TRUE(driver.tap(login->btnChangeDomain().get()));
+  settle();
+  auto server = std::dynamic_pointer_cast<HXServerController>(top());
+  ASSERT_TRUE(server);
+  service().release();
+  ASSERT_TRUE(waitFor([&] { return profile->person() != nullptr; }));
+  EXPECT_EQ(top(), server) << "the screen the user is on stays";
+  navigation->backButton_Touched();
+  settle();
+  EXPECT_EQ(navigation->viewControllers().size(), 1u) << "back at the first screen, the form gone";
+  EXPECT_TRUE(top() != login);
+}
+
 TEST_F(AccountScreens, DomainButtonNamesTheBusinessDomainAndFollowsChanges) {
   settings().setQfbServer(std::string(OnlineForm::kBusinessDomainHost));
   auto login = push(std::make_shared<HXLoginController>());

@@ -18,6 +18,10 @@
 #include "platform/ui/TableViewCell.h"
 #include "printing/model/HXGooglePrinter.h"
 #include "printing/model/HXPaper.h"
+#include "screens/about/AboutController.h"
+#include "screens/about/InfoScreens.h"
+#include "screens/containers/CustomNavigationController.h"
+#include "screens/containers/ModalViewController.h"
 #include "screens/controls/AlphaButton.h"
 #include "screens/controls/RoundRectButton.h"
 #include "screens/controls/TopbarGraphicButton.h"
@@ -133,6 +137,13 @@ TEST_F(OnlinePrinters, EditModeShowsOnlyPrintersAndADislikeRemovesAtOnce) {
   ASSERT_TRUE(driver.tap(hub->editButton().get()));
   settle();
   EXPECT_EQ(rowTexts(table), (std::vector<std::string>{"Find more printers", "Account details", "Log out"}));
+  // Nothing is left to edit: Edit is dimmed and takes no tap.
+  EXPECT_EQ(hub->editButton()->alpha(), 0.6);
+  EXPECT_FALSE(hub->editButton()->isUserInteractionEnabled());
+  hub->editButton_Touched();
+  settle();
+  EXPECT_FALSE(table.isEditing());
+  EXPECT_EQ(rowTexts(table), (std::vector<std::string>{"Find more printers", "Account details", "Log out"}));
 }
 
 TEST_F(OnlinePrinters, ADislikeTheServiceRefusesIsToldAndTheRowStaysGone) {
@@ -242,6 +253,32 @@ TEST_F(OnlinePrinters, BusinessLoginIsPresentedAndClosedByTheList) {
   EXPECT_TRUE(profile->person());
   EXPECT_EQ(business->btnLogin()->title(), "Anna Example");
   EXPECT_EQ(business->inetPrinters().size(), 1u);
+}
+
+// The login's answer comes after the user closed the login and opened
+// About: About stays, and the list shows the new session.
+TEST_F(OnlinePrinters, BusinessLoginAnsweredAfterTheUserLeftClosesNothingOpenedSince) {
+  auto business = push(std::make_shared<QFbInetPrintersController>());
+  ASSERT_TRUE(driver.tap(business->btnLogin().get()));
+  settle();
+  auto* modal = dynamic_cast<ModalViewController*>(presenter->topModalController());
+  ASSERT_NE(modal, nullptr);
+  auto loginNavigation = std::dynamic_pointer_cast<CustomNavigationController>(modal->contentController());
+  ASSERT_TRUE(loginNavigation);
+  service().holdNext("Login");
+  driver.type(FakeOnlineService::kAccessCode);
+  driver.pressReturn();
+  ASSERT_TRUE(waitFor([&] { return service().actions().size() == 1; }));
+  loginNavigation->backButton_Touched();
+  settle();
+  ASSERT_FALSE(presenter->topModalController()->presentingViewController());
+  InfoScreens::present(std::make_shared<AboutController>());
+  settle();
+  ASSERT_TRUE(presenter->topModalController()->presentingViewController());
+  service().release();
+  ASSERT_TRUE(waitFor([&] { return profile->person() != nullptr; }));
+  EXPECT_TRUE(presenter->topModalController()->presentingViewController()) << "About stays";
+  EXPECT_EQ(business->btnLogin()->title(), "Anna Example");
 }
 
 TEST(GooglePrinterRecordTest, PapersComeInTenthsOfAMillimetreWithTheDefault) {

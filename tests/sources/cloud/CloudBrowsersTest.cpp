@@ -331,6 +331,29 @@ TEST_F(CloudBrowsersTest, ThePickerPrintsAPrivateCopyOfALocalTextFile) {
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A second pick within the 1.5 s of the first: the file picked last opens;
+// the first's copy goes, and only that one.
+TEST_F(CloudBrowsersTest, OfTwoPicksInARowTheLastOpens) {
+  test::TempDir folder("picker");
+  test::ScopedEnv pickerEnv("QUORLANE_PICKER_FOLDER", folder.path().string());
+  { std::ofstream(folder.path() / "first.txt") << "first"; }
+  { std::ofstream(folder.path() / "second.txt") << "second"; }
+  ASSERT_TRUE(pick("first.txt"));
+  // The picker's window goes, the picker comes again: 1 s after the first pick.
+  driver.advance(0.5);
+  ASSERT_TRUE(driver.tap(picker->btnLogin().get()));
+  driver.advance(0.5);
+  ASSERT_TRUE(driver.tap("second.txt"));
+  driver.advance(2);
+  EXPECT_FALSE(fs::exists(Paths::inbox() / "first.txt")) << "the first pick's copy";
+  auto* preview = waitForPreview();
+  ASSERT_NE(preview, nullptr);
+  auto text = std::dynamic_pointer_cast<TextPageProvider>(preview->pageProvider());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->strings(), std::vector<std::string>{"second"});
+  EXPECT_TRUE(fs::exists(Paths::inbox() / "second.txt"));
+}
+
 TEST_F(CloudBrowsersTest, ThePickerRefusesTextOverItsBoundWithTheReason) {
   test::TempDir folder("picker");
   test::ScopedEnv pickerEnv("QUORLANE_PICKER_FOLDER", folder.path().string());
