@@ -218,5 +218,66 @@ TEST_F(CloudPrintSession, APrinterPickedJustBeforeASignOutIsNeitherNamedNorPrint
   expectAllCarriedTheToken();
 }
 
+// A printer picked whose details the service refuses ("Printer gone"): back
+// on its own screen, the user is told in the service's words, naming the
+// printer. The first document moves the script on once the details'
+// request has reached the stand-in; the refusal comes after the back tap.
+constexpr const char* kRefusedPickOnItsScreen = R"(tap "Printers"
+wait 1
+tap "Google Cloud Print"
+await "Home Inkjet" 60
+tap "Home Inkjet"
+dump
+await "Selected: 1 / 1" 90
+tap "titlebar_back_button"
+wait 1
+dump
+await "Home Inkjet: Printer gone" 90
+expect-no "Unexpected response"
+answer "Cancel"
+wait 1
+expect "Home Inkjet"
+)";
+
+// The same refusal once the user has left the screen: nobody is told; the
+// second document comes after the refusal.
+constexpr const char* kRefusedPickAfterLeaving = R"(tap "Printers"
+wait 1
+tap "Google Cloud Print"
+await "Home Inkjet" 60
+tap "Home Inkjet"
+dump
+await "Selected: 1 / 1" 90
+tap "titlebar_back_button"
+wait 1
+tap "titlebar_back_button"
+wait 1
+expect-no "Home Inkjet"
+dump
+await "Selected: 2 / 2" 90
+expect-no "Printer gone"
+expect-no "Unexpected response"
+expect "Print"
+)";
+
+TEST_F(CloudPrintSession, ARefusedPickIsToldOnItsScreenInTheServicesWords) {
+  cloud.setRefusePrinterDetails("Printer gone");
+  test::RunningQuorlane running(run, certificates, kRefusedPickOnItsScreen);
+  ASSERT_NO_FATAL_FAILURE(startWithHeld(running, Answer::Details, "/cloudprint/printer"));
+  release(Answer::Details);
+  EXPECT_EQ(running.wait(), 0) << running.log();
+  EXPECT_EQ(serviceRequests("/cloudprint/printer").size(), 1u);
+}
+
+TEST_F(CloudPrintSession, ARefusedPickIsToldNowhereOnceTheUserHasLeft) {
+  cloud.setRefusePrinterDetails("Printer gone");
+  test::RunningQuorlane running(run, certificates, kRefusedPickAfterLeaving);
+  ASSERT_NO_FATAL_FAILURE(startWithHeld(running, Answer::Details, "/cloudprint/printer"));
+  release(Answer::Details);
+  hand(running, "two pages.pdf", 2);
+  EXPECT_EQ(running.wait(), 0) << running.log();
+  EXPECT_EQ(serviceRequests("/cloudprint/printer").size(), 1u);
+}
+
 }  // namespace
 }  // namespace quorlane
