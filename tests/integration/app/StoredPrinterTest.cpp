@@ -8,6 +8,7 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -18,7 +19,9 @@
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "integration/support/LoopbackServer.h"
 #include "integration/support/StoredPrinterRun.h"
+#include "support/FakeBjnpPrinter.h"
 #include "support/FakeHttpServer.h"
+#include "support/FakeWsdPrinter.h"
 #include "support/PclRasterReader.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -117,6 +120,62 @@ TEST(StoredPrinter, PrintTappedRightAfterLaunchReachesTheStoredPrinter) {
   EXPECT_EQ(pcl.pages.size(), 1u);
   std::printf("launch to last byte: %.3f s\n",
               std::chrono::duration<double>(printer.received() - launched).count());
+}
+
+// A stored WS-Print or BJNP printer, which only its own kind of discovery
+// finds, is looked at directly at launch as the others are: Print tapped at
+// once waits for that look and the job reaches the printer.
+TEST(StoredPrinter, StoredWsPrintAndBjnpPrintersAreLookedAtBeforePrintIsTold) {
+  constexpr const char* kPrintAtOnce = "await \"Selected: 1 / 1\" 30\ntap \"Print\"\nawait \"Printing complete\" 60\n";
+  auto stored = [](const std::string& id, const std::string& address, int32_t discovery, const std::string& protocol) {
+    auto printer = std::make_shared<HXPrinter>();
+    printer->setType(HXPrinter::kTypeWiFi);
+    printer->setTitle("Stored printer");
+    printer->setPublicId(id);
+    printer->setAddress(address);
+    printer->setDiscovery(discovery);
+    printer->setProtocol(protocol);
+    printer->setHasLandscape(true);
+    return printer;
+  };
+  {
+    SCOPED_TRACE("WS-Print");
+    test::FakeWsdPrinter device;
+    test::TempDir run("stored-wsd");
+    test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+    test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+    test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
+    ASSERT_TRUE(test::storeSelectedPrinter(
+        stored("urn:uuid:printer-1", device.printServiceUrl(), HXPrinter::kDiscoveryWsd, "WSD/WPRT"),
+        "HP LaserJet 400"));
+    auto document = run.path() / "bars.pdf";
+    ASSERT_TRUE(test::writeBarsPdf(document, 1));
+    std::string log;
+    EXPECT_EQ(test::runScript(run, document, kPrintAtOnce, log), 0) << log;
+    const auto requests = device.requests();
+    const bool uploaded = std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+      return request.header("Content-Type").value_or("").starts_with("multipart/related");
+    });
+    EXPECT_TRUE(uploaded) << "the document reached the printer";
+  }
+  {
+    SCOPED_TRACE("BJNP");
+    test::FakeBjnpPrinter printer;
+    test::TempDir run("stored-bjnp");
+    test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+    test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+    test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
+    test::ScopedEnv bjnp("QUORLANE_BJNP_PORT", std::to_string(printer.port()));
+    test::ScopedEnv broadcast("QUORLANE_BJNP_BROADCAST", "127.0.0.9");
+    ASSERT_TRUE(test::storeSelectedPrinter(
+        stored(printer.address() + "/(null)", printer.address(), HXPrinter::kDiscoveryBjnp, "BJNP"),
+        "HP LaserJet 400"));
+    auto document = run.path() / "bars.pdf";
+    ASSERT_TRUE(test::writeBarsPdf(document, 1));
+    std::string log;
+    EXPECT_EQ(test::runScript(run, document, kPrintAtOnce, log), 0) << log;
+    EXPECT_FALSE(printer.seen().document.empty()) << "the document reached the printer";
+  }
 }
 
 // Written is not printed: a printer that is busy, out of paper or switching
