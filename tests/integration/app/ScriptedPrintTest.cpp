@@ -2,13 +2,16 @@
 // opens a PDF, picks the IPP printer that avahi advertises from the Wi-Fi
 // list, prints with a page left out, and the printer receives the document;
 // on the phone and on the tablet. An LPD printer picked the same way keeps
-// the queue it announced when the program starts again.
+// the queue it announced when the program starts again, and two queues of
+// one server are two printers, the chosen one staying chosen.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "core/settings/Settings.h"
 #include "integration/support/AvahiPeer.h"
@@ -171,6 +174,80 @@ tap "Print"
 await "Printing complete" 120
 )"));
   EXPECT_EQ(lpd.waitForJobs("out", 3).size(), 3u);
+}
+
+TEST(ScriptedLpdPrint, TwoQueuesOfOneServerAreTwoRowsAndTheChosenOneStaysChosen) {
+  if (!test::AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
+  test::PeerProcess lpd("lpd");
+  if (!lpd.start("lpd.sh", {"qa,qb", test::binaryDir() + "/peers/lprng"})) {
+    if (lpd.notInstalled()) GTEST_SKIP() << lpd.error();
+    FAIL() << lpd.error();
+  }
+  const std::string port = std::to_string(lpd.port());
+  auto qa = test::AvahiPeer::publish("Office qa", "_printer._tcp", lpd.port(), {"rp=qa"}, "127.0.0.3");
+  // The other queue announces itself again and again while the user works.
+  std::atomic<bool> stop{false};
+  std::thread qb([&] {
+    while (!stop) {
+      test::ChildProcess announcement(
+          {"avahi-publish", "-s", "-H", "host-3.local", "Office qb", "_printer._tcp", port, "rp=qb"});
+      for (int i = 0; i < 30 && !stop; ++i) std::this_thread::sleep_for(100ms);
+    }
+  });
+
+  test::TempDir run("scripted-lpd-queues");
+  auto document = run.path() / "one page.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(document, 1));
+  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+  Settings().setDisplayedWizardPrompt(true);
+  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+  test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
+  auto script = run.path() / "queues.quorlane";
+  // Picks queue qa, prints, looks at the list again through a whole search
+  // while qb announces itself again, and prints once more.
+  test::writeFile(script, R"(await "Selected: 1 / 1" 30
+wait 1
+tap "Print"
+answer "Configure"
+wait 1
+tap "Wi-Fi printers"
+wait 15
+await "Office qb" 30
+await "Office qa" 30
+tap "Office qa"
+tap "titlebar_back_button"
+wait 1
+tap "titlebar_back_button"
+wait 1
+tap "Print"
+await "Printing complete" 120
+wait 40
+tap "Office qa"
+wait 1
+tap "Wi-Fi printers"
+wait 15
+await "Office qb" 30
+expect "Office qa"
+wait 40
+tap "titlebar_back_button"
+wait 1
+tap "titlebar_back_button"
+wait 1
+expect "Office qa"
+tap "Print"
+await "Printing complete" 120
+)");
+  auto output = run.path() / "queues.log";
+  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", script.string(),
+                          document.string()},
+                         output);
+  auto status = app.wait(300s);
+  stop = true;
+  qb.join();
+  EXPECT_EQ(status, 0) << test::readFile(output);
+  lpd.waitForJobs("out", 2);
+  EXPECT_EQ(lpd.files("out", "job.qa.").size(), 2u) << "both jobs went to the chosen queue";
+  EXPECT_TRUE(lpd.files("out", "job.qb.").empty()) << "nothing went to the queue the user never chose";
 }
 
 }  // namespace
