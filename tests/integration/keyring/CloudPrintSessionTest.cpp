@@ -279,5 +279,39 @@ TEST_F(CloudPrintSession, ARefusedPickIsToldNowhereOnceTheUserHasLeft) {
   EXPECT_EQ(serviceRequests("/cloudprint/printer").size(), 1u);
 }
 
+// A printer picked, then another printer chosen among the recent ones before
+// the first one's details come in: the later choice stands. The first
+// document moves the script on once the details' request has reached the
+// stand-in, the second once they have been let go.
+constexpr const char* kPickThenChooseAnother = R"(tap "Printers"
+wait 1
+tap "Google Cloud Print"
+await "Home Inkjet" 60
+tap "Home Inkjet"
+dump
+await "Selected: 1 / 1" 90
+tap "titlebar_back_button"
+wait 1
+tap "titlebar_back_button"
+wait 1
+row 0 0
+wait 1
+tap "AirPrint printer"
+wait 1
+dump
+await "Selected: 2 / 2" 90
+expect "AirPrint printer"
+expect-no "Home Inkjet"
+)";
+
+TEST_F(CloudPrintSession, APickWhoseDetailsComeAfterAnotherChoiceTakesNothingBack) {
+  test::RunningQuorlane running(run, certificates, kPickThenChooseAnother);
+  ASSERT_NO_FATAL_FAILURE(startWithHeld(running, Answer::Details, "/cloudprint/printer"));
+  release(Answer::Details);
+  hand(running, "two pages.pdf", 2);
+  EXPECT_EQ(running.wait(), 0) << running.log();
+  EXPECT_EQ(serviceRequests("/cloudprint/printer").size(), 1u);
+}
+
 }  // namespace
 }  // namespace quorlane
