@@ -90,18 +90,23 @@ struct Found : WSDDiscoveryDelegate {
   void wsdDiscovery_ResolvedPrinter(const std::shared_ptr<HXPrinter>& printer, const std::string& host) override {
     printers.emplace_back(printer, host);
   }
+  // One search, until the first answer has been made a record.
+  static std::shared_ptr<Found> search() {
+    auto found = std::make_shared<Found>();
+    auto discovery = std::make_shared<WSDDiscovery>();
+    discovery->setDelegate(found);
+    discovery->start();
+    RunLoop::main().runUntil([&] { return !found->printers.empty(); }, std::chrono::seconds(5));
+    discovery->stop();
+    return found;
+  }
 };
 
 TEST(WSDDiscoveryTest, AnsweringDeviceBecomesARecordWithItsPrintService) {
   FakeWsdPrinter device;
   test::ScopedEnv target("QUORLANE_WSD_MULTICAST", "127.0.0.1");
   test::ScopedEnv port("QUORLANE_WSD_PORT", std::to_string(device.udpPort()));
-  auto found = std::make_shared<Found>();
-  auto discovery = std::make_shared<WSDDiscovery>();
-  discovery->setDelegate(found);
-  discovery->start();
-  RunLoop::main().runUntil([&] { return !found->printers.empty(); }, std::chrono::seconds(5));
-  discovery->stop();
+  auto found = Found::search();
   ASSERT_EQ(found->printers.size(), 1u);
   const auto& [record, host] = found->printers[0];
   EXPECT_EQ(record->title(), "Epson ET-2750 Series");
@@ -130,12 +135,7 @@ TEST(WSDDiscoveryTest, ADeviceAnsweringFromANewPortEachTimeStaysOnePrinter) {
   stored->profile()->setCopies(2);
 
   auto search = [&] {
-    auto found = std::make_shared<Found>();
-    auto discovery = std::make_shared<WSDDiscovery>();
-    discovery->setDelegate(found);
-    discovery->start();
-    RunLoop::main().runUntil([&] { return !found->printers.empty(); }, std::chrono::seconds(5));
-    discovery->stop();
+    auto found = Found::search();
     EXPECT_EQ(found->printers.size(), 1u);
     if (found->printers.empty()) return std::string();
     list.addPrinter(found->printers[0].first);

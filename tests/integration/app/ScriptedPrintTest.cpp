@@ -112,6 +112,34 @@ TEST_P(ScriptedPrint, OpenedPdfPrintsToTheAdvertisedIppPrinter) {
 INSTANTIATE_TEST_SUITE_P(Devices, ScriptedPrint, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
 
+// Runs of the program on a one-page document with Documents of their own,
+// the discovery console quiet and SNMP kept on loopback.
+struct OnePageRun {
+  explicit OnePageRun(const std::string& name) : run(name) {}
+  bool prepared() {
+    Settings().setDisplayedWizardPrompt(true);
+    return test::writeBarsPdf(document, 1);
+  }
+  // Runs `steps` as the script `name`; false, with the program's output
+  // in a failure, when it did not end well.
+  bool script(const std::string& name, const std::string& steps) {
+    auto file = run.path() / name;
+    test::writeFile(file, steps);
+    auto output = run.path() / (name + ".log");
+    test::ChildProcess app(
+        {test::binaryDir() + "/bin/quorlane", "--headless", "--script", file.string(), document.string()}, output);
+    auto status = app.wait(240s);
+    EXPECT_EQ(status, 0) << name << ": " << test::readFile(output);
+    return status == 0;
+  }
+
+  test::TempDir run;
+  fs::path document = run.path() / "one page.pdf";
+  test::ScopedEnv documentsFolder{"QUORLANE_DOCUMENTS", (run.path() / "Documents").string()};
+  test::ScopedEnv quiet{"QUORLANE_DISCOVERY_QUIET", "1"};
+  test::ScopedEnv snmp{"QUORLANE_SNMP_BROADCAST", "127.0.0.1"};
+};
+
 TEST(ScriptedLpdPrint, TheAnnouncedQueueOutlastsARestart) {
   if (!test::AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
   // The server has the one queue the printer announces: a job sent to any
@@ -125,24 +153,9 @@ TEST(ScriptedLpdPrint, TheAnnouncedQueueOutlastsARestart) {
   // and an LPD printer at one host as one printer.
   auto announced = test::AvahiPeer::publish("Office LPD", "_printer._tcp", lpd.port(), {"rp=lp1"}, "127.0.0.2");
 
-  test::TempDir run("scripted-lpd");
-  auto document = run.path() / "one page.pdf";
-  ASSERT_TRUE(test::writeBarsPdf(document, 1));
-  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
-  Settings().setDisplayedWizardPrompt(true);
-  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
-  test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
-  auto runScript = [&](const std::string& name, const std::string& steps) {
-    auto script = run.path() / name;
-    test::writeFile(script, steps);
-    auto output = run.path() / (name + ".log");
-    test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", script.string(),
-                            document.string()},
-                           output);
-    auto status = app.wait(240s);
-    EXPECT_EQ(status, 0) << name << ": " << test::readFile(output);
-    return status == 0;
-  };
+  OnePageRun run("scripted-lpd");
+  ASSERT_TRUE(run.prepared());
+  auto runScript = [&](const std::string& name, const std::string& steps) { return run.script(name, steps); };
 
   // The LPD browser starts 12 s into the scan.
   ASSERT_TRUE(runScript("pick.quorlane", R"(await "Selected: 1 / 1" 30
@@ -195,17 +208,11 @@ TEST(ScriptedLpdPrint, TwoQueuesOfOneServerAreTwoRowsAndTheChosenOneStaysChosen)
     }
   });
 
-  test::TempDir run("scripted-lpd-queues");
-  auto document = run.path() / "one page.pdf";
-  ASSERT_TRUE(test::writeBarsPdf(document, 1));
-  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
-  Settings().setDisplayedWizardPrompt(true);
-  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
-  test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
-  auto script = run.path() / "queues.quorlane";
+  OnePageRun run("scripted-lpd-queues");
+  ASSERT_TRUE(run.prepared());
   // Picks queue qa, prints, looks at the list again through a whole search
   // while qb announces itself again, and prints once more.
-  test::writeFile(script, R"(await "Selected: 1 / 1" 30
+  const bool ended = run.script("queues.quorlane", R"(await "Selected: 1 / 1" 30
 wait 1
 tap "Print"
 answer "Configure"
@@ -237,14 +244,9 @@ expect "Office qa"
 tap "Print"
 await "Printing complete" 120
 )");
-  auto output = run.path() / "queues.log";
-  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", script.string(),
-                          document.string()},
-                         output);
-  auto status = app.wait(300s);
   stop = true;
   qb.join();
-  EXPECT_EQ(status, 0) << test::readFile(output);
+  EXPECT_TRUE(ended);
   lpd.waitForJobs("out", 2);
   EXPECT_EQ(lpd.files("out", "job.qa.").size(), 2u) << "both jobs went to the chosen queue";
   EXPECT_TRUE(lpd.files("out", "job.qb.").empty()) << "nothing went to the queue the user never chose";

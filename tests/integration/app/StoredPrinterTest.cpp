@@ -138,20 +138,25 @@ TEST(StoredPrinter, StoredWsPrintAndBjnpPrintersAreLookedAtBeforePrintIsTold) {
     printer->setHasLandscape(true);
     return printer;
   };
-  {
-    SCOPED_TRACE("WS-Print");
-    test::FakeWsdPrinter device;
-    test::TempDir run("stored-wsd");
+  // Stores the printer as the selected one and runs the program, which
+  // prints as soon as the preview shows; empty when that ended well, else
+  // what the program said.
+  auto printAtOnce = [&](const std::shared_ptr<HXPrinter>& printer) -> std::string {
+    test::TempDir run("stored-direct-check");
     test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
     test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
     test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
-    ASSERT_TRUE(test::storeSelectedPrinter(
-        stored("urn:uuid:printer-1", device.printServiceUrl(), HXPrinter::kDiscoveryWsd, "WSD/WPRT"),
-        "HP LaserJet 400"));
+    if (!test::storeSelectedPrinter(printer, "HP LaserJet 400")) return "the driver refused the printer";
     auto document = run.path() / "bars.pdf";
-    ASSERT_TRUE(test::writeBarsPdf(document, 1));
+    if (!test::writeBarsPdf(document, 1)) return "no document";
     std::string log;
-    EXPECT_EQ(test::runScript(run, document, kPrintAtOnce, log), 0) << log;
+    return test::runScript(run, document, kPrintAtOnce, log) == 0 ? std::string() : log;
+  };
+  {
+    SCOPED_TRACE("WS-Print");
+    test::FakeWsdPrinter device;
+    EXPECT_EQ(printAtOnce(stored("urn:uuid:printer-1", device.printServiceUrl(), HXPrinter::kDiscoveryWsd, "WSD/WPRT")),
+              "");
     const auto requests = device.requests();
     const bool uploaded = std::any_of(requests.begin(), requests.end(), [](const auto& request) {
       return request.header("Content-Type").value_or("").starts_with("multipart/related");
@@ -161,19 +166,10 @@ TEST(StoredPrinter, StoredWsPrintAndBjnpPrintersAreLookedAtBeforePrintIsTold) {
   {
     SCOPED_TRACE("BJNP");
     test::FakeBjnpPrinter printer;
-    test::TempDir run("stored-bjnp");
-    test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
-    test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
-    test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
     test::ScopedEnv bjnp("QUORLANE_BJNP_PORT", std::to_string(printer.port()));
     test::ScopedEnv broadcast("QUORLANE_BJNP_BROADCAST", "127.0.0.9");
-    ASSERT_TRUE(test::storeSelectedPrinter(
-        stored(printer.address() + "/(null)", printer.address(), HXPrinter::kDiscoveryBjnp, "BJNP"),
-        "HP LaserJet 400"));
-    auto document = run.path() / "bars.pdf";
-    ASSERT_TRUE(test::writeBarsPdf(document, 1));
-    std::string log;
-    EXPECT_EQ(test::runScript(run, document, kPrintAtOnce, log), 0) << log;
+    EXPECT_EQ(printAtOnce(stored(printer.address() + "/(null)", printer.address(), HXPrinter::kDiscoveryBjnp, "BJNP")),
+              "");
     EXPECT_FALSE(printer.seen().document.empty()) << "the document reached the printer";
   }
 }
