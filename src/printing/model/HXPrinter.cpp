@@ -210,6 +210,12 @@ bool HXPrinter::isFoundAgainAs(const HXPrinter& found) const {
     return !lpdQueue_ || lpdQueue_ == found.lpdQueue_;
   }
   if (type_ != kTypeWiFi || protocol_ != found.protocol_) return false;
+  // Earlier versions knew a WS-Print printer by the host and port its
+  // answer came from, and the port changes from answer to answer.
+  if (discovery_ == kDiscoveryWsd && found.discovery_ == kDiscoveryWsd && publicId_ && found.formerPublicId_) {
+    const auto host = hostOfAddress(publicId_);
+    return host && host == hostOfAddress(found.formerPublicId_);
+  }
   // A printer SNMP found first, announcing the same port now.
   if (discovery_ == kDiscoverySnmp && found.discovery_ == kDiscoveryBonjour) return address_ == found.address_;
   // A DNS-SD service name is unique on the network: the same name of the

@@ -125,11 +125,13 @@ TEST(WSDDiscoveryTest, ADeviceAnsweringFromANewPortEachTimeStaysOnePrinter) {
   ScopedGlobals globals;
   std::filesystem::remove(HXPrinterList::path());
   HXPrinterList list;
-  // Chosen in an earlier version, which knew it by where it answered from.
+  // Chosen in an earlier version, which knew it by where an answer came
+  // from, a port it no longer answers from.
   auto stored = std::make_shared<HXPrinter>();
   stored->setType(HXPrinter::kTypeWiFi);
   stored->setDiscovery(HXPrinter::kDiscoveryWsd);
-  stored->setPublicId("127.0.0.1:" + std::to_string(device.udpPort()));
+  stored->setProtocol("WSD/WPRT");
+  stored->setPublicId("127.0.0.1:1");
   list.addPrinter(stored);
   list.setSelectedPrinter(stored);
   stored->profile()->setCopies(2);
