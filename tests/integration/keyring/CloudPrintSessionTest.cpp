@@ -181,12 +181,10 @@ TEST_F(CloudPrintSession, ARenewalTheServiceRefusesIsToldAndShowsTheSignedOutScr
             FakeCloudPrintService::kRefreshToken);
 }
 
-// A printer picked, then a sign-out before its details come in; Print is
-// tapped before they come and again after: each time the bar names no
-// printer and Print says so. The first document moves the script on once
-// the details' request has reached the stand-in, the second after the
-// sign-out, the third once the details have been let go.
-constexpr const char* kPickThenSignOut = R"(tap "Printers"
+// Home Inkjet picked; the first document opens over the Google printers
+// screen once the details' request has reached the stand-in, and the user
+// steps back to that screen.
+const std::string kPickHomeInkjet = R"(tap "Printers"
 wait 1
 tap "Google Cloud Print"
 await "Home Inkjet" 60
@@ -195,7 +193,14 @@ dump
 await "Selected: 1 / 1" 90
 tap "titlebar_back_button"
 wait 1
-tap "Logged in as "
+)";
+
+// A printer picked, then a sign-out before its details come in; Print is
+// tapped before they come and again after: each time the bar names no
+// printer and Print says so. The first document moves the script on once
+// the details' request has reached the stand-in, the second after the
+// sign-out, the third once the details have been let go.
+const std::string kPickThenSignOut = kPickHomeInkjet + R"(tap "Logged in as "
 wait 1
 expect "Sign in with Google"
 expect-no "Home Inkjet"
@@ -234,20 +239,6 @@ TEST_F(CloudPrintSession, APrinterPickedJustBeforeASignOutIsNeitherNamedNorPrint
   EXPECT_TRUE(serviceRequests("/cloudprint/submit").empty());
   expectAllCarriedTheToken();
 }
-
-// Home Inkjet picked; the first document opens over the Google printers
-// screen once the details' request has reached the stand-in, and the user
-// steps back to that screen.
-const std::string kPickHomeInkjet = R"(tap "Printers"
-wait 1
-tap "Google Cloud Print"
-await "Home Inkjet" 60
-tap "Home Inkjet"
-dump
-await "Selected: 1 / 1" 90
-tap "titlebar_back_button"
-wait 1
-)";
 
 // The service refuses the details ("Printer gone") while the user is back on
 // the screen: they are told in the service's words, naming the printer.
