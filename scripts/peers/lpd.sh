@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the LPD server unpacked by fetch-lprng.sh on 127.0.0.1 for the tests,
-# inside the test's network namespace, with one queue QUEUE. Every job's data
-# file is copied by the queue's filter into DIR/out, one file per job.
+# inside the test's network namespace, with the queue QUEUE (or the queues of
+# a comma-separated list, as a print server has). Every job's data file is
+# copied by its queue's filter into DIR/out, one file "job.QUEUE.*" per job.
 #
 #   scripts/peers/lpd.sh DIR PORT QUEUE LPRNG_ROOT
 #
@@ -16,9 +17,10 @@ peers_require_programs lpd.sh "$root/usr/sbin/lpd" unshare
 peers_require_loopback_only lpd.sh
 
 # The server drops to its own user: what it writes must be open to it.
-mkdir -p "$dir/etc" "$dir/spool/$queue" "$dir/out" "$dir/overlay/upper" "$dir/overlay/work"
+IFS=, read -r -a queues <<< "$queue"
+mkdir -p "$dir/etc" "$dir/spool" "$dir/out" "$dir/overlay/upper" "$dir/overlay/work"
 chmod 755 "$dir"
-chmod 777 "$dir/spool" "$dir/spool/$queue" "$dir/out"
+chmod 777 "$dir/spool" "$dir/out"
 cat > "$dir/etc/lpd.conf" <<CONF
 lpd_listen_port=$port
 unix_socket_path=off
@@ -27,12 +29,17 @@ lpd_printcap_path=/etc/lprng/printcap
 lockfile=$dir/lpd.lock
 CONF
 echo "DEFAULT ACCEPT" > "$dir/etc/lpd.perms"
-cat > "$dir/filter" <<FILTER
+: > "$dir/etc/printcap"
+for q in "${queues[@]}"; do
+  mkdir -p "$dir/spool/$q"
+  chmod 777 "$dir/spool/$q"
+  cat > "$dir/filter-$q" <<FILTER
 #!/bin/sh
-cat > "$dir/out/job.\$(date +%s%N).\$\$"
+cat > "$dir/out/job.$q.\$(date +%s%N).\$\$"
 FILTER
-chmod 755 "$dir/filter"
-echo "$queue:sd=$dir/spool/$queue:lp=/dev/null:if=$dir/filter:sh:mx=0" > "$dir/etc/printcap"
+  chmod 755 "$dir/filter-$q"
+  echo "$q:sd=$dir/spool/$q:lp=/dev/null:if=$dir/filter-$q:sh:mx=0" >> "$dir/etc/printcap"
+done
 
 exec unshare --mount --propagation private -- sh -c '
   mount -t overlay overlay -o "lowerdir=/etc,upperdir=$1/overlay/upper,workdir=$1/overlay/work" /etc &&

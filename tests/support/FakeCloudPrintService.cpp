@@ -51,6 +51,11 @@ FakeHttpResponse FakeCloudPrintService::held(Answer answer, FakeHttpResponse res
   return response;
 }
 
+void FakeCloudPrintService::setRefusePrinterDetails(std::optional<std::string> message) {
+  std::lock_guard lock(mutex_);
+  refusePrinterDetails_ = std::move(message);
+}
+
 void FakeCloudPrintService::setNoPrinterDetails(bool none) {
   std::lock_guard lock(mutex_);
   noPrinterDetails_ = none;
@@ -110,6 +115,10 @@ FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
   }
   if (request.path() == "/cloudprint/printer" && request.method == "POST") {
     if (noPrinterDetails_) return {200, json, R"({"success": true, "printers": []})"};
+    if (refusePrinterDetails_) {
+      return held(Answer::Details,
+                  {200, json, R"({"success": false, "message": ")" + *refusePrinterDetails_ + R"("})"});
+    }
     FakeHttpResponse details{
         200, json,
         R"({"success": true, "printers": [{"id": "gp-1", "displayName": "Home Inkjet", "capabilities":

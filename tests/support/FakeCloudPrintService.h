@@ -49,6 +49,9 @@ class FakeCloudPrintService {
 
   // The next single-printer reply has no printers.
   void setNoPrinterDetails(bool none);
+  // Single-printer requests are refused inside the JSON reply with this
+  // message (none: answered).
+  void setRefusePrinterDetails(std::optional<std::string> message);
   // Single-printer replies arrive only after this pause (half of the reply
   // is sent before it).
   void setPrinterDetailsPause(std::chrono::milliseconds pause);
@@ -78,6 +81,7 @@ class FakeCloudPrintService {
 
   mutable std::mutex mutex_;
   bool noPrinterDetails_ = false;
+  std::optional<std::string> refusePrinterDetails_;
   std::chrono::milliseconds printerDetailsPause_{0};
   std::chrono::milliseconds renewalPause_{0};
   std::map<Answer, bool> holding_;

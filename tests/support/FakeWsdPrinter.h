@@ -54,6 +54,7 @@ class FakeWsdPrinter {
     stopping_ = true;
     thread_.join();
     ::close(udp_);
+    for (int sender : senders_) ::close(sender);
   }
 
   uint16_t udpPort() const { return udpPort_; }
@@ -78,6 +79,9 @@ class FakeWsdPrinter {
     return ids;
   }
   int probes() const { return probes_.load(); }
+  // From now on each ProbeMatch leaves from a new UDP port, as some
+  // printers' answers do.
+  void answerFromNewPorts() { newPorts_ = true; }
 
   static std::string soap(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
@@ -106,7 +110,17 @@ class FakeWsdPrinter {
           "</wsa:Address></wsa:EndpointReference><wsd:Types>wsdp:Device</wsd:Types><wsd:XAddrs>"
           "http://[fe80::1]:80/device http://" + http_.address() + "/device</wsd:XAddrs></wsd:ProbeMatch>"
           "</wsd:ProbeMatches>");
-      ::sendto(udp_, match.data(), match.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+      int sender = udp_;
+      if (newPorts_) {
+        sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        own.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(sender, reinterpret_cast<sockaddr*>(&own), sizeof(own));
+      }
+      ::sendto(sender, match.data(), match.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+      // Kept open, so the next answer cannot get this port again.
+      if (sender != udp_) senders_.push_back(sender);
     }
   }
 
@@ -158,6 +172,8 @@ class FakeWsdPrinter {
   uint16_t udpPort_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> probes_{0};
+  std::atomic<bool> newPorts_{false};
+  std::vector<int> senders_;  // the UDP thread's
   std::thread thread_;
 };
 

@@ -26,12 +26,19 @@ constexpr StarPrint::RollRow kRolls[] = {
     {"paper_id_roll7", "2x22 inch (58mm x 560mm)", 792, 1584},
 };
 
+constexpr std::string_view kAccessoryPrefix = "BT:";
+
 std::string firstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
 
-std::shared_ptr<HXPrinter> bluetoothRecord(const std::string& title) {
+// A paired printer, known by its accessory ("BT:" and the accessory's name):
+// two printers of one model are two printers. Earlier versions knew it by
+// its model alone.
+std::shared_ptr<HXPrinter> bluetoothRecord(const std::string& title, const std::string& accessoryName) {
   auto printer = std::make_shared<HXPrinter>();
   printer->setTitle(title);
-  printer->setPublicId(title);
+  printer->setDescription(accessoryName);
+  printer->setPublicId(std::string(kAccessoryPrefix) + accessoryName);
+  printer->setFormerPublicId(title);
   printer->setType(HXPrinter::kTypeBluetooth);
   printer->setDiscovery(HXPrinter::kDiscoveryBluetooth);
   printer->setOnline(true);
@@ -62,7 +69,8 @@ void BluetoothScanner::scan() {
   accessoryDictionary_.clear();
   for (const auto& accessory : btPrintersList_) {
     if (firstWord(accessory->manufacturer()) == "Able") {
-      auto printer = bluetoothRecord(firstWord(accessory->manufacturer()) + " " + accessory->modelNumber());
+      auto printer =
+          bluetoothRecord(firstWord(accessory->manufacturer()) + " " + accessory->modelNumber(), accessory->name());
       printer->setHasLandscape(true);
       const auto& protocols = accessory->protocolStrings();
       if (std::find_if(protocols.begin(), protocols.end(), [](const std::string& p) {
@@ -70,12 +78,11 @@ void BluetoothScanner::scan() {
           }) != protocols.end()) {
         printer->setProtocol(protocols.front());
       }
-      accessoryDictionary_[*printer->title()] = accessory;
-      auto selected = list ? list->selectedPrinter() : nullptr;
-      if (selected && selected->isEqual(*printer) && !EADSessionController::sharedController()->sessionIsOpen()) {
-        setAccessoryForController(printer);
+      accessoryDictionary_[*printer->publicId()] = accessory;
+      auto listed = list ? list->addPrinter(printer) : printer;
+      if (list && listed == list->selectedPrinter() && !EADSessionController::sharedController()->sessionIsOpen()) {
+        setAccessoryForController(listed);
       }
-      if (list) list->addPrinter(printer);
     }
     rebuildPrinters();
   }
@@ -90,7 +97,9 @@ void BluetoothScanner::scanStarMicron() {
       if (!self) return;
       auto list = globals().printerList;
       for (const auto& port : ports) {
-        auto printer = bluetoothRecord(port.modelName);
+        std::string accessoryName = port.portName;
+        if (accessoryName.starts_with(kAccessoryPrefix)) accessoryName.erase(0, kAccessoryPrefix.size());
+        auto printer = bluetoothRecord(port.modelName, accessoryName);
         printer->setAddress(port.portName);
         printer->setHasLandscape(false);
         if (list) list->addPrinter(printer);
@@ -110,16 +119,16 @@ void BluetoothScanner::rebuildPrinters() {
   NotificationCenter::defaultCenter().post(kScanFinishedNotification, nullptr);
 }
 
-std::optional<std::string> BluetoothScanner::titleForAccessory(const accessory::Accessory& accessory) const {
-  for (const auto& [title, known] : accessoryDictionary_) {
-    if (known.get() == &accessory || known->name() == accessory.name()) return title;
+std::optional<std::string> BluetoothScanner::printerIdForAccessory(const accessory::Accessory& accessory) const {
+  for (const auto& [printerId, known] : accessoryDictionary_) {
+    if (known.get() == &accessory || known->name() == accessory.name()) return printerId;
   }
   return std::nullopt;
 }
 
 void BluetoothScanner::setAccessoryForController(const std::shared_ptr<HXPrinter>& printer) {
   if (auto protocol = printer->protocol()) {
-    auto found = accessoryDictionary_.find(printer->title().value_or(""));
+    auto found = accessoryDictionary_.find(printer->publicId().value_or(""));
     auto controller = EADSessionController::sharedController();
     controller->setupControllerForAccessory(found == accessoryDictionary_.end() ? nullptr : found->second, *protocol);
     controller->openSession();

@@ -37,15 +37,15 @@ class BluetoothScanner : public ui::AlertViewDelegate, public std::enable_shared
   const std::vector<std::shared_ptr<HXPrinter>>& thermalPrinters() const { return thermalPrinters_; }
   void setThermalPrinters(std::vector<std::shared_ptr<HXPrinter>> printers) { thermalPrinters_ = std::move(printers); }
   size_t thermalPrintersCount() const { return thermalPrinters_.size(); }
-  // The title of the printer made for an accessory at the last scan.
-  std::optional<std::string> titleForAccessory(const accessory::Accessory& accessory) const;
+  // The identity of the printer made for an accessory at the last scan.
+  std::optional<std::string> printerIdForAccessory(const accessory::Accessory& accessory) const;
 
   // Button 1 of the no-protocol alert opens the folder of paired printers.
   void alertView_clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
  private:
   std::vector<std::shared_ptr<accessory::Accessory>> btPrintersList_;
-  std::map<std::string, std::shared_ptr<accessory::Accessory>> accessoryDictionary_;
+  std::map<std::string, std::shared_ptr<accessory::Accessory>> accessoryDictionary_;  // by printer identity
   std::vector<std::shared_ptr<HXPrinter>> thermalPrinters_;
   std::shared_ptr<ui::AlertView> alert_;
 };

@@ -128,15 +128,18 @@ void EADSessionController::accessoryDidDisconnect() {
   // Only the printer of this accessory goes offline; a printer selected on
   // another transport is left alone.
   auto scanner = globals().bluetoothScanner;
-  auto title = scanner && gone ? scanner->titleForAccessory(*gone) : std::nullopt;
-  if (!title) return;
+  auto printerId = scanner && gone ? scanner->printerIdForAccessory(*gone) : std::nullopt;
+  if (!printerId) return;
+  auto ofAccessory = [&](const HXPrinter& printer) {
+    return printer.type() == HXPrinter::kTypeBluetooth && printer.publicId() == printerId;
+  };
   if (auto list = globals().printerList) {
     for (const auto& printer : list->printers()) {
-      if (printer->type() == HXPrinter::kTypeBluetooth && printer->title() == title) printer->setOnline(false);
+      if (ofAccessory(*printer)) printer->setOnline(false);
     }
   }
   auto current = globals().currentPrinter;
-  if (current && current->type() == HXPrinter::kTypeBluetooth && current->title() == title) current->setOnline(false);
+  if (current && ofAccessory(*current)) current->setOnline(false);
 }
 
 std::vector<uint8_t> EADSessionController::bytesFromHex(const std::string& text) {

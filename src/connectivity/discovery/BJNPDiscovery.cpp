@@ -9,6 +9,7 @@
 #include "connectivity/network/BJNPCommand.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
+#include "platform/net/PeerText.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
 
@@ -122,9 +123,9 @@ std::shared_ptr<HXPrinter> BJNPDiscovery::parsePrinterInfo(const BJNPCommand& re
   printer->setDiscovery(HXPrinter::kDiscoveryBjnp);
   printer->setOnline(true);
   printer->setHasLandscape(true);
-  std::string title = identity.description ? *identity.description
-                      : identity.manufacturer ? *identity.manufacturer + " " + *identity.model
-                                              : *identity.model;
+  const std::string title = net::PeerText::clean(identity.description ? *identity.description
+                                                 : identity.manufacturer ? *identity.manufacturer + " " + *identity.model
+                                                                         : *identity.model);
   printer->setTitle(title);
   const std::string address = host + ":" + std::to_string(DiscoveredPrinterRecords::bjnpPort());
   printer->setAddress(address);

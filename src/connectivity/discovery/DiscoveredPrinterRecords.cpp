@@ -103,10 +103,17 @@ std::shared_ptr<HXPrinter> DiscoveredPrinterRecords::bonjourPrinter(const net::D
   std::string resourcePath = rp && rp->find('/') != std::string::npos ? *rp : "/ipp";
   printer->setResourcePath(resourcePath);
   printer->setAddress(address);
-  // Stored printer lists know Bonjour printers by exactly this form.
-  printer->setPublicId(*address + "/" + resourcePath);
   printer->setProtocol(type);
-  if (type == kLpdType) printer->setLpdQueue(rp && !rp->empty() ? *rp : "lp");
+  // Stored printer lists know Bonjour printers by this form.
+  const std::string pathId = *address + "/" + resourcePath;
+  printer->setPublicId(pathId);
+  if (type == kLpdType) {
+    // Each queue of a print server is a printer of its own.
+    const std::string queue = rp && !rp->empty() ? *rp : "lp";
+    printer->setLpdQueue(queue);
+    printer->setPublicId(*address + "/" + queue);
+    if (printer->publicId() != pathId) printer->setFormerPublicId(pathId);
+  }
   return printer;
 }
 
@@ -135,8 +142,8 @@ std::shared_ptr<HXPrinter> DiscoveredPrinterRecords::desktopClientPrinter(const 
   printer->setOnline(true);
   printer->setType(HXPrinter::kTypeDesktopClient);
   printer->setAddress(address);
-  printer->setDescription(desktopClientDescription(client));
-  printer->setTitle(element.childText("title"));
+  printer->setDescription(net::PeerText::clean(desktopClientDescription(client)));
+  printer->setTitle(shownText(element.childText("title")));
   printer->setPublicId(element.childText("public-id"));
   auto details = element.getChild("details");
   if (!details) return printer;

@@ -59,6 +59,9 @@ void SnmpDiscovery::start() {
   // Only answers of this cycle count: a printer that has stopped answering
   // must not be reported again from what it said before.
   responses_.clear();
+  unanswered_.clear();
+  resolving_.clear();
+  broadcastsOver_ = false;
   socket_ = std::make_unique<net::UdpSocket>(weak_from_this());
   std::string error;
   if (!socket_->enableBroadcast(true, &error)) QLOG_ERROR("{}", error);
@@ -71,6 +74,7 @@ void SnmpDiscovery::stop() {
   sends_.clear();
   receives_.clear();
   awaiting_.clear();
+  unanswered_.clear();
 }
 
 void SnmpDiscovery::udpSocketDidClose(net::UdpSocket&) { socket_.reset(); }
@@ -80,6 +84,7 @@ void SnmpDiscovery::sendRequest(int id, const std::string& host, const std::vect
   Request request{id, host};
   sends_.push_back(request);
   awaiting_.insert(request);
+  unanswered_.insert(request);
   socket_->sendData(requestData(id, oids), host.empty() ? broadcastAddress_ : host, port_, kTimeLimit, id);
 }
 
@@ -115,12 +120,19 @@ bool SnmpDiscovery::udpSocket_didReceiveData(net::UdpSocket&, const std::vector<
   const Request served = receives_.front();
   bool broadcast = id >= 1 && id <= 3;
   Request answered{id, broadcast ? std::string() : host};
-  if (!awaiting_.count(answered)) return false;
-  if (!broadcast) awaiting_.erase(answered);
+  // An answer counts while the search runs, also after its own receive
+  // has timed out: a slow agent answers every broadcast a little late.
+  if (!unanswered_.count(answered)) return false;
+  if (!broadcast) {
+    awaiting_.erase(answered);
+    unanswered_.erase(answered);
+  }
   handleAnswer(id, host, *message);
+  if (broadcast && broadcastsOver_) resolve(host);
   // Broadcast receives keep collecting answers of further hosts for their full time.
   if (broadcast || !(answered == served)) return false;
   if (!receives_.empty()) receives_.pop_front();
+  listenWhileIdle();
   return true;
 }
 
@@ -130,6 +142,23 @@ void SnmpDiscovery::udpSocket_didNotReceiveDataWithTag(net::UdpSocket&, long tag
   Request request = receives_.front();
   receives_.pop_front();
   handleTimeout(request);
+  listenWhileIdle();
+}
+
+void SnmpDiscovery::listenWhileIdle() {
+  if (!socket_ || socket_->isClosed() || !sends_.empty() || !receives_.empty()) return;
+  // Id 0 names no request: the receive only takes in late answers.
+  receives_.push_back({0, {}});
+  socket_->receiveWithTimeout(kTimeLimit, 0);
+}
+
+void SnmpDiscovery::resolve(const std::string& host) {
+  auto delegate = delegate_.lock();
+  if (!delegate || !resolving_.insert(host).second) return;
+  auto& record = responses_[host];
+  auto name = record.find("sysName");
+  auto sysName = name == record.end() ? std::nullopt : std::optional<std::string>(name->second);
+  if (delegate->snmpDiscovery_NeedToResolvePrinter(sysName, host)) sendRequest(4, host, {kDeviceDescr});
 }
 
 void SnmpDiscovery::handleTimeout(const Request& request) {
@@ -139,13 +168,10 @@ void SnmpDiscovery::handleTimeout(const Request& request) {
     case 1: sendRequest(2, {}, {kSysName, kSysObjectId}); break;
     case 2: sendRequest(3, {}, {kSysName}); break;
     case 3: {
-      auto delegate = delegate_.lock();
-      if (!delegate) break;
-      for (auto& [host, record] : responses_) {
-        auto name = record.find("sysName");
-        auto sysName = name == record.end() ? std::nullopt : std::optional<std::string>(name->second);
-        if (delegate->snmpDiscovery_NeedToResolvePrinter(sysName, host)) sendRequest(4, host, {kDeviceDescr});
-      }
+      broadcastsOver_ = true;
+      std::vector<std::string> hosts;
+      for (const auto& [host, record] : responses_) hosts.push_back(host);
+      for (const auto& host : hosts) resolve(host);
       break;
     }
     // A printer that cannot answer the GetNext (or answers with a type the

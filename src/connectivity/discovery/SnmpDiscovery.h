@@ -68,6 +68,12 @@ class SnmpDiscovery : public net::UdpSocketDelegate, public std::enable_shared_f
   void sendVendorRequests(const std::string& host);
   void handleAnswer(int id, const std::string& host, const SnmpMessage& message);
   void handleTimeout(const Request& request);
+  // Asks the host for its details once the broadcasts are over, at most
+  // once a search.
+  void resolve(const std::string& host);
+  // Keeps a receive open while nothing else is asked, so an answer that
+  // comes after its own request's time still arrives within the search.
+  void listenWhileIdle();
   void storeSystemGroup(const SnmpMessage& message, SnmpRecord& record);
   bool readStringResponse(const SnmpMessage& message, SnmpRecord& record, const std::string& oid,
                           const std::string& field, bool acceptFollowing = false);
@@ -81,6 +87,9 @@ class SnmpDiscovery : public net::UdpSocketDelegate, public std::enable_shared_f
   std::deque<Request> sends_;     // in the order the socket reports them
   std::deque<Request> receives_;  // in the order the socket serves them
   std::set<Request> awaiting_;    // requests whose answer has not come
+  std::set<Request> unanswered_;  // requests of this search whose answer has not come, timed out or not
+  std::set<std::string> resolving_;  // hosts asked for their details in this search
+  bool broadcastsOver_ = false;
 };
 
 }  // namespace quorlane

@@ -12,6 +12,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/foundation/http/HttpClient.h"
+#include "platform/net/PeerText.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/model/HXPrinter.h"
 
@@ -138,20 +139,22 @@ void WSDDiscovery::requestMetadata(const ProbeMatch& match, const std::string& h
   request.body.assign(get.begin(), get.end());
   HttpCallbacks callbacks;
   std::weak_ptr<WSDDiscovery> weak = weak_from_this();
-  callbacks.completion = [weak, host](HttpResult result) {
+  callbacks.completion = [weak, host, endpoint = match.endpointAddress](HttpResult result) {
     if (result.error) {
       QLOG_ERROR("get printer info error: {}", *result.error);
       return;
     }
     auto self = weak.lock();
-    auto printer = parseMetadata(std::string(result.response.body.begin(), result.response.body.end()), host);
+    auto printer =
+        parseMetadata(std::string(result.response.body.begin(), result.response.body.end()), host, endpoint);
     if (!self || !printer) return;
     if (auto delegate = self->delegate_.lock()) delegate->wsdDiscovery_ResolvedPrinter(printer, host);
   };
   HttpClient::shared().start(std::move(request), std::move(callbacks));
 }
 
-std::shared_ptr<HXPrinter> WSDDiscovery::parseMetadata(const std::string& body, const std::string& host) {
+std::shared_ptr<HXPrinter> WSDDiscovery::parseMetadata(const std::string& body, const std::string& host,
+                                                       const std::string& endpoint) {
   auto printer = std::make_shared<HXPrinter>();
   printer->setType(HXPrinter::kTypeWiFi);
   printer->setDiscovery(HXPrinter::kDiscoveryWsd);
@@ -169,7 +172,7 @@ std::shared_ptr<HXPrinter> WSDDiscovery::parseMetadata(const std::string& body, 
         const std::string model = innerText(section, "wsdp:ThisModel", "wsdp:ModelName");
         if (maker.find("Microsoft") != std::string::npos) return nullptr;  // a computer, not a printer
         if (model.empty()) continue;
-        printer->setTitle(maker.empty() ? model : titleFor(maker, model));
+        printer->setTitle(net::PeerText::clean(maker.empty() ? model : titleFor(maker, model)));
         modelSeen = true;
       } else if (kind == "Relationship") {
         auto relationship = section->getChild("wsdp:Relationship");
@@ -186,7 +189,10 @@ std::shared_ptr<HXPrinter> WSDDiscovery::parseMetadata(const std::string& body, 
     }
   }
   if (!modelSeen) return nullptr;
-  printer->setPublicId(host);
+  // The device's endpoint address stays when its answers come from another
+  // port each time; earlier versions knew the printer by where it answered.
+  printer->setPublicId(endpoint.empty() ? host : endpoint);
+  if (!endpoint.empty()) printer->setFormerPublicId(host);
   printer->setProtocol("WSD/WPRT");
   printer->setDriver(HXDriverLibrary::driverForModel(printer->title()));
   return printer;

@@ -42,8 +42,10 @@ class WSDDiscovery : public net::UdpSocketDelegate, public std::enable_shared_fr
   static std::optional<ProbeMatch> parseProbeMatch(const std::string& datagram);
   // The record the metadata reply describes; null for a computer, a device
   // without a model or a reply that is no metadata. `host` is "host:port" of
-  // the device's UDP answer.
-  static std::shared_ptr<HXPrinter> parseMetadata(const std::string& body, const std::string& host);
+  // the device's UDP answer, `endpoint` its EndpointReference address, which
+  // names the printer (none: the printer is named by `host`).
+  static std::shared_ptr<HXPrinter> parseMetadata(const std::string& body, const std::string& host,
+                                                  const std::string& endpoint = {});
 
   void udpSocket_didSendDataWithTag(net::UdpSocket& socket, long tag) override;
   void udpSocket_didNotSendDataWithTag(net::UdpSocket& socket, long tag, const std::string& error) override;

@@ -18,6 +18,7 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/net/TcpProbe.h"
 #include "printing/drivers/HXDriverLibrary.h"
 #include "printing/drivers/StarPrint.h"
@@ -49,6 +50,18 @@ auto onMainThread(Work work) -> decltype(work()) {
 }
 
 bool isType(const std::optional<std::string>& text, const std::string& value) { return text && *text == value; }
+
+// "host:port" of a web service's address ("http://host:port/path"), the
+// scheme's own port when it names none.
+std::optional<std::string> webServiceSocket(const std::string& url) {
+  const auto scheme = url.find("://");
+  if (scheme == std::string::npos) return std::nullopt;
+  std::string authority = url.substr(scheme + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (authority.empty()) return std::nullopt;
+  if (authority.find(':') != std::string::npos) return authority;
+  return fmt::format("{}:{}", authority, lowercase(url.substr(0, scheme)) == "https" ? 443 : 80);
+}
 
 }  // namespace
 
@@ -113,8 +126,11 @@ std::optional<WiFiScanner::OnlineCheck> WiFiScanner::directCheck(const std::shar
     return OnlineCheck{printer, fmt::format("{}:{}", server, SMBManager::port()), false};
   }
   if (printer->type() != HXPrinter::kTypeWiFi) return std::nullopt;
-  const auto discovery = printer->discovery();
-  if (discovery == HXPrinter::kDiscoveryBjnp || discovery == HXPrinter::kDiscoveryWsd) return std::nullopt;
+  // A WS-Print printer takes jobs at its web service; a BJNP printer takes
+  // them over TCP on the port it answers discovery on.
+  if (printer->discovery() == HXPrinter::kDiscoveryWsd) {
+    return OnlineCheck{printer, webServiceSocket(*printer->address()), false};
+  }
   return OnlineCheck{printer, printer->address(), isType(printer->protocol(), Records::kStarProtocol)};
 }
 
@@ -179,11 +195,11 @@ void WiFiScanner::scanWithTimer() {
     case 4: nsPrinter_->scan(); break;
     // WS-Discovery and BJNP printers go offline before their discoverers ask again.
     case 5:
-      setOnline(false, [](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoveryWsd; });
+      takeOffline([](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoveryWsd; });
       wsdDiscovery_->start();
       break;
     case 6:
-      setOnline(false, [](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoveryBjnp; });
+      takeOffline([](const HXPrinter& p) { return p.discovery() == HXPrinter::kDiscoveryBjnp; });
       bjnpDiscovery_->start();
       break;
     case 7: break;
@@ -243,11 +259,11 @@ void WiFiScanner::onlineCheckThread() {
       onlineChecks_.pop_back();
     }
     // An address without a port (a Star printer's) gives no socket address:
-    // a Star printer is online when its port opens and its fresh record
-    // replaces the old one.
+    // a Star printer is online when its port opens, and what it says of
+    // itself refreshes its record.
     std::optional<star::FirmwareInformation> firmware;
     if (check.star && check.address) firmware = findStarMicronPortAtHost(*check.address);
-    const bool reachable = !check.star && WiFiScanner::reachable(check);
+    const bool reachable = check.star ? firmware.has_value() : WiFiScanner::reachable(check);
     std::weak_ptr<WiFiScanner> weak = weak_from_this();
     dispatch::main([weak, check, reachable, firmware] {
       auto self = weak.lock();
@@ -440,9 +456,9 @@ int WiFiScanner::detectPrinterAtHost(const std::string& host, const std::shared_
     bool added = false;
     if (Records::applyDriver(*printer, std::nullopt)) {
       if (auto list = printerList()) {
-        const bool selectIt = select();  // before adding takes over a selection
-        list->addPrinter(printer);
-        if (selectIt) list->setSelectedPrinter(printer);
+        const bool selectIt = select();
+        const auto listed = list->addPrinter(printer);
+        if (selectIt) list->setSelectedPrinter(listed);
         added = true;
       }
     }
@@ -467,8 +483,8 @@ bool WiFiScanner::addStarPrinter(const std::string& host, const star::FirmwareIn
   auto printer = Records::typedAddressStarPrinter(host, model == firmware.end() ? std::string() : model->second);
   auto list = printerList();
   if (!list || !StarPrint().setDriverDetails(*printer)) return false;
-  list->addPrinter(printer);
-  if (select) list->setSelectedPrinter(printer);
+  const auto listed = list->addPrinter(printer);
+  if (select) list->setSelectedPrinter(listed);
   return true;
 }
 

@@ -50,9 +50,10 @@ class WiFiScanner : public NetServicesDelegate,
   int scanCounter() const { return scanCounter_; }
 
   // Looks at the selected printer's own port at once, outside the cycle's
-  // phases: a stored printer is ready as soon as it answers. Printers found
-  // only by asking (BJNP, WS-Discovery) and those not on the network wait
-  // for the scan. The check ends with "PRINTER_CHECKED".
+  // phases: a stored printer is ready as soon as it answers. A WS-Print
+  // printer is looked at on its web service's port, a BJNP printer on its
+  // TCP port; printers not on the network wait for their own kind of
+  // look. The check ends with "PRINTER_CHECKED".
   void checkSelectedPrinter();
 
   // Probes a typed host (IPv4 text) from a background thread: 0 a printer was

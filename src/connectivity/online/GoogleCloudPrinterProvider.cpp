@@ -162,7 +162,11 @@ void GoogleCloudPrinterProvider::getPrinterById(const std::string& printerId, Pr
         if (error) return completion(error, nullptr);
         auto* list = json ? arrayForKey(*json, "printers") : nullptr;
         auto* first = list ? dictionaryAtIndex(*list, 0) : nullptr;
-        if (!first) return completion(std::string(kUnexpected), nullptr);
+        if (!first) {
+          // A refusal ("success": false) says why in its "message".
+          auto message = json ? text(*json, "message") : std::nullopt;
+          return completion(message.value_or(kUnexpected), nullptr);
+        }
         auto printer = printerFrom(*first);
         const ValueDict* step = first;
         for (const char* key : {"capabilities", "printer", "media_size"}) step = step ? dictionaryForKey(*step, key) : nullptr;

@@ -81,7 +81,8 @@ void AirPrint::configureAirPrint() {
   airPrintPrinter_ = printer;
   setPaperDetails();
   if (auto list = globals().printerList) {
-    list->addPrinter(printer);
+    // A stored record of it stays the listed one, with the user's choices.
+    airPrintPrinter_ = list->addPrinter(printer);
   } else {
     QLOG_WARN("no printer list for the AirPrint printer");
   }

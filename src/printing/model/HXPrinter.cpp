@@ -197,7 +197,60 @@ bool HXPrinter::groupsWith(const HXPrinter& other) const {
   auto host = hostOfAddress(address_);
   if (!host || host != hostOfAddress(other.address_)) return false;
   if (protocol_ != other.protocol_) return true;
-  return resourcePath_ && resourcePath_ == other.resourcePath_;
+  // One protocol: the same port and queue. A path only one of them knows
+  // (an SNMP record has none) does not tell them apart.
+  if (address_ != other.address_ || lpdQueue_ != other.lpdQueue_) return false;
+  return !resourcePath_ || !other.resourcePath_ || resourcePath_ == other.resourcePath_;
+}
+
+bool HXPrinter::isFoundAgainAs(const HXPrinter& found) const {
+  if (this == &found || type_ != found.type_) return false;
+  if (found.formerPublicId_ && publicId_ == found.formerPublicId_) {
+    // A stored record that kept its queue is only that queue's printer.
+    return !lpdQueue_ || lpdQueue_ == found.lpdQueue_;
+  }
+  if (type_ != kTypeWiFi || protocol_ != found.protocol_) return false;
+  // Earlier versions knew a WS-Print printer by the host and port its
+  // answer came from, and the port changes from answer to answer.
+  if (discovery_ == kDiscoveryWsd && found.discovery_ == kDiscoveryWsd && publicId_ && found.formerPublicId_) {
+    const auto host = hostOfAddress(publicId_);
+    return host && host == hostOfAddress(found.formerPublicId_);
+  }
+  // A printer SNMP found first, announcing the same port now.
+  if (discovery_ == kDiscoverySnmp && found.discovery_ == kDiscoveryBonjour) return address_ == found.address_;
+  // A DNS-SD service name is unique on the network: the same name of the
+  // same type at another address is that printer, moved.
+  return discovery_ == kDiscoveryBonjour && found.discovery_ == kDiscoveryBonjour && title_ &&
+         title_ == found.title_ && lpdQueue_ == found.lpdQueue_ && resourcePath_ == found.resourcePath_ &&
+         address_ != found.address_;
+}
+
+void HXPrinter::refreshFrom(const HXPrinter& found) {
+  if (this == &found) return;
+  // The papers a Wi-Fi printer's profile chose from are those of the
+  // profile's driver, which may be another one than discovery suggests.
+  const bool driverDetailsKept =
+      type_ == kTypeWiFi && profile_ && (!papers_.empty() || profile_->driver() != found.driver_);
+  online_ = found.online_;
+  hasLandscape_ = found.hasLandscape_;
+  discovery_ = found.discovery_;
+  publicId_ = found.publicId_;
+  title_ = found.title_;
+  description_ = found.description_;
+  driver_ = found.driver_;
+  resourcePath_ = found.resourcePath_;
+  address_ = found.address_;
+  model_ = found.model_;
+  host_ = found.host_;
+  protocol_ = found.protocol_;
+  lpdQueue_ = found.lpdQueue_;
+  if (driverDetailsKept) return;
+  hasColor_ = found.hasColor_;
+  dpi_ = found.dpi_;
+  defaultPaperId_ = found.defaultPaperId_;
+  papers_ = found.papers_;
+  bins_ = found.bins_;
+  qualities_ = found.qualities_;
 }
 
 std::optional<std::string> HXPrinter::selectedDriver() const { return profile_ ? profile_->driver() : driver_; }

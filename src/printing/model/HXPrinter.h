@@ -96,6 +96,12 @@ class HXPrinter : public Coding {
 
   std::optional<std::string> publicId() const { return publicId_; }
   void setPublicId(std::optional<std::string> value) { publicId_ = std::move(value); }
+  // Not archived: the identity earlier versions gave a printer found this
+  // way, when it differs from publicId (it did not tell apart the queues of
+  // one server, the accessories of one model). A stored record that still
+  // carries it is this printer until another one has claimed it.
+  std::optional<std::string> formerPublicId() const { return formerPublicId_; }
+  void setFormerPublicId(std::optional<std::string> value) { formerPublicId_ = std::move(value); }
   std::optional<std::string> title() const { return title_; }
   void setTitle(std::optional<std::string> value) { title_ = std::move(value); }
   // The second line shown to the user; a Wi-Fi printer without one is
@@ -138,8 +144,21 @@ class HXPrinter : public Coding {
   // Same type and an equal publicId; a record without publicId equals only
   // itself.
   bool isEqual(const HXPrinter& other) const;
-  // Whether both records are entries of one physical network printer.
+  // Whether both records are entries of one physical network printer: the
+  // same host reached through two protocols, or through one protocol at the
+  // same port, queue and path. Two queues or two ports of one print server
+  // are two printers.
   bool groupsWith(const HXPrinter& other) const;
+  // Whether `found`, a record discovery just made, is this listed printer
+  // found again under another identity: its stored identity of an earlier
+  // version, a DNS-SD service that moved to another address, or a printer
+  // that answered SNMP and now announces itself.
+  bool isFoundAgainAs(const HXPrinter& found) const;
+  // Takes what discovery learnt of this printer from `found`: where it is,
+  // what it is called, whether it answers and its identity. The user's
+  // profile stays; so do the papers, trays and qualities of the driver the
+  // user chose for a Wi-Fi printer.
+  void refreshFrom(const HXPrinter& found);
 
   // The profile's driver while a profile exists, even when it has none.
   std::optional<std::string> selectedDriver() const;
@@ -171,6 +190,7 @@ class HXPrinter : public Coding {
   int32_t discovery_ = kDiscoveryNone;
   std::shared_ptr<HXProfile> profile_;
   std::optional<std::string> publicId_;
+  std::optional<std::string> formerPublicId_;
   std::optional<std::string> title_;
   std::optional<std::string> description_;
   std::optional<std::string> driver_;

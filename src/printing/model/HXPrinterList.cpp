@@ -1,5 +1,7 @@
 #include "printing/model/HXPrinterList.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -52,6 +54,11 @@ std::optional<HXPrinterList::Printers> readArchive(const fs::path& path, std::op
     const auto aside = ArchiveFile::moveAside(path);
     QLOG_ERROR("Printers could not be read ({}); moved aside to {}; starting with no printers", error,
                aside ? aside->string() : std::string("nowhere (rename failed)"));
+    // The user finds Recent printers empty: say why, and where the file is.
+    Utils::alertError(aside ? fmt::format("Your saved printers could not be read. The damaged file was kept as \"{}\".",
+                                          aside->string())
+                            : std::string("Your saved printers could not be read, and the damaged file could not be "
+                                          "kept."));
   }
   return printers;
 }
@@ -164,18 +171,26 @@ void HXPrinterList::reportSelectedPrinter() {
                                 });
 }
 
-void HXPrinterList::addPrinter(const std::shared_ptr<HXPrinter>& printer) {
+std::shared_ptr<HXPrinter> HXPrinterList::addPrinter(const std::shared_ptr<HXPrinter>& printer) {
   auto found = std::find_if(printers_.rbegin(), printers_.rend(),
                             [&](const auto& member) { return member->isEqual(*printer); });
-  if (found != printers_.rend()) {
-    const auto replaced = *found;
-    printer->setProfile(replaced->profile());
-    *found = printer;
-    if (replaced == selectedPrinter_) setSelectedPrinter(printer);
-  } else {
-    printers_.push_back(printer);
+  std::shared_ptr<HXPrinter> member = found != printers_.rend() ? *found : nullptr;
+  if (!member) {
+    auto again = std::find_if(printers_.begin(), printers_.end(),
+                              [&](const auto& listed) { return listed->isFoundAgainAs(*printer); });
+    if (again != printers_.end()) member = *again;
   }
+  if (!member) {
+    printers_.push_back(printer);
+    commitChanges();
+    return printer;
+  }
+  // The listed record stays the one screens, jobs and the selection hold:
+  // finding a printer again is no new choice.
+  member->refreshFrom(*printer);
+  if (member == selectedPrinter_) storeSelectedPrinterId(member->publicId());
   commitChanges();
+  return member;
 }
 
 void HXPrinterList::deselect(const HXPrinter& printer) {

@@ -55,9 +55,11 @@ class HXPrinterList {
   // selection; the screens send it after the user selected a printer.
   void reportSelectedPrinter();
 
-  // Adds the printer, or puts it in the place of an equal member whose
-  // profile and selection it takes over.
-  void addPrinter(const std::shared_ptr<HXPrinter>& printer);
+  // Adds the printer; when it is a listed printer found again (equal, or
+  // HXPrinter::isFoundAgainAs), that member takes what was learnt in place
+  // and keeps its profile and selection, posting nothing. Returns the
+  // listed record, which is what a caller selects.
+  std::shared_ptr<HXPrinter> addPrinter(const std::shared_ptr<HXPrinter>& printer);
   // Forgets the printer's profile; it stays listed but is not archived.
   void removeRecent(const std::shared_ptr<HXPrinter>& printer);
   void removePrinter(const std::shared_ptr<HXPrinter>& printer);

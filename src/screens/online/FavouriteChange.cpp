@@ -46,9 +46,9 @@ void FavouriteChange::inetProvider_ChangePrintersFinished(const std::shared_ptr<
   if (ended_ || !printer || !loggedIn()) return;
   auto& list = globals().printerList;
   if (!list) return;
-  list->addPrinter(printer);
+  const auto listed = list->addPrinter(printer);
   if (list->stillSelected(chosen_)) {
-    list->setSelectedPrinter(printer);
+    list->setSelectedPrinter(listed);
     list->reportSelectedPrinter();
   }
   if (listChanged_) listChanged_();

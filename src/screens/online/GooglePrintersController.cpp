@@ -1,5 +1,7 @@
 #include "screens/online/GooglePrintersController.h"
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <utility>
 
@@ -248,22 +250,31 @@ std::shared_ptr<ui::TableViewCell> GooglePrintersController::tableView_cellForRo
 
 void GooglePrintersController::tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
   if (path.row < 0 || path.row >= int(printers_.size())) return;
-  const std::string printerId = printers_[size_t(path.row)]->printerId().value_or("");
+  const auto& picked = *printers_[size_t(path.row)];
+  const std::string printerId = picked.printerId().value_or("");
   pickedPrinterId_ = printerId;
   showPick(table);
   const uint64_t pick = ++latestPick();
+  // The selection as the user left it: a choice made anywhere meanwhile stands.
+  auto& list = globals().printerList;
+  auto chosen = list ? list->selectedPrinter() : nullptr;
+  // A refusal belongs to this screen, named after the printer; once the
+  // user has left, nobody is told.
+  auto refused = whileShown([weak = weakSelf(), printerId, name = picked.name().value_or(printerId)](
+                                const std::string& error) {
+    showError(fmt::format("{}: {}", name, error));
+    if (auto screen = weak.lock()) screen->pickFailed(printerId);
+  });
   // The details come through a client that the screen does not stop when
   // it closes, so the pick holds whatever screen is in front once they
   // arrive; only a sign-out ends it. The completion keeps that client, and
   // what ends it, until then.
   auto client = googleProvider_->sibling();
   auto signedOut = std::make_shared<NotificationCenter::Observer>(stopOnSignOut(client));
-  std::weak_ptr<GooglePrintersController> weak = weakSelf();
-  client->getPrinterById(printerId, [weak, client, signedOut, printerId, pick](
-                                        std::optional<std::string> error, std::shared_ptr<HXGooglePrinter> printer) {
-    if (!error && printer) return keepPick(*printer, pick);
-    showError(error.value_or("Unexpected response"));
-    if (auto screen = weak.lock()) screen->pickFailed(printerId);
+  client->getPrinterById(printerId, [client, signedOut, refused, chosen, pick](
+                                        std::optional<std::string> error, std::shared_ptr<HXGooglePrinter> printer) mutable {
+    if (!error && printer) return keepPick(*printer, pick, chosen);
+    refused(error.value_or("Unexpected response"));
   });
   table.deselectRowAtIndexPath(path, true);
 }
@@ -286,12 +297,12 @@ void GooglePrintersController::pickFailed(const std::string& printerId) {
   if (auto& table = tableView()) showPick(*table);
 }
 
-void GooglePrintersController::keepPick(const HXGooglePrinter& printer, uint64_t pick) {
+void GooglePrintersController::keepPick(const HXGooglePrinter& printer, uint64_t pick,
+                                        const std::shared_ptr<HXPrinter>& chosen) {
   auto& list = globals().printerList;
   if (!list) return;
-  auto record = printerRecord(printer);
-  list->addPrinter(record);
-  if (pick != latestPick()) return;
+  auto record = list->addPrinter(printerRecord(printer));
+  if (pick != latestPick() || !list->stillSelected(chosen)) return;
   list->setSelectedPrinter(record);
   list->reportSelectedPrinter();
 }

@@ -71,9 +71,9 @@ class GooglePrintersController : public CustomTableViewController, public kits::
   void showPick(ui::TableView& table);
   void markPick(ui::TableViewCell& cell, const HXGooglePrinter& printer) const;
   void pickFailed(const std::string& printerId);
-  // Adds the record of a picked printer to the printer list; selects it
-  // unless a later pick has been made since.
-  static void keepPick(const HXGooglePrinter& printer, uint64_t pick);
+  // Lists the picked printer and selects it while `pick` is the latest pick
+  // and `chosen`, the selection when it was made, is still the selection.
+  static void keepPick(const HXGooglePrinter& printer, uint64_t pick, const std::shared_ptr<HXPrinter>& chosen);
 
   std::vector<std::shared_ptr<HXGooglePrinter>> printers_;
   // The printer id of the last pick made on this screen.

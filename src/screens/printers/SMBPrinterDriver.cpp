@@ -33,8 +33,7 @@ void SMBPrinterDriver::findDriverForPrinter(const std::shared_ptr<HXPrinter>& pr
   auto library = HXDriverLibrary::getLibrary(HXPrinter::driverLibrary(printer->driver()));
   if (library && library->setDriverDetails(*printer)) {
     if (auto& list = globals().printerList) {
-      list->addPrinter(printer);
-      list->setSelectedPrinter(printer);
+      list->setSelectedPrinter(list->addPrinter(printer));
       list->reportSelectedPrinter();
     }
     return;

@@ -1,12 +1,14 @@
 #include "screens/wizard/WizardWinPrintersController.h"
 
 #include "connectivity/discovery/SMBDiscover.h"
+#include "core/Globals.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "printing/model/HXPrinter.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/printers/SMBPrinterDriver.h"
 #include "screens/printers/WindowsSMBController.h"
@@ -85,6 +87,7 @@ void WizardWinPrintersController::tableView_didSelectRowAtIndexPath(ui::TableVie
   if (auto cell = table.cellForRowAtIndexPath(path)) cell->setAccessoryType(ui::TableViewCellAccessoryType::Checkmark);
   // The row's item is copied: the answer may come after a new listing.
   SMBItem item = items()[size_t(path.row)];
+  pickPending_ = true;
   discover()->userSelectPrinter(item);
   table.deselectRowAtIndexPath(path, true);
 }
@@ -102,6 +105,11 @@ void WizardWinPrintersController::selectedPrinter_Changed() {
   // themselves; a selection made there must not stack another test page.
   auto navigation = customNavigationController();
   if (!navigation || navigation->topViewController() != shared()) return;
+  // Only the Windows printer the user picked here leads to its test page:
+  // a printer discovery finds, or one chosen elsewhere, does not.
+  const auto& printer = globals().currentPrinter;
+  if (!pickPending_ || !printer || printer->type() != HXPrinter::kTypeSmb) return;
+  pickPending_ = false;
   push(std::make_shared<WizardTestPageController>());
 }
 

@@ -50,6 +50,8 @@ class WizardWinPrintersController : public WizardWinPageController,
   std::shared_ptr<ui::TableView> printersTableView_;
   std::shared_ptr<ui::View> lineView_;
   std::optional<ui::IndexPath> checkedRow_;
+  // A row was tapped and its printer is not selected yet.
+  bool pickPending_ = false;
   NotificationCenter::Observer selectedObserver_;
 };
 

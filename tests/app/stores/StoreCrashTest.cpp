@@ -353,9 +353,8 @@ std::vector<Store> stores(Globals& globals, const test::FakeHttpServer& service)
        [] { return generationIn(Settings().qfbServer()); }},
       {"printers",
        [&globals](int n) {
-         auto printer = printerOfGeneration(n);
-         globals.printerList->addPrinter(printer);
-         globals.printerList->setSelectedPrinter(printer);
+         // The listed record, which a later generation refreshes.
+         globals.printerList->setSelectedPrinter(globals.printerList->addPrinter(printerOfGeneration(n)));
          globals.printerList->commitChanges();
        },
        [] {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "connectivity/bluetooth/BluetoothScanner.h"
 #include "connectivity/bluetooth/EADSessionController.h"
 #include "connectivity/senders/BluetoothJobSender.h"
@@ -68,7 +70,8 @@ TEST_F(BluetoothTest, ScanMakesARecordPerAblePrinterAndOneForEachStarPort) {
   auto starPrinter = printerTitled("SM-L200");
   ASSERT_TRUE(a1300 && a1400 && starPrinter);
   EXPECT_EQ(list().printers().size(), 3u);
-  EXPECT_EQ(a1300->publicId(), "Able AP1300");
+  EXPECT_EQ(a1300->publicId(), "BT:able1");
+  EXPECT_EQ(starPrinter->publicId(), "BT:star1");
   EXPECT_EQ(a1300->type(), HXPrinter::kTypeBluetooth);
   EXPECT_EQ(a1300->discovery(), HXPrinter::kDiscoveryBluetooth);
   EXPECT_TRUE(a1300->online());
@@ -130,6 +133,48 @@ TEST_F(BluetoothTest, SelectedAblePrinterGetsItsSessionAndADisconnectTakesOnlyIt
   ASSERT_TRUE(runUntil([&] { return !controller->sessionIsOpen(); }));
   EXPECT_FALSE(printer->online());
   EXPECT_TRUE(wifi->online());
+}
+
+TEST_F(BluetoothTest, TwoPrintersOfOneModelAreTwoPrintersAndAStoredOneKeepsItsChoices) {
+  // Chosen in an earlier version, which knew a printer by its model alone.
+  auto stored = std::make_shared<HXPrinter>();
+  stored->setType(HXPrinter::kTypeBluetooth);
+  stored->setTitle("SM-L200");
+  stored->setPublicId("SM-L200");
+  list().addPrinter(stored);
+  list().setSelectedPrinter(stored);
+  stored->profile()->setCopies(2);
+
+  test::PtyAccessory counter(folder_, "Counter", "Star Micronics", "SM-L200", "jp.star-m.starpro");
+  test::PtyAccessory kitchen(folder_, "Kitchen", "Star Micronics", "SM-L200", "jp.star-m.starpro");
+  test::PtyAccessory able1(folder_, "till1", "Able", "AP1300", "com.able-systems.www");
+  test::PtyAccessory able2(folder_, "till2", "Able", "AP1300", "com.able-systems.www");
+  scan(5);
+  scan(5);
+  std::map<std::string, std::shared_ptr<HXPrinter>> byId;
+  for (const auto& printer : list().printers()) byId[printer->publicId().value_or("")] = printer;
+  ASSERT_EQ(byId.size(), 4u);
+  ASSERT_EQ(list().printers().size(), 4u);
+  // The stored printer is the first of its model found, with its choices.
+  EXPECT_NE(byId["BT:Counter"] == stored, byId["BT:Kitchen"] == stored);
+  EXPECT_EQ(stored->address(), stored->publicId());
+  EXPECT_EQ(stored->profile()->copies(), 2);
+  EXPECT_EQ(list().selectedPrinter(), stored);
+  EXPECT_EQ(byId["BT:Counter"]->description(), "Counter");
+  EXPECT_EQ(byId["BT:Kitchen"]->address(), "BT:Kitchen");
+  EXPECT_EQ(scanner_->thermalPrintersCount(), 4u);
+
+  // The second till of one model gets the session on its own device.
+  list().setSelectedPrinter(byId["BT:till2"]);
+  scan(5);
+  auto controller = EADSessionController::sharedController();
+  ASSERT_TRUE(controller->sessionIsOpen());
+  EADSessionController::writeString("x");
+  EXPECT_EQ(able2.read(), (Bytes{'x', 0x00}));
+  able2.hangUp();
+  ASSERT_TRUE(runUntil([&] { return !controller->sessionIsOpen(); }));
+  EXPECT_FALSE(byId["BT:till2"]->online());
+  EXPECT_TRUE(byId["BT:till1"]->online());
 }
 
 TEST_F(BluetoothTest, HexTextStopsAtTheFirstBadPair) {

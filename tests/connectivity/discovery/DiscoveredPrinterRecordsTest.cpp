@@ -4,6 +4,8 @@
 
 #include "FakeDnsSd.h"
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
+#include "connectivity/discovery/WSDDiscovery.h"
+#include "support/FakeWsdPrinter.h"
 #include "core/util/XmlElement.h"
 #include "printing/model/HXBin.h"
 #include "printing/model/HXPaper.h"
@@ -83,6 +85,34 @@ TEST(DiscoveredPrinterRecords, DesktopClientDescriptions) {
                {"Office/win-50", "Via desktop client"},
                {std::nullopt, "Via desktop client"}};
   for (auto& c : cases) EXPECT_EQ(Records::desktopClientDescription(c.client), c.description) << c.client.value_or("-");
+}
+
+// What a name in an XML answer may hold (XML carries no terminal escapes),
+// and what may reach the screen.
+const std::string kHostileName = "Office\nLaser\u202Egnp.exe" + std::string(400, 'x');
+
+void expectShownClean(const std::optional<std::string>& text) {
+  ASSERT_TRUE(text);
+  EXPECT_LE(text->size(), 255u);
+  EXPECT_EQ(text->find('\n'), std::string::npos) << *text;
+  EXPECT_EQ(text->find("\u202E"), std::string::npos) << *text;
+  EXPECT_TRUE(text->starts_with("Office Laser<U+202E>gnp.exe")) << *text;
+}
+
+TEST(DiscoveredPrinterRecords, NamesFromDesktopClientsAndWsPrintDevicesAreCleaned) {
+  auto xml = XmlElement::elementWithData("<printer><title>" + kHostileName + "</title><public-id>p</public-id></printer>");
+  ASSERT_TRUE(xml);
+  expectShownClean(Records::desktopClientPrinter(*xml, "pc:1", "Office\n/win-5012", "en_US")->title());
+  EXPECT_EQ(Records::desktopClientPrinter(*xml, "pc:1", "Office\x1b/win-5012", "en_US")->description(),
+            "Via Office 5.0.12 on Windows");
+
+  auto metadata = test::FakeWsdPrinter::soap(
+      "<mex:Metadata><mex:MetadataSection Dialect=\"http://x/devprof/ThisModel\"><wsdp:ThisModel>"
+      "<wsdp:ManufacturerUrl/><wsdp:ModelName>" + kHostileName + "</wsdp:ModelName></wsdp:ThisModel>"
+      "</mex:MetadataSection></mex:Metadata>");
+  auto printer = WSDDiscovery::parseMetadata(metadata, "10.0.0.5:3702");
+  ASSERT_TRUE(printer);
+  expectShownClean(printer->title());
 }
 
 TEST(DiscoveredPrinterRecords, DesktopClientPrinterReadsDetails) {

@@ -150,6 +150,27 @@ TEST(SnmpDiscovery, CrossingAnswersReachTheirOwnHosts) {
   EXPECT_EQ(resolved["127.0.0.3"].at("deviceDescr"), "fast descr");
 }
 
+TEST(SnmpDiscovery, AnswersThatComeAfterTheirOwnWindowStillCount) {
+  // An agent that answers every request a little after its second: all
+  // three broadcasts, then each question to the host itself.
+  auto slow = printer("slow", "MDL:Slow;");
+  slow.heldFor = {1, 2, 3, 4, 5};
+  Harness h({{"127.0.0.2", slow}});
+  h.discovery->start();
+  pump(3200ms);
+  EXPECT_EQ(h.agent.broadcasts(), 3);
+  for (int answer = 0; answer < 3 && h.delegate->resolved.empty(); ++answer) {
+    h.agent.release();
+    pump(1300ms);
+  }
+  EXPECT_EQ(h.delegate->asked, (std::vector<std::string>{"127.0.0.2=slow"}));
+  ASSERT_EQ(h.delegate->resolved.size(), 1u);
+  EXPECT_EQ(h.delegate->resolved[0].second.at("deviceID"), "MDL:Slow;");
+  EXPECT_EQ(h.delegate->resolved[0].second.at("deviceDescr"), "slow descr");
+  EXPECT_EQ(h.delegate->resolved[0].second.at("printerName"), "slow queue");
+  h.discovery->stop();
+}
+
 TEST(SnmpDiscovery, OnlyAnswersOfTheCurrentCycleCount) {
   Harness h({{"127.0.0.2", printer("lab", "MDL:A;")}});
   h.discovery->start();

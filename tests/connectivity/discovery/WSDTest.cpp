@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -7,8 +8,11 @@
 #include "connectivity/network/WSDMessages.h"
 #include "connectivity/senders/WSDJobSender.h"
 #include "integration/support/SenderHarness.h"
+#include "core/Globals.h"
 #include "platform/foundation/RunLoop.h"
 #include "printing/model/HXPrinter.h"
+#include "printing/model/HXPrinterList.h"
+#include "printing/model/HXProfile.h"
 #include "support/FakeWsdPrinter.h"
 #include "support/TempDir.h"
 
@@ -86,25 +90,71 @@ struct Found : WSDDiscoveryDelegate {
   void wsdDiscovery_ResolvedPrinter(const std::shared_ptr<HXPrinter>& printer, const std::string& host) override {
     printers.emplace_back(printer, host);
   }
+  // One search, until the first answer has been made a record.
+  static std::shared_ptr<Found> search() {
+    auto found = std::make_shared<Found>();
+    auto discovery = std::make_shared<WSDDiscovery>();
+    discovery->setDelegate(found);
+    discovery->start();
+    RunLoop::main().runUntil([&] { return !found->printers.empty(); }, std::chrono::seconds(5));
+    discovery->stop();
+    return found;
+  }
 };
 
 TEST(WSDDiscoveryTest, AnsweringDeviceBecomesARecordWithItsPrintService) {
   FakeWsdPrinter device;
   test::ScopedEnv target("QUORLANE_WSD_MULTICAST", "127.0.0.1");
   test::ScopedEnv port("QUORLANE_WSD_PORT", std::to_string(device.udpPort()));
-  auto found = std::make_shared<Found>();
-  auto discovery = std::make_shared<WSDDiscovery>();
-  discovery->setDelegate(found);
-  discovery->start();
-  RunLoop::main().runUntil([&] { return !found->printers.empty(); }, std::chrono::seconds(5));
-  discovery->stop();
+  auto found = Found::search();
   ASSERT_EQ(found->printers.size(), 1u);
   const auto& [record, host] = found->printers[0];
   EXPECT_EQ(record->title(), "Epson ET-2750 Series");
   EXPECT_EQ(record->address(), device.printServiceUrl());
   EXPECT_EQ(host, "127.0.0.1:" + std::to_string(device.udpPort()));
-  EXPECT_EQ(record->publicId(), host);
+  // The device's own endpoint names it; where it answered from named it before.
+  EXPECT_EQ(record->publicId(), "urn:uuid:printer-1");
+  EXPECT_EQ(record->formerPublicId(), host);
   EXPECT_EQ(device.probes(), 1);
+}
+
+TEST(WSDDiscoveryTest, ADeviceAnsweringFromANewPortEachTimeStaysOnePrinter) {
+  FakeWsdPrinter device;
+  test::ScopedEnv target("QUORLANE_WSD_MULTICAST", "127.0.0.1");
+  test::ScopedEnv port("QUORLANE_WSD_PORT", std::to_string(device.udpPort()));
+  ScopedGlobals globals;
+  std::filesystem::remove(HXPrinterList::path());
+  HXPrinterList list;
+  // Chosen in an earlier version, which knew it by where an answer came
+  // from, a port it no longer answers from.
+  auto stored = std::make_shared<HXPrinter>();
+  stored->setType(HXPrinter::kTypeWiFi);
+  stored->setDiscovery(HXPrinter::kDiscoveryWsd);
+  stored->setProtocol("WSD/WPRT");
+  stored->setPublicId("127.0.0.1:1");
+  list.addPrinter(stored);
+  list.setSelectedPrinter(stored);
+  stored->profile()->setCopies(2);
+
+  auto search = [&] {
+    auto found = Found::search();
+    EXPECT_EQ(found->printers.size(), 1u);
+    if (found->printers.empty()) return std::string();
+    list.addPrinter(found->printers[0].first);
+    return found->printers[0].second;
+  };
+  std::set<std::string> hosts;
+  for (int i = 0; i < 3; ++i) {
+    hosts.insert(search());
+    device.answerFromNewPorts();
+  }
+  EXPECT_EQ(hosts.size(), 3u) << "each answer came from another port";
+  ASSERT_EQ(list.printers().size(), 1u);
+  EXPECT_EQ(list.printers()[0], stored);
+  EXPECT_EQ(stored->publicId(), "urn:uuid:printer-1");
+  EXPECT_EQ(stored->address(), device.printServiceUrl());
+  EXPECT_EQ(stored->profile()->copies(), 2);
+  EXPECT_EQ(list.selectedPrinter(), stored);
 }
 
 // The document part of an upload body: between the part's blank line and the

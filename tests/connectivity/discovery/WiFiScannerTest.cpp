@@ -244,6 +244,83 @@ TEST_F(WiFiScannerTest, ARawPrinterStillResolvingInTheNextCycleStaysOnline) {
   for (auto& printer : list().printers()) EXPECT_EQ(printer->online(), printer->title() == "Fast") << *printer->title();
 }
 
+TEST_F(WiFiScannerTest, EachPrinterIsOneRecordAndTheChosenOneStaysChosen) {
+  int selectionPosts = 0;
+  auto selections = NotificationCenter::defaultCenter().addObserver(
+      "SELECTEDPRINTER_CHANGED", nullptr, [&](const Notification&) { ++selectionPosts; });
+  auto& lpd = fakeBrowser(Records::kLpdType);
+  auto& ipp = fakeBrowser(Records::kIppType);
+  scanner_->scan();
+  RunLoop::main().advanceClock(12s);  // the LPD browser starts in the fourth phase
+
+  // Two queues of one print server are two printers.
+  auto qa = test::fakeService("Office qa", Records::kLpdType);
+  auto qb = test::fakeService("Office qb", Records::kLpdType);
+  lpd.find({qa, qb});
+  qa->resolve({{AF_INET, "127.0.0.30", 515}}, test::txtRecord({"rp=qa"}));
+  qb->resolve({{AF_INET, "127.0.0.30", 515}}, test::txtRecord({"rp=qb"}));
+  ASSERT_EQ(list().printers().size(), 2u);
+  auto chosen = list().printers()[0];
+  EXPECT_EQ(chosen->lpdQueue(), "qa");
+  EXPECT_EQ(chosen->publicId(), "127.0.0.30:515/qa");
+  EXPECT_EQ(list().printers()[1]->publicId(), "127.0.0.30:515/qb");
+  EXPECT_FALSE(chosen->groupsWith(*list().printers()[1]));
+  list().setSelectedPrinter(chosen);
+  ASSERT_EQ(selectionPosts, 1);
+
+  // An IPP printer that comes back on another port is the same row, online.
+  auto lab = test::fakeService("Lab");
+  ipp.find({lab});
+  lab->resolve({{AF_INET, "127.0.0.31", 631}}, test::txtRecord({"rp=ipp/print"}));
+  ASSERT_EQ(list().printers().size(), 3u);
+  auto labRecord = list().printers()[2];
+  ipp.remove(lab);
+  EXPECT_FALSE(labRecord->online());
+  auto moved = test::fakeService("Lab");
+  ipp.find({moved});
+  moved->resolve({{AF_INET, "127.0.0.31", 8631}}, test::txtRecord({"rp=ipp/print"}));
+  ASSERT_EQ(list().printers().size(), 3u);
+  EXPECT_EQ(list().printers()[2], labRecord);
+  EXPECT_TRUE(labRecord->online());
+  EXPECT_EQ(labRecord->address(), "127.0.0.31:8631");
+
+  // The other queue announced again, then a whole search with every report:
+  // the user's choice stands and nothing posted a new one.
+  lpd.remove(qb);
+  lpd.find({qb});
+  qb->resolve({{AF_INET, "127.0.0.30", 515}}, test::txtRecord({"rp=qb"}));
+  qa->resolve({{AF_INET, "127.0.0.30", 515}}, test::txtRecord({"rp=qa"}));
+  RunLoop::main().advanceClock(20s);
+  EXPECT_EQ(count("endSearch"), 1);
+  EXPECT_EQ(list().selectedPrinter(), chosen);
+  EXPECT_EQ(chosen->lpdQueue(), "qa");
+  EXPECT_EQ(list().printers().size(), 3u);
+  EXPECT_EQ(selectionPosts, 1);
+}
+
+TEST_F(WiFiScannerTest, APrinterSnmpFoundFirstIsOneRowOnceItAnnouncesItself) {
+  test::TcpListener port("127.0.0.23", Records::rawPort());
+  ASSERT_TRUE(port.ok());
+  scanner_->snmpDiscovery_ResolvedPrinter({{"sysName", "NPI1234"}, {"deviceID", "MFG:HP;MDL:HP LaserJet 400;"}},
+                                          "127.0.0.23");
+  spinUntil([&] { return !list().printers().empty(); });
+  ASSERT_EQ(list().printers().size(), 1u);
+  auto record = list().printers()[0];
+  list().setSelectedPrinter(record);
+
+  auto& raw = fakeBrowser(Records::kRawType);
+  scanner_->scan();
+  RunLoop::main().advanceClock(6s);  // the raw browser starts in the second phase
+  auto service = test::fakeService("Office raw", Records::kRawType);
+  raw.find({service});
+  service->resolve({{AF_INET, "127.0.0.23", Records::rawPort()}});
+  ASSERT_EQ(list().printers().size(), 1u);
+  EXPECT_EQ(list().printers()[0], record);
+  EXPECT_EQ(record->title(), "Office raw");
+  EXPECT_EQ(record->discovery(), HXPrinter::kDiscoveryBonjour);
+  EXPECT_EQ(list().selectedPrinter(), record);
+}
+
 TEST_F(WiFiScannerTest, SnmpHostFilter) {
   auto bonjour = add(HXPrinter::kDiscoveryBonjour, "127.0.0.10:631");
   auto snmp = add(HXPrinter::kDiscoverySnmp, "127.0.0.11:9100");
@@ -349,13 +426,14 @@ TEST_F(WiFiScannerTest, TypedStarPrinterIsFoundAndCheckedByItsStarPort) {
   EXPECT_EQ(list().selectedPrinter(), found);
   EXPECT_EQ(count("WIFISCANNER_UPDATEDPRINTERS"), 1);
 
-  // Each cycle opens the port again; the fresh record takes the old one's place.
+  // Each cycle opens the port again; what it says refreshes the same record.
+  found->setOnline(false);
   scanner_->scan();
   RunLoop::main().advanceClock(3s);
-  spinUntil([&] { return list().printers()[0] != found; });
+  spinUntil([&] { return found->online() && scanner_->pendingOnlineChecks() == 0; });
   ASSERT_EQ(list().printers().size(), 1u);
   auto fresh = list().printers()[0];
-  EXPECT_NE(fresh, found);
+  EXPECT_EQ(fresh, found);
   EXPECT_TRUE(fresh->online());
   EXPECT_EQ(list().selectedPrinter(), fresh);
 

@@ -270,6 +270,10 @@ TEST(BJNPDiscoveryTest, IdentityTexts) {
       {{0, 1, 'M', 'D', 'L', ':', 'X', ';'}, "X"},
       {{0, 0, 'M', 'F', 'G', ':', 'C', 'a', 'n', 'o', 'n', ';', 'M', 'D', 'L', ':', 'G', '6', '0', '0', '0', ';'},
        "Canon G6000"},
+      // A name to show: line breaks, terminal escapes and direction overrides do not reach the screen.
+      {{0, 0, 'M', 'D', 'L', ':', 'X', ';', 'D', 'E', 'S', ':', 'O', 'f', '\n', 'f', 0x1B, '[', '2', 'J', 0xE2, 0x80,
+        0xAE, 'x', ';'},
+       "Of f[2J<U+202E>x"},
   };
   for (const auto& c : cases) {
     auto reply = BJNPCommand::newCommandWithData(c.payload, 0x81, BJNPCommand::kUdpGetId, 1);

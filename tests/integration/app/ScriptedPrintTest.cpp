@@ -2,13 +2,16 @@
 // opens a PDF, picks the IPP printer that avahi advertises from the Wi-Fi
 // list, prints with a page left out, and the printer receives the document;
 // on the phone and on the tablet. An LPD printer picked the same way keeps
-// the queue it announced when the program starts again.
+// the queue it announced when the program starts again, and two queues of
+// one server are two printers, the chosen one staying chosen.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "core/settings/Settings.h"
 #include "integration/support/AvahiPeer.h"
@@ -109,6 +112,34 @@ TEST_P(ScriptedPrint, OpenedPdfPrintsToTheAdvertisedIppPrinter) {
 INSTANTIATE_TEST_SUITE_P(Devices, ScriptedPrint, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
 
+// Runs of the program on a one-page document with Documents of their own,
+// the discovery console quiet and SNMP kept on loopback.
+struct OnePageRun {
+  explicit OnePageRun(const std::string& name) : run(name) {}
+  bool prepared() {
+    Settings().setDisplayedWizardPrompt(true);
+    return test::writeBarsPdf(document, 1);
+  }
+  // Runs `steps` as the script `name`; false, with the program's output
+  // in a failure, when it did not end well.
+  bool script(const std::string& name, const std::string& steps) {
+    auto file = run.path() / name;
+    test::writeFile(file, steps);
+    auto output = run.path() / (name + ".log");
+    test::ChildProcess app(
+        {test::binaryDir() + "/bin/quorlane", "--headless", "--script", file.string(), document.string()}, output);
+    auto status = app.wait(240s);
+    EXPECT_EQ(status, 0) << name << ": " << test::readFile(output);
+    return status == 0;
+  }
+
+  test::TempDir run;
+  fs::path document = run.path() / "one page.pdf";
+  test::ScopedEnv documentsFolder{"QUORLANE_DOCUMENTS", (run.path() / "Documents").string()};
+  test::ScopedEnv quiet{"QUORLANE_DISCOVERY_QUIET", "1"};
+  test::ScopedEnv snmp{"QUORLANE_SNMP_BROADCAST", "127.0.0.1"};
+};
+
 TEST(ScriptedLpdPrint, TheAnnouncedQueueOutlastsARestart) {
   if (!test::AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
   // The server has the one queue the printer announces: a job sent to any
@@ -122,24 +153,9 @@ TEST(ScriptedLpdPrint, TheAnnouncedQueueOutlastsARestart) {
   // and an LPD printer at one host as one printer.
   auto announced = test::AvahiPeer::publish("Office LPD", "_printer._tcp", lpd.port(), {"rp=lp1"}, "127.0.0.2");
 
-  test::TempDir run("scripted-lpd");
-  auto document = run.path() / "one page.pdf";
-  ASSERT_TRUE(test::writeBarsPdf(document, 1));
-  test::ScopedEnv documentsFolder("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
-  Settings().setDisplayedWizardPrompt(true);
-  test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
-  test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
-  auto runScript = [&](const std::string& name, const std::string& steps) {
-    auto script = run.path() / name;
-    test::writeFile(script, steps);
-    auto output = run.path() / (name + ".log");
-    test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", script.string(),
-                            document.string()},
-                           output);
-    auto status = app.wait(240s);
-    EXPECT_EQ(status, 0) << name << ": " << test::readFile(output);
-    return status == 0;
-  };
+  OnePageRun run("scripted-lpd");
+  ASSERT_TRUE(run.prepared());
+  auto runScript = [&](const std::string& name, const std::string& steps) { return run.script(name, steps); };
 
   // The LPD browser starts 12 s into the scan.
   ASSERT_TRUE(runScript("pick.quorlane", R"(await "Selected: 1 / 1" 30
@@ -171,6 +187,69 @@ tap "Print"
 await "Printing complete" 120
 )"));
   EXPECT_EQ(lpd.waitForJobs("out", 3).size(), 3u);
+}
+
+TEST(ScriptedLpdPrint, TwoQueuesOfOneServerAreTwoRowsAndTheChosenOneStaysChosen) {
+  if (!test::AvahiPeer::running()) GTEST_SKIP() << "avahi-daemon runs only inside scripts/netns-run.sh";
+  test::PeerProcess lpd("lpd");
+  if (!lpd.start("lpd.sh", {"qa,qb", test::binaryDir() + "/peers/lprng"})) {
+    if (lpd.notInstalled()) GTEST_SKIP() << lpd.error();
+    FAIL() << lpd.error();
+  }
+  const std::string port = std::to_string(lpd.port());
+  auto qa = test::AvahiPeer::publish("Office qa", "_printer._tcp", lpd.port(), {"rp=qa"}, "127.0.0.3");
+  // The other queue announces itself again and again while the user works.
+  std::atomic<bool> stop{false};
+  std::thread qb([&] {
+    while (!stop) {
+      test::ChildProcess announcement(
+          {"avahi-publish", "-s", "-H", "host-3.local", "Office qb", "_printer._tcp", port, "rp=qb"});
+      for (int i = 0; i < 30 && !stop; ++i) std::this_thread::sleep_for(100ms);
+    }
+  });
+
+  OnePageRun run("scripted-lpd-queues");
+  ASSERT_TRUE(run.prepared());
+  // Picks queue qa, prints, looks at the list again through a whole search
+  // while qb announces itself again, and prints once more.
+  const bool ended = run.script("queues.quorlane", R"(await "Selected: 1 / 1" 30
+wait 1
+tap "Print"
+answer "Configure"
+wait 1
+tap "Wi-Fi printers"
+wait 15
+await "Office qb" 30
+await "Office qa" 30
+tap "Office qa"
+tap "titlebar_back_button"
+wait 1
+tap "titlebar_back_button"
+wait 1
+tap "Print"
+await "Printing complete" 120
+wait 40
+tap "Office qa"
+wait 1
+tap "Wi-Fi printers"
+wait 15
+await "Office qb" 30
+expect "Office qa"
+wait 40
+tap "titlebar_back_button"
+wait 1
+tap "titlebar_back_button"
+wait 1
+expect "Office qa"
+tap "Print"
+await "Printing complete" 120
+)");
+  stop = true;
+  qb.join();
+  EXPECT_TRUE(ended);
+  lpd.waitForJobs("out", 2);
+  EXPECT_EQ(lpd.files("out", "job.qa.").size(), 2u) << "both jobs went to the chosen queue";
+  EXPECT_TRUE(lpd.files("out", "job.qb.").empty()) << "nothing went to the queue the user never chose";
 }
 
 }  // namespace

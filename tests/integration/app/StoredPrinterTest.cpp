@@ -8,6 +8,7 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -18,7 +19,9 @@
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "integration/support/LoopbackServer.h"
 #include "integration/support/StoredPrinterRun.h"
+#include "support/FakeBjnpPrinter.h"
 #include "support/FakeHttpServer.h"
+#include "support/FakeWsdPrinter.h"
 #include "support/PclRasterReader.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
@@ -117,6 +120,58 @@ TEST(StoredPrinter, PrintTappedRightAfterLaunchReachesTheStoredPrinter) {
   EXPECT_EQ(pcl.pages.size(), 1u);
   std::printf("launch to last byte: %.3f s\n",
               std::chrono::duration<double>(printer.received() - launched).count());
+}
+
+// A stored WS-Print or BJNP printer, which only its own kind of discovery
+// finds, is looked at directly at launch as the others are: Print tapped at
+// once waits for that look and the job reaches the printer.
+TEST(StoredPrinter, StoredWsPrintAndBjnpPrintersAreLookedAtBeforePrintIsTold) {
+  constexpr const char* kPrintAtOnce = "await \"Selected: 1 / 1\" 30\ntap \"Print\"\nawait \"Printing complete\" 60\n";
+  auto stored = [](const std::string& id, const std::string& address, int32_t discovery, const std::string& protocol) {
+    auto printer = std::make_shared<HXPrinter>();
+    printer->setType(HXPrinter::kTypeWiFi);
+    printer->setTitle("Stored printer");
+    printer->setPublicId(id);
+    printer->setAddress(address);
+    printer->setDiscovery(discovery);
+    printer->setProtocol(protocol);
+    printer->setHasLandscape(true);
+    return printer;
+  };
+  // Stores the printer as the selected one and runs the program, which
+  // prints as soon as the preview shows; empty when that ended well, else
+  // what the program said.
+  auto printAtOnce = [&](const std::shared_ptr<HXPrinter>& printer) -> std::string {
+    test::TempDir run("stored-direct-check");
+    test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
+    test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
+    test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
+    if (!test::storeSelectedPrinter(printer, "HP LaserJet 400")) return "the driver refused the printer";
+    auto document = run.path() / "bars.pdf";
+    if (!test::writeBarsPdf(document, 1)) return "no document";
+    std::string log;
+    return test::runScript(run, document, kPrintAtOnce, log) == 0 ? std::string() : log;
+  };
+  {
+    SCOPED_TRACE("WS-Print");
+    test::FakeWsdPrinter device;
+    EXPECT_EQ(printAtOnce(stored("urn:uuid:printer-1", device.printServiceUrl(), HXPrinter::kDiscoveryWsd, "WSD/WPRT")),
+              "");
+    const auto requests = device.requests();
+    const bool uploaded = std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+      return request.header("Content-Type").value_or("").starts_with("multipart/related");
+    });
+    EXPECT_TRUE(uploaded) << "the document reached the printer";
+  }
+  {
+    SCOPED_TRACE("BJNP");
+    test::FakeBjnpPrinter printer;
+    test::ScopedEnv bjnp("QUORLANE_BJNP_PORT", std::to_string(printer.port()));
+    test::ScopedEnv broadcast("QUORLANE_BJNP_BROADCAST", "127.0.0.9");
+    EXPECT_EQ(printAtOnce(stored(printer.address() + "/(null)", printer.address(), HXPrinter::kDiscoveryBjnp, "BJNP")),
+              "");
+    EXPECT_FALSE(printer.seen().document.empty()) << "the document reached the printer";
+  }
 }
 
 // Written is not printed: a printer that is busy, out of paper or switching

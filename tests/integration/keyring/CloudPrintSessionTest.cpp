@@ -40,6 +40,12 @@ class CloudPrintSession : public ::testing::Test {
                                                   kits::GoogleSignIn::kPasswordService, account());
   }
 
+  // A run that ends signed in leaves the kept sign-in behind; the next
+  // program of the keyring starts without one.
+  void TearDown() override {
+    security::PasswordStore::shared().deletePasswordForService(kits::GoogleSignIn::kPasswordService, account());
+  }
+
   static std::string account() { return kits::GoogleSignIn::sharedInstance().clientId(); }
 
   // Hands the program a PDF of `pages` pages, as a later start does.
@@ -83,6 +89,17 @@ class CloudPrintSession : public ::testing::Test {
     ASSERT_TRUE(test::waitFor([&] { return !serviceRequests(path).empty(); }, 30s)) << running.log();
     hand(running, "one page.pdf", 1);
     ASSERT_TRUE(dumped(running, 2)) << running.log();
+  }
+  // Runs `script` with the picked printer's details held until its second
+  // dump, then lets them go (and hands a second document when the script
+  // waits for one); the program asked for the details once.
+  void runWithHeldDetails(const std::string& script, bool secondDocument) {
+    test::RunningQuorlane running(run, certificates, script);
+    ASSERT_NO_FATAL_FAILURE(startWithHeld(running, Answer::Details, "/cloudprint/printer"));
+    release(Answer::Details);
+    if (secondDocument) hand(running, "two pages.pdf", 2);
+    EXPECT_EQ(running.wait(), 0) << running.log();
+    EXPECT_EQ(serviceRequests("/cloudprint/printer").size(), 1u);
   }
   // Lets a held answer go and gives the program a moment to take it.
   void release(Answer answer) {
@@ -164,12 +181,10 @@ TEST_F(CloudPrintSession, ARenewalTheServiceRefusesIsToldAndShowsTheSignedOutScr
             FakeCloudPrintService::kRefreshToken);
 }
 
-// A printer picked, then a sign-out before its details come in; Print is
-// tapped before they come and again after: each time the bar names no
-// printer and Print says so. The first document moves the script on once
-// the details' request has reached the stand-in, the second after the
-// sign-out, the third once the details have been let go.
-constexpr const char* kPickThenSignOut = R"(tap "Printers"
+// Home Inkjet picked; the first document opens over the Google printers
+// screen once the details' request has reached the stand-in, and the user
+// steps back to that screen.
+const std::string kPickHomeInkjet = R"(tap "Printers"
 wait 1
 tap "Google Cloud Print"
 await "Home Inkjet" 60
@@ -178,7 +193,14 @@ dump
 await "Selected: 1 / 1" 90
 tap "titlebar_back_button"
 wait 1
-tap "Logged in as "
+)";
+
+// A printer picked, then a sign-out before its details come in; Print is
+// tapped before they come and again after: each time the bar names no
+// printer and Print says so. The first document moves the script on once
+// the details' request has reached the stand-in, the second after the
+// sign-out, the third once the details have been let go.
+const std::string kPickThenSignOut = kPickHomeInkjet + R"(tap "Logged in as "
 wait 1
 expect "Sign in with Google"
 expect-no "Home Inkjet"
@@ -216,6 +238,57 @@ TEST_F(CloudPrintSession, APrinterPickedJustBeforeASignOutIsNeitherNamedNorPrint
   EXPECT_EQ(serviceRequests("/cloudprint/printer").size(), 1u);
   EXPECT_TRUE(serviceRequests("/cloudprint/submit").empty());
   expectAllCarriedTheToken();
+}
+
+// The service refuses the details ("Printer gone") while the user is back on
+// the screen: they are told in the service's words, naming the printer.
+const std::string kRefusedPickOnItsScreen = kPickHomeInkjet + R"(dump
+await "Home Inkjet: Printer gone" 90
+expect-no "Unexpected response"
+answer "Cancel"
+wait 1
+expect "Home Inkjet"
+)";
+
+// The same refusal once the user has left the screen: nobody is told; the
+// second document comes after the refusal.
+const std::string kRefusedPickAfterLeaving = kPickHomeInkjet + R"(tap "titlebar_back_button"
+wait 1
+expect-no "Home Inkjet"
+dump
+await "Selected: 2 / 2" 90
+expect-no "Printer gone"
+expect-no "Unexpected response"
+expect "Print"
+)";
+
+TEST_F(CloudPrintSession, ARefusedPickIsToldOnItsScreenInTheServicesWords) {
+  cloud.setRefusePrinterDetails("Printer gone");
+  runWithHeldDetails(kRefusedPickOnItsScreen, false);
+}
+
+TEST_F(CloudPrintSession, ARefusedPickIsToldNowhereOnceTheUserHasLeft) {
+  cloud.setRefusePrinterDetails("Printer gone");
+  runWithHeldDetails(kRefusedPickAfterLeaving, true);
+}
+
+// Another printer chosen among the recent ones before the picked one's
+// details come in: the later choice stands. The second document comes once
+// the details have been let go.
+const std::string kPickThenChooseAnother = kPickHomeInkjet + R"(tap "titlebar_back_button"
+wait 1
+row 0 0
+wait 1
+tap "AirPrint printer"
+wait 1
+dump
+await "Selected: 2 / 2" 90
+expect "AirPrint printer"
+expect-no "Home Inkjet"
+)";
+
+TEST_F(CloudPrintSession, APickWhoseDetailsComeAfterAnotherChoiceTakesNothingBack) {
+  runWithHeldDetails(kPickThenChooseAnother, true);
 }
 
 }  // namespace

@@ -76,29 +76,34 @@ TEST_F(PrinterListTest, BluetoothPrinterFirstSelection) {
   EXPECT_FALSE(printer->profile()->driver());
 }
 
-TEST_F(PrinterListTest, AddingAnEqualRecordTakesOverProfileSlotAndSelection) {
+TEST_F(PrinterListTest, FindingAListedPrinterAgainRefreshesItInPlace) {
   auto first = networkPrinter("p1", "10.0.0.5:9100", "_pdl-datastream._tcp.", "D,0,d");
   auto other = networkPrinter("p2", "10.0.0.6:9100", "_pdl-datastream._tcp.", "D,0,d");
   list_->addPrinter(first);
   list_->addPrinter(other);
   list_->setSelectedPrinter(first);
   const auto profile = first->profile();
+  ASSERT_EQ(selectionPosts_, 1);
 
   auto rediscovered = networkPrinter("p1", "10.0.0.5:9100", "_pdl-datastream._tcp.", "D,0,d");
-  list_->addPrinter(rediscovered);
+  rediscovered->setTitle("Office");
+  rediscovered->setOnline(true);
+  EXPECT_EQ(list_->addPrinter(rediscovered), first);
   ASSERT_EQ(list_->printers().size(), 2u);
-  EXPECT_EQ(list_->printers()[0], rediscovered);
-  EXPECT_EQ(rediscovered->profile(), profile);
-  EXPECT_EQ(list_->selectedPrinter(), rediscovered);
-  EXPECT_EQ(globals_.get().currentPrinter, rediscovered);
-  EXPECT_EQ(selectionPosts_, 2);
+  EXPECT_EQ(list_->printers()[0], first);
+  EXPECT_EQ(first->title(), "Office");
+  EXPECT_TRUE(first->online());
+  EXPECT_EQ(first->profile(), profile);
+  EXPECT_EQ(list_->selectedPrinter(), first);
+  EXPECT_EQ(globals_.get().currentPrinter, first);
+  EXPECT_EQ(selectionPosts_, 1) << "finding the chosen printer again is no new choice";
 
-  // A member without profile makes the newcomer drop the one it carried.
+  // A member without profile stays without one.
   auto withProfile = networkPrinter("p2", "10.0.0.6:9100", "_pdl-datastream._tcp.", "D,0,d");
   withProfile->setProfile(std::make_shared<HXProfile>());
-  list_->addPrinter(withProfile);
-  EXPECT_FALSE(withProfile->profile());
-  EXPECT_EQ(list_->printers()[1], withProfile);
+  EXPECT_EQ(list_->addPrinter(withProfile), other);
+  EXPECT_FALSE(other->profile());
+  EXPECT_EQ(list_->recent().size(), 1u);
 }
 
 TEST_F(PrinterListTest, RecordsWithoutPublicIdAreNotAddedTwice) {

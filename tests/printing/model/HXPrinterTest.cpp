@@ -88,6 +88,96 @@ TEST(PrinterRecordTest, GroupingOfNetworkEntries) {
   EXPECT_FALSE(raw->groupsWith(*online));
 }
 
+TEST(PrinterRecordTest, QueuesAndPortsOfOnePrintServerArePrintersOfTheirOwn) {
+  auto queue = [](const std::string& address, const std::string& name) {
+    auto printer = wifiPrinter(address, "_printer._tcp.", "/ipp");
+    printer->setLpdQueue(name);
+    return printer;
+  };
+  auto snmpRaw = wifiPrinter("10.0.0.5:9100", "_pdl-datastream._tcp.");
+  auto bonjourRaw = wifiPrinter("10.0.0.5:9100", "_pdl-datastream._tcp.", "/ipp");
+  struct Case {
+    std::shared_ptr<HXPrinter> a, b;
+    bool grouped;
+    const char* what;
+  } cases[] = {
+      {queue("10.0.0.5:515", "qa"), queue("10.0.0.5:515", "qb"), false, "two LPD queues of one server"},
+      {queue("10.0.0.5:515", "qa"), queue("10.0.0.5:515", "qa"), true, "one queue twice"},
+      {wifiPrinter("10.0.0.5:9100", "_pdl-datastream._tcp.", "/ipp"),
+       wifiPrinter("10.0.0.5:9101", "_pdl-datastream._tcp.", "/ipp"), false, "two raw ports"},
+      {snmpRaw, bonjourRaw, true, "one raw port found by SNMP and by DNS-SD"},
+      {queue("10.0.0.5:515", "qa"), bonjourRaw, true, "LPD and raw entries of one printer"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a->groupsWith(*c.b), c.grouped) << c.what;
+    EXPECT_EQ(c.b->groupsWith(*c.a), c.grouped) << c.what;
+  }
+}
+
+TEST(PrinterRecordTest, FoundAgainUnderAnotherIdentity) {
+  auto record = [](int32_t discovery, const std::string& id, const std::string& address, const std::string& title) {
+    auto printer = wifiPrinter(address, "_printer._tcp.", "/ipp");
+    printer->setDiscovery(discovery);
+    printer->setPublicId(id);
+    printer->setTitle(title);
+    return printer;
+  };
+  const auto bonjour = HXPrinter::kDiscoveryBonjour;
+  // A stored record in the old form, and the queue found now.
+  auto stored = record(bonjour, "10.0.0.5:515//ipp", "10.0.0.5:515", "Office");
+  auto qa = record(bonjour, "10.0.0.5:515/qa", "10.0.0.5:515", "Office");
+  qa->setLpdQueue("qa");
+  qa->setFormerPublicId("10.0.0.5:515//ipp");
+  EXPECT_TRUE(stored->isFoundAgainAs(*qa));
+  // A stored record that kept its queue is only that queue.
+  stored->setLpdQueue("qb");
+  EXPECT_FALSE(stored->isFoundAgainAs(*qa));
+
+  // The same DNS-SD service at another port is that printer, moved; another
+  // service at the same host is not.
+  auto before = record(bonjour, "10.0.0.5:631/ipp/print", "10.0.0.5:631", "Lab");
+  auto moved = record(bonjour, "10.0.0.5:8631/ipp/print", "10.0.0.5:8631", "Lab");
+  auto neighbour = record(bonjour, "10.0.0.5:8631/ipp/print", "10.0.0.5:8631", "Lab 2");
+  EXPECT_TRUE(before->isFoundAgainAs(*moved));
+  EXPECT_FALSE(before->isFoundAgainAs(*neighbour));
+
+  // A printer SNMP listed first, now announcing the same port.
+  auto snmp = record(HXPrinter::kDiscoverySnmp, "10.0.0.5:9100/(null)", "10.0.0.5:9100", "NPI1234");
+  auto announced = record(bonjour, "10.0.0.5:9100//ipp", "10.0.0.5:9100", "Office raw");
+  EXPECT_TRUE(snmp->isFoundAgainAs(*announced));
+  EXPECT_FALSE(announced->isFoundAgainAs(*snmp));
+}
+
+TEST(PrinterRecordTest, RefreshKeepsThePapersOfTheDriverTheUserChose) {
+  auto listed = wifiPrinter("10.0.0.5:9100", "_pdl-datastream._tcp.");
+  listed->setDriver("Found,0,found");
+  listed->setProfile(std::make_shared<HXProfile>());
+  listed->profile()->setDriver("Chosen,1,chosen");
+  auto chosenPaper = paper("chosen-a4", 2100, 2970);
+  listed->setPapers({chosenPaper});
+  listed->profile()->setPaper(chosenPaper);
+
+  auto found = wifiPrinter("10.0.0.5:9101", "_pdl-datastream._tcp.");
+  found->setDriver("Found,0,found");
+  found->setTitle("Office");
+  found->setOnline(true);
+  found->setPapers({paper("found-a4", 2000, 2900)});
+  listed->refreshFrom(*found);
+  EXPECT_EQ(listed->address(), "10.0.0.5:9101");
+  EXPECT_EQ(listed->title(), "Office");
+  EXPECT_TRUE(listed->online());
+  EXPECT_EQ(listed->profile()->driver(), "Chosen,1,chosen");
+  ASSERT_EQ(listed->papers().size(), 1u);
+  EXPECT_EQ(listed->papers()[0], chosenPaper);
+  EXPECT_EQ(listed->profile()->paper(), chosenPaper);
+
+  // A printer nobody chose anything for takes what was found.
+  auto fresh = wifiPrinter("10.0.0.6:9100", "_pdl-datastream._tcp.");
+  fresh->refreshFrom(*found);
+  ASSERT_EQ(fresh->papers().size(), 1u);
+  EXPECT_EQ(fresh->papers()[0]->serverId(), "found-a4");
+}
+
 TEST(PrinterRecordTest, DescriptionFallsBackToTheHostForWiFiPrinters) {
   auto printer = wifiPrinter("192.168.1.20:9100", "_pdl-datastream._tcp.");
   EXPECT_EQ(printer->description(), "WiFi printer at 192.168.1.20");

@@ -14,6 +14,9 @@
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "printing/model/HXProfile.h"
+#include "app/RecordingAlerts.h"
+#include "core/util/Utils.h"
+#include "platform/foundation/RunLoop.h"
 #include "support/CapturingLogSink.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
@@ -163,6 +166,54 @@ TEST_F(PrintersArchiveTest, AnLpdPrinterKeepsTheQueueItAnnounced) {
 
 // Each write waits for the disk, so a launch that only restores the stored
 // selection leaves both files as they are; a real change still writes.
+TEST_F(PrintersArchiveTest, AStoredPrinterOfTheOldFormStaysTheFirstQueueFoundWithIt) {
+  // Earlier versions gave every queue of an LPD server one identity.
+  const std::string oldId = "10.0.0.5:515//ipp";
+  {
+    HXPrinterList list;
+    auto stored = officePrinter();
+    stored->setPublicId(oldId);
+    stored->setProtocol("_printer._tcp.");
+    stored->setAddress("10.0.0.5:515");
+    stored->setLpdQueue(std::nullopt);
+    list.addPrinter(stored);
+    list.setSelectedPrinter(stored);
+    stored->profile()->setCopies(3);
+    list.commitChanges();
+  }
+  const auto queue = [&](const std::string& name) {
+    auto printer = officePrinter();
+    printer->setPublicId("10.0.0.5:515/" + name);
+    printer->setFormerPublicId(oldId);
+    printer->setProtocol("_printer._tcp.");
+    printer->setAddress("10.0.0.5:515");
+    printer->setLpdQueue(name);
+    return printer;
+  };
+  {
+    ScopedGlobals second;
+    restart(second);
+    HXPrinterList list;
+    ASSERT_EQ(list.printers().size(), 1u);
+    const auto stored = list.printers()[0];
+    EXPECT_EQ(list.addPrinter(queue("qa")), stored);
+    auto qb = queue("qb");
+    EXPECT_EQ(list.addPrinter(qb), qb);
+    EXPECT_EQ(list.printers().size(), 2u);
+    EXPECT_EQ(list.selectedPrinter(), stored);
+    EXPECT_EQ(stored->publicId(), "10.0.0.5:515/qa");
+    EXPECT_EQ(stored->profile()->copies(), 3);
+    EXPECT_EQ(second.get().settings->selectedPrinterId(), "10.0.0.5:515/qa");
+  }
+  ScopedGlobals third;
+  restart(third);
+  HXPrinterList list;
+  ASSERT_EQ(list.printers().size(), 1u);
+  EXPECT_EQ(list.selectedPrinter(), list.printers()[0]);
+  EXPECT_EQ(list.printers()[0]->lpdQueue(), "qa");
+  EXPECT_EQ(list.printers()[0]->profile()->copies(), 3);
+}
+
 TEST_F(PrintersArchiveTest, RestoringTheSelectionAtLaunchWritesNothing) {
   {
     HXPrinterList list;
@@ -314,13 +365,19 @@ TEST_F(PrintersArchiveTest, AnUnreadableArchiveIsMovedAsideNotOverwritten) {
   const std::string damaged = fixture.substr(0, fixture.size() / 2);
   test::writeFile(HXPrinterList::path(), damaged);
   auto sink = test::CapturingLogSink::install();
+  auto alerts = std::make_shared<test::RecordingAlerts>();
+  Utils::setAlertDisplay(alerts);
 
   HXPrinterList list;
+  RunLoop::main().runPending();
   EXPECT_TRUE(list.printers().empty());
   EXPECT_FALSE(list.selectedPrinter());
   auto aside = movedAside();
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(test::readFile(aside[0]), damaged);
+  // The user is told once why Recent printers is empty, and where the file is.
+  ASSERT_EQ(alerts->messages.size(), 1u);
+  EXPECT_NE(alerts->messages[0].find(aside[0].string()), std::string::npos) << alerts->messages[0];
 
   auto printer = officePrinter();
   list.addPrinter(printer);
@@ -328,6 +385,12 @@ TEST_F(PrintersArchiveTest, AnUnreadableArchiveIsMovedAsideNotOverwritten) {
   EXPECT_EQ(movedAside(), aside);
   EXPECT_EQ(test::readFile(aside[0]), damaged);
   EXPECT_TRUE(fs::exists(HXPrinterList::path()));
+  // The next start reads the new file and says nothing.
+  HXPrinterList next;
+  RunLoop::main().runPending();
+  EXPECT_EQ(next.printers().size(), 1u);
+  EXPECT_EQ(alerts->messages.size(), 1u);
+  Utils::setAlertDisplay(nullptr);
   Logger::shared().removeAllSinks();
 }
 

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include "../../printing/manager/FakePageProvider.h"
+#include "connectivity/discovery/DiscoveredPrinterRecords.h"
+#include "connectivity/discovery/FakeDnsSd.h"
+#include "connectivity/discovery/WiFiScanner.h"
+#include "printing/drivers/HXDriverLibrary.h"
+#include "printing/model/HXPrinterList.h"
+#include "screens/containers/CustomNavigationController.h"
 #include "core/Globals.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localization.h"
@@ -94,6 +102,75 @@ TEST_F(PrintPreviewTest, OnlyThumbnailsNearTheScreenAreMadeAndEveryPassIsClosed)
   EXPECT_EQ(manager->excludedPages(), std::vector<int64_t>{9999});
   EXPECT_TRUE(driver.find(localized("preview.page-excluded") + " 9999"));
   EXPECT_EQ(provider->starts, provider->finishes);
+}
+
+// A driver that offers two papers.
+struct TwoPapers : HXDriverLibrary {
+  bool setDriverDetails(HXPrinter& printer) override {
+    HXPrinter::Papers papers;
+    for (const char* name : {"A4", "Letter"}) {
+      auto paper = std::make_shared<HXPaper>();
+      paper->setServerId(name);
+      paper->setTitle(name);
+      paper->setWidth(2100);
+      paper->setHeight(2970);
+      papers.push_back(paper);
+    }
+    printer.setPapers(std::move(papers));
+    return true;
+  }
+};
+
+TEST_F(PrintPreviewTest, AListOpenOverThePreviewStaysWhileDiscoveryReports) {
+  std::filesystem::remove(HXPrinterList::path());
+  scoped.get().printerList = std::make_shared<HXPrinterList>();
+  auto& list = *scoped.get().printerList;
+  auto library = std::make_shared<TwoPapers>();
+  for (int code = 0; code < 4; ++code) HXDriverLibrary::registerLibrary(code, library);
+  std::vector<std::shared_ptr<test::FakeDnsSdBrowser>> browsers;
+  auto scanner = WiFiScanner::create([&] {
+    browsers.push_back(std::make_shared<test::FakeDnsSdBrowser>());
+    return browsers.back();
+  });
+  scanner->snmpDiscovery().setBroadcastAddress("127.0.0.1");
+  scanner->snmpDiscovery().setPort(9);
+  auto& ipp = *browsers[3];
+  scanner->scan();
+  auto office = test::fakeService("Office");
+  ipp.find({office});
+  office->resolve({{AF_INET, "127.0.0.5", 631}}, test::txtRecord({"rp=ipp/print"}));
+  ASSERT_EQ(list.printers().size(), 1u);
+  list.setSelectedPrinter(list.printers()[0]);
+
+  auto provider = std::make_shared<test::FakePageProvider>();
+  provider->pages = 1;
+  auto preview = std::make_shared<PrintPreviewController>();
+  preview->setPageProvider(provider);
+  manager->setPageProvider(provider);
+  auto navigation = std::make_shared<CustomNavigationController>(preview);
+  driver.setRootViewController(navigation);
+  settle();
+  ASSERT_TRUE(driver.tap(localized("options.paper")));
+  settle();
+  ASSERT_EQ(navigation->viewControllers().size(), 2u);
+  const auto paperList = navigation->topViewController();
+
+  // The chosen printer announced again, another printer coming and going,
+  // and a whole search: the list stays open.
+  auto other = test::fakeService("Other");
+  ipp.find({other});
+  other->resolve({{AF_INET, "127.0.0.6", 631}}, test::txtRecord({"rp=ipp/print"}));
+  office->resolve({{AF_INET, "127.0.0.5", 631}}, test::txtRecord({"rp=ipp/print"}));
+  ipp.remove(other);
+  RunLoop::main().advanceClock(std::chrono::seconds(40));
+  scanner->scan();
+  ipp.find({office});
+  office->resolve({{AF_INET, "127.0.0.5", 631}}, test::txtRecord({"rp=ipp/print"}));
+  settle();
+  EXPECT_EQ(navigation->topViewController(), paperList);
+  EXPECT_EQ(list.selectedPrinter(), list.printers()[0]);
+  RunLoop::main().advanceClock(std::chrono::seconds(40));
+  settle();
 }
 
 TEST(ThumbnailWindowTest, PagesNearTheOffsetAreShownAndFarOnesDropped) {

@@ -121,6 +121,17 @@ TEST_F(WizardWindowsTest, TheComputerPageLeadsFromWorkgroupsToATestPageForTheCho
   EXPECT_EQ(table.cellForRowAtIndexPath({0, 0})->accessoryType(), ui::TableViewCellAccessoryType::Checkmark);
   EXPECT_EQ(top<WizardWinPrintersController>(), printers);
 
+  // A Wi-Fi printer chosen before, posted again as selected (as discovery
+  // finding it again did), or chosen on another screen, leads to no test page.
+  auto wifi = std::make_shared<HXPrinter>();
+  wifi->setType(HXPrinter::kTypeWiFi);
+  wifi->setPublicId("10.0.0.9:9100//ipp");
+  list().addPrinter(wifi);
+  list().setSelectedPrinter(wifi);
+  NotificationCenter::defaultCenter().post("SELECTEDPRINTER_CHANGED", &list());
+  driver.runUntilIdle();
+  EXPECT_EQ(top<WizardWinPrintersController>(), printers);
+
   // A known model is selected, and the wizard moves on to its test page.
   ASSERT_TRUE(driver.tap(table, {0, 1}));
   driver.runUntilIdle();
