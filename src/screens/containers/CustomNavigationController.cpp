@@ -201,6 +201,7 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
 
   std::weak_ptr<CustomNavigationController> weak = std::static_pointer_cast<CustomNavigationController>(shared());
   beginSlide();
+  ++popSlides_;
   ui::View::animateWithDuration(
       kSlideDuration,
       [&] {
@@ -221,6 +222,7 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
             gone->view()->removeFromSuperview();
         }
         self->refreshTitle();
+        --self->popSlides_;
         self->endSlide();
       });
 }
@@ -285,6 +287,9 @@ void CustomNavigationController::refreshBackButton() {
 }
 
 void CustomNavigationController::backButton_Touched() {
+  // One Back per step the user sees: a second click while the screen below
+  // still slides in (a double-click, say) would close that screen too.
+  if (popSlides_ > 0) return;
   if (stack_.size() > 1) {
     popViewControllerAnimated(true);
     return;
