@@ -201,7 +201,7 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
 
   std::weak_ptr<CustomNavigationController> weak = std::static_pointer_cast<CustomNavigationController>(shared());
   beginSlide();
-  ++popSlides_;
+  comingBack_ = controller;
   ui::View::animateWithDuration(
       kSlideDuration,
       [&] {
@@ -222,7 +222,7 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
             gone->view()->removeFromSuperview();
         }
         self->refreshTitle();
-        --self->popSlides_;
+        if (self->comingBack_.lock() == controller) self->comingBack_.reset();
         self->endSlide();
       });
 }
@@ -288,8 +288,9 @@ void CustomNavigationController::refreshBackButton() {
 
 void CustomNavigationController::backButton_Touched() {
   // One Back per step the user sees: a second click while the screen below
-  // still slides in (a double-click, say) would close that screen too.
-  if (popSlides_ > 0) return;
+  // still slides in (a double-click, say) would close that screen too. A
+  // screen the user opened meanwhile is theirs to close.
+  if (auto coming = comingBack_.lock(); coming && coming == topViewController()) return;
   if (stack_.size() > 1) {
     popViewControllerAnimated(true);
     return;

@@ -136,9 +136,9 @@ class CustomNavigationController : public ui::ViewController {
   bool showCloseButton_ = false;
   bool showHelpButton_ = false;
   int slides_ = 0;
-  // Pops whose slide still runs: a Back then would close the screen the
-  // user is coming back to, which they have not seen yet.
-  int popSlides_ = 0;
+  // The screen a pop slides back in, until it has come: a Back meanwhile
+  // would close it before the user has seen it.
+  std::weak_ptr<ui::ViewController> comingBack_;
   // The orientation each screen on the stack was last laid out for.
   std::map<const ui::ViewController*, ui::InterfaceOrientation> laidOutFor_;
   // The orientation the screens were last laid out for.
