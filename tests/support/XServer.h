@@ -4,16 +4,14 @@
 // SDL opens its display once per process, so a program's tests share one
 // server; each part is empty where its program is not installed.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -22,18 +20,24 @@ namespace quorlane::test {
 
 class Xvfb {
  public:
+  // The server picks a free display itself and names it (-displayfd): test
+  // programs that start at once never pick the same one.
   Xvfb() {
-    for (int display = 90; display < 120; ++display) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) continue;
-      std::string name = ":" + std::to_string(display);
-      const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "800x1100x24", "-nolisten", "tcp", nullptr};
-      if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return;
-      for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      display_ = name;
-      return;
-    }
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    const std::string writeEnd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "800x1100x24", "-nolisten", "tcp",
+                          nullptr};
+    const bool started = posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0;
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    // Written once the server takes connections; the pipe ends with it.
+    while (started && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!started) pid_ = 0;
+    if (!number.empty()) display_ = ":" + number;
   }
   ~Xvfb() {
     if (pid_ > 0) {
