@@ -34,7 +34,6 @@
 #include "platform/ui/Window.h"
 #include "screens/containers/CustomNavigationController.h"
 #include "screens/containers/ModalViewController.h"
-#include "screens/preview/PrintPreviewController.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
 #include "support/XServer.h"
