@@ -47,6 +47,9 @@ HeadlessDriver::HeadlessDriver(const DeviceProfile& profile, double scale) : sca
   Application::shared().setRecordsURLsOnly(true);
 }
 
+HeadlessDriver::HeadlessDriver(std::shared_ptr<Window> window, double scale)
+    : window_(std::move(window)), scale_(scale) {}
+
 HeadlessDriver::~HeadlessDriver() {
   AlertPresenter::shared().reset();
   window_->setRootViewController(nullptr);

@@ -28,6 +28,9 @@ struct AlertModel;
 class HeadlessDriver {
  public:
   explicit HeadlessDriver(const DeviceProfile& profile = DeviceProfile::phone(), double scale = 1);
+  // Finds, waits and looks in a window shown by someone else (a real window
+  // whose input comes from the window system).
+  explicit HeadlessDriver(std::shared_ptr<Window> window, double scale = 1);
   ~HeadlessDriver();
   HeadlessDriver(const HeadlessDriver&) = delete;
   HeadlessDriver& operator=(const HeadlessDriver&) = delete;

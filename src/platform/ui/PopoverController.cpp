@@ -23,6 +23,10 @@ class PopoverOverlay : public View {
     if (touch.view.lock().get() != this) return;
     if (auto owner = owner_.lock()) owner->tappedOutside();
   }
+  void layoutSubviews() override {
+    View::layoutSubviews();
+    if (auto owner = owner_.lock()) owner->placePanel();
+  }
 
  private:
   std::weak_ptr<PopoverController> owner_;
@@ -41,22 +45,20 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View* view, uns
     return;
   }
   if (overlay_) dismissPopoverAnimated(false);
-  Rect anchor = view ? view->convertRectToView(rect, nullptr) : rect;
-  Rect wb = window->bounds();
-  Size s{std::min(contentSize_.width, wb.width() - 2 * kMargin), std::min(contentSize_.height, wb.height() - 2 * kMargin)};
-  double x = std::clamp(anchor.midX() - s.width / 2, kMargin, wb.width() - s.width - kMargin);
-  double below = anchor.maxY() + kMargin;
-  double y = below + s.height <= wb.height() - kMargin ? below : std::max(kMargin, anchor.minY() - kMargin - s.height);
-  overlay_ = std::make_shared<PopoverOverlay>(wb, weak_from_this());
+  anchorView_ = view ? view->shared() : nullptr;
+  anchorRect_ = rect;
+  overlay_ = std::make_shared<PopoverOverlay>(window->bounds(), weak_from_this());
   overlay_->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
-  auto panel = std::make_shared<View>(Rect{x, y, s.width, s.height});
+  auto panel = std::make_shared<View>(Rect{});
+  panel_ = panel;
   panel->setBackgroundColor(Color::whiteColor());
   panel->layer().setCornerRadius(10);
   panel->layer().setShadowOpacity(0.3);
   panel->layer().setShadowRadius(8);
   panel->layer().setShadowOffset({0, 2});
+  placePanel();
   auto& contentView = content_->view();
-  contentView->setFrame({0, 0, s.width, s.height});
+  contentView->setFrame(panel->bounds());
   contentView->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
   contentView->layer().setCornerRadius(10);
   contentView->setClipsToBounds(true);
@@ -67,11 +69,24 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View* view, uns
   content_->viewDidAppear(animated);
 }
 
+void PopoverController::placePanel() {
+  if (!overlay_ || !panel_) return;
+  Rect wb = overlay_->bounds();
+  auto view = anchorView_.lock();
+  Rect anchor = view && view->window() ? view->convertRectToView(anchorRect_, nullptr) : anchorRect_;
+  Size s{std::min(contentSize_.width, wb.width() - 2 * kMargin), std::min(contentSize_.height, wb.height() - 2 * kMargin)};
+  double x = std::clamp(anchor.midX() - s.width / 2, kMargin, wb.width() - s.width - kMargin);
+  double below = anchor.maxY() + kMargin;
+  double y = below + s.height <= wb.height() - kMargin ? below : std::max(kMargin, anchor.minY() - kMargin - s.height);
+  panel_->setFrame({x, y, s.width, s.height});
+}
+
 void PopoverController::dismissPopoverAnimated(bool animated) {
   if (!overlay_) return;
   auto keep = shared_from_this();
   content_->viewWillDisappear(animated);
   auto overlay = std::move(overlay_);
+  panel_.reset();
   if (content_->isViewLoaded()) content_->view()->removeFromSuperview();
   overlay->removeFromSuperview();
   content_->viewDidDisappear(animated);

@@ -38,10 +38,18 @@ class PopoverController : public std::enable_shared_from_this<PopoverController>
  private:
   friend class PopoverOverlay;
   void tappedOutside();
+  // Puts the panel next to its anchor within the window, as it is now: a
+  // turned tablet moves the anchor and changes the window's size.
+  void placePanel();
   std::shared_ptr<ViewController> content_;
   std::weak_ptr<PopoverControllerDelegate> delegate_;
   Size contentSize_ = kDefaultContentSize;
   std::shared_ptr<View> overlay_;
+  std::shared_ptr<View> panel_;
+  // What the popover points at: a rectangle of a view (of the window when
+  // the view is gone).
+  std::weak_ptr<View> anchorView_;
+  Rect anchorRect_;
 };
 
 }  // namespace quorlane::ui

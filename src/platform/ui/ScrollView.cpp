@@ -115,8 +115,12 @@ bool ScrollView::canScrollHorizontally() const {
 
 void ScrollView::scrollBy(double dx, double dy) {
   if (!scrollEnabled_) return;
+  auto keep = shared();
   Point o = contentOffset();
-  setContentOffset(clamped({o.x + dx, o.y + dy}));
+  Point wanted{o.x + dx, o.y + dy};
+  Point reached = clamped(wanted);
+  setContentOffset(reached);
+  notifyDelegate([&](ScrollViewDelegate& d) { d.scrollViewDidStep(*this, {dx, dy}, wanted - reached); });
 }
 
 void ScrollView::handlePan() {

@@ -65,7 +65,8 @@ class ScrollView : public View {
   // The offsets the content rests between (without overscroll).
   Point minimumContentOffset() const;
   Point maximumContentOffset() const;
-  // Moves the content by a wheel or trackpad step, within the resting range.
+  // Moves the content by a wheel or trackpad step, within the resting range,
+  // and tells the delegate how much of the step the ends held back.
   void scrollBy(double dx, double dy);
 
   void setBounds(const Rect& bounds) override;

@@ -149,8 +149,9 @@ void SdlWindowHost::handleEvents() {
         }
         break;
       case SDL_MOUSEWHEEL: {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
+        // Where the pointer was at this notch: the events of a frame are
+        // read together, and the pointer may have moved on since.
+        int x = e.wheel.mouseX, y = e.wheel.mouseY;
         if (SDL_GetModState() & KMOD_CTRL) {
           window_->sendZoom(at(x, y), std::pow(kZoomStep, e.wheel.y));
         } else {

@@ -109,6 +109,7 @@ void CustomNavigationController::pushViewController(const std::shared_ptr<ui::Vi
   // The root pushed while the container loads appears with the container.
   bool onScreen = below && isOnScreen();
   stack_.push_back(controller);
+  laidOutFor_[controller.get()] = interfaceOrientation();
   if (auto* child = dynamic_cast<CustomNavigationChild*>(controller.get())) {
     child->setCustomNavigationController(std::static_pointer_cast<CustomNavigationController>(shared()));
   }
@@ -176,6 +177,7 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
   // target, as the user sees it, not from a screen on its way out.
   std::vector<std::shared_ptr<ui::ViewController>> leaving(target + 1, stack_.end());
   stack_.erase(target + 1, stack_.end());
+  for (auto& gone : leaving) laidOutFor_.erase(gone.get());
   // Each is told at once, so that it stops its work before the slide ends.
   for (auto& gone : leaving) gone->willMoveToParentViewController(nullptr);
   // Only the screen on top goes and only the target comes; the screens in
@@ -194,10 +196,12 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
   targetView->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
   targetView->setFrame(frame);
   container->addSubview(targetView);
+  catchUpOnTurn(controller);
   refreshBackButton();
 
   std::weak_ptr<CustomNavigationController> weak = std::static_pointer_cast<CustomNavigationController>(shared());
   beginSlide();
+  comingBack_ = controller;
   ui::View::animateWithDuration(
       kSlideDuration,
       [&] {
@@ -218,6 +222,7 @@ void CustomNavigationController::popToViewController(const std::shared_ptr<ui::V
             gone->view()->removeFromSuperview();
         }
         self->refreshTitle();
+        if (self->comingBack_.lock() == controller) self->comingBack_.reset();
         self->endSlide();
       });
 }
@@ -230,6 +235,18 @@ void CustomNavigationController::popViewControllerAnimated(bool animated) {
 void CustomNavigationController::popToRootViewControllerAnimated(bool animated) {
   if (stack_.size() <= 1) return;
   popToViewController(stack_.front(), animated);
+}
+
+void CustomNavigationController::catchUpOnTurn(const std::shared_ptr<ui::ViewController>& screen) {
+  auto laidOut = laidOutFor_.find(screen.get());
+  const ui::InterfaceOrientation now = interfaceOrientation();
+  if (laidOut == laidOutFor_.end() || laidOut->second == now) return;
+  const ui::InterfaceOrientation from = laidOut->second;
+  laidOut->second = now;
+  // Its view already has the size of the turned screen; it comes back as
+  // it would have been had it seen the turn, without a rotation to watch.
+  screen->willRotateToInterfaceOrientation(now, 0);
+  screen->didRotateFromInterfaceOrientation(from);
 }
 
 void CustomNavigationController::endSlide() {
@@ -270,6 +287,10 @@ void CustomNavigationController::refreshBackButton() {
 }
 
 void CustomNavigationController::backButton_Touched() {
+  // One Back per step the user sees: a second click while the screen below
+  // still slides in (a double-click, say) would close that screen too. A
+  // screen the user opened meanwhile is theirs to close.
+  if (auto coming = comingBack_.lock(); coming && coming == topViewController()) return;
   if (stack_.size() > 1) {
     popViewControllerAnimated(true);
     return;
@@ -364,7 +385,10 @@ bool CustomNavigationController::shouldAutorotateToInterfaceOrientation(ui::Inte
 void CustomNavigationController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation,
                                                                   double duration) {
   ui::ViewController::willRotateToInterfaceOrientation(orientation, duration);
-  if (auto top = topViewController()) top->willRotateToInterfaceOrientation(orientation, duration);
+  if (auto top = topViewController()) {
+    laidOutFor_[top.get()] = orientation;
+    top->willRotateToInterfaceOrientation(orientation, duration);
+  }
 }
 
 void CustomNavigationController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {

@@ -5,6 +5,7 @@
 // logo at the root of the window's content.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,9 @@ class CustomNavigationController : public ui::ViewController {
   // stays in the container.
   void beginSlide() { ++slides_; }
   void endSlide();
+  // A turn reaches only the screen on top; a screen below hears of it when
+  // it comes back, laid out for the orientation the device has then.
+  void catchUpOnTurn(const std::shared_ptr<ui::ViewController>& screen);
 
   std::shared_ptr<ui::ViewController> root_;
   std::vector<std::shared_ptr<ui::ViewController>> stack_;
@@ -132,6 +136,11 @@ class CustomNavigationController : public ui::ViewController {
   bool showCloseButton_ = false;
   bool showHelpButton_ = false;
   int slides_ = 0;
+  // The screen a pop slides back in, until it has come: a Back meanwhile
+  // would close it before the user has seen it.
+  std::weak_ptr<ui::ViewController> comingBack_;
+  // The orientation each screen on the stack was last laid out for.
+  std::map<const ui::ViewController*, ui::InterfaceOrientation> laidOutFor_;
   // The orientation the screens were last laid out for.
   ui::InterfaceOrientation orientation_ = ui::InterfaceOrientation::Portrait;
   NotificationCenter::Observer orientationObserver_;

@@ -103,4 +103,19 @@ void MoreTableViewController::scrollViewDidEndDragging(ui::ScrollView& view, boo
   }
 }
 
+void MoreTableViewController::scrollViewDidStep(ui::ScrollView& view, ui::Point step, ui::Point heldBack) {
+  if (isLoading_ || step.y == 0) return;
+  // A notch up with the list already at its top pulls it down: reaching the
+  // top is no pull. The strip that tells of the load comes into view, as a
+  // pull leaves it.
+  if (step.y < 0 && heldBack.y == step.y) {
+    startUpdate();
+    view.setContentOffset(view.minimumContentOffset(), true);
+  } else if (step.y > 0 && canLoadMore() && view.contentOffset().y >= view.maximumContentOffset().y) {
+    animateOnLoadMore();
+    startLoadMore();
+    view.setContentOffset(view.maximumContentOffset(), true);
+  }
+}
+
 }  // namespace quorlane

@@ -50,6 +50,10 @@ class MoreTableViewController : public CustomTableViewController {
   void viewDidLoad() override;
   void scrollViewDidScroll(ui::ScrollView& view) override;
   void scrollViewDidEndDragging(ui::ScrollView& view, bool willDecelerate) override;
+  // The wheel: a notch that reaches the end of the list, or pushes against
+  // it, fetches the next page; one that pushes against the top where the
+  // list already rests refreshes it.
+  void scrollViewDidStep(ui::ScrollView& view, ui::Point step, ui::Point heldBack) override;
 
  private:
   // Where pulling up starts: the offset of the content's bottom, or 0 when short.

@@ -9,12 +9,16 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "integration/support/LoopbackServer.h"
@@ -87,20 +91,21 @@ constexpr int kSlowJobPages = 6;
 // one) with the raw printer at `port` stored and selected; answers the exit
 // status and leaves the program's output in `log`.
 int runWithStoredPrinter(const test::TempDir& run, uint16_t port, const std::string& script, std::string& log,
-                         const std::optional<std::filesystem::path>& document = std::nullopt) {
+                         const std::optional<std::filesystem::path>& document = std::nullopt,
+                         const std::vector<std::string>& options = {}) {
   test::ScopedEnv documents("QUORLANE_DOCUMENTS", (run.path() / "Documents").string());
   test::ScopedEnv quiet("QUORLANE_DISCOVERY_QUIET", "1");
   test::ScopedEnv snmp("QUORLANE_SNMP_BROADCAST", "127.0.0.1");
   if (!test::storeSelectedPrinter(DiscoveredPrinterRecords::typedAddressPrinter("127.0.0.1", port))) return -1;
-  return test::runScript(run, document, script, log);
+  return test::runScript(run, document, script, log, options);
 }
 
 // The same on `pages` pages of bars (or noise).
 int printWithStoredPrinter(const test::TempDir& run, uint16_t port, int pages, const std::string& script,
-                           std::string& log, bool noise = false) {
+                           std::string& log, bool noise = false, const std::vector<std::string>& options = {}) {
   auto document = run.path() / "bars.pdf";
   if (!(noise ? test::writeNoisePdf(document, pages) : test::writeBarsPdf(document, pages))) return -1;
-  return runWithStoredPrinter(run, port, script, log, document);
+  return runWithStoredPrinter(run, port, script, log, document, options);
 }
 
 TEST(StoredPrinter, PrintTappedRightAfterLaunchReachesTheStoredPrinter) {
@@ -236,6 +241,71 @@ TEST(StoredPrinter, ASlowPrinterThatKeepsReadingGetsTheWholeJob) {
   EXPECT_EQ(pcl.pages.size(), size_t(kSlowJobPages));
   EXPECT_GT(printer.job().size(), size_t(1) << 20) << "a job of a few MB";
   std::printf("slow printer took %zu bytes\n", printer.job().size());
+}
+
+// The frame that a script's `dump` gave the first view of `className` showing
+// `text` (any view of that class when empty), as x, y, width, height.
+std::optional<std::array<double, 4>> dumpedFrame(const std::string& log, const std::string& className,
+                                                 const std::string& text = "") {
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string shown;
+    words >> shown;
+    if (shown != className) continue;
+    if (!text.empty() && line.find("\"" + text + "\"") == std::string::npos) continue;
+    std::array<double, 4> frame{};
+    if (std::sscanf(line.c_str() + line.find('('), "(%lf, %lf, %lf, %lf)", &frame[0], &frame[1], &frame[2],
+                    &frame[3]) == 4) {
+      return frame;
+    }
+  }
+  return std::nullopt;
+}
+
+// The tablet turned while a print setting is open over the preview: back on
+// the preview, the settings, the strip and Print are laid out for the
+// orientation the tablet has now, and Print sends the page to the printer.
+TEST(StoredPrinter, APreviewTurnedUnderASettingIsLaidOutForTheTurnAndPrints) {
+  const struct {
+    const char* name;
+    std::string before;  // the tablet starts in landscape
+    std::string turn;
+    double width;
+    bool column;  // the settings in a column at the left
+  } cases[] = {
+      {"landscape to portrait", "", "rotate portrait", 768, false},
+      {"portrait to landscape", "rotate portrait\nwait 1\n", "rotate landscape", 1024, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir run("turned-preview");
+    RawPrinterPort printer;
+    std::string log;
+    EXPECT_EQ(printWithStoredPrinter(run, printer.port(), 1,
+                                     c.before + "await \"Selected: 1 / 1\" 30\n"
+                                     "tap \"Paper\"\n"
+                                     "wait 1\n" + c.turn + "\n"
+                                     "wait 1\n"
+                                     "tap \"titlebar_back_button\"\n"
+                                     "wait 1\n"
+                                     "dump\n"
+                                     "tap \"Print\"\n"
+                                     "await \"Printing complete\" 30\n",
+                                     log, false, {"--tablet"}),
+              0)
+        << log;
+    auto settings = dumpedFrame(log, "TableView");
+    auto print = dumpedFrame(log, "TopbarGraphicButton", "Print");
+    ASSERT_TRUE(settings && print) << log;
+    EXPECT_EQ((*settings)[0], 0);
+    EXPECT_EQ((*settings)[2], c.column ? 256 : c.width) << "the settings' width";
+    EXPECT_GE((*print)[0], c.column ? 256 : 0);
+    EXPECT_LE((*print)[0] + (*print)[2], c.width) << "Print is on the screen";
+    auto pcl = test::readPcl(printer.job());
+    EXPECT_EQ(pcl.error, "");
+    EXPECT_EQ(pcl.pages.size(), 1u);
+  }
 }
 
 // A web page whose Print is tapped while it is still on its way prints once

@@ -187,6 +187,7 @@ wait 1
 # Picked, and at once another document opened from the Shared list.
 tap "picked.txt"
 tap "titlebar_back_button"
+wait 1
 tap "titlebar_back_button"
 tap "Shared"
 tap "three.pdf"

@@ -43,15 +43,17 @@ inline bool storeSelectedPrinter(const std::shared_ptr<HXPrinter>& printer,
 
 // Starts `quorlane --headless --script` with `script` (on `document`, when
 // there is one), with Documents in `run` (where storeSelectedPrinter left
-// the printer, inside the same run's QUORLANE_DOCUMENTS); the program's
-// output goes to the run's "quorlane.log".
+// the printer, inside the same run's QUORLANE_DOCUMENTS) and `options`
+// (`--tablet`); the program's output goes to the run's "quorlane.log".
 inline std::unique_ptr<ChildProcess> startScript(const TempDir& run,
                                                  const std::optional<std::filesystem::path>& document,
-                                                 const std::string& script) {
+                                                 const std::string& script,
+                                                 const std::vector<std::string>& options = {}) {
   Settings().setDisplayedWizardPrompt(true);
   auto scriptFile = run.path() / "print.quorlane";
   writeFile(scriptFile, script);
   std::vector<std::string> command{binaryDir() + "/bin/quorlane", "--headless", "--script", scriptFile.string()};
+  command.insert(command.end(), options.begin(), options.end());
   if (document) command.push_back(document->string());
   return std::make_unique<ChildProcess>(command, run.path() / "quorlane.log");
 }
@@ -59,8 +61,8 @@ inline std::unique_ptr<ChildProcess> startScript(const TempDir& run,
 // Runs the script as startScript does; answers the exit status and leaves
 // the program's output in `log`.
 inline int runScript(const TempDir& run, const std::optional<std::filesystem::path>& document,
-                     const std::string& script, std::string& log) {
-  auto app = startScript(run, document, script);
+                     const std::string& script, std::string& log, const std::vector<std::string>& options = {}) {
+  auto app = startScript(run, document, script, options);
   auto status = app->wait(std::chrono::seconds(240));
   log = readFile(run.path() / "quorlane.log");
   return status.value_or(-1);

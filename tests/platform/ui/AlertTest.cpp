@@ -144,5 +144,28 @@ TEST(Popover, FloatsNextToItsAnchorAndClosesOnATapOutside) {
   EXPECT_EQ(content->view()->superview(), nullptr);
 }
 
+// A turned tablet moves what the popover points at and narrows the window:
+// the panel follows its anchor and stays inside the window.
+TEST(Popover, FollowsItsAnchorWhenTheTabletTurns) {
+  ScopedVirtualClock clock;
+  HeadlessDriver driver(DeviceProfile::tabletLandscape());
+  auto root = std::make_shared<ViewController>();
+  driver.setRootViewController(root);
+  // A button at the right end of a bar, as the screens place them.
+  auto button = std::make_shared<View>(Rect{950, 10, 40, 40});
+  button->setAutoresizingMask(autoresizing::FlexibleLeftMargin);
+  root->view()->addSubview(button);
+  auto content = std::make_shared<ViewController>();
+  auto popover = std::make_shared<PopoverController>(content);
+  popover->setPopoverContentSize({300, 200});
+  popover->presentPopoverFromRect(button->bounds(), button.get(), 0, true);
+  EXPECT_EQ(driver.frameInWindow(content->view().get()), Rect(716, 58, 300, 200));
+  driver.rotate(InterfaceOrientation::Portrait);
+  EXPECT_EQ(driver.frameInWindow(content->view().get()), Rect(460, 58, 300, 200));
+  driver.rotate(InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(driver.frameInWindow(content->view().get()), Rect(716, 58, 300, 200));
+  EXPECT_TRUE(popover->isPopoverVisible());
+}
+
 }  // namespace
 }  // namespace quorlane::ui

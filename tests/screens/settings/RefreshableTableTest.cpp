@@ -112,5 +112,57 @@ TEST_F(RefreshableTableTest, ShortContentArmsTheFooterFiftyPointsPastTheTop) {
   EXPECT_EQ(list->loads, 1);
 }
 
+// The wheel reaches the ends as a drag does: the notch that brings the end
+// of a long list into view fetches the next page, once; a notch down on a
+// short list does the same; a notch up with the list at its top refreshes,
+// while reaching the top from below does not. With no further page, the end
+// loads nothing.
+TEST_F(RefreshableTableTest, TheWheelLoadsAtTheEndAndRefreshesPastTheTop) {
+  const ui::Point middle = driver.frameInWindow(&table()).center();
+  auto notches = [&](int count, double dy) {
+    for (int i = 0; i < count; ++i) driver.wheel(middle, 0, dy);
+  };
+  const struct {
+    const char* name;
+    int rows;
+    bool more;
+    int loads;
+  } cases[] = {{"long list", 40, true, 1}, {"short list", 3, true, 1}, {"last page", 40, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list = std::make_shared<PagedList>();
+    list->rows = c.rows;
+    list->more = c.more;
+    showAsRoot(list);
+    // The first page has come, as a subclass tells it.
+    list->finishLoad();
+    driver.advance(1);
+    const double end = table().maximumContentOffset().y;
+    // Every notch short of the end only scrolls.
+    while (table().contentOffset().y + 40 < end) {
+      notches(1, 40);
+      ASSERT_EQ(list->loads, 0) << "at " << table().contentOffset().y;
+    }
+    notches(3, 40);
+    EXPECT_EQ(list->loads, c.loads);
+    EXPECT_EQ(list->isLoading(), c.loads == 1);
+    if (c.loads) {
+      driver.advance(1);
+      EXPECT_TRUE(driver.isOnScreen(list->footer()->statusLabel().get())) << "the footer tells of the load";
+      EXPECT_EQ(footerText(), "Loading...");
+      list->finishLoad();
+      driver.advance(1);
+    }
+    // Back up to the top, then one notch on.
+    while (table().contentOffset().y > table().minimumContentOffset().y) notches(1, -40);
+    EXPECT_EQ(list->updates, 0) << "reaching the top is no pull";
+    notches(1, -40);
+    EXPECT_EQ(list->updates, 1);
+    EXPECT_EQ(headerText(), "Updating...");
+    notches(2, -40);
+    EXPECT_EQ(list->updates, 1) << "once while it loads";
+  }
+}
+
 }  // namespace
 }  // namespace quorlane
