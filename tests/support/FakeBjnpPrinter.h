@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -40,6 +41,8 @@ struct FakeBjnpOptions {
   // `pause`, and then reads on.
   size_t pauseAfter = SIZE_MAX;
   std::chrono::milliseconds pause{0};
+  // The pause lasts until the test calls letGo() instead.
+  bool pauseUntilLetGo = false;
 };
 
 class FakeBjnpPrinter {
@@ -70,6 +73,7 @@ class FakeBjnpPrinter {
   }
   ~FakeBjnpPrinter() {
     stopping_ = true;
+    letGo();
     udpThread_.join();
     tcpThread_.join();
     ::close(udp_);
@@ -77,6 +81,14 @@ class FakeBjnpPrinter {
   }
 
   uint16_t port() const { return port_; }
+  // Ends a pause that lasts until the test lets it go.
+  void letGo() {
+    {
+      std::lock_guard lock(mutex_);
+      letGo_ = true;
+    }
+    letGoChanged_.notify_all();
+  }
   // The most a connection's receive buffer holds for the printer to read.
   size_t receiveBufferHolds() const {
     int bytes = 0;
@@ -169,8 +181,14 @@ class FakeBjnpPrinter {
     return seen_.received;
   }
 
-  // Reads no byte for the pause, unless the printer is going.
+  // Reads no byte for the pause (or until let go), unless the printer is
+  // going.
   void pauseReading() {
+    if (options_.pauseUntilLetGo) {
+      std::unique_lock lock(mutex_);
+      letGoChanged_.wait(lock, [this] { return letGo_; });
+      return;
+    }
     const auto until = std::chrono::steady_clock::now() + options_.pause;
     while (!stopping_ && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -256,6 +274,8 @@ class FakeBjnpPrinter {
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   Seen seen_;
+  bool letGo_ = false;
+  std::condition_variable letGoChanged_;
   std::thread udpThread_;
   std::thread tcpThread_;
 };

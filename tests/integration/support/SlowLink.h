@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <mutex>
@@ -44,6 +45,10 @@ struct SlowReading {
   std::chrono::seconds hold{0};
   // How much later each answer reaches the sender.
   std::chrono::milliseconds answerDelay{0};
+  // The pause and the hold last until the test calls letGo() instead, so
+  // that what the test awaits while the printer is still surely comes first
+  // however busy the machine is.
+  bool untilLetGo = false;
   // This long after it began to hold, the printer is gone: both sides of
   // the connection are reset, and what it held never reaches the printer.
   std::optional<std::chrono::seconds> goneAfter = std::nullopt;
@@ -64,6 +69,7 @@ class SlowLink {
   }
   ~SlowLink() {
     stop_ = true;
+    letGo();
     server_.stopAccepting();
     if (thread_.joinable()) thread_.join();
     std::lock_guard lock(mutex_);
@@ -83,6 +89,14 @@ class SlowLink {
   size_t holding() const { return holding_; }
   // Whether a connection's pause is over, so it reads on.
   bool readOn() const { return readOn_; }
+  // Ends a pause or hold that lasts until the test lets it go.
+  void letGo() {
+    {
+      std::lock_guard lock(letGoMutex_);
+      letGo_ = true;
+    }
+    letGoChanged_.notify_all();
+  }
   // Whether a printer went while it held a job's end.
   bool gone() const { return gone_; }
   // How long the last hold lasted, until the printer read on or went.
@@ -124,8 +138,13 @@ class SlowLink {
     size_t holdFrom = reading_.holdAfter;
     // Passes on what was held, once its time has come, and all that follows
     // at once; false when the printer is gone.
+    auto holdOver = [&] {
+      if (!reading_.untilLetGo) return std::chrono::steady_clock::now() >= heldUntil;
+      std::lock_guard lock(letGoMutex_);
+      return letGo_;
+    };
     auto release = [&] {
-      if (held.empty() || std::chrono::steady_clock::now() < heldUntil) return true;
+      if (held.empty() || !holdOver()) return true;
       holdFrom = SIZE_MAX;
       heldSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - heldSince).count();
       const bool sent = printer.send(held);
@@ -156,7 +175,12 @@ class SlowLink {
       }
       if (!paused && read >= reading_.pauseAfter) {
         paused = true;
-        std::this_thread::sleep_for(reading_.pause);
+        if (reading_.untilLetGo) {
+          std::unique_lock lock(letGoMutex_);
+          letGoChanged_.wait(lock, [this] { return letGo_; });
+        } else {
+          std::this_thread::sleep_for(reading_.pause);
+        }
         readOn_ = true;
         next = std::chrono::steady_clock::now();
       }
@@ -188,7 +212,7 @@ class SlowLink {
     }
     // The printer reads what its buffer held before it hears the end, or
     // goes first.
-    while (!held.empty() && !stop_ && !vanished && std::chrono::steady_clock::now() < heldUntil) {
+    while (!held.empty() && !stop_ && !vanished && !holdOver()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       vanished = vanish();
     }
@@ -226,6 +250,9 @@ class SlowLink {
   std::atomic<bool> gone_{false};
   std::atomic<double> heldSeconds_{0};
   std::mutex mutex_;
+  std::mutex letGoMutex_;
+  bool letGo_ = false;
+  std::condition_variable letGoChanged_;
   std::list<std::thread> links_;
   std::thread thread_;
 
