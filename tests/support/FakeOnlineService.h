@@ -8,6 +8,7 @@
 // while a page is still on its way.
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,7 @@ class FakeOnlineService {
   };
 
   FakeOnlineService();
+  ~FakeOnlineService();
 
   // The printing domain to store in the settings: "127.0.0.1:port".
   std::string address() const { return server_.address(); }
@@ -60,9 +62,11 @@ class FakeOnlineService {
   // How long it waits for more of a request before it drops it.
   void setPatience(std::chrono::milliseconds wait) { server_.setPatience(wait); }
   void setGiveFileKey(bool give);
-  // Answers that operation only after `wait`, as a busy service does; other
-  // requests are answered meanwhile.
-  void delay(const std::string& action, std::chrono::milliseconds wait);
+  // Answers that operation only once released, as a busy service does, so
+  // that a test's steps surely come first; other requests are answered
+  // meanwhile. reset() releases every held operation too.
+  void hold(const std::string& action);
+  void release(const std::string& action);
   // The account's favourites as (public id, title), echoed by every login
   // and changed by like and dislike; one ("fav-1") unless set.
   using Favourites = std::vector<std::pair<std::string, std::string>>;
@@ -88,7 +92,7 @@ class FakeOnlineService {
     std::string state = "open";
   };
   FakeHttpResponse handle(const FakeHttpRequest& request);
-  FakeHttpResponse respond(const FakeHttpRequest& request, std::chrono::milliseconds& wait);
+  FakeHttpResponse respond(const FakeHttpRequest& request, std::string& operationName);
   FakeHttpResponse operation(const std::string& action, const std::shared_ptr<XmlElement>& data);
   FakeHttpResponse upload(const FakeHttpRequest& request);
   FakeHttpResponse accessCode(const std::shared_ptr<XmlElement>& param);
@@ -99,7 +103,8 @@ class FakeOnlineService {
   std::map<std::string, std::optional<std::string>> refusals_;
   std::set<std::string> malformed_;
   std::set<std::string> hangUps_;
-  std::map<std::string, std::chrono::milliseconds> delays_;
+  std::set<std::string> held_;
+  std::condition_variable released_;
   Favourites favourites_;
   int uploadStatus_ = 200;
   bool giveFileKey_ = true;
