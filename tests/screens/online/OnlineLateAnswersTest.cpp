@@ -8,14 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "OnlineScreensFixture.h"
@@ -23,6 +20,7 @@
 #include "core/settings/Settings.h"
 #include "core/util/XmlElement.h"
 #include "integration/support/ChildProcess.h"
+#include "integration/support/ScriptMarks.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "support/SourceTree.h"
@@ -70,35 +68,17 @@ class ScriptedRun {
   }
   explicit ScriptedRun(const std::string& script) : ScriptedRun([&](ScriptedRun&) { return script; }) {}
   // The script line after which the service answers `action`, which it
-  // holds until then: the user's steps before it are surely done. The line
-  // writes the screen to a file, which the run watches for.
+  // holds until then: the user's steps before it are surely done.
   std::string releasing(const std::string& action) {
     service().hold(action);
-    releases_.emplace_back(run_.path() / ("released-" + action + ".png"), action);
-    return "shot " + releases_.back().first.string() + "\n";
+    return marks_.line([action] { service().release(action); });
   }
   // The script's exit status (0: every line passed).
   int start() {
     test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script",
                             (run_.path() / "steps.quorlane").string()},
                            log());
-    std::atomic<bool> ended{false};
-    std::thread releaser([&] {
-      auto pending = releases_;
-      while (!pending.empty() && !ended) {
-        std::erase_if(pending, [](const auto& release) {
-          if (!std::filesystem::exists(release.first)) return false;
-          service().release(release.second);
-          return true;
-        });
-        std::this_thread::sleep_for(10ms);
-      }
-    });
-    const int status = app.wait(180s).value_or(-1);
-    ended = true;
-    releaser.join();
-    for (const auto& release : releases_) service().release(release.second);
-    return status;
+    return app.wait(180s).value_or(-1);
   }
   std::filesystem::path log() const { return run_.path() / "quorlane.log"; }
   std::string said() const { return test::readFile(log()); }
@@ -114,7 +94,7 @@ class ScriptedRun {
 
  private:
   test::TempDir run_{"online-late"};
-  std::vector<std::pair<std::filesystem::path, std::string>> releases_;  // the shot, the action
+  test::ScriptMarks marks_{run_.path()};
   test::ScopedEnv documents_{"QUORLANE_DOCUMENTS", (run_.path() / "Documents").string()};
   test::ScopedEnv domain_{OnlineServiceEndpoints::kPrintingDomainVariable, service().address()};
   test::ScopedEnv quiet_{"QUORLANE_DISCOVERY_QUIET", "1"};
