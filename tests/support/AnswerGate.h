@@ -41,6 +41,10 @@ class AnswerGate {
     ++passed_;
   }
 
+  bool isOpen() const {
+    std::lock_guard lock(mutex_);
+    return !closed_;
+  }
   // How many answers wait at the gate now: a request surely reached the
   // stand-in once one does.
   int held() const {

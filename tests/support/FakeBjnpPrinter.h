@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "connectivity/network/BJNPCommand.h"
+#include "support/AnswerGate.h"
 
 namespace quorlane::test {
 
@@ -51,6 +51,7 @@ class FakeBjnpPrinter {
 
   FakeBjnpPrinter() : FakeBjnpPrinter(Options{}) {}
   explicit FakeBjnpPrinter(Options options) : options_(std::move(options)) {
+    if (options_.pauseUntilLetGo) letGo_.close();
     udp_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     tcp_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
@@ -82,13 +83,7 @@ class FakeBjnpPrinter {
 
   uint16_t port() const { return port_; }
   // Ends a pause that lasts until the test lets it go.
-  void letGo() {
-    {
-      std::lock_guard lock(mutex_);
-      letGo_ = true;
-    }
-    letGoChanged_.notify_all();
-  }
+  void letGo() { letGo_.open(); }
   // The most a connection's receive buffer holds for the printer to read.
   size_t receiveBufferHolds() const {
     int bytes = 0;
@@ -185,8 +180,7 @@ class FakeBjnpPrinter {
   // going.
   void pauseReading() {
     if (options_.pauseUntilLetGo) {
-      std::unique_lock lock(mutex_);
-      letGoChanged_.wait(lock, [this] { return letGo_; });
+      letGo_.pass();
       return;
     }
     const auto until = std::chrono::steady_clock::now() + options_.pause;
@@ -274,8 +268,7 @@ class FakeBjnpPrinter {
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   Seen seen_;
-  bool letGo_ = false;
-  std::condition_variable letGoChanged_;
+  AnswerGate letGo_;
   std::thread udpThread_;
   std::thread tcpThread_;
 };

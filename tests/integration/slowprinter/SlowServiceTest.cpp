@@ -318,11 +318,11 @@ TEST_P(SlowService, PageReadSteadilyPastTheLimitsIsPrinted) {
   }
 }
 
-// The link takes the first 64 KB at once, then reads nothing until the
-// program has ended (told the job failed once the idle limit of 3 s ran
-// out), and then reads on at full speed. The connection is reset: the
-// service gets no more than the link read and held, never the whole page,
-// and a job the service has numbered is withdrawn.
+// The link takes the first 64 KB at once, then reads nothing for 8 s (more
+// than twice the idle limit of 3 s) and then reads on at full speed. The
+// user is told the job failed while the link is still, and the connection
+// is reset: the service gets no more than the link read and held, never the
+// whole page, and a job the service has numbered is withdrawn.
 TEST_P(SlowService, PageStalledPastTheIdleLimitNeverReachesTheService) {
   ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "3");
   constexpr size_t kPauseAfter = 64 * 1024;
@@ -330,9 +330,9 @@ TEST_P(SlowService, PageStalledPastTheIdleLimitNeverReachesTheService) {
   SlowLink link(service->target(), {.bytesPerSecond = 1'000'000,
                                     .receiveBuffer = kReceiveBuffer,
                                     .pauseAfter = kPauseAfter,
-                                    .untilLetGo = true});
+                                    .pause = 8s});
   const auto run = print(link, "The request timed out.", 60, "expect-no \"" + std::string(kJobSent) + "\"\n");
-  link.letGo();
+  EXPECT_FALSE(link.readOn()) << "the user was told only once the link read on";
   // Whatever the link still holds reaches the service once it reads on.
   EXPECT_TRUE(waitFor([&] { return link.carrying() == 0; }, 30s)) << "the link still carries the page";
   report(link, run);

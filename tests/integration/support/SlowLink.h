@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <mutex>
@@ -27,6 +26,7 @@
 #include "integration/support/LoopbackServer.h"
 #include "platform/foundation/UnacknowledgedBytes.h"
 #include "platform/net/TcpSocket.h"  // resolveIPv4
+#include "support/AnswerGate.h"
 
 namespace quorlane::test {
 
@@ -57,6 +57,7 @@ struct SlowReading {
 class SlowLink {
  public:
   SlowLink(std::string target, SlowReading reading) : target_(std::move(target)), reading_(reading) {
+    if (reading_.untilLetGo) letGo_.close();
     server_.setReceiveBuffer(reading_.receiveBuffer);
     thread_ = std::thread([this] {
       while (!stop_) {
@@ -90,13 +91,7 @@ class SlowLink {
   // Whether a connection's pause is over, so it reads on.
   bool readOn() const { return readOn_; }
   // Ends a pause or hold that lasts until the test lets it go.
-  void letGo() {
-    {
-      std::lock_guard lock(letGoMutex_);
-      letGo_ = true;
-    }
-    letGoChanged_.notify_all();
-  }
+  void letGo() { letGo_.open(); }
   // Whether a printer went while it held a job's end.
   bool gone() const { return gone_; }
   // How long the last hold lasted, until the printer read on or went.
@@ -139,9 +134,7 @@ class SlowLink {
     // Passes on what was held, once its time has come, and all that follows
     // at once; false when the printer is gone.
     auto holdOver = [&] {
-      if (!reading_.untilLetGo) return std::chrono::steady_clock::now() >= heldUntil;
-      std::lock_guard lock(letGoMutex_);
-      return letGo_;
+      return reading_.untilLetGo ? letGo_.isOpen() : std::chrono::steady_clock::now() >= heldUntil;
     };
     auto release = [&] {
       if (held.empty() || !holdOver()) return true;
@@ -176,8 +169,7 @@ class SlowLink {
       if (!paused && read >= reading_.pauseAfter) {
         paused = true;
         if (reading_.untilLetGo) {
-          std::unique_lock lock(letGoMutex_);
-          letGoChanged_.wait(lock, [this] { return letGo_; });
+          letGo_.pass();
         } else {
           std::this_thread::sleep_for(reading_.pause);
         }
@@ -250,9 +242,7 @@ class SlowLink {
   std::atomic<bool> gone_{false};
   std::atomic<double> heldSeconds_{0};
   std::mutex mutex_;
-  std::mutex letGoMutex_;
-  bool letGo_ = false;
-  std::condition_variable letGoChanged_;
+  AnswerGate letGo_;
   std::list<std::thread> links_;
   std::thread thread_;
 
