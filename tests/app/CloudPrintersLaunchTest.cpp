@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <sstream>
 
@@ -45,6 +44,8 @@ test::TestCertificates& certificates() {
   return *made;
 }
 
+using Answer = test::FakeCloudPrintService::Answer;
+
 test::FakeCloudPrintService& cloud() {
   static auto* service = new test::FakeCloudPrintService(certificates());
   return *service;
@@ -60,7 +61,8 @@ class CloudPrintersAtLaunch : public ::testing::Test {
                                                   kits::GoogleSignIn::sharedInstance().clientId());
   }
   void TearDown() override {
-    cloud().setRenewalPause(std::chrono::milliseconds(0));
+    cloud().release(Answer::Renewal);
+    cloud().release(Answer::Details);
     kits::GoogleSignIn::sharedInstance().signOut();
   }
 
@@ -94,8 +96,8 @@ class CloudPrintersAtLaunch : public ::testing::Test {
 // printers screen, which signs in too: the one renewal under way answers the
 // screen, which searches once, and the list holds the account's printers once.
 TEST_F(CloudPrintersAtLaunch, ScreenOpenedRightAfterStartListsEachPrinterOnce) {
-  // The launch settles before the screen opens; the renewal must still be under way then.
-  cloud().setRenewalPause(std::chrono::milliseconds(1000));
+  // The launch settles before the screen opens; its renewal is held until then.
+  cloud().hold(Answer::Renewal);
   const size_t renewals = countRequests("/token");
   const size_t before = searches();
   launch();
@@ -105,6 +107,7 @@ TEST_F(CloudPrintersAtLaunch, ScreenOpenedRightAfterStartListsEachPrinterOnce) {
   ASSERT_NE(navigation, nullptr);
   auto screen = std::make_shared<GooglePrintersController>();
   navigation->pushViewController(screen, false);
+  cloud().release(Answer::Renewal);
 
   ASSERT_TRUE(driver.waitFor([&] { return !screen->printers().empty(); }, 20));
   // Let every answer under way arrive.
@@ -120,7 +123,8 @@ TEST_F(CloudPrintersAtLaunch, ScreenOpenedRightAfterStartListsEachPrinterOnce) {
 // shows the mark; and the pick holds though the user goes back before the
 // printer's details arrive.
 TEST_F(CloudPrintersAtLaunch, APrinterPickedAndLeftBeforeItsDetailsArriveIsSelected) {
-  cloud().setPrinterDetailsPause(std::chrono::milliseconds(1500));
+  // The printer's details are held until the user is back on the first screen.
+  cloud().hold(Answer::Details);
   const size_t before = searches();
   launch();
   ASSERT_EQ(run(R"(tap "Printers"
@@ -144,8 +148,9 @@ tap "Home Inkjet"
 wait 1
 tap "titlebar_back_button"
 wait 1
-await "Home Inkjet" 20
 )"), std::nullopt);
+  cloud().release(Answer::Details);
+  ASSERT_EQ(run("await \"Home Inkjet\" 20\n"), std::nullopt);
   ASSERT_NE(globals().printerList->selectedPrinter(), nullptr);
   EXPECT_EQ(globals().printerList->selectedPrinter()->publicId(), "gp-1");
   EXPECT_EQ(globals().printerList->selectedPrinter()->papers().size(), 2u);
@@ -159,7 +164,6 @@ await "Odd Id" 20
 )"), std::nullopt);
   driver.waitFor([] { return false; }, 2);
   EXPECT_EQ(searches(), before + 2);
-  cloud().setPrinterDetailsPause(std::chrono::milliseconds(0));
 }
 
 // A cloud printer is reached through its service, which no discovery on the

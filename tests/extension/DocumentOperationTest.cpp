@@ -14,6 +14,7 @@
 #include "platform/foundation/TypeIdentifiers.h"
 #include "integration/support/LoopbackServer.h"
 #include "platform/foundation/Paths.h"
+#include "support/AnswerGate.h"
 #include "support/FakeHttpServer.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"
@@ -186,15 +187,23 @@ TEST_F(DocumentOperationTest, AnUnreachableAddressReportsItsErrorAndWritesNothin
 
 TEST_F(DocumentOperationTest, CancelWhileAPageLoadsWritesNoPdf) {
   std::atomic<bool> asked = false;
+  // The page hangs up only once the user has cancelled.
+  test::AnswerGate cancelled;
+  cancelled.close();
   test::FakeHttpServer server([&](const test::FakeHttpRequest&) {
     asked = true;
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    cancelled.pass();
     return test::FakeHttpResponse::hangingUp();
   });
+  struct OpenAtTheEnd {
+    test::AnswerGate& gate;
+    ~OpenAtTheEnd() { gate.open(); }
+  } openAtTheEnd{cancelled};
   auto operation = operationFor(uttype::kURL, ItemURL{"http://" + server.address() + "/slow", {}});
   run(operation, [&] {
     ASSERT_TRUE(test::spinUntil([&] { return asked.load(); }, 30));
     operation->cancel();
+    cancelled.open();
   });
   EXPECT_TRUE(delegate->errors.empty());
   EXPECT_EQ(storedFiles(), 0u);

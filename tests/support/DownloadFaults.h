@@ -1,11 +1,11 @@
 #pragma once
-// How a cloud stand-in answers the next downloads of a file: slowly, with
-// the service's refusal, or with half the bytes and then silence for longer
-// than the program's idle limit. Each request of the file takes the next
-// fault in line; once none is left the file is served as usual. Thread-safe:
-// the stand-ins answer on threads of their own.
+// How a cloud stand-in answers the next downloads of a file: with the
+// service's refusal, or with half the bytes and then silence until the
+// program hangs up (the user cancelled, or its idle limit ran out). Each
+// request of the file takes the next fault in line; once none is left the
+// file is served as usual. Thread-safe: the stand-ins answer on threads of
+// their own.
 
-#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -19,12 +19,7 @@ namespace quorlane::test {
 
 class DownloadFaults {
  public:
-  enum class Fault { Slow, Refused, Stall };
-  // How long a slow answer pauses half-way: shorter than the idle limit the
-  // tests set, so an answer nobody cancels arrives.
-  static constexpr std::chrono::milliseconds kSlowPause{1500};
-  // How long a stalled answer stays silent half-way: longer than that limit.
-  static constexpr std::chrono::milliseconds kStallPause{6000};
+  enum class Fault { Refused, Stall };
 
   // `refusal` is how the service refuses a download.
   explicit DownloadFaults(FakeHttpResponse refusal) : refusal_(std::move(refusal)) {}
@@ -47,11 +42,8 @@ class DownloadFaults {
     Fault fault = found->second.front();
     found->second.pop_front();
     lock.unlock();
-    switch (fault) {
-      case Fault::Refused: return refusal_;
-      case Fault::Slow: served.halfwayPause = kSlowPause; break;
-      case Fault::Stall: served.halfwayPause = kStallPause; break;
-    }
+    if (fault == Fault::Refused) return refusal_;
+    served.halfwayUntilHangUp = true;
     return served;
   }
 

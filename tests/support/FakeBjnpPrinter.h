@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "connectivity/network/BJNPCommand.h"
+#include "support/AnswerGate.h"
 
 namespace quorlane::test {
 
@@ -40,6 +41,8 @@ struct FakeBjnpOptions {
   // `pause`, and then reads on.
   size_t pauseAfter = SIZE_MAX;
   std::chrono::milliseconds pause{0};
+  // The pause lasts until the test calls letGo() instead.
+  bool pauseUntilLetGo = false;
 };
 
 class FakeBjnpPrinter {
@@ -48,6 +51,7 @@ class FakeBjnpPrinter {
 
   FakeBjnpPrinter() : FakeBjnpPrinter(Options{}) {}
   explicit FakeBjnpPrinter(Options options) : options_(std::move(options)) {
+    if (options_.pauseUntilLetGo) letGo_.close();
     udp_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     tcp_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
@@ -70,6 +74,7 @@ class FakeBjnpPrinter {
   }
   ~FakeBjnpPrinter() {
     stopping_ = true;
+    letGo();
     udpThread_.join();
     tcpThread_.join();
     ::close(udp_);
@@ -77,6 +82,8 @@ class FakeBjnpPrinter {
   }
 
   uint16_t port() const { return port_; }
+  // Ends a pause that lasts until the test lets it go.
+  void letGo() { letGo_.open(); }
   // The most a connection's receive buffer holds for the printer to read.
   size_t receiveBufferHolds() const {
     int bytes = 0;
@@ -169,8 +176,13 @@ class FakeBjnpPrinter {
     return seen_.received;
   }
 
-  // Reads no byte for the pause, unless the printer is going.
+  // Reads no byte for the pause (or until let go), unless the printer is
+  // going.
   void pauseReading() {
+    if (options_.pauseUntilLetGo) {
+      letGo_.pass();
+      return;
+    }
     const auto until = std::chrono::steady_clock::now() + options_.pause;
     while (!stopping_ && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -256,6 +268,7 @@ class FakeBjnpPrinter {
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   Seen seen_;
+  AnswerGate letGo_;
   std::thread udpThread_;
   std::thread tcpThread_;
 };

@@ -61,16 +61,6 @@ void FakeCloudPrintService::setNoPrinterDetails(bool none) {
   noPrinterDetails_ = none;
 }
 
-void FakeCloudPrintService::setPrinterDetailsPause(std::chrono::milliseconds pause) {
-  std::lock_guard lock(mutex_);
-  printerDetailsPause_ = pause;
-}
-
-void FakeCloudPrintService::setRenewalPause(std::chrono::milliseconds pause) {
-  std::lock_guard lock(mutex_);
-  renewalPause_ = pause;
-}
-
 void FakeCloudPrintService::setRefuseSubmissions(bool refuse) {
   std::lock_guard lock(mutex_);
   refuseSubmissions_ = refuse;
@@ -92,7 +82,6 @@ FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
       FakeHttpResponse renewal{200, json,
                                std::string(R"({"access_token": ")") + kAccessToken + R"(", "refresh_token": ")" +
                                    kRefreshToken + R"(", "expires_in": 3600})"};
-      renewal.halfwayPause = renewalPause_;
       return held(Answer::Renewal, std::move(renewal));
     }
     if (request.body.find("grant_type=authorization_code&") != std::string::npos &&
@@ -123,7 +112,6 @@ FakeHttpResponse FakeCloudPrintService::handle(const FakeHttpRequest& request) {
         200, json,
         R"({"success": true, "printers": [{"id": "gp-1", "displayName": "Home Inkjet", "capabilities":
             {"printer": {"media_size": {"option": [{"name": "ISO_A4"}, {"name": "NA_LETTER"}]}}}}]})"};
-    details.halfwayPause = printerDetailsPause_;
     return held(Answer::Details, std::move(details));
   }
   if (request.path() == "/cloudprint/submit" && request.method == "POST") {

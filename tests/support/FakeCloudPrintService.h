@@ -52,12 +52,6 @@ class FakeCloudPrintService {
   // Single-printer requests are refused inside the JSON reply with this
   // message (none: answered).
   void setRefusePrinterDetails(std::optional<std::string> message);
-  // Single-printer replies arrive only after this pause (half of the reply
-  // is sent before it).
-  void setPrinterDetailsPause(std::chrono::milliseconds pause);
-  // Renewals of the access token arrive only after this pause, so a test can
-  // count on one being under way.
-  void setRenewalPause(std::chrono::milliseconds pause);
   // Answers of that kind are held half-sent until released, so a test can
   // act while one is surely under way; released() counts the held ones let go.
   void hold(Answer answer);
@@ -82,8 +76,6 @@ class FakeCloudPrintService {
   mutable std::mutex mutex_;
   bool noPrinterDetails_ = false;
   std::optional<std::string> refusePrinterDetails_;
-  std::chrono::milliseconds printerDetailsPause_{0};
-  std::chrono::milliseconds renewalPause_{0};
   std::map<Answer, bool> holding_;
   std::map<Answer, int> released_;
   std::condition_variable releasedAnswers_;

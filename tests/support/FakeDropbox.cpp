@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <thread>
 
 #include "support/FakeGoogle.h"
 
@@ -23,7 +22,6 @@ FakeDropbox::FakeDropbox(const TestCertificates& certificates)
       }),
       server_([this](const FakeHttpRequest& request) { return handle(request); }, certificates.serverIdentity(), true) {}
 
-void FakeDropbox::setSlowBody(std::chrono::milliseconds delay) { slowBodyMs_ = delay.count(); }
 
 FakeHttpResponse FakeDropbox::handle(const FakeHttpRequest& request) {
   if (request.header("Authorization") != std::string("Bearer ") + kAccessToken) {
@@ -57,12 +55,10 @@ FakeHttpResponse FakeDropbox::handle(const FakeHttpRequest& request) {
     auto argument = nlohmann::json::parse(request.header("Dropbox-API-Arg").value_or(""), nullptr, false);
     std::string path = argument.is_object() && argument.contains("path") ? argument["path"].get<std::string>() : "";
     if (path == kMissingPath || path.empty()) return jsonResponse(kNotFound, 409);
-    if (path == "/slow.pdf") {
-      std::this_thread::sleep_for(std::chrono::milliseconds(slowBodyMs_.load()));
-    }
     FakeHttpResponse response;
     response.contentType = "application/octet-stream";
     response.body.assign(pdf_.begin(), pdf_.end());
+    response.halfwayUntilHangUp = path == "/slow.pdf" && slowBodyStalls_;
     return downloadFaults_.answer(path, response);
   }
   return jsonResponse(R"({"error_summary": "unknown/"})", 400);

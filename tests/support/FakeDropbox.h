@@ -6,7 +6,6 @@
 // slowed; every request is recorded.
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +28,8 @@ class FakeDropbox {
   // redirect address with the access token in its fragment (or the refusal).
   FakeSignInPage& signInPage() { return signInPage_; }
   const std::vector<uint8_t>& pdfBytes() const { return pdf_; }
-  void setSlowBody(std::chrono::milliseconds delay);
+  // The download of "/slow.pdf" stops half-way until the program hangs up.
+  void setSlowBodyStalls(bool stalls) { slowBodyStalls_ = stalls; }
   // How the next downloads of a path fail; the refusal is the 409 of a path
   // that is not found.
   DownloadFaults& downloadFaults() { return downloadFaults_; }
@@ -39,7 +39,7 @@ class FakeDropbox {
   FakeHttpResponse handle(const FakeHttpRequest& request);
 
   std::vector<uint8_t> pdf_;
-  std::atomic<int64_t> slowBodyMs_{0};
+  std::atomic<bool> slowBodyStalls_{false};
   DownloadFaults downloadFaults_;
   FakeSignInPage signInPage_;
   FakeHttpServer server_;  // last

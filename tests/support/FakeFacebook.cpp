@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <map>
-#include <thread>
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PngCodec.h"
@@ -103,7 +102,7 @@ FakeHttpResponse FakeFacebook::graph(const std::string& path, const FakeHttpRequ
     return json({{"id", "1001"}, {"name", kUserName}, {"picture", {{"data", {{"url", imageUrl(100, 100)}}}}}});
   }
   if (path == "me/albums") {
-    std::this_thread::sleep_for(std::chrono::milliseconds(albumsDelayMs_.load()));
+    albumsGate_.pass();
     nlohmann::json data = nlohmann::json::array();
     for (const auto& album : kAlbums) {
       data.push_back({{"id", album.id},

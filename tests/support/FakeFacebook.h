@@ -11,11 +11,10 @@
 // Albums: "Holidays" (3 photos), "Empty" (0), "Big" (501, with a "next" page
 // that nobody should ask for) and "Broken" (whose photos answer a Graph error).
 
-#include <atomic>
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "support/AnswerGate.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeSignInPage.h"
 #include "support/TestCertificates.h"
@@ -29,6 +28,8 @@ class FakeFacebook {
   static constexpr const char* kGraphErrorMessage = "Unsupported get request. Please read the Graph API documentation";
 
   explicit FakeFacebook(const TestCertificates& certificates);
+  // A held answer goes before the server stops.
+  ~FakeFacebook() { albumsGate_.open(); }
   std::string url() const { return "https://" + server_.address(); }
   std::string graphUrl() const { return url() + "/graph/"; }
   std::string dialogUrl() const { return signInPage_.url("/dialog/"); }
@@ -38,8 +39,8 @@ class FakeFacebook {
 
   // The next logins are cancelled by the user instead of granted.
   void setCancelLogin(bool cancel) { signInPage_.setGranting(!cancel); }
-  // The album list answers this late.
-  void setAlbumsDelay(std::chrono::milliseconds delay) { albumsDelayMs_ = delay.count(); }
+  // Album lists wait here while the test holds them.
+  AnswerGate& albumsGate() { return albumsGate_; }
 
   std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
 
@@ -47,7 +48,7 @@ class FakeFacebook {
   FakeHttpResponse handle(const FakeHttpRequest& request);
   FakeHttpResponse graph(const std::string& path, const FakeHttpRequest& request);
 
-  std::atomic<int64_t> albumsDelayMs_{0};
+  AnswerGate albumsGate_;
   FakeSignInPage signInPage_;
   FakeHttpServer server_;  // last: it serves on a thread that uses the rest
 };

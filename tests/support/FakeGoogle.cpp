@@ -147,7 +147,6 @@ FakeGoogle::FakeGoogle(const TestCertificates& certificates)
 
 void FakeGoogle::setMessageDelay(std::chrono::milliseconds delay) { messageDelayMs_ = delay.count(); }
 
-void FakeGoogle::setSlowBody(std::chrono::milliseconds delay) { slowBodyMs_ = delay.count(); }
 
 std::vector<FakeHttpRequest> FakeGoogle::requestsTo(const std::string& prefix) const {
   std::vector<FakeHttpRequest> found;
@@ -222,12 +221,10 @@ FakeHttpResponse FakeGoogle::drive(const FakeHttpRequest& request) {
     return jsonResponse(R"({"error": {"message": "Bad export type"}})", 400);
   }
   if (queryParameter(request, "alt") != "media") return jsonResponse(R"({"error": {"message": "no media"}})", 400);
-  if (path == std::string("/drive/v3/files/") + kSlowFileId) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(slowBodyMs_.load()));
-  }
   FakeHttpResponse response;
   response.contentType = "application/pdf";
   response.body.assign(pdf_.begin(), pdf_.end());
+  response.halfwayUntilHangUp = path == std::string("/drive/v3/files/") + kSlowFileId && slowBodyStalls_;
   std::string id = path.substr(std::string("/drive/v3/files/").size());
   if (exported) id.resize(id.size() - std::string("/export").size());
   return downloadFaults_.answer(id, response);
@@ -307,8 +304,9 @@ std::optional<FakeHttpResponse> FakeGoogle::troubledGmail(const FakeHttpRequest&
   }
   if (path == scan + "/attachments/att-broken") return refused();
   if (path == scan + "/attachments/att-stall") {
-    std::this_thread::sleep_for(std::chrono::milliseconds(slowBodyMs_.load()));
-    return jsonResponse(nlohmann::json{{"data", base64Url(std::string(pdf_.begin(), pdf_.end()))}}.dump());
+    auto response = jsonResponse(nlohmann::json{{"data", base64Url(std::string(pdf_.begin(), pdf_.end()))}}.dump());
+    response.halfwayUntilHangUp = slowBodyStalls_;
+    return response;
   }
   return std::nullopt;
 }

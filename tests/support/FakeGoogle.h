@@ -61,8 +61,9 @@ class FakeGoogle {
   // Each message get waits this long before answering; later messages of a
   // page wait a little less, so replies come out of order.
   void setMessageDelay(std::chrono::milliseconds delay);
-  // The slow file's body waits this long.
-  void setSlowBody(std::chrono::milliseconds delay);
+  // The slow file's body (and the stalling attachment's) stops half-way
+  // until the program hangs up: the user cancelled, or its idle limit ran out.
+  void setSlowBodyStalls(bool stalls) { slowBodyStalls_ = stalls; }
   // How the next downloads and exports of a file (by its identifier) fail;
   // the refusal is the service's 500 "Backend Error".
   DownloadFaults& downloadFaults() { return downloadFaults_; }
@@ -70,7 +71,7 @@ class FakeGoogle {
   // "Backend Error" the first three times: one request and its retries),
   // "Partial" (one of its messages is not found; another, "Scan", carries
   // attachments that cannot be opened, that are refused with 500, that
-  // stall for the slow body's delay, and report.pdf), "Scanned" (that mail
+  // stalls as the slow body does, and report.pdf), "Scanned" (that mail
   // alone), "Short" (13 mails, one page), "Pages" (the inbox's first
   // page, then a next page refused like "Failing"'s list) and "Structures"
   // (a page nested in mixed, related and alternative beside deep.pdf, and a
@@ -95,7 +96,7 @@ class FakeGoogle {
 
   std::vector<uint8_t> pdf_;
   std::atomic<int64_t> messageDelayMs_{0};
-  std::atomic<int64_t> slowBodyMs_{0};
+  std::atomic<bool> slowBodyStalls_{false};
   std::atomic<int> secondPageRequests_{0};
   DownloadFaults downloadFaults_;
   std::atomic<bool> troubledLabels_{false};

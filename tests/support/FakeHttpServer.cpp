@@ -1,6 +1,7 @@
 #include "support/FakeHttpServer.h"
 
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -146,13 +147,16 @@ void FakeHttpServer::answer(Peer& peer) {
                      "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   head += "Connection: close\r\n\r\n";
-  if (response.halfwayPause.count() > 0 || response.halfwayHold) {
+  if (response.halfwayUntilHangUp || response.halfwayHold) {
     size_t half = response.body.size() / 2;
     channel.send(head + response.body.substr(0, half));
     if (response.halfwayHold) {
       response.halfwayHold();
     } else {
-      std::this_thread::sleep_for(response.halfwayPause);
+      // The client sends nothing more on this connection until it closes it.
+      pollfd hangUp{peer.fd(), POLLIN | POLLRDHUP, 0};
+      while (!stopping_ && ::poll(&hangUp, 1, 50) == 0) {
+      }
     }
     channel.send(response.body.substr(half));
     return;

@@ -35,11 +35,12 @@ struct FakeHttpResponse {
   bool hangUp = false;  // close the connection without an answer
   // Further header lines (a redirect's "Location").
   std::vector<std::pair<std::string, std::string>> headers = {};
-  // When set, the first half of the body is sent, then the rest after this
-  // pause: a download caught half-way.
-  std::chrono::milliseconds halfwayPause{0};
-  // When set, runs between the halves instead of the pause: a test holds
-  // the answer half-sent until it lets go.
+  // When set, the first half of the body is sent, and the rest only once
+  // the client has hung up: a download that stalls half-way until the user
+  // cancels it or the client's idle limit runs out, however long that takes.
+  bool halfwayUntilHangUp = false;
+  // When set, runs between the halves instead: a test holds the answer
+  // half-sent until it lets go.
   std::function<void()> halfwayHold = {};
 
   static FakeHttpResponse hangingUp() {

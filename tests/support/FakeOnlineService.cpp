@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <span>
-#include <thread>
 
 #include "connectivity/online/AESEncryption.h"
 #include "connectivity/online/OnlineServiceEndpoints.h"
@@ -69,9 +68,19 @@ std::string fakeServicePrinterXml(const std::string& publicId, const std::string
 FakeOnlineService::FakeOnlineService()
     : favourites_(kDefaultFavourites), server_([this](const FakeHttpRequest& r) { return handle(r); }, std::nullopt, true) {}
 
-void FakeOnlineService::delay(const std::string& action, std::chrono::milliseconds wait) {
+FakeOnlineService::~FakeOnlineService() { reset(); }
+
+void FakeOnlineService::hold(const std::string& action) {
   std::lock_guard lock(mutex_);
-  delays_[action] = wait;
+  held_.insert(action);
+}
+
+void FakeOnlineService::release(const std::string& action) {
+  {
+    std::lock_guard lock(mutex_);
+    held_.erase(action);
+  }
+  released_.notify_all();
 }
 
 void FakeOnlineService::setFavourites(Favourites favourites) {
@@ -114,10 +123,10 @@ void FakeOnlineService::reset() {
   refusals_.clear();
   malformed_.clear();
   hangUps_.clear();
-  delays_.clear();
+  held_.clear();
   holdNext_.clear();
-  released_ = true;
-  releasedChanged_.notify_all();
+  nextReleased_ = true;
+  released_.notify_all();
   favourites_ = kDefaultFavourites;
   uploadStatus_ = 200;
   giveFileKey_ = true;
@@ -158,34 +167,31 @@ std::map<std::string, std::string> FakeOnlineService::jobs() const {
 }
 
 FakeHttpResponse FakeOnlineService::handle(const FakeHttpRequest& request) {
-  std::chrono::milliseconds wait{0};
-  bool held = false;
-  auto response = respond(request, wait, held);
-  // Outside the lock: the service goes on answering other requests.
-  std::this_thread::sleep_for(wait);
-  if (held) {
-    std::unique_lock lock(mutex_);
-    releasedChanged_.wait(lock, [this] { return released_; });
-  }
+  std::string action;
+  bool heldOnce = false;
+  auto response = respond(request, action, heldOnce);
+  // The wait lets the lock go: the service goes on answering other requests.
+  std::unique_lock lock(mutex_);
+  released_.wait(lock, [&] { return !held_.count(action) && (!heldOnce || nextReleased_); });
   return response;
 }
 
 void FakeOnlineService::holdNext(const std::string& action) {
   std::lock_guard lock(mutex_);
   holdNext_.insert(action);
-  released_ = false;
+  nextReleased_ = false;
 }
 
 void FakeOnlineService::release() {
   {
     std::lock_guard lock(mutex_);
-    released_ = true;
+    nextReleased_ = true;
   }
-  releasedChanged_.notify_all();
+  released_.notify_all();
 }
 
-FakeHttpResponse FakeOnlineService::respond(const FakeHttpRequest& request, std::chrono::milliseconds& wait,
-                                           bool& held) {
+FakeHttpResponse FakeOnlineService::respond(const FakeHttpRequest& request, std::string& operationName,
+                                           bool& heldOnce) {
   std::lock_guard lock(mutex_);
   if (request.path() == "/upload") return upload(request);
   if (request.method != "POST" || (request.path() != "/krService.asmx" && request.path() != "/krservice.asmx")) {
@@ -198,8 +204,8 @@ FakeHttpResponse FakeOnlineService::respond(const FakeHttpRequest& request, std:
   if (!param || request.header("Content-Type") != "text/xml") return {400, "text/plain", "not a service request"};
   const std::string name = action->name();
   actions_.push_back(name);
-  if (auto delay = delays_.find(name); delay != delays_.end()) wait = delay->second;
-  held = holdNext_.erase(name) > 0;
+  operationName = name;
+  heldOnce = holdNext_.erase(name) > 0;
   if (hangUps_.count(name)) return FakeHttpResponse::hangingUp();
   if (malformed_.count(name)) return {200, "text/html", "<html><body>Gateway says hello"};
   if (auto refusal = refusals_.find(name); refusal != refusals_.end()) {

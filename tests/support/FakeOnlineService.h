@@ -47,6 +47,7 @@ class FakeOnlineService {
   };
 
   FakeOnlineService();
+  ~FakeOnlineService();
 
   // The printing domain to store in the settings: "127.0.0.1:port".
   std::string address() const { return server_.address(); }
@@ -61,11 +62,14 @@ class FakeOnlineService {
   // How long it waits for more of a request before it drops it.
   void setPatience(std::chrono::milliseconds wait) { server_.setPatience(wait); }
   void setGiveFileKey(bool give);
-  // Answers that operation only after `wait`, as a busy service does; other
-  // requests are answered meanwhile.
-  void delay(const std::string& action, std::chrono::milliseconds wait);
+  // Answers that operation only once released, as a busy service does, so
+  // that a test's steps surely come first; other requests are answered
+  // meanwhile. reset() releases every held operation too.
+  void hold(const std::string& action);
+  void release(const std::string& action);
   // Holds the answer to the next request of that operation (that one only)
-  // until release(); other requests are answered meanwhile.
+  // until release(); other requests, of that operation too, are answered
+  // meanwhile.
   void holdNext(const std::string& action);
   void release();
   // The account's favourites as (public id, title), echoed by every login
@@ -93,7 +97,7 @@ class FakeOnlineService {
     std::string state = "open";
   };
   FakeHttpResponse handle(const FakeHttpRequest& request);
-  FakeHttpResponse respond(const FakeHttpRequest& request, std::chrono::milliseconds& wait, bool& held);
+  FakeHttpResponse respond(const FakeHttpRequest& request, std::string& operationName, bool& heldOnce);
   FakeHttpResponse operation(const std::string& action, const std::shared_ptr<XmlElement>& data);
   FakeHttpResponse upload(const FakeHttpRequest& request);
   FakeHttpResponse accessCode(const std::shared_ptr<XmlElement>& param);
@@ -104,10 +108,10 @@ class FakeOnlineService {
   std::map<std::string, std::optional<std::string>> refusals_;
   std::set<std::string> malformed_;
   std::set<std::string> hangUps_;
-  std::map<std::string, std::chrono::milliseconds> delays_;
+  std::set<std::string> held_;
   std::set<std::string> holdNext_;
-  bool released_ = false;
-  std::condition_variable releasedChanged_;
+  bool nextReleased_ = true;
+  std::condition_variable released_;
   Favourites favourites_;
   int uploadStatus_ = 200;
   bool giveFileKey_ = true;

@@ -103,9 +103,14 @@ TEST_F(HXUserProfileTest, ANetworkFailureKeepsTheSessionAndRetriesSoon) {
 TEST_F(HXUserProfileTest, ALateRefusalOfASignedOutSessionLeavesTheNextOneAlone) {
   logIn();
   fakeService().refuse("Logout", "Unknown session");
-  fakeService().delay("Logout", 500ms);
+  // The refusal comes once the next session has begun.
+  fakeService().hold("Logout");
   profile_->logout();
-  logIn();  // answered before the Logout, whose refusal comes after
+  scope_.get().settings->setServerToken(std::string(FakeOnlineService::kToken));
+  profile_->attemptBackgroundLogin();
+  ASSERT_TRUE(waitFor([&] { return profile_->person() != nullptr; }, 10s));
+  fakeService().release("Logout");
+  ASSERT_TRUE(waitFor([&] { return provider_->liveRequestCount() == 0; }, 10s));
   EXPECT_TRUE(profile_->person());
   EXPECT_EQ(scope_.get().settings->serverToken(), FakeOnlineService::kToken);
   EXPECT_EQ(inetPrinters(), 1u);

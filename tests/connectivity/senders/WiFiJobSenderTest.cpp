@@ -211,6 +211,13 @@ TEST(WiFiJobSenderTest, PrintersThatStopListeningFailTheJobWithinTheirTimeOut) {
         lpd ? std::static_pointer_cast<WiFiJobSender>(std::make_shared<LpdJobSender>()) : std::make_shared<WiFiJobSender>();
     auto peer = std::async(std::launch::async, [&] { return server.accept(); });
     test::startJob(*sender, 1);
+    // The clock moves only once the printer has the connection, however
+    // long that takes on a busy machine: the connect has its own limit.
+    for (auto end = std::chrono::steady_clock::now() + 60s;
+         peer.wait_for(0s) != std::future_status::ready && std::chrono::steady_clock::now() < end;) {
+      RunLoop::main().runPending();
+      std::this_thread::sleep_for(1ms);
+    }
     auto wallEnd = std::chrono::steady_clock::now() + 20s;
     while (world.manager->ends == 0 && std::chrono::steady_clock::now() < wallEnd) {
       RunLoop::main().runPending();

@@ -6,21 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "MailAppRun.h"
 #include "MailAppScript.h"
 #include "integration/imapreplies/ScriptedImapServer.h"
+#include "integration/support/ScriptMarks.h"
 #include "sources/mail/Imap.h"
+#include "support/AnswerGate.h"
+#include "support/TempDir.h"
 
 namespace quorlane {
 namespace slowmail {
 
-using namespace std::chrono_literals;
 
 struct Message {
   std::string subject;
@@ -33,12 +33,16 @@ const Message kHtml{"An HTML note", "html",
                     "<html><head><title>Note inside</title></head><body><p>Marked-up words to print.</p></body></html>"};
 
 // A server of the account's mailboxes, "Tests" first, which holds the two
-// messages above (uid = sequence number). SELECT and the fetch of a
-// message's text answer after their delays.
+// messages above (uid = sequence number). The answers it holds (SELECT,
+// the fetch of a message's text, LIST) go only once the script has passed
+// mark(), so the user's steps before it surely come first.
 class SlowMailServer {
  public:
-  SlowMailServer(std::chrono::milliseconds selectDelay, std::chrono::milliseconds textDelay)
-      : selectDelay_(selectDelay), textDelay_(textDelay) {}
+  enum Held { kSelect = 1, kText = 2, kList = 4 };
+  explicit SlowMailServer(int held) : held_(held) {
+    if (held_) gate_.close();
+  }
+  ~SlowMailServer() { gate_.open(); }
 
   // Sets the account up from the first screen, as a user does, then runs `steps`.
   test::MailAppRunResult run(const std::string& steps, bool tablet) {
@@ -55,16 +59,18 @@ class SlowMailServer {
   // hang-up, garbage); set before the run.
   void answerSelectWith(std::string reply) { selectReply_ = std::move(reply); }
   void answerFetchWith(std::string reply) { fetchReply_ = std::move(reply); }
-  // LIST, which verifies the account at its set-up, answers after this.
-  void delayListBy(std::chrono::milliseconds delay) { listDelay_ = delay; }
+  // The script line after which the held answers go.
+  std::string mark() {
+    return marks_.line([this] { gate_.open(); });
+  }
 
  private:
   std::string reply(const std::string& tag, const std::string& command) const {
     const std::string ok = tag + " OK done\r\n";
-    if (command.starts_with("LIST")) std::this_thread::sleep_for(listDelay_);
+    if (command.starts_with("LIST") && (held_ & kList)) gate_.pass();
     if (command.starts_with("LIST")) return "* LIST () \"/\" \"Tests\"\r\n* LIST () \"/\" \"Archive\"\r\n" + ok;
     if (command.starts_with("SELECT")) {
-      std::this_thread::sleep_for(selectDelay_);
+      if (held_ & kSelect) gate_.pass();
       // A refusal is answered under the command's tag.
       if (selectReply_.starts_with("NO ")) return tag + " " + selectReply_;
       if (!selectReply_.empty()) return selectReply_;
@@ -84,7 +90,7 @@ class SlowMailServer {
     if (std::sscanf(command.c_str(), "UID FETCH %u", &uid) == 1 && uid >= 1 && uid <= messages_.size()) {
       const Message& message = messages_[uid - 1];
       if (command.find("BODY.PEEK[1]") != std::string::npos) {
-        std::this_thread::sleep_for(textDelay_);
+        if (held_ & kText) gate_.pass();
         return fetchLine(uid, "BODY[1] {" + std::to_string(message.text.size()) + "}\r\n" + message.text) + ok;
       }
       if (command.ends_with("(UID BODY)")) {
@@ -99,11 +105,12 @@ class SlowMailServer {
   }
 
   const std::vector<Message> messages_{kPlain, kHtml};
-  const std::chrono::milliseconds selectDelay_;
-  const std::chrono::milliseconds textDelay_;
+  const int held_;
   std::string selectReply_;
   std::string fetchReply_;
-  std::chrono::milliseconds listDelay_{0};
+  test::TempDir folder_{"slow-mail"};
+  mutable test::AnswerGate gate_;  // passed by the const reply()
+  test::ScriptMarks marks_{folder_.path()};
   test::ScriptedImapServer server_{[this](const std::string& tag, const std::string& command) {
     return reply(tag, command);
   }};
@@ -125,11 +132,11 @@ double loggedAt(const std::string& log, const std::string& needle) {
 TEST(SlowMailApp, PrintTappedBeforeTheMessageCamePrintsItOnceItComes) {
   for (const Message& message : {kPlain, kHtml}) {
     SCOPED_TRACE(message.subject);
-    SlowMailServer server(0s, 3s);
+    SlowMailServer server(SlowMailServer::kText);
     auto result = server.run("tap \"Tests\"\n"
                              "await " + test::quoted(message.subject) + " 30\n"
                              "tap " + test::quoted(message.subject) + "\n"
-                             "tap \"Print\"\n"
+                             "tap \"Print\"\n" + server.mark() +
                              "await \"Selected: 1 / 1\" 20\n",
                              false);
     EXPECT_EQ(result.status, 0) << result.output;
@@ -148,8 +155,8 @@ TEST(SlowMailApp, PrintTappedBeforeTheMessageCamePrintsItOnceItComes) {
 // account is set up; tapping that mailbox while its SELECT is still under
 // way joins that opening instead of opening it a second time.
 TEST(SlowMailApp, AMailboxTappedWhileItOpensIsOpenedOnce) {
-  SlowMailServer server(3s, 0s);
-  auto result = server.run("tap \"Tests\"\n"
+  SlowMailServer server(SlowMailServer::kSelect);
+  auto result = server.run("tap \"Tests\"\n" + server.mark() +
                            "await \"A plain note\" 30\n"
                            "wait 1\n"
                            "expect \"An HTML note\"\n",
@@ -188,11 +195,11 @@ TEST(SlowMailApp, AFailureTwoScreensWaitedForIsShownOnce) {
   for (const auto& failure : failures) {
     for (const auto& layout : layouts) {
       SCOPED_TRACE(std::string(failure.name) + ", " + layout.name);
-      SlowMailServer server(2s, 0s);
+      SlowMailServer server(SlowMailServer::kSelect);
       server.answerSelectWith(failure.select);
       server.answerFetchWith(failure.fetch);
       const std::string said = test::quoted(failure.said);
-      auto result = server.run(layout.taps + "await " + said + " 30\nanswer \"OK\"\nwait 1\nexpect-no " + said + "\n",
+      auto result = server.run(layout.taps + server.mark() + "await " + said + " 30\nanswer \"OK\"\nwait 1\nexpect-no " + said + "\n",
                                layout.tablet);
       EXPECT_EQ(result.status, 0) << result.output;
       EXPECT_EQ(result.logged("Alert error: " + failure.said), 1u);
@@ -206,10 +213,9 @@ TEST(SlowMailApp, AFailureTwoScreensWaitedForIsShownOnce) {
 // mailboxes: the E-mail screen stays where the user is, and shows the
 // account once it is verified; nothing else closes.
 TEST(SlowMailApp, AVerificationThatEndsAfterBackLeavesTheEmailScreenShown) {
-  SlowMailServer server(0s, 0s);
-  server.delayListBy(3s);
+  SlowMailServer server(SlowMailServer::kList);
   auto result = server.runFromVerify("tap \"titlebar_back_button\"\nwait 1\n"
-                                     "expect \"Tap here to set up your e-mail account\"\n"
+                                     "expect \"Tap here to set up your e-mail account\"\n" + server.mark() +
                                      "await \"Tests\" 30\nwait 1\n"
                                      "tap \"Tests\"\nawait \"A plain note\" 30\n");
   EXPECT_EQ(result.status, 0) << result.output;

@@ -537,9 +537,12 @@ expect-no "Printing complete"
       [&] {
         jobs = test::ippJobs(*printer);
         std::erase_if(jobs, [&](auto& job) { return std::stoi(job["job-id"]) <= lastBefore; });
-        return jobs.size() == 1 && jobs[0]["job-state"] != "pending-held" && jobs[0]["job-state"] != "processing";
+        if (jobs.size() != 1) return false;
+        // Withdrawn at last, however busy the printer and the machine.
+        const std::string state = jobs[0]["job-state"];
+        return state != "pending" && state != "pending-held" && state != "processing";
       },
-      10));
+      30));
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0]["job-state"], "canceled");
   // What it kept of the document is no more than the link let through.

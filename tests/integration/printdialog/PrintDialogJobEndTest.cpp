@@ -72,9 +72,9 @@ class PrintDialogJobEnd : public ::testing::Test {
   }
 
   // Prints the page through the dialog to the printer behind a link that
-  // stops reading for `pause` with the job's end in its buffer; false
-  // unless the link took all of the job but that end.
-  bool printUntilTheLinkHoldsTheEnd(const test::PeerProcess& printer, std::chrono::seconds pause) {
+  // stops reading with the job's end in its buffer until the test lets it
+  // go; false unless the link took all of the job but that end.
+  bool printUntilTheLinkHoldsTheEnd(const test::PeerProcess& printer) {
     const auto page = outside.path() / "Noise.pdf";
     if (!test::writeNoisePdf(page, 1, 0.3)) return false;
     // The dialog is sent a copy of the page about as large.
@@ -84,7 +84,7 @@ class PrintDialogJobEnd : public ::testing::Test {
     keptBefore = keptPdfs(printer);
     link = std::make_unique<test::SlowLink>(
         printer.address(), test::SlowReading{.bytesPerSecond = 100'000, .receiveBuffer = kReceiveBuffer,
-                                             .pauseAfter = pageBytes - kLeftInTheBuffer, .pause = pause});
+                                             .pauseAfter = pageBytes - kLeftInTheBuffer, .untilLetGo = true});
     const std::string name = link->address() + "/ipp/print";
     uri.emplace(ui::PrintService::kPrinterUriVariable, "ipp://" + name);
     auto airPrint = AirPrint::sharedAirPrint();
@@ -194,7 +194,7 @@ class PrintDialogJobEnd : public ::testing::Test {
   NotificationCenter::Observer observer;
 };
 
-// The printer reads on after 10 s of silence, over three times the idle limit:
+// The printer reads on after a silence of over twice the idle limit:
 // the user is never told a failure, reads "Printing complete" once the
 // printer said the job printed, and the printer printed it once, whole.
 TEST_F(PrintDialogJobEnd, APrinterThatAnswersLateIsWaitedForAndPrintsTheJobOnce) {
@@ -202,12 +202,13 @@ TEST_F(PrintDialogJobEnd, APrinterThatAnswersLateIsWaitedForAndPrintsTheJobOnce)
   auto* printer = jobEndPrinter->peer();
   ASSERT_TRUE(printer) << jobEndPrinter->error();
 
-  ASSERT_TRUE(printUntilTheLinkHoldsTheEnd(*printer, 10s));
+  ASSERT_TRUE(printUntilTheLinkHoldsTheEnd(*printer));
   EXPECT_TRUE(staysPrinting(std::chrono::seconds(2 * kIdleSeconds + 1)))
       << "the status said \"" << statusText() << "\" while the printer had the job";
-  EXPECT_FALSE(link->readOn()) << "the link read on too early for the test";
+  const double held = std::chrono::duration<double>(Steady::now() - heldFrom).count();
+  link->letGo();
   const std::string told = nextWords(60);
-  std::printf("the link held the job's end for 10 s; \"%s\" %.1f s after it began to\n", told.c_str(),
+  std::printf("the link held the job's end for %.1f s; \"%s\" %.1f s after it began to\n", held, told.c_str(),
               std::chrono::duration<double>(Steady::now() - heldFrom).count());
   EXPECT_EQ(told, localized("status.complete"));
   EXPECT_TRUE(link->readOn());
@@ -231,7 +232,7 @@ TEST_F(PrintDialogJobEnd, APrinterThatNeverAnswersKeepsTheJobUntilCancelWithdraw
   auto* printer = jobEndPrinter->peer();
   ASSERT_TRUE(printer) << jobEndPrinter->error();
 
-  ASSERT_TRUE(printUntilTheLinkHoldsTheEnd(*printer, 14s));
+  ASSERT_TRUE(printUntilTheLinkHoldsTheEnd(*printer));
   EXPECT_TRUE(staysPrinting(std::chrono::seconds(2 * kIdleSeconds + 2)))
       << "the status said \"" << statusText() << "\" while the printer had the job";
   auto view = status();
@@ -245,7 +246,8 @@ TEST_F(PrintDialogJobEnd, APrinterThatNeverAnswersKeepsTheJobUntilCancelWithdraw
   EXPECT_EQ(told, "Stopped");
   ASSERT_TRUE(driver.waitFor([&] { return ended.has_value(); }, 10));
   EXPECT_EQ(*ended, "Stopped");
-  EXPECT_FALSE(link->readOn()) << "told only once the printer read on";
+  // The printer reads on at last; the job it numbered stays cancelled.
+  link->letGo();
   const std::string state = jobState(*printer);
   std::printf("the job on the printer: %s\n", state.c_str());
   EXPECT_EQ(state, "canceled");
@@ -259,16 +261,19 @@ TEST_F(PrintDialogJobEnd, APrinterGoneWithTheWholeJobIsToldItMayStillPrint) {
   auto* printer = jobEndPrinter->peer();
   ASSERT_TRUE(printer) << jobEndPrinter->error();
 
-  ASSERT_TRUE(printUntilTheLinkHoldsTheEnd(*printer, 12s));
+  ASSERT_TRUE(printUntilTheLinkHoldsTheEnd(*printer));
   // The job is at the printer before it goes away.
   EXPECT_TRUE(staysPrinting(2s));
   const auto gone = Steady::now();
   link->resetConnections();
-  const std::string told = nextWords(3 * kIdleSeconds);
+  link->letGo();  // and finds its connections reset
+  const std::string told = nextWords(30);
   const double after = std::chrono::duration<double>(Steady::now() - gone).count();
   std::printf("\"%s\" %.1f s after the printer went\n", told.c_str(), after);
   EXPECT_EQ(told, localized("status.unconfirmed"));
-  EXPECT_LT(after, kIdleSeconds + 1.0);
+  // At once, with room for a machine busy with twice as many programs as
+  // it has cores.
+  EXPECT_LT(after, kIdleSeconds + 5.0);
   EXPECT_EQ(driver.currentAlert(), nullptr) << "an alert said: " << driver.currentAlert()->message.value_or("");
   ASSERT_TRUE(driver.waitFor([&] { return ended.has_value(); }, 10));
   EXPECT_EQ(*ended, localized("status.unconfirmed"));

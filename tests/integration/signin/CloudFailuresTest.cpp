@@ -113,7 +113,7 @@ class CloudFailures : public test::ScriptedCloudRun, public ::testing::WithParam
 TEST_P(CloudFailures, AFailedDownloadIsToldOnceAndTheFileOpensOnceTheServiceAnswers) {
   const Source& source = GetParam();
   dropbox->signInPage().setWay(test::FakeSignInPage::Way::Script);
-  faultsOf(source.service).set(source.slowKey, {Fault::Slow});
+  faultsOf(source.service).set(source.slowKey, {Fault::Stall});
   // Dropbox's refusal is the stand-in's own 409 for a path it does not know.
   std::vector<Fault> faults(size_t(source.tries), Fault::Refused);
   faults.insert(faults.end(), size_t(source.tries), Fault::Stall);

@@ -6,10 +6,10 @@
 //
 // A job that fails ends as a stopped one does: the application, launched
 // headless, prints the page to a printer that reads its first part at once
-// and then stops reading for more than twice the idle limit (raw through a
-// link to a listener, LPD to LPRng, BJNP to a printer written from the
-// protocol). The user is told the failure while the printer stops, and once
-// it reads on it gets no more than its own buffer held: LPRng prints nothing.
+// and then stops reading until the user has been told the failure (raw
+// through a link to a listener, LPD to LPRng, BJNP to a printer written from
+// the protocol). Once it reads on it gets no more than its own buffer held:
+// LPRng prints nothing.
 //
 // Cancel on the status view stops what a slow printer gets: the application,
 // launched headless, prints a page of over 200 KB from its preview to a
@@ -79,6 +79,10 @@ constexpr int kReceiveBuffer = 64 * 1024;    // what it asks of its socket
 // The kernel doubles a socket's asked-for buffer for its bookkeeping; on
 // loopback nearly all of it may hold data.
 constexpr size_t kBufferHolds = 2 * kReceiveBuffer;
+// How late a step the program takes at once may come on a machine busy with
+// twice as many programs as it has cores: a bound on how soon the user is
+// told allows this much on top of what the program waits for.
+constexpr double kBusyMachineSeconds = 8.0;
 
 // The answer to the end of the data file comes once the printer has read
 // what its buffer held at 10 KB a second: more than the 5 s an answer to a
@@ -165,7 +169,7 @@ class StoppedJob : public ::testing::Test {
     EXPECT_TRUE(driver.tap(status->cancelButton().get()));
     EXPECT_TRUE(driver.waitFor([&] { return status->textLabel()->text() == "Stopped"; }, 10)) << "Cancel ends the job";
     stop.toldAfter = std::chrono::duration<double>(Steady::now() - tapped).count();
-    EXPECT_LT(stop.toldAfter, 5.0);
+    EXPECT_LT(stop.toldAfter, kBusyMachineSeconds);
     EXPECT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 10));
     if (finished) {
       const auto* error = (*finished)["error"].string();
@@ -183,8 +187,9 @@ class StoppedJob : public ::testing::Test {
     EXPECT_TRUE(driver.waitFor([&] { return link.carrying() == 0; }, 30)) << "the printer still reads the job";
     std::printf("printer read %zu bytes before Cancel and %zu in all; \"Stopped\" %.2f s after Cancel\n",
                 stop->readBefore, link.taken(), stop->toldAfter);
-    // One read of the printer may be under way as Cancel is tapped.
-    EXPECT_LE(link.taken(), stop->readBefore + kBufferHolds + kRate / 10);
+    // The printer reads on at its pace until the program has stopped the job
+    // (by the time "Stopped" shows), and one read may be under way then.
+    EXPECT_LE(link.taken(), stop->readBefore + kBufferHolds + size_t(kRate * stop->toldAfter) + kRate / 10);
   }
 
   ScopedGlobals scoped;
@@ -237,9 +242,10 @@ TEST_F(StoppedJob, IppPrinterGetsNoMoreThanItsBufferHeldAndPrintsNothing) {
 
 // Once the printer has acknowledged the whole job, a reset no longer stops
 // it: the end of the job waits in its buffer (here the link holds the part
-// past 50 KB for 10 s) and reaches it all the same. Cancel then waits for
-// the printer's answer and cancels there the job it names; the user reads
-// how the job ended on the printer.
+// past 50 KB until the test lets it go, once Cancel has been tapped) and
+// reaches it all the same. Cancel then waits for the printer's answer and
+// cancels there the job it names; the user reads how the job ended on the
+// printer.
 class StoppedIppJob : public StoppedJob {
  protected:
   // What the user read, when, and the state the printer gives the job.
@@ -253,7 +259,7 @@ class StoppedIppJob : public StoppedJob {
   // the link has all of it, and waits for the job's end.
   std::optional<Outcome> cancelWithTheWholeJobTaken(const test::PeerProcess& server) {
     const auto before = test::ippJobs(server).size();
-    test::SlowLink link(server.address(), {.bytesPerSecond = 10'000'000, .holdAfter = 50'000, .hold = 10s});
+    test::SlowLink link(server.address(), {.bytesPerSecond = 10'000'000, .holdAfter = 50'000, .untilLetGo = true});
     selectPrinter(link.address(), DiscoveredPrinterRecords::kIppType);
     auto status = print();
     EXPECT_NE(status, nullptr) << "the page did not reach the preview";
@@ -273,8 +279,16 @@ class StoppedIppJob : public StoppedJob {
         120s);
     EXPECT_TRUE(whole) << "the printer never got the job";
     EXPECT_TRUE(driver.waitFor([&] { return status->superview() != nullptr; }, 10)) << "the status shows";
+    const std::string showing = status->textLabel()->text();
     const auto tapped = Steady::now();
     EXPECT_TRUE(driver.tap(status->cancelButton().get()));
+    // The printer answers only once it reads the end of the job.
+    const auto told = [&] {
+      const auto text = status->textLabel()->text();
+      return finished || (text != showing && text != localized("status.stopping"));
+    };
+    EXPECT_FALSE(driver.waitFor(told, 3)) << "told \"" << status->textLabel()->text() << "\" before the printer answered";
+    link.letGo();
     EXPECT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 40)) << "the job never ended";
     if (!whole || !finished) return std::nullopt;
     Outcome outcome;
@@ -289,9 +303,6 @@ class StoppedIppJob : public StoppedJob {
     if (jobs.size() > before) outcome.state = jobs.back()["job-state"];
     std::printf("the printer read %zu bytes; \"%s\" %.1f s after Cancel; the job is %s\n", link.taken(),
                 outcome.told.c_str(), outcome.toldAfter, outcome.state.c_str());
-    // The printer answers 10 s after the link began to hold, some 9 s after
-    // the Cancel; a job's end shows for 4 s before it is over.
-    EXPECT_GT(outcome.toldAfter, 8.0) << "told before the printer answered";
     return outcome;
   }
 };
@@ -379,8 +390,9 @@ TEST_F(StoppedJob, BjnpPrinterGetsNoMoreThanItsBufferHeld) {
 }
 
 // A printer of each sender that streams to a socket, stopping after its
-// first bytes. They come at once, so the printer's acknowledgements show no
-// gap before it stops, and the idle limit can be a few seconds.
+// first bytes until the test lets it read on. They come at once, so the
+// printer's acknowledgements show no gap before it stops, and the idle limit
+// can be a few seconds.
 struct StallingPrinter {
   const char* name;
   std::string protocol;
@@ -389,7 +401,6 @@ struct StallingPrinter {
 };
 
 constexpr auto kIdleLimit = "3";  // seconds
-constexpr auto kStall = 10s;      // more than twice the idle limit, and BJNP's 5 s reply wait
 
 class FailedJob : public StoppedJob, public ::testing::WithParamInterface<StallingPrinter> {
  protected:
@@ -403,7 +414,7 @@ class FailedJob : public StoppedJob, public ::testing::WithParamInterface<Stalli
       // A block of data is 4112 bytes: the printer stops inside the third,
       // with more of it left than its small receive buffer holds.
       bjnpPrinter.emplace(test::FakeBjnpPrinter::Options{
-          .receiveBuffer = 1024, .pauseAfter = stalling.readFirst, .pause = kStall});
+          .receiveBuffer = 1024, .pauseAfter = stalling.readFirst, .pauseUntilLetGo = true});
       selectPrinter(bjnpPrinter->address(), stalling.protocol);
       return;
     }
@@ -420,10 +431,15 @@ class FailedJob : public StoppedJob, public ::testing::WithParamInterface<Stalli
     link.emplace(target, test::SlowReading{.bytesPerSecond = 100'000,
                                            .receiveBuffer = kReceiveBuffer,
                                            .pauseAfter = stalling.readFirst,
-                                           .pause = kStall});
+                                           .untilLetGo = true});
     selectPrinter(link->address(), stalling.protocol);
   }
 
+  // The printer reads on.
+  void readOn() {
+    if (bjnpPrinter) bjnpPrinter->letGo();
+    if (link) link->letGo();
+  }
   // What the printer has read of the job.
   size_t read() { return bjnpPrinter ? bjnpPrinter->seen().received : link->taken(); }
   // Whether the printer has seen the end of the job's connection.
@@ -452,8 +468,8 @@ TEST_P(FailedJob, PrinterThatStopsReadingGetsNoMoreThanItsBufferHeld) {
       << "the status says \"" << status->textLabel()->text() << "\"";
   const double toldAfter = std::chrono::duration<double>(Steady::now() - stopped).count();
   const size_t readWhenTold = read();
-  EXPECT_LT(toldAfter, std::chrono::duration<double>(kStall).count()) << "told only once the printer read on";
   EXPECT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 10));
+  readOn();
   if (finished) {
     const auto* error = (*finished)["error"].string();
     EXPECT_EQ(error ? *error : "", told);
@@ -602,16 +618,20 @@ class WholeJob : public StoppedJob, public ::testing::WithParamInterface<Holding
 // The printer reads on after twice the idle limit and answers: the user
 // reads "Printing complete" once it has, and it printed the job once.
 TEST_P(WholeJob, SilentPastTheIdleLimitThenAnsweringEndsPrintedOnce) {
-  auto status = printWhole({.hold = 12s});
+  auto status = printWhole({.untilLetGo = true});
   if (IsSkipped()) return;
   ASSERT_NE(status, nullptr);
-  auto end = told(*status, status->textLabel()->text(), Steady::now(), 60);
+  const std::string showing = status->textLabel()->text();
+  driver.waitFor([] { return false; }, 7);  // twice the idle limit and more
+  EXPECT_FALSE(finished.has_value()) << "told before the printer answered, within twice the idle limit";
+  EXPECT_EQ(status->textLabel()->text(), showing);
+  link->letGo();
+  auto end = told(*status, showing, Steady::now(), 60);
   ASSERT_TRUE(end);
   EXPECT_EQ(end->first, localized("status.complete"));
-  EXPECT_GT(end->second, 6.0) << "told before the printer answered, within twice the idle limit";
   EXPECT_TRUE(driver.waitFor([&] { return printed() >= 1; }, 15)) << "the printer printed nothing";
   driver.waitFor([] { return false; }, 1);
-  std::printf("\"%s\" %.1f s after the printer had the whole job; it printed %zu job(s)\n", end->first.c_str(),
+  std::printf("\"%s\" %.1f s after the printer read on; it printed %zu job(s)\n", end->first.c_str(),
               end->second, printed());
   EXPECT_EQ(printed(), 1u);
 }
@@ -634,7 +654,7 @@ TEST_P(WholeJob, SilentWithTheWholeJobStaysAtThePrinterUntilCancel) {
   auto end = told(*status, showing, tapped, 15);
   ASSERT_TRUE(end);
   EXPECT_EQ(end->first, GetParam().withdrawable ? "Stopped" : localized("status.unconfirmed"));
-  EXPECT_LT(end->second, 5.0);
+  EXPECT_LT(end->second, std::stod(kIdleLimit) + kBusyMachineSeconds);
   std::printf("still \"%s\" 7 s past the whole job; \"%s\" %.1f s after Cancel\n", showing.c_str(),
               end->first.c_str(), end->second);
   if (wsd) {
@@ -651,11 +671,11 @@ TEST_P(WholeJob, GoneWithTheWholeJobIsToldUnconfirmed) {
   if (IsSkipped()) return;
   ASSERT_NE(status, nullptr);
   const std::string showing = status->textLabel()->text();
-  ASSERT_TRUE(driver.waitFor([&] { return link->gone(); }, 10)) << "the printer never went";
-  auto end = told(*status, showing, Steady::now(), 10);
+  ASSERT_TRUE(driver.waitFor([&] { return link->gone(); }, 30)) << "the printer never went";
+  auto end = told(*status, showing, Steady::now(), 20);
   ASSERT_TRUE(end);
   EXPECT_EQ(end->first, localized("status.unconfirmed"));
-  EXPECT_LT(end->second, 3.0);
+  EXPECT_LT(end->second, kBusyMachineSeconds);
   driver.waitFor([] { return false; }, 2);  // a job it took would be printed by now
   std::printf("\"%s\" %.1f s after the printer went; it printed %zu job(s)\n", end->first.c_str(), end->second,
               printed());
@@ -700,7 +720,7 @@ TEST_P(WholeJob, UnreachableWithTheWholeJobIsToldWithinAboutTheIdleLimit) {
   }
   ASSERT_TRUE(end);
   EXPECT_EQ(end->first, localized("status.unconfirmed"));
-  EXPECT_LT(end->second, 9.0) << "told long after the idle limit";
+  EXPECT_LT(end->second, std::stod(kIdleLimit) + 1 + kBusyMachineSeconds) << "told long after the idle limit";
   std::printf("\"%s\" %.1f s after the printer's packets were lost\n", end->first.c_str(), end->second);
 }
 

@@ -253,19 +253,20 @@ TEST_P(SlowHttpPrinter, ThatReadsForLongerThanTheIdleLimitGetsTheWholeJob) {
   EXPECT_TRUE(kept == theJob().pcl) << "the printer's job differs from the page";
 }
 
-// A printer that stops reading for more than twice the idle limit and then
-// reads on: the user is told the job failed once the limit ran out, and the
-// printer prints nothing of it; a WS-Print printer is asked to cancel the
-// job it numbered. The link takes the first 40 KB at once, so the printer's
+// A printer that stops reading until the user has been told the job failed
+// (once the idle limit ran out) and then reads on: the printer prints
+// nothing of the job; a WS-Print printer is asked to cancel the job it
+// numbered. The link takes the first 40 KB at once, so the printer's
 // acknowledgements have no gap before the stop and a limit of 4 s serves;
 // its buffer of 16 KiB holds much less than the rest of the page.
 TEST_P(SlowHttpPrinter, ThatStopsForTwiceTheIdleLimitAndReadsOnPrintsNothing) {
   test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "4");
   constexpr int kReceiveBuffer = 16 * 1024;
   test::SlowLink link(transport->target(), {.bytesPerSecond = 10'000'000, .receiveBuffer = kReceiveBuffer,
-                                            .pauseAfter = 40'000, .pause = 10s});
+                                            .pauseAfter = 40'000, .untilLetGo = true});
   const double seconds = print(link, std::string("await \"") + GetParam().failure + "\" 60\n");
   // Once the pause is over the printer reads what reached it, and hears the end.
+  link.letGo();
   const auto end = std::chrono::steady_clock::now() + 30s;
   while (link.carrying() > 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
   EXPECT_EQ(link.carrying(), 0u) << "the printer still reads the job";
@@ -289,7 +290,8 @@ TEST_P(SlowHttpPrinter, ThatStopsForTwiceTheIdleLimitAndReadsOnPrintsNothing) {
 // A protocol's printer drops the cut job and prints nothing; a raw printer,
 // which has no way to tell a job's end, keeps the part it read.
 TEST_P(SlowPrinter, WhoseProgramDiesMidJobGetsNoMoreThanItsBufferHeld) {
-  test::SlowLink link(transport->target(), {.receiveBuffer = 64 * 1024});
+  constexpr size_t kRate = 20'000;  // bytes a second the printer reads
+  test::SlowLink link(transport->target(), {.bytesPerSecond = kRate, .receiveBuffer = 64 * 1024});
   auto app = start(link, "await \"Printing complete\" 200\n");
   const bool underWay = [&] {
     for (auto end = std::chrono::steady_clock::now() + 120s; std::chrono::steady_clock::now() < end;) {
@@ -300,17 +302,21 @@ TEST_P(SlowPrinter, WhoseProgramDiesMidJobGetsNoMoreThanItsBufferHeld) {
   }();
   ASSERT_TRUE(underWay) << test::readFile(run.path() / "quorlane.log");
   const size_t readBefore = link.taken();
+  const auto killed = std::chrono::steady_clock::now();
   app->signal(SIGKILL);
   EXPECT_EQ(app->wait(10s), 128 + SIGKILL);
+  // The printer reads on at its pace until the program is gone with its
+  // sockets, which takes a while on a busy machine.
+  const double dying = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
   const auto end = std::chrono::steady_clock::now() + 60s;
   while (link.carrying() > 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
   EXPECT_EQ(link.carrying(), 0u) << "the printer still reads the job";
   std::this_thread::sleep_for(2s);  // a job it took would be kept by now
   const std::string kept = transport->kept();
-  std::printf("killed once the printer had read %zu bytes; it read %zu of %zu in all and kept %zu\n", readBefore,
-              link.taken(), theJob().pcl.size(), kept.size());
+  std::printf("killed once the printer had read %zu bytes, gone %.2f s later; it read %zu of %zu in all and kept %zu\n",
+              readBefore, dying, link.taken(), theJob().pcl.size(), kept.size());
   // One read of the printer may be under way as the program dies.
-  EXPECT_LE(link.taken(), readBefore + 2 * 64 * 1024 + 2'000);
+  EXPECT_LE(link.taken(), readBefore + 2 * 64 * 1024 + size_t(kRate * dying) + kRate / 10);
   if (dynamic_cast<Raw*>(transport.get())) {
     EXPECT_LT(kept.size(), theJob().pcl.size());
   } else {

@@ -386,19 +386,25 @@ TEST_P(SlowService, PageHeldWholeByAServiceThatGoesIsToldUnconfirmed) {
 // the service gets no more than the link held, never the page.
 TEST_P(SlowService, PageOfAProgramKilledMidUploadNeverReachesTheService) {
   constexpr int kReceiveBuffer = 64 * 1024;
-  SlowLink link(service->target(), {.bytesPerSecond = 20'000, .receiveBuffer = kReceiveBuffer});
+  constexpr size_t kRate = 20'000;  // bytes a second the link reads
+  SlowLink link(service->target(), {.bytesPerSecond = kRate, .receiveBuffer = kReceiveBuffer});
   auto app = start(link, "await \"" + std::string(kJobSent) + "\" 200\n");
   ASSERT_TRUE(waitFor([&] { return link.taken() >= 100'000; }, 120s)) << readFile(run_.path() / "quorlane.log");
   const size_t readBefore = link.taken();
+  const auto killed = std::chrono::steady_clock::now();
   app->signal(SIGKILL);
   EXPECT_EQ(app->wait(std::chrono::seconds(10)), 128 + SIGKILL);
+  // The link reads on at its pace until the program is gone with its
+  // sockets, which takes a while on a busy machine.
+  const double dying = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
   EXPECT_TRUE(waitFor([&] { return link.carrying() == 0; }, 60s)) << "the link still carries the page";
-  std::printf("killed once the link had read %zu bytes; it read %zu in all, the service got %s\n", readBefore,
-              link.taken(), service->received() ? "the page" : "no page");
+  std::printf("killed once the link had read %zu bytes, gone %.2f s later; it read %zu in all, the service got %s\n",
+              readBefore, dying, link.taken(), service->received() ? "the page" : "no page");
   EXPECT_FALSE(service->received().has_value()) << "the service got the page of a program that died";
   // One read of the link may be under way as the program dies; the kernel
   // doubles a buffer for its bookkeeping.
-  EXPECT_LE(link.taken(), readBefore + 2 * kReceiveBuffer + 2'000) << "the link read on what the program had queued";
+  EXPECT_LE(link.taken(), readBefore + 2 * kReceiveBuffer + size_t(kRate * dying) + kRate / 10)
+      << "the link read on what the program had queued";
 }
 
 INSTANTIATE_TEST_SUITE_P(

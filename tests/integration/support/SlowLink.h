@@ -26,6 +26,7 @@
 #include "integration/support/LoopbackServer.h"
 #include "platform/foundation/UnacknowledgedBytes.h"
 #include "platform/net/TcpSocket.h"  // resolveIPv4
+#include "support/AnswerGate.h"
 
 namespace quorlane::test {
 
@@ -44,6 +45,10 @@ struct SlowReading {
   std::chrono::seconds hold{0};
   // How much later each answer reaches the sender.
   std::chrono::milliseconds answerDelay{0};
+  // The pause and the hold last until the test calls letGo() instead, so
+  // that what the test awaits while the printer is still surely comes first
+  // however busy the machine is.
+  bool untilLetGo = false;
   // This long after it began to hold, the printer is gone: both sides of
   // the connection are reset, and what it held never reaches the printer.
   std::optional<std::chrono::seconds> goneAfter = std::nullopt;
@@ -52,6 +57,7 @@ struct SlowReading {
 class SlowLink {
  public:
   SlowLink(std::string target, SlowReading reading) : target_(std::move(target)), reading_(reading) {
+    if (reading_.untilLetGo) letGo_.close();
     server_.setReceiveBuffer(reading_.receiveBuffer);
     thread_ = std::thread([this] {
       while (!stop_) {
@@ -64,6 +70,7 @@ class SlowLink {
   }
   ~SlowLink() {
     stop_ = true;
+    letGo();
     server_.stopAccepting();
     if (thread_.joinable()) thread_.join();
     std::lock_guard lock(mutex_);
@@ -83,6 +90,8 @@ class SlowLink {
   size_t holding() const { return holding_; }
   // Whether a connection's pause is over, so it reads on.
   bool readOn() const { return readOn_; }
+  // Ends a pause or hold that lasts until the test lets it go.
+  void letGo() { letGo_.open(); }
   // Whether a printer went while it held a job's end.
   bool gone() const { return gone_; }
   // How long the last hold lasted, until the printer read on or went.
@@ -124,8 +133,11 @@ class SlowLink {
     size_t holdFrom = reading_.holdAfter;
     // Passes on what was held, once its time has come, and all that follows
     // at once; false when the printer is gone.
+    auto holdOver = [&] {
+      return reading_.untilLetGo ? letGo_.isOpen() : std::chrono::steady_clock::now() >= heldUntil;
+    };
     auto release = [&] {
-      if (held.empty() || std::chrono::steady_clock::now() < heldUntil) return true;
+      if (held.empty() || !holdOver()) return true;
       holdFrom = SIZE_MAX;
       heldSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - heldSince).count();
       const bool sent = printer.send(held);
@@ -156,7 +168,11 @@ class SlowLink {
       }
       if (!paused && read >= reading_.pauseAfter) {
         paused = true;
-        std::this_thread::sleep_for(reading_.pause);
+        if (reading_.untilLetGo) {
+          letGo_.pass();
+        } else {
+          std::this_thread::sleep_for(reading_.pause);
+        }
         readOn_ = true;
         next = std::chrono::steady_clock::now();
       }
@@ -188,7 +204,7 @@ class SlowLink {
     }
     // The printer reads what its buffer held before it hears the end, or
     // goes first.
-    while (!held.empty() && !stop_ && !vanished && std::chrono::steady_clock::now() < heldUntil) {
+    while (!held.empty() && !stop_ && !vanished && !holdOver()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       vanished = vanish();
     }
@@ -226,6 +242,7 @@ class SlowLink {
   std::atomic<bool> gone_{false};
   std::atomic<double> heldSeconds_{0};
   std::mutex mutex_;
+  AnswerGate letGo_;
   std::list<std::thread> links_;
   std::thread thread_;
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "core/settings/Settings.h"
 #include "core/util/XmlElement.h"
 #include "integration/support/ChildProcess.h"
+#include "integration/support/ScriptMarks.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXPrinterList.h"
 #include "support/SourceTree.h"
@@ -60,8 +62,16 @@ FakeOnlineService& service() { return onlineService(); }
 // One run of the program from its main menu, in a folder of its own.
 class ScriptedRun {
  public:
-  explicit ScriptedRun(const std::string& script) {
-    test::writeFile(run_.path() / "steps.quorlane", script);
+  // `script` is made with this run's releasing() lines.
+  explicit ScriptedRun(const std::function<std::string(ScriptedRun&)>& script) {
+    test::writeFile(run_.path() / "steps.quorlane", script(*this));
+  }
+  explicit ScriptedRun(const std::string& script) : ScriptedRun([&](ScriptedRun&) { return script; }) {}
+  // The script line after which the service answers `action`, which it
+  // holds until then: the user's steps before it are surely done.
+  std::string releasing(const std::string& action) {
+    service().hold(action);
+    return marks_.line([action] { service().release(action); });
   }
   // The script's exit status (0: every line passed).
   int start() {
@@ -84,6 +94,7 @@ class ScriptedRun {
 
  private:
   test::TempDir run_{"online-late"};
+  test::ScriptMarks marks_{run_.path()};
   test::ScopedEnv documents_{"QUORLANE_DOCUMENTS", (run_.path() / "Documents").string()};
   test::ScopedEnv domain_{OnlineServiceEndpoints::kPrintingDomainVariable, service().address()};
   test::ScopedEnv quiet_{"QUORLANE_DISCOVERY_QUIET", "1"};
@@ -182,13 +193,14 @@ type "secret-6"
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service().reset();
-    service().delay(c.action, 2s);
     // Back on the hub the user sees the session start there, and stays.
-    ScriptedRun run(kToHub + c.steps + R"(await "Find more printers" 30
+    ScriptedRun run([&](ScriptedRun& run) {
+      return kToHub + c.steps + run.releasing(c.action) + R"(await "Find more printers" 30
 wait 2
 expect "Find more printers"
 expect "Office Favourite"
-)");
+)";
+    });
     EXPECT_EQ(run.start(), 0) << run.said();
     EXPECT_EQ(requestsOf(c.action), 1u);
   }
@@ -209,13 +221,13 @@ wait 1
   {
     SCOPED_TRACE("logged out before the answer");
     service().reset();
-    service().delay("ChangePrinters", 2s);
-    // The reminder is asked for after the like and answered after it.
-    service().delay("PasswordReminder", 4s);
-    ScriptedRun run(like + R"(tap "Log out"
+    // The like is answered once the user has logged out, before the
+    // reminder is asked for.
+    ScriptedRun run([&](ScriptedRun& run) {
+      return like + R"(tap "Log out"
 answer "OK"
 wait 1
-tap "Recover password"
+)" + run.releasing("ChangePrinters") + R"(tap "Recover password"
 wait 1
 type "anna@example.test"
 return
@@ -224,7 +236,8 @@ answer "OK"
 wait 1
 expect "Log in"
 expect-no "Liked Printer"
-)");
+)";
+    });
     EXPECT_EQ(run.start(), 0) << run.said();
     EXPECT_EQ(requestsOf("ChangePrinters"), 1u);
     EXPECT_EQ(run.selectedPrinterId(), std::nullopt);
@@ -233,12 +246,13 @@ expect-no "Liked Printer"
   {
     SCOPED_TRACE("another printer picked before the answer");
     service().reset();
-    service().delay("ChangePrinters", 2s);
-    ScriptedRun run(like + R"(tap "Office Favourite"
+    ScriptedRun run([&](ScriptedRun& run) {
+      return like + R"(tap "Office Favourite"
 wait 1
-await "Liked Printer" 30
+)" + run.releasing("ChangePrinters") + R"(await "Liked Printer" 30
 wait 1
-)");
+)";
+    });
     EXPECT_EQ(run.start(), 0) << run.said();
     EXPECT_EQ(run.selectedPrinterId(), "fav-1") << "the printer picked last stays chosen";
   }

@@ -198,12 +198,12 @@ TEST_F(CloudBrowsersTest, DriveExportsGoogleDocsAndRefusesText) {
 
 TEST_F(CloudBrowsersTest, DriveCancelledSlowDownloadEndsSilentlyAndAFailedListingAlerts) {
   auto drive = openDriveSignedIn();
-  google->setSlowBody(std::chrono::milliseconds(1500));
+  google->setSlowBodyStalls(true);
   tapRow(*drive, 5);  // Slow.pdf
   ASSERT_TRUE(drive->downloadAlert()->isVisible());
   driver.answerAlert(0);
   driver.advance(2.5);
-  google->setSlowBody(std::chrono::milliseconds(0));
+  google->setSlowBodyStalls(false);
   EXPECT_EQ(driver.currentAlert(), nullptr);
   EXPECT_EQ(waitForPreview(0.5), nullptr);
 
@@ -268,12 +268,12 @@ TEST_F(CloudBrowsersTest, DropboxCancelledDownloadEndsSilently) {
   openFromMenu(screen);
   // Opened while linked: the root is listed without a touch.
   ASSERT_TRUE(waitFor([&] { return screen->boxFiles().size() == 6; }));
-  dropbox->setSlowBody(std::chrono::milliseconds(1500));
+  dropbox->setSlowBodyStalls(true);
   tapRow(*screen, 5);
   ASSERT_TRUE(screen->downloadAlert()->isVisible());
   driver.answerAlert(0);
   driver.advance(2.5);
-  dropbox->setSlowBody(std::chrono::milliseconds(0));
+  dropbox->setSlowBodyStalls(false);
   EXPECT_EQ(driver.currentAlert(), nullptr);
   EXPECT_EQ(waitForPreview(0.5), nullptr);
 }

@@ -8,10 +8,10 @@
 #include <csignal>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <optional>
 
 #include "CloudFixture.h"
+#include "support/AnswerGate.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
 #include "platform/kits/google/GoogleService.h"
@@ -23,7 +23,6 @@ namespace quorlane {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 nlohmann::json driveFile(const std::string& id, const std::string& name, const std::string& type) {
   return {{"id", id}, {"name", name}, {"mimeType", type}};
@@ -79,6 +78,10 @@ class CloudRepliesTest : public CloudFixture {
     return found;
   }
 
+  // Answers a test holds wait here; none is left waiting as the service stops.
+  ~CloudRepliesTest() override { held.open(); }
+
+  test::AnswerGate held;
   HostileDrive hostile{*certificates};
   std::optional<test::ScopedEnv> apiEnv;
 };
@@ -128,7 +131,7 @@ TEST_F(CloudRepliesTest, ADownloadStreamsIntoAPrivateFileAndShowsItsProgress) {
     test::FakeHttpResponse response;
     response.contentType = "application/pdf";
     response.body = pdf;
-    if (request.path() == "/drive/v3/files/big") response.halfwayPause = 1500ms;
+    if (request.path() == "/drive/v3/files/big") response.halfwayHold = [this] { held.pass(); };
     return response;
   });
   tapRow(*drive, 0);
@@ -136,6 +139,7 @@ TEST_F(CloudRepliesTest, ADownloadStreamsIntoAPrivateFileAndShowsItsProgress) {
 
   // Half-way: the bytes so far are on disk, for the owner only, and the
   // alert says how far it got.
+  held.close();
   tapRow(*drive, 1);
   // Half the body has come: "49 %" or "50 %" as its length is odd or even.
   const std::string halfway = std::to_string(pdf.size() / 2 * 100 / pdf.size()) + " %";
@@ -145,6 +149,7 @@ TEST_F(CloudRepliesTest, ADownloadStreamsIntoAPrivateFileAndShowsItsProgress) {
   ASSERT_EQ(partial.size(), 1u);
   EXPECT_EQ(fs::status(partial[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::file_size(partial[0]), pdf.size() / 2);
+  held.open();
   auto* preview = waitForPreview();
   ASSERT_NE(preview, nullptr);
   auto provider = std::dynamic_pointer_cast<PDFPageProvider>(preview->pageProvider());
@@ -155,11 +160,13 @@ TEST_F(CloudRepliesTest, ADownloadStreamsIntoAPrivateFileAndShowsItsProgress) {
   closePreview();
 
   // Cancelled half-way: nothing is left behind.
+  held.close();
   tapRow(*drive, 1);
   ASSERT_TRUE(waitFor([&] { return downloadFiles().size() == 1 && fs::file_size(downloadFiles()[0]) > 0; }));
   driver.answerAlert(0);
   driver.runUntilIdle();
   EXPECT_TRUE(downloadFiles().empty());
+  held.open();
   driver.advance(2.5);
   EXPECT_EQ(waitForPreview(0.5), nullptr);
 
@@ -176,9 +183,9 @@ TEST_F(CloudRepliesTest, ADownloadStreamsIntoAPrivateFileAndShowsItsProgress) {
 
 TEST_F(CloudRepliesTest, RowsAnswerForTheListingTheyBelongTo) {
   auto drive = openDriveAgainstHostile();
-  hostile.setHandler([](const test::FakeHttpRequest& request) {
+  hostile.setHandler([this](const test::FakeHttpRequest& request) {
     if (test::queryParameter(request, "q").find(test::FakeGoogle::kFolderId) != std::string::npos) {
-      std::this_thread::sleep_for(1s);  // the folder answers late
+      held.pass();  // the folder answers once the user has gone back
       return test::jsonResponse(nlohmann::json{{"files", {driveFile("inner", "readme.txt", "text/plain")}}}.dump());
     }
     return test::jsonResponse(nlohmann::json{{"files",
@@ -187,6 +194,7 @@ TEST_F(CloudRepliesTest, RowsAnswerForTheListingTheyBelongTo) {
                                                driveFile("one", "one.pdf", "application/pdf")}}}
                                   .dump());
   });
+  held.close();
   tapRow(*drive, 0);  // Work
   // While the folder loads only the back row is there; the root's rows are
   // gone, so a tap meant for one of them reaches nothing.
@@ -198,6 +206,8 @@ TEST_F(CloudRepliesTest, RowsAnswerForTheListingTheyBelongTo) {
   // Back before the folder answered: its late reply does not fill the root.
   tapRow(*drive, 0);
   ASSERT_TRUE(waitFor([&] { return drive->isRoot() && drive->driveFiles().size() == 2; }));
+  held.open();
+  ASSERT_TRUE(waitFor([&] { return held.passed() >= 1; }));
   driver.advance(2);
   waitFor([] { return false; }, 1.5);
   EXPECT_TRUE(drive->isRoot());

@@ -112,7 +112,7 @@ TEST_F(GmailScriptedRun, FailedListsAreToldOnceAndAListAsksForMoreOnlyWhileThere
 // the next pick opens; Back while a download is on its way stops it, so
 // the same attachment picked again later is told once, not twice.
 TEST_F(GmailScriptedRun, AttachmentsAreNamedAsTheMailListsThemAndAFailedOrLeftDownloadLetsGo) {
-  google->setSlowBody(4s);
+  google->setSlowBodyStalls(true);
   test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "2");
   const auto pick = [](const std::string& name) { return "tap \"Attachments\"\nanswer \"" + name + "\"\n"; };
   const std::string refused = "await \"Error\" 90\nanswer \"OK\"\nwait 1\n";

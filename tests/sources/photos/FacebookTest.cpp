@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 
 #include "core/settings/Settings.h"
@@ -44,7 +43,7 @@ class FacebookTest : public PhotoScreenFixture {
   FacebookTest() {
     globals.get().settings = std::make_shared<Settings>();
     fake->setCancelLogin(false);
-    fake->setAlbumsDelay(std::chrono::milliseconds(0));
+    fake->albumsGate().open();
   }
   ~FacebookTest() override { kits::FacebookClient::shared().logOut(); }
 
@@ -187,7 +186,8 @@ TEST_F(FacebookTest, LogOutEmptiesTheListAndForgetsTheAccount) {
 
 TEST_F(FacebookTest, LogOutWhileTheAlbumsAreOnTheirWayShowsNothingOfTheAccount) {
   auto screen = open();
-  fake->setAlbumsDelay(std::chrono::milliseconds(2000));
+  // The album list waits at the stand-in until the user has logged out.
+  fake->albumsGate().close();
   // The stand-in's log holds the earlier tests' requests too.
   const size_t earlier = fake->requests().size();
   auto asked = [&](const std::string& prefix) {
@@ -197,10 +197,13 @@ TEST_F(FacebookTest, LogOutWhileTheAlbumsAreOnTheirWayShowsNothingOfTheAccount) 
   };
   ASSERT_TRUE(driver.tap(screen->loginButton().get()));
   answerLoginDialog(test::FakeSignInPage::Way::Http302);
-  ASSERT_TRUE(driver.waitFor([&] { return asked("/graph/me/albums"); }, 10));
+  ASSERT_TRUE(driver.waitFor([&] { return fake->albumsGate().held() == 1; }, 60));
   ASSERT_TRUE(driver.tap(screen->loginButton().get()));
   ASSERT_TRUE(driver.answerAlert(localized("button.ok")));
-  // The album reply would have come by now; nothing of it shows.
+  const int answered = fake->albumsGate().passed();
+  fake->albumsGate().open();
+  ASSERT_TRUE(driver.waitFor([&] { return fake->albumsGate().passed() > answered; }, 60));
+  // The album reply has gone out; nothing of it shows.
   EXPECT_FALSE(driver.waitFor([&] { return !screen->albums().empty(); }, 4));
   EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
   EXPECT_EQ(screen->loginButton()->titleForState(ui::controlstate::Normal),

@@ -100,7 +100,7 @@ TEST(HttpClientTest, ASilentServerTimesOutOnTheClockAndACancelledRequestSaysNoth
   request.idleLimit = 30s;
   HttpClient::shared().start(request, {nullptr, [&](HttpResult r) { result = r; }});
   // The request goes out in real time; then the clock stands until moved.
-  for (auto end = std::chrono::steady_clock::now() + 5s; !asked && std::chrono::steady_clock::now() < end;) {
+  for (auto end = std::chrono::steady_clock::now() + 60s; !asked && std::chrono::steady_clock::now() < end;) {
     RunLoop::main().runPending();
     std::this_thread::sleep_for(1ms);
   }
@@ -193,11 +193,16 @@ TEST(HttpClientTest, AResponseThatTricklesInFailsAtItsOverallLimit) {
   HttpRequest request{"POST", "http://" + trickle.address() + "/", {}, {'a'}, {}};
   request.idleLimit = 5s;
   request.responseLimit = 30s;
-  HttpClient::shared().start(request, {nullptr, [&](HttpResult r) { result = r; }});
+  std::atomic<uint64_t> received{0};
+  HttpClient::shared().start(request, {nullptr, [&](HttpResult r) { result = r; },
+                                       [&](uint64_t got, uint64_t) { received = got; }});
   int seconds = 0;
   while (!result && seconds < 60) {
-    // Real time for the bytes to come, then a second on the standing clock.
-    for (auto end = std::chrono::steady_clock::now() + 20ms; std::chrono::steady_clock::now() < end;) {
+    // Real time until another byte has come, however busy the machine,
+    // then a second on the standing clock.
+    const uint64_t before = received;
+    for (auto end = std::chrono::steady_clock::now() + 20s;
+         !result && received == before && std::chrono::steady_clock::now() < end;) {
       RunLoop::main().runPending();
       std::this_thread::sleep_for(1ms);
     }
@@ -233,10 +238,15 @@ TEST(HttpClientTest, EveryMebibyteThatMovesBuysTheWholeLimitAgain) {
   HttpRequest request;
   request.url = "http://" + server.address() + "/";
   request.maxResponseBytes = 4 << 20;
-  HttpClient::shared().start(request, {nullptr, [&](HttpResult r) { result = std::move(r); }});
+  std::atomic<uint64_t> received{0};
+  HttpClient::shared().start(request, {nullptr, [&](HttpResult r) { result = std::move(r); },
+                                       [&](uint64_t got, uint64_t) { received = got; }});
   for (int step = 1; step <= 3 && !result; ++step) {
     send = step;
-    for (auto end = std::chrono::steady_clock::now() + 300ms; std::chrono::steady_clock::now() < end && !result;) {
+    // Real time until the whole mebibyte has come, however busy the machine.
+    const uint64_t expected = uint64_t(step) << 20;
+    for (auto end = std::chrono::steady_clock::now() + 20s;
+         std::chrono::steady_clock::now() < end && !result && received < expected;) {
       RunLoop::main().runPending();
       std::this_thread::sleep_for(1ms);
     }
