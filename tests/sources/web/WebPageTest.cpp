@@ -61,6 +61,7 @@ test::FakeHttpServer& pages() {
                   "<a id=opener href='#' onclick=\"window.open('/c.html', 'w', 'x'); return false;\">C</a>");
     }
     if (path == "/b.html") return page("<title>Page B</title><p>B</p>");
+    if (path == "/report.pdf") return test::FakeHttpResponse{200, "application/pdf", "%PDF-1.4 linked"};
     if (path == "/c.html") return page("<title>Page C</title><p>C</p>");
     if (path == "/untitled.html") return page("<p>no title here</p>");
     if (path == "/opens.html") {
@@ -313,6 +314,20 @@ TEST_F(WebPageTest, ReplacedLoadsAreQuietAndRefusedPortsAlert) {
   // A page that failed to load is no history entry.
   const auto history = historyAddresses();
   EXPECT_EQ(std::count(history.begin(), history.end(), "http://" + refused), 0);
+}
+
+// A link to a file the engine does not show ends its load at once, told.
+TEST_F(WebPageTest, ALinkToAFileEndsAtOnceSayingSo) {
+  auto browser = openBrowser();
+  go(*browser, at("/b.html"), "Page B");
+  browser->txtUrl()->setText(at("/report.pdf"));
+  browser->textFieldShouldReturn(*browser->txtUrl());
+  ASSERT_TRUE(test::spinUntil([&] { return !alerts->shown.empty(); }, 10));
+  EXPECT_EQ(alerts->shown.front(), at("/report.pdf") + ": the address holds a file (application/pdf), not a page");
+  ASSERT_TRUE(test::spinUntil([&] { return browser->requestCount() == 0; }, 5));
+  EXPECT_TRUE(browser->btnStop()->isHidden());
+  test::spinUntil([&] { return alerts->shown.size() > 1; }, 2);
+  EXPECT_EQ(alerts->shown.size(), 1u);
 }
 
 TEST_F(WebPageTest, APageOpensNoHiddenWindowsAndStopsWithTheScreen) {
