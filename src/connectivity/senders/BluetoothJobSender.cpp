@@ -5,6 +5,8 @@
 
 #include "connectivity/bluetooth/EADSessionController.h"
 #include "platform/foundation/Localization.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/http/HttpRequest.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/graphics/BitmapContext.h"
 #include "printing/model/HXPrinter.h"
@@ -102,8 +104,11 @@ void BluetoothJobSender::allPagesDone() {
 
 void BluetoothJobSender::afterWritten(std::function<void()> next) {
   auto self = std::static_pointer_cast<BluetoothJobSender>(shared_from_this());
+  waitStarted_ = Clock::current().now();
+  watchWriting(defaultIdleLimit());
   EADSessionController::sharedController()->notifyWhenDrained(
       [step = inThisJob([self, next = std::move(next)] { next(); }), self](bool written) {
+        self->writeWatch_ = Timer();
         if (written) {
           step();
           return;
@@ -113,6 +118,31 @@ void BluetoothJobSender::afterWritten(std::function<void()> next) {
           self->postNextPage();
         })();
       });
+}
+
+void BluetoothJobSender::watchWriting(Clock::Duration delay) {
+  // The step holds the sender until it runs or the wait ends.
+  writeWatch_ = Timer(delay, inThisJob([this] {
+    const auto moved = std::max(waitStarted_, EADSessionController::sharedController()->lastWritten());
+    const Clock::Duration quiet = Clock::current().now() - moved;
+    const Clock::Duration idle = defaultIdleLimit();
+    if (quiet >= idle) {
+      writingStalled();
+    } else {
+      watchWriting(idle - quiet);
+    }
+  }));
+}
+
+void BluetoothJobSender::writingStalled() {
+  auto controller = EADSessionController::sharedController();
+  // The wait ends here, not as a lost connection.
+  controller->notifyWhenDrained(nullptr);
+  QLOG_WARN("the Bluetooth printer took nothing for the idle limit");
+  // What it has not taken goes nowhere.
+  closeConnection();
+  setError(kStoppedReading);
+  postNextPage();
 }
 
 void BluetoothJobSender::closeConnection() { EADSessionController::sharedController()->closeSession(); }
