@@ -4,8 +4,9 @@
 // options with a paper the destination takes, as sheets from the bottom of
 // a phone or next to a rectangle on a tablet; on Print every item goes to
 // that destination. The destinations and their papers are looked for on a
-// worker while the window keeps answering; each sheet shows once they are
-// found. Main thread only.
+// worker while the window keeps answering, under a sheet that says so and
+// whose Cancel closes the dialog; each sheet shows once they are found.
+// Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -90,7 +91,8 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   // Runs `work` on a worker, then on the main thread what it answers,
   // unless the dialog was closed meanwhile.
   using Show = std::function<void(PrintInteractionController&)>;
-  void lookUp(std::function<Show()> work);
+  // `waiting` shows meanwhile, with Cancel.
+  void lookUp(std::string waiting, std::function<Show()> work);
   // The first sheet: the destinations, or word that there are none.
   void presentDestinations(std::vector<PrintService::Destination> destinations);
   // The second sheet, once the picked destination's papers are known: the
