@@ -104,11 +104,13 @@ void BluetoothJobSender::allPagesDone() {
 
 void BluetoothJobSender::afterWritten(std::function<void()> next) {
   auto self = std::static_pointer_cast<BluetoothJobSender>(shared_from_this());
-  waitStarted_ = Clock::current().now();
-  watchWriting(defaultIdleLimit());
+  // The step holds the sender until it runs or the wait ends.
+  writeWatch_.start(
+      defaultIdleLimit(), [] { return EADSessionController::sharedController()->lastWritten(); },
+      inThisJob([this] { writingStalled(); }));
   EADSessionController::sharedController()->notifyWhenDrained(
       [step = inThisJob([self, next = std::move(next)] { next(); }), self](bool written) {
-        self->writeWatch_ = Timer();
+        self->writeWatch_.stop();
         if (written) {
           step();
           return;
@@ -118,20 +120,6 @@ void BluetoothJobSender::afterWritten(std::function<void()> next) {
           self->postNextPage();
         })();
       });
-}
-
-void BluetoothJobSender::watchWriting(Clock::Duration delay) {
-  // The step holds the sender until it runs or the wait ends.
-  writeWatch_ = Timer(delay, inThisJob([this] {
-    const auto moved = std::max(waitStarted_, EADSessionController::sharedController()->lastWritten());
-    const Clock::Duration quiet = Clock::current().now() - moved;
-    const Clock::Duration idle = defaultIdleLimit();
-    if (quiet >= idle) {
-      writingStalled();
-    } else {
-      watchWriting(idle - quiet);
-    }
-  }));
 }
 
 void BluetoothJobSender::writingStalled() {

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "connectivity/senders/StarMicronJobSender.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/IdleWatch.h"
 
 namespace quorlane {
 
@@ -46,13 +45,10 @@ class BluetoothJobSender : public StarMicronJobSender {
   // Once the session took every byte, `next`; else the job fails, also when
   // the printer takes nothing for the idle limit.
   void afterWritten(std::function<void()> next);
-  // Looks after `delay` whether the printer took bytes within the idle limit.
-  void watchWriting(Clock::Duration delay);
   void writingStalled();
   void closeConnection();
 
-  Clock::TimePoint waitStarted_{};
-  Timer writeWatch_;
+  IdleWatch writeWatch_;
 };
 
 }  // namespace quorlane

@@ -356,25 +356,14 @@ void WebView::loadReplaced() {
 
 void WebView::watchLoad() {
   lastProgress_ = Clock::current().now();
-  if (!loadWatch_.scheduled()) lookAtLoadAfter(defaultIdleLimit());
-}
-
-void WebView::lookAtLoadAfter(Clock::Duration delay) {
+  if (loadWatch_.running()) return;
   std::weak_ptr<bool> alive = alive_;
-  loadWatch_ = Timer(delay, [this, alive] {
-    auto flag = alive.lock();
-    if (!flag || !*flag) return;
-    loadWatch_ = Timer();
-    if (!isLoading() || timedOut_) return;
-    const Clock::Duration quiet = Clock::current().now() - lastProgress_;
-    const Clock::Duration idle = defaultIdleLimit();
-    if (quiet >= idle) {
-      loadTimedOut();
-    } else {
-      // Something moved meanwhile: look again a whole limit after it.
-      lookAtLoadAfter(idle - quiet);
-    }
-  });
+  loadWatch_.start(
+      defaultIdleLimit(), [this] { return lastProgress_; },
+      [this, alive] {
+        auto flag = alive.lock();
+        if (flag && *flag && isLoading() && !timedOut_) loadTimedOut();
+      });
 }
 
 void WebView::loadTimedOut() {
@@ -726,7 +715,7 @@ void WebView::onResponsePaused(const nlohmann::json& params) {
 }
 
 void WebView::stopLoading() {
-  loadWatch_ = Timer();
+  loadWatch_.stop();
   call("Page.stopLoading");
   loading_ = false;
   startReported_ = false;

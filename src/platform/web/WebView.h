@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/IdleWatch.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/View.h"
 #include "platform/web/Browser.h"
@@ -147,7 +147,6 @@ class WebView : public ui::View {
   // Watches the load under way: one during which nothing moves for the HTTP
   // idle limit (a server that stopped sending halfway) ends as timed out.
   void watchLoad();
-  void lookAtLoadAfter(Clock::Duration delay);
   void loadTimedOut();
   // `error` in words, for the user; `engineCode` (net::ERR_...) goes to the
   // log only.
@@ -204,7 +203,7 @@ class WebView : public ui::View {
   std::shared_ptr<bool> alive_;
   std::string loadingUrl_;  // the address the load under way is for
   Clock::TimePoint lastProgress_{};
-  Timer loadWatch_;
+  IdleWatch loadWatch_;
   // The load under way was given up on for its silence; cleared by the next.
   bool timedOut_ = false;
   std::string trustedOrigin_;

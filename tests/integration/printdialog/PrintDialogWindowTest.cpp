@@ -139,6 +139,17 @@ class PrintDialogWindowTest : public ::testing::Test {
                                     std::chrono::seconds(seconds));
   }
   bool printing() const { return app.manager->isPrinting(); }
+  // Runs the main loop until `printer` has completed a job after its first
+  // `before`, for up to two minutes; `jobs` holds its jobs then.
+  static bool printerCompletes(test::PeerProcess& printer, size_t before,
+                               std::vector<std::map<std::string, std::string>>& jobs) {
+    return RunLoop::main().runUntil(
+        [&] {
+          jobs = test::ippJobs(printer);
+          return jobs.size() > before && jobs.back()["job-state"] == "completed";
+        },
+        std::chrono::seconds(120));
+  }
 
   test::InProcessApp app;
   ui::HeadlessDriver& driver = app.headless;
@@ -231,12 +242,7 @@ TEST_F(PrintDialogWindowTest, ASlowPrinterIsShownBeingAskedAndCanBeLeft) {
   EXPECT_EQ(ui::AlertPresenter::shared().pendingCount(), 1u) << "the answer that came after Cancel opened a sheet";
   ASSERT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
   std::vector<std::map<std::string, std::string>> jobs;
-  ASSERT_TRUE(RunLoop::main().runUntil(
-      [&] {
-        jobs = test::ippJobs(*printer);
-        return jobs.size() > jobsBefore && jobs.back()["job-state"] == "completed";
-      },
-      std::chrono::seconds(120)));
+  ASSERT_TRUE(printerCompletes(*printer, jobsBefore, jobs));
   EXPECT_EQ(jobs.size(), jobsBefore + 1);
   EXPECT_TRUE(RunLoop::main().runUntil([&] { return !printing(); }, 30s));
 }
@@ -266,12 +272,7 @@ TEST_F(PrintDialogWindowTest, ABigPdfOfPicturesPrintsWholeWhileTheWindowAnswers)
   ASSERT_TRUE(dialogShows(ui::PrintInteractionController::kPrintTitle));
   EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
   std::vector<std::map<std::string, std::string>> jobs;
-  ASSERT_TRUE(RunLoop::main().runUntil(
-      [&] {
-        jobs = test::ippJobs(*printer);
-        return jobs.size() > jobsBefore && jobs.back()["job-state"] == "completed";
-      },
-      std::chrono::seconds(120)));
+  ASSERT_TRUE(printerCompletes(*printer, jobsBefore, jobs));
   EXPECT_LT(watch.longestHold(), kLongestHold) << "the window did not answer for that long";
   EXPECT_LT(watch.heapGrowth(), kBytes / 4) << "the document stood in memory";
   EXPECT_TRUE(RunLoop::main().runUntil([&] { return !printing(); }, 10s));
