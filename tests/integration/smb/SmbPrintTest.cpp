@@ -103,9 +103,10 @@ TEST(FreshSmbServer, TheFirstLoginIsAnsweredAndKept) {
 
 class SmbPrintTest : public ::testing::Test {
  protected:
+  explicit SmbPrintTest(test::PeerEnvironment* environment = smbServer) : environment_(environment) {}
   void SetUp() override {
-    server = smbServer->peer();
-    if (!server) GTEST_SKIP() << "no smbd: " << smbServer->error();
+    server = environment_->peer();
+    if (!server) GTEST_SKIP() << "no smbd: " << environment_->error();
     port = std::make_unique<test::ScopedEnv>("QUORLANE_SMB_PORT", std::to_string(server->port()));
     security::PasswordStore::shared().reset();
     ASSERT_TRUE(warmedUp()) << "smbd takes its port but never answers a listing";
@@ -129,6 +130,7 @@ class SmbPrintTest : public ::testing::Test {
     world.printer->setAddress(std::string(kServer) + "/" + share);
   }
 
+  test::PeerEnvironment* environment_;
   test::PeerProcess* server = nullptr;
   std::shared_ptr<SMBDiscover> discover;
   // Keeps the tests off any keyring of the machine: the store falls back to memory.
@@ -303,16 +305,14 @@ TEST_F(SmbPrintTest, ACancelledLoginFailsTheJobAndKeepsTheStoredOne) {
 // A server that lists its shares to anyone refuses only the finished job:
 // the job waits in its spool file for the login, and the one that printed
 // is kept.
-TEST(GuestListingSmbServer, AShareThatPrintsOnlyForALoginAsksForItOnceThePagesAreDone) {
-  test::PeerProcess* server = guestServer->peer();
-  if (!server) GTEST_SKIP() << "no smbd: " << guestServer->error();
-  test::ScopedEnv port("QUORLANE_SMB_PORT", std::to_string(server->port()));
-  test::ScopedEnv noKeyring("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-  security::PasswordStore::shared().reset();
-  ASSERT_TRUE(test::smbServerWarmedUp(kServer, kUser, kPassword, "QTESTGROUP"));
+class GuestListingSmbServer : public SmbPrintTest {
+ protected:
+  GuestListingSmbServer() : SmbPrintTest(guestServer) {}
+};
+
+TEST_F(GuestListingSmbServer, AShareThatPrintsOnlyForALoginAsksForItOnceThePagesAreDone) {
   test::SenderWorld world("", "", 2);
-  world.printer->setType(HXPrinter::kTypeSmb);
-  world.printer->setAddress(std::string(kServer) + "/laser");
+  shareWorld(world, "laser");
   LoginForm form({{kUser, kPassword}}, *world.manager);
   auto sender = std::make_shared<SmbJobSender>();
   test::startJob(*sender, 2);
@@ -326,8 +326,6 @@ TEST(GuestListingSmbServer, AShareThatPrintsOnlyForALoginAsksForItOnceThePagesAr
   EXPECT_TRUE(jobs[0] == std::string(expected.begin(), expected.end())) << "received " << jobs[0].size() << " bytes";
   EXPECT_EQ(SMBManager::sharedManager().getUserAccount(), kUser);
   EXPECT_FALSE(sender->smbConnection()->spoolPath());
-  SMBManager::sharedManager().logoutFor(nullptr);
-  for (auto& file : server->files("out")) std::filesystem::remove(file);
 }
 
 TEST_F(SmbPrintTest, APrinterOfAnotherTypeFailsEvenWhenTheShareOpens) {
