@@ -106,12 +106,15 @@ void PrintInteractionController::lookUp(std::string waiting, std::function<Show(
   // What is asked for may take up to a connection's time-out: the user sees
   // that it is under way and may give up on it, and stays on the screen the
   // dialog belongs to meanwhile, as the sheet covers the others.
-  alertId_ = presentSheet(std::move(waiting), {}, [weakSelf, turn](int) {
-    auto self = weakSelf.lock();
-    if (!self || !self->lookingUp_ || self->lookUps_ != turn) return;
-    self->lookingUp_ = false;
-    self->optionsClosed(false);
-  });
+  alertId_ = presentSheet(
+      std::move(waiting), {},
+      [weakSelf, turn](int) {
+        auto self = weakSelf.lock();
+        if (!self || !self->lookingUp_ || self->lookUps_ != turn) return;
+        self->lookingUp_ = false;
+        self->optionsClosed(false);
+      },
+      kWaitingTitle);
   dispatch::global([weakSelf, turn, work = std::move(work)] {
     dispatch::main([weakSelf, turn, show = work()] {
       auto self = weakSelf.lock();
@@ -124,9 +127,9 @@ void PrintInteractionController::lookUp(std::string waiting, std::function<Show(
 }
 
 uint64_t PrintInteractionController::presentSheet(std::string message, std::vector<std::string> buttons,
-                                                  std::function<void(int)> closed) {
+                                                  std::function<void(int)> closed, std::string title) {
   AlertModel model;
-  model.title = kOptionsTitle;
+  model.title = std::move(title);
   model.message = std::move(message);
   model.actionSheet = true;
   model.anchor = anchor_;

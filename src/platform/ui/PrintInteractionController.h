@@ -47,6 +47,8 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   static constexpr const char* kPrintTitle = "Print";
   static constexpr const char* kCancelTitle = "Cancel";
   static constexpr const char* kOptionsTitle = "Printer Options";
+  // The sheet that shows while printers or a printer's papers are looked for.
+  static constexpr const char* kWaitingTitle = "Please wait";
 
   static std::shared_ptr<PrintInteractionController> sharedPrintController();
   // Whether `item` is a PDF document with at least one page.
@@ -100,7 +102,8 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   void lookUpOptions(PrintService::Destination destination);
   void presentOptions(PrintService::Destination destination, const std::vector<std::shared_ptr<PrintPaper>>& offered,
                       std::optional<Size> pageSize);
-  uint64_t presentSheet(std::string message, std::vector<std::string> buttons, std::function<void(int)> closed);
+  uint64_t presentSheet(std::string message, std::vector<std::string> buttons, std::function<void(int)> closed,
+                        std::string title = kOptionsTitle);
   std::shared_ptr<PrintPaper> choosePaper(const std::vector<std::shared_ptr<PrintPaper>>& offered,
                                           std::optional<Size> pageSize);
   void optionsClosed(bool print);

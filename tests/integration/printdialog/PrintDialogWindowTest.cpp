@@ -227,6 +227,7 @@ TEST_F(PrintDialogWindowTest, ASlowPrinterIsShownBeingAskedAndCanBeLeft) {
   ASSERT_TRUE(driver.answerAlert(name));
   const ui::AlertModel* asking = driver.currentAlert();
   ASSERT_NE(asking, nullptr) << "nothing shows while the printer is asked";
+  EXPECT_EQ(asking->title, ui::PrintInteractionController::kWaitingTitle);
   EXPECT_EQ(asking->message, "Asking " + name + " for its papers…");
   ASSERT_EQ(asking->buttons.size(), 1u);
   EXPECT_EQ(asking->buttons[0].title, ui::PrintInteractionController::kCancelTitle);
