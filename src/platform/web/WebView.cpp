@@ -450,7 +450,12 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
     // The page asked for an address (a script, a link, a form): one the
     // engine loads pauses in the fetch stage; any other ends here.
     const std::string url = params.value("url", std::string());
-    if (engineLoads(url)) return;
+    if (engineLoads(url)) {
+      // A link or form followed while a page loads takes its place: what
+      // waited for that page gets nothing later.
+      if (params.value("frameId", std::string()) == mainFrameId_) loadReplaced();
+      return;
+    }
     const std::string reason = params.value("reason", std::string());
     offerForeignAddress(url, navigationTypeOf(reason), params.value("frameId", std::string()) == mainFrameId_,
                         reason == "formSubmissionPost" ? "POST" : "GET");
@@ -596,11 +601,6 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
   request.isMainFrame = params.value("frameId", std::string()) == mainFrameId_;
   if (request.isMainFrame) ownFailureReported_ = false;  // another document's load
   const bool redirected = params.contains("redirectedRequestId");
-  // A link or form followed while a page loads takes its place: what waited
-  // for that page gets nothing later.
-  if (request.isMainFrame && !redirected && request.url != ownNavigation_ && request.url != ownReload_) {
-    loadReplaced();
-  }
   if (request.isMainFrame) loadingUrl_ = request.url;
   NavigationType type = NavigationType::LinkClicked;
   if (request.isMainFrame && request.url == ownNavigation_) {

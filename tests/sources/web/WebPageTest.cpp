@@ -90,7 +90,7 @@ std::string at(const std::string& path) { return "http://" + pages().address() +
 class HeldPages {
  public:
   ~HeldPages() { release(); }
-  std::string at(const std::string& path) const { return "http://" + server_.address() + path; }
+  std::string url(const std::string& path) const { return "http://" + server_.address() + path; }
   void release() {
     std::lock_guard lock(mutex_);
     released_ = true;
@@ -370,12 +370,12 @@ TEST_F(WebPageTest, APageThatStopsMovingEndsWithinTheIdleLimitToldOnce) {
   test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "2");
   HeldPages held;
   auto browser = openBrowser();
-  browser->txtUrl()->setText(held.at("/stalls.html"));
+  browser->txtUrl()->setText(held.url("/stalls.html"));
   browser->textFieldShouldReturn(*browser->txtUrl());
   ASSERT_TRUE(test::spinUntil([&] { return browser->requestCount() > 0; }));
   browser->printButton_Touched();
   ASSERT_TRUE(test::spinUntil([&] { return !alerts->shown.empty(); }, 60));
-  EXPECT_EQ(alerts->shown.front(), held.at("/stalls.html") + ": the server did not answer in time");
+  EXPECT_EQ(alerts->shown.front(), held.url("/stalls.html") + ": the server did not answer in time");
   EXPECT_EQ(browser->requestCount(), 0);
   EXPECT_TRUE(browser->btnStop()->isHidden());
   test::spinUntil([&] { return alerts->shown.size() > 1; }, 3);
@@ -393,7 +393,7 @@ TEST_F(WebPageTest, APageThatStopsMovingEndsWithinTheIdleLimitToldOnce) {
 TEST_F(WebPageTest, PrintNeverPrintsAPageAskedForAfterIt) {
   HeldPages held;
   auto browser = openBrowser();
-  browser->txtUrl()->setText(held.at("/held.html"));
+  browser->txtUrl()->setText(held.url("/held.html"));
   browser->textFieldShouldReturn(*browser->txtUrl());
   ASSERT_TRUE(test::spinUntil([&] { return browser->requestCount() > 0; }));
   browser->printButton_Touched();
@@ -409,6 +409,32 @@ TEST_F(WebPageTest, PrintNeverPrintsAPageAskedForAfterIt) {
   ASSERT_TRUE(provider);
 }
 
+// The same for a link followed on the page still shown while another loads.
+TEST_F(WebPageTest, PrintNeverPrintsThePageOfALinkFollowedAfterIt) {
+  HeldPages held;
+  auto browser = openBrowser();
+  driver.setRootViewController(browser);
+  go(*browser, at("/a.html"), "Page A");
+  // Where the user's finger finds the link to page B.
+  const std::string box = browser->webView()->stringByEvaluatingJavaScript(
+      "(function(){var r = document.getElementById('blank').getBoundingClientRect();"
+      "return Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2);})()");
+  const ui::Rect page = driver.frameInWindow(browser->webView().get());
+  const ui::Point link{page.x() + std::stod(box.substr(0, box.find(' '))),
+                       page.y() + std::stod(box.substr(box.find(' ') + 1))};
+  browser->txtUrl()->setText(held.url("/held.html"));
+  browser->textFieldShouldReturn(*browser->txtUrl());
+  ASSERT_TRUE(test::spinUntil([&] { return browser->requestCount() > 0; }));
+  browser->printButton_Touched();
+  driver.touchDown(link);
+  driver.touchUp(link);
+  settle(*browser, "Page B");
+  held.release();
+  test::spinUntil([] { return false; }, 1);
+  EXPECT_TRUE(presenter->presented.empty()) << "Page B was put up for printing without a Print tap";
+  EXPECT_TRUE(alerts->shown.empty()) << alerts->shown.front();
+}
+
 // Back is offered only where there is a page to go back to; during a load
 // it stops the load and stays on the page shown, which Print then prints.
 TEST_F(WebPageTest, BackOnlyGoesToAPageAndDuringALoadStaysOnTheOneShown) {
@@ -418,7 +444,7 @@ TEST_F(WebPageTest, BackOnlyGoesToAPageAndDuringALoadStaysOnTheOneShown) {
   EXPECT_FALSE(browser->btnBack()->isEnabled()) << "the first page has nothing before it";
   EXPECT_FALSE(browser->webView()->canGoBack());
 
-  browser->txtUrl()->setText(held.at("/held.html"));
+  browser->txtUrl()->setText(held.url("/held.html"));
   browser->textFieldShouldReturn(*browser->txtUrl());
   ASSERT_TRUE(test::spinUntil([&] { return browser->requestCount() > 0; }));
   browser->btnBack_Touched();
