@@ -7,15 +7,22 @@
 # in a private mount namespace, where a copy of /etc/passwd holding USER is
 # bind-mounted over the real one.
 #
-#   scripts/peers/smbd.sh DIR PORT USER PASSWORD [NAMES]
+#   scripts/peers/smbd.sh DIR PORT USER PASSWORD [NAMES] [guest]
 #
 # NAMES, a file of one share name a line, adds a printer share USER may use
-# under each name, as a server that names its shares oddly would.
+# under each name, as a server that names its shares oddly would (an empty
+# NAMES adds none). "guest" lets anyone log in as a guest and list the
+# shares, as an office server does; printing still takes USER's login.
 #
 # Stopping this script (SIGTERM) stops smbd and the helpers it started.
 set -euo pipefail
-[[ $# -eq 4 || $# -eq 5 ]] || { echo "usage: $0 DIR PORT USER PASSWORD [NAMES]" >&2; exit 2; }
-dir="$1" port="$2" user="$3" password="$4" names="${5:-}"
+[[ $# -ge 4 && $# -le 6 ]] || { echo "usage: $0 DIR PORT USER PASSWORD [NAMES] [guest]" >&2; exit 2; }
+dir="$1" port="$2" user="$3" password="$4" names="${5:-}" guest="${6:-}"
+if [[ "$guest" == guest ]]; then
+  guest_settings=$'  map to guest = bad user\n  restrict anonymous = 0\n  guest account = nobody'
+else
+  guest_settings=$'  map to guest = never\n  restrict anonymous = 2'
+fi
 command -v smbd >/dev/null || { echo "smbd is not installed" >&2; exit 127; }
 source "$(dirname "$0")/lib.sh"
 peers_require_loopback_only smbd.sh
@@ -47,8 +54,7 @@ cat > "$dir/smb.conf" <<CONF
   pid directory = $dir/pid
   ncalrpc dir = $dir/ncalrpc
   log file = $dir/log.%m
-  map to guest = never
-  restrict anonymous = 2
+$guest_settings
   load printers = no
   printing = bsd
   printcap name = $dir/printcap

@@ -15,10 +15,13 @@
 #include "connectivity/senders/StarMicronJobSender.h"
 #include "connectivity/senders/WSDJobSender.h"
 #include "connectivity/senders/WiFiJobSender.h"
+#include "connectivity/smb/SMBManager.h"
 #include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "printing/manager/JobSenderRegistry.h"
 #include "printing/manager/PrintScreenMaker.h"
 #include "screens/preview/PrintPreviewController.h"
+#include "screens/printers/SMBAlertView.h"
 #include "screens/views/PrintStatusView.h"
 
 namespace quorlane {
@@ -63,6 +66,19 @@ void registerPrintServices() {
                                              globals().settings);
   });
   PrintScreenMaker::setShared(std::make_shared<ApplicationPrintScreens>());
+  // A Windows share that refuses a job's login asks over whatever screen
+  // shows.
+  SMBManager::sharedManager().setLoginPrompt([](const std::string& title, const std::string& message,
+                                                SMBManager::LoginAnswer answer, std::function<void()> cancel) {
+    auto presenter = ModalPresenter::shared();
+    auto* top = presenter ? presenter->topModalController() : nullptr;
+    if (!top) {
+      cancel();
+      return;
+    }
+    SMBAlertView::initLoginAlertWithTitle(title, message, std::move(answer), std::move(cancel))
+        ->showAlertInViewController(top->shared());
+  });
 }
 
 }  // namespace quorlane

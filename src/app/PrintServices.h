@@ -1,7 +1,8 @@
 #pragma once
 // What the print manager reaches through the interfaces it owns, installed
 // at launch: the job sender of every kind of printer and the maker of the
-// preview and the job status. Tests that print through the manager install
+// preview and the job status, and the login form a Windows share's job
+// asks with. Tests that print through the manager install
 // the same.
 
 namespace quorlane {

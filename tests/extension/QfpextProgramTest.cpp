@@ -11,6 +11,7 @@
 #include "extension/ExtensionContext.h"
 #include "integration/support/ChildProcess.h"
 #include "integration/support/LoopbackServer.h"
+#include "support/FakeHttpServer.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "sources/photos/PhotoFixtures.h"
@@ -82,6 +83,24 @@ TEST_F(QfpextProgramTest, AFailureShowsTheErrorKeepsEarlierFilesAndStopsTheRest)
   EXPECT_TRUE(fs::exists(shared() / "first.pdf"));
   EXPECT_FALSE(fs::exists(shared() / "127.0.0.1.pdf"));
   EXPECT_FALSE(fs::exists(shared() / "Never stored.pdf"));
+}
+
+// A link to a PDF is a file, not a page: the request ends at once with an
+// error that says so, instead of waiting out the load.
+TEST_F(QfpextProgramTest, ALinkToAFileEndsAtOnceSayingSo) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
+  test::FakeHttpServer server([](const test::FakeHttpRequest&) {
+    return test::FakeHttpResponse{200, "application/pdf", "%PDF-1.4 linked"};
+  });
+  const std::string link = "http://" + server.address() + "/report.pdf";
+  const auto started = std::chrono::steady_clock::now();
+  auto run = qfpext("await \"Error\" 30\nexpect \"" + link + ": the address holds a file (application/pdf), not a page\"\n"
+                    "answer \"Close\"\n",
+                    {link});
+  EXPECT_EQ(run.status, ExtensionContext::kExitCancelled) << run.output;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "no wait for a load that never ends";
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_FALSE(fs::exists(shared() / (server.address().substr(0, server.address().find(':')) + ".pdf")));
 }
 
 TEST_F(QfpextProgramTest, FilesAreStoredOwnerOnlyAndImagesGoToTheAlbumByTheirContent) {

@@ -98,6 +98,7 @@ void EADSessionController::writePending() {
     }
     if (n == 0) break;
     writeData_.erase(writeData_.begin(), writeData_.begin() + n);
+    lastWritten_ = Clock::current().now();
   }
   // The rest goes out when the accessory takes bytes again.
   session_->setWantsSpace(!writeData_.empty());

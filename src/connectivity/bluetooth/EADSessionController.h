@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/kits/accessory/Accessory.h"
 #include "platform/kits/accessory/AccessorySession.h"
 
@@ -47,6 +48,9 @@ class EADSessionController {
   // session). A later call replaces an earlier one that has not run.
   void notifyWhenDrained(std::function<void(bool written)> done);
 
+  // When the accessory last took bytes; the start of time before it did.
+  Clock::TimePoint lastWritten() const { return lastWritten_; }
+
   const std::shared_ptr<accessory::Accessory>& accessory() const { return accessory_; }
   const std::string& protocolString() const { return protocolString_; }
 
@@ -68,6 +72,7 @@ class EADSessionController {
   std::vector<uint8_t> writeData_;
   std::vector<uint8_t> readData_;
   std::function<void(bool)> drained_;
+  Clock::TimePoint lastWritten_{};
 };
 
 }  // namespace quorlane

@@ -16,8 +16,6 @@ namespace quorlane {
 
 namespace {
 
-constexpr const char* kLoginTitle = "Access denied";
-constexpr const char* kLoginMessage = "Please enter your login and password from domain";
 constexpr const char* kSelectPrinterFailure = "SMB discover could not configure the printer from the incoming item.";
 
 }  // namespace
@@ -166,7 +164,8 @@ void SMBDiscover::authorizeUserInWorkgroup(const std::string& workgroup, const s
       self->fetchItemsAtPath(senderPath, workgroup, context);
     });
   };
-  delegate->smbDiscover_askForLogin(*this, kLoginTitle, kLoginMessage, std::move(answer), std::move(cancel));
+  delegate->smbDiscover_askForLogin(*this, SMBManager::kLoginTitle, SMBManager::kLoginMessage, std::move(answer),
+                                    std::move(cancel));
 }
 
 std::shared_ptr<HXPrinter> SMBDiscover::printerForItem(const SMBItem& item) {

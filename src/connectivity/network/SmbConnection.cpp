@@ -26,15 +26,17 @@ namespace {
 constexpr size_t kChunk = size_t(32) << 10;
 
 // Whether the server at `path`'s parent lists its last part as a printer
-// share, with the stored login; the error number otherwise.
-int checkShare(const std::string& path) {
+// share, with the context's login; the error number otherwise. Frees the
+// context.
+int checkShare(const std::string& path, const std::shared_ptr<SMBContext>& context) {
+  auto& manager = SMBManager::sharedManager();
   const auto slash = path.rfind('/');
-  if (slash == std::string::npos || slash < std::string_view(SMBPath::kRoot).size()) return EINVAL;
+  if (!context || slash == std::string::npos || slash < std::string_view(SMBPath::kRoot).size()) {
+    manager.closeContext(context);
+    return EINVAL;
+  }
   const std::string server = path.substr(0, slash);
   const std::string share = SMBPath::unescape(path.substr(slash + 1));
-  auto& manager = SMBManager::sharedManager();
-  auto context = manager.openContext();
-  if (!context) return EINVAL;
   const auto listing = SMBDirectoryReader::library()->list(*context, server);
   manager.closeContext(context);
   if (listing.error != 0) return listing.error;
@@ -56,7 +58,9 @@ void SmbConnection::connectToAddress(const std::string& path) {
   discardLocked();
   clearFailure();
   spoolFailure_.reset();
-  if (int error = checkShare(path); error != 0) {
+  loginRefused_ = false;
+  if (int error = checkShare(path, openContextLocked()); error != 0) {
+    loginRefused_ = error == EACCES;
     QLOG_ERROR("Can't connect to the printer via SMB. Error: {}", error);
     recordFailure("cannot reach the printer share " + path + ": error " + std::to_string(error));
     return;
@@ -85,6 +89,28 @@ void SmbConnection::connectToAddress(const std::string& path) {
   }
   spoolPath_ = name;
   path_ = path;
+}
+
+void SmbConnection::setLogin(std::optional<SMBAuth> login) {
+  std::lock_guard lock(mutex_);
+  login_ = std::move(login);
+}
+
+std::optional<SMBAuth> SmbConnection::login() const {
+  std::lock_guard lock(mutex_);
+  return login_;
+}
+
+bool SmbConnection::loginRefused() const {
+  std::lock_guard lock(mutex_);
+  return loginRefused_;
+}
+
+std::shared_ptr<SMBContext> SmbConnection::openContextLocked() const {
+  auto& manager = SMBManager::sharedManager();
+  auto context = manager.openContext();
+  if (context && login_) manager.setUserData(login_->username(), login_->password(), login_->workgroup(), context);
+  return context;
 }
 
 bool SmbConnection::isOpen() const {
@@ -136,9 +162,10 @@ SmbConnection::Submission SmbConnection::submit() {
     discardLocked();
     return Submission::kNotOpened;
   }
+  loginRefused_ = false;
   bool sent = std::fflush(spool_) == 0 && std::fseek(spool_, 0, SEEK_SET) == 0;
   auto& manager = SMBManager::sharedManager();
-  auto context = sent ? manager.openContext() : nullptr;
+  auto context = sent ? openContextLocked() : nullptr;
   SMBCFILE* job = nullptr;
   int error = EINVAL;
   if (context) {
@@ -153,6 +180,11 @@ SmbConnection::Submission SmbConnection::submit() {
     QLOG_ERROR("Can't connect to the printer via SMB. Error: {}", error);
     recordFailure("cannot open a print job on " + path_ + ": error " + std::to_string(error));
     if (context) manager.closeContext(context);
+    // The share prints only for another login: the job waits for it.
+    if (context && error == EACCES) {
+      loginRefused_ = true;
+      return Submission::kLoginRefused;
+    }
     discardLocked();
     return Submission::kNotOpened;
   }

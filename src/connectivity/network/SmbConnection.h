@@ -24,8 +24,11 @@
 #include <vector>
 
 #include "connectivity/network/SocketConnection.h"
+#include "connectivity/smb/SMBAuth.h"
 
 namespace quorlane {
+
+class SMBContext;
 
 class SmbConnection : public SocketConnection {
  public:
@@ -39,6 +42,13 @@ class SmbConnection : public SocketConnection {
   using SocketConnection::connectToAddress;
   // Whether a job was started and has been neither submitted nor closed.
   bool isOpen() const;
+  // The login the job uses instead of the stored one: what the user typed
+  // after the server refused the stored login. None: the stored login.
+  void setLogin(std::optional<SMBAuth> login);
+  std::optional<SMBAuth> login() const;
+  // Whether the last connect or submission failed because the server
+  // refused the login for the share.
+  bool loginRefused() const;
 
   // Collects bytes of the page; nothing is sent.
   void writeBuffered(std::span<const uint8_t> bytes) override;
@@ -48,10 +58,11 @@ class SmbConnection : public SocketConnection {
   // empty page writes nothing and succeeds; without a job, or when the
   // write fails, the job is thrown away and the answer is false.
   bool printPage();
-  enum class Submission { kSent, kNotOpened, kNotSent };
+  enum class Submission { kSent, kNotOpened, kLoginRefused, kNotSent };
   // Sends the spooled job to the share as one print job and deletes the
   // spool file: sent, refused before a byte went, or cut short (also by
-  // close() on another thread).
+  // close() on another thread). A share that refuses the login keeps the
+  // spool file, so the job can be submitted again with another login.
   Submission submit();
   // Throws the job away unsent, or stops a submission in progress. No effect
   // when nothing is open; any thread.
@@ -65,6 +76,8 @@ class SmbConnection : public SocketConnection {
   std::optional<std::filesystem::path> spoolPath() const;
 
  private:
+  // A context carrying the job's login, or the stored one.
+  std::shared_ptr<SMBContext> openContextLocked() const;
   void discardLocked();
   // Keeps `failure` as the spool's failure and the connection's.
   void failSpoolLocked(std::string failure);
@@ -77,6 +90,8 @@ class SmbConnection : public SocketConnection {
   FILE* spool_ = nullptr;
   std::filesystem::path spoolPath_;
   std::optional<std::string> spoolFailure_;
+  std::optional<SMBAuth> login_;
+  bool loginRefused_ = false;
 };
 
 }  // namespace quorlane

@@ -5,6 +5,8 @@
 
 #include "connectivity/bluetooth/EADSessionController.h"
 #include "platform/foundation/Localization.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/http/HttpRequest.h"
 #include "platform/foundation/TextCase.h"
 #include "platform/graphics/BitmapContext.h"
 #include "printing/model/HXPrinter.h"
@@ -102,8 +104,13 @@ void BluetoothJobSender::allPagesDone() {
 
 void BluetoothJobSender::afterWritten(std::function<void()> next) {
   auto self = std::static_pointer_cast<BluetoothJobSender>(shared_from_this());
+  // The step holds the sender until it runs or the wait ends.
+  writeWatch_.start(
+      defaultIdleLimit(), [] { return EADSessionController::sharedController()->lastWritten(); },
+      inThisJob([this] { writingStalled(); }));
   EADSessionController::sharedController()->notifyWhenDrained(
       [step = inThisJob([self, next = std::move(next)] { next(); }), self](bool written) {
+        self->writeWatch_.stop();
         if (written) {
           step();
           return;
@@ -113,6 +120,17 @@ void BluetoothJobSender::afterWritten(std::function<void()> next) {
           self->postNextPage();
         })();
       });
+}
+
+void BluetoothJobSender::writingStalled() {
+  auto controller = EADSessionController::sharedController();
+  // The wait ends here, not as a lost connection.
+  controller->notifyWhenDrained(nullptr);
+  QLOG_WARN("the Bluetooth printer took nothing for the idle limit");
+  // What it has not taken goes nowhere.
+  closeConnection();
+  setError(kStoppedReading);
+  postNextPage();
 }
 
 void BluetoothJobSender::closeConnection() { EADSessionController::sharedController()->closeSession(); }

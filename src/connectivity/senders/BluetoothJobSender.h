@@ -11,12 +11,17 @@
 #include <vector>
 
 #include "connectivity/senders/StarMicronJobSender.h"
+#include "platform/foundation/IdleWatch.h"
 
 namespace quorlane {
 
 class BluetoothJobSender : public StarMicronJobSender {
  public:
   static constexpr const char* kNotConnected = "Printer is not connected";
+  // An Able printer that took nothing of the job for the idle limit
+  // ("QUORLANE_HTTP_IDLE_SECONDS", 60 s unless set), as the network senders
+  // end a printer that stops reading.
+  static constexpr const char* kStoppedReading = "The printer stopped taking the job.";
   // Dots across the Able printers' paper.
   static constexpr int32_t kAbleWidth = 384;
 
@@ -37,9 +42,13 @@ class BluetoothJobSender : public StarMicronJobSender {
  private:
   bool isAblePrinter() const { return isAbleTitle(currentPrinterTitle()); }
   void postPageToAblePrinter(const gfx::Image& image);
-  // Once the session took every byte, `next`; else the job fails.
+  // Once the session took every byte, `next`; else the job fails, also when
+  // the printer takes nothing for the idle limit.
   void afterWritten(std::function<void()> next);
+  void writingStalled();
   void closeConnection();
+
+  IdleWatch writeWatch_;
 };
 
 }  // namespace quorlane

@@ -3,7 +3,10 @@
 // print job on the share: every page of every copy is converted by the
 // printer's driver library into a private spool file, and only a job whose
 // every page got there is sent to the share. A failed or cancelled job is
-// thrown away: the share prints nothing of it.
+// thrown away: the share prints nothing of it. A share that refuses the
+// stored login asks the user for another, before the pages are converted
+// or once the finished job is refused, and the login that printed the job
+// is kept in place of the stored one.
 
 #include <memory>
 
@@ -18,6 +21,7 @@ class SmbJobSender : public WiFiJobSender {
   static constexpr const char* kWrongPrinterType = "Wrong printer type";
   static constexpr const char* kCannotConnect = "Can't connect to the printer via SMB";
   static constexpr const char* kCannotSend = "SMB transport can't send data";
+  static constexpr const char* kNotLoggedIn = "Not logged in: the printer share prints only for a user who logs in.";
 
   SmbJobSender();
 
@@ -35,6 +39,14 @@ class SmbJobSender : public WiFiJobSender {
   void interruptTransfer() override;
 
  private:
+  // Page thread or a worker: connects with the connection's login, asking
+  // the user for another while the server refuses it.
+  void connect(std::string path, std::function<void()> opened);
+  void submit();
+  // Main thread: asks for a login for the job; `retry` runs with it set on
+  // the connection, a Cancel fails the job with `cancelled` run after.
+  void askForLogin(std::function<void()> retry, std::function<void()> cancelled);
+
   std::shared_ptr<SmbConnection> smbConnection_;
   bool submitting_ = false;  // main thread
 };

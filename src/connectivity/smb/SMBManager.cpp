@@ -117,7 +117,9 @@ std::optional<SMBAuth> SMBManager::storedCredentials() {
   auto& store = PasswordStore::shared();
   auto accounts = store.accountsForService(kService);
   if (accounts.empty()) return std::nullopt;
-  const std::string& account = accounts.front();
+  // The newest: a store written before one login replaced the others may
+  // still hold older ones, listed first.
+  const std::string& account = accounts.back();
   auto password = store.passwordForService(kService, account);
   if (!password) return std::nullopt;
   auto fields = store.fieldsForService(kService, account);
@@ -144,8 +146,22 @@ void SMBManager::saveUserInfo(const std::string& username, const std::string& pa
                               const std::string& workgroup) {
   // The account text stays "user-workgroup" for older readers; the fields
   // keep a user name or workgroup that holds a hyphen whole.
-  PasswordStore::shared().setPassword(password, kService, username + "-" + workgroup,
-                                      {{kUsernameField, username}, {kWorkgroupField, workgroup}});
+  auto& store = PasswordStore::shared();
+  const std::string account = username + "-" + workgroup;
+  if (!store.setPassword(password, kService, account, {{kUsernameField, username}, {kWorkgroupField, workgroup}})) {
+    return;
+  }
+  // The login typed last is the one used and named: every reader takes the
+  // first item, so an older login left beside it would win.
+  for (const auto& other : store.accountsForService(kService)) {
+    if (other != account) store.deletePasswordForService(kService, other);
+  }
+}
+
+bool SMBManager::askForLogin(LoginAnswer answer, std::function<void()> cancel) {
+  if (!loginPrompt_) return false;
+  loginPrompt_(kLoginTitle, kLoginMessage, std::move(answer), std::move(cancel));
+  return true;
 }
 
 void SMBManager::supplyCredentials(const SMBAuth& auth, char* workgroup, int workgroupSize, char* username,

@@ -8,6 +8,7 @@
 // of the protocol's own.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,16 @@ class SMBManager {
 
   // The protocol's own port.
   static constexpr uint16_t kDefaultPort = 445;
+  // The login form shown when a server refuses the login it was given.
+  static constexpr const char* kLoginTitle = "Access denied";
+  static constexpr const char* kLoginMessage = "Please enter your login and password from domain";
+
+  // Takes the login and password the user typed.
+  using LoginAnswer = std::function<void(const std::string& login, const std::string& password)>;
+  // Shows the login form with `title` and `message`; the user's answer goes
+  // to `answer`, a Cancel to `cancel`. Main thread.
+  using LoginPrompt = std::function<void(const std::string& title, const std::string& message, LoginAnswer answer,
+                                         std::function<void()> cancel)>;
 
   static SMBManager& sharedManager();
   // The port shares are reached at: QUORLANE_SMB_PORT, else the protocol's own.
@@ -49,9 +60,17 @@ class SMBManager {
   void logoutFor(const std::shared_ptr<SMBContext>& context);
   // The stored user name, or "guest".
   std::string getUserAccount();
+  // Keeps this login as the only one: logins stored before it are removed.
   void saveUserInfo(const std::string& username, const std::string& password, const std::string& workgroup);
-  // The first stored credentials, if any.
+  // The stored credentials, if any.
   std::optional<SMBAuth> storedCredentials();
+
+  // The application installs the login form at launch, for the print jobs
+  // of a share that refuses the stored login (the browser asks its screen).
+  void setLoginPrompt(LoginPrompt prompt) { loginPrompt_ = std::move(prompt); }
+  // Main thread: asks the user for a login with the form above; false, and
+  // nobody asked, when no form is installed.
+  bool askForLogin(LoginAnswer answer, std::function<void()> cancel);
 
   // What the authentication callback hands the library: the user name
   // ("guest" when empty), password and workgroup, each cut to its buffer and
@@ -61,6 +80,8 @@ class SMBManager {
 
  private:
   SMBManager();
+
+  LoginPrompt loginPrompt_;  // main thread
 };
 
 }  // namespace quorlane

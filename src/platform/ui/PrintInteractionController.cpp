@@ -19,6 +19,7 @@ constexpr int kPrintIndex = 0;
 constexpr const char* kChooseMessage = "Choose a printer";
 constexpr const char* kNoPrinterMessage = "No printer was found.";
 constexpr const char* kPrinterPaper = "The printer's paper";
+constexpr const char* kLookingForPrinters = "Looking for printers…";
 
 std::optional<Size> firstPageSize(const PrintingItem& item) {
   auto document = item.document();
@@ -90,7 +91,7 @@ bool PrintInteractionController::present(std::optional<Rect> anchor, CompletionH
   destination_.reset();
   paper_.reset();
   // Browsing the network for printers takes a second or two.
-  lookUp([] {
+  lookUp(kLookingForPrinters, [] {
     return [destinations = PrintService::destinations()](PrintInteractionController& self) {
       self.presentDestinations(destinations);
     };
@@ -98,24 +99,37 @@ bool PrintInteractionController::present(std::optional<Rect> anchor, CompletionH
   return true;
 }
 
-void PrintInteractionController::lookUp(std::function<Show()> work) {
+void PrintInteractionController::lookUp(std::string waiting, std::function<Show()> work) {
   lookingUp_ = true;
   const uint64_t turn = ++lookUps_;
   std::weak_ptr<PrintInteractionController> weakSelf = weak_from_this();
+  // What is asked for may take up to a connection's time-out: the user sees
+  // that it is under way and may give up on it, and stays on the screen the
+  // dialog belongs to meanwhile, as the sheet covers the others.
+  alertId_ = presentSheet(
+      std::move(waiting), {},
+      [weakSelf, turn](int) {
+        auto self = weakSelf.lock();
+        if (!self || !self->lookingUp_ || self->lookUps_ != turn) return;
+        self->lookingUp_ = false;
+        self->optionsClosed(false);
+      },
+      kWaitingTitle);
   dispatch::global([weakSelf, turn, work = std::move(work)] {
     dispatch::main([weakSelf, turn, show = work()] {
       auto self = weakSelf.lock();
       if (!self || !self->lookingUp_ || self->lookUps_ != turn) return;
       self->lookingUp_ = false;
+      AlertPresenter::shared().dismiss(std::exchange(self->alertId_, 0), -1);
       show(*self);
     });
   });
 }
 
 uint64_t PrintInteractionController::presentSheet(std::string message, std::vector<std::string> buttons,
-                                                  std::function<void(int)> closed) {
+                                                  std::function<void(int)> closed, std::string title) {
   AlertModel model;
-  model.title = kOptionsTitle;
+  model.title = std::move(title);
   model.message = std::move(message);
   model.actionSheet = true;
   model.anchor = anchor_;
@@ -145,7 +159,8 @@ void PrintInteractionController::presentDestinations(std::vector<PrintService::D
 void PrintInteractionController::lookUpOptions(PrintService::Destination destination) {
   // Asking the printer takes up to its connection's time-out.
   auto item = printingItems_.empty() ? nullptr : printingItems_.front();
-  lookUp([destination = std::move(destination), item] {
+  const std::string waiting = "Asking " + destination.name + " for its papers…";
+  lookUp(waiting, [destination = std::move(destination), item] {
     std::string problem;
     auto offered = PrintService::media(destination, &problem);
     if (!problem.empty()) QLOG_WARN("no paper list: {}", problem);
@@ -178,6 +193,7 @@ void PrintInteractionController::presentOptions(PrintService::Destination destin
 
 void PrintInteractionController::dismissAnimated(bool) {
   if (isPresented()) {
+    // Also the sheet that shows a look-up under way: its closing ends it.
     AlertPresenter::shared().dismiss(alertId_, -1);
   } else if (lookingUp_) {
     // What is being looked for is dropped when it comes.

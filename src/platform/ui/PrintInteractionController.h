@@ -4,8 +4,9 @@
 // options with a paper the destination takes, as sheets from the bottom of
 // a phone or next to a rectangle on a tablet; on Print every item goes to
 // that destination. The destinations and their papers are looked for on a
-// worker while the window keeps answering; each sheet shows once they are
-// found. Main thread only.
+// worker while the window keeps answering, under a sheet that says so and
+// whose Cancel closes the dialog; each sheet shows once they are found.
+// Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,8 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   static constexpr const char* kPrintTitle = "Print";
   static constexpr const char* kCancelTitle = "Cancel";
   static constexpr const char* kOptionsTitle = "Printer Options";
+  // The sheet that shows while printers or a printer's papers are looked for.
+  static constexpr const char* kWaitingTitle = "Please wait";
 
   static std::shared_ptr<PrintInteractionController> sharedPrintController();
   // Whether `item` is a PDF document with at least one page.
@@ -90,7 +93,8 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   // Runs `work` on a worker, then on the main thread what it answers,
   // unless the dialog was closed meanwhile.
   using Show = std::function<void(PrintInteractionController&)>;
-  void lookUp(std::function<Show()> work);
+  // `waiting` shows meanwhile, with Cancel.
+  void lookUp(std::string waiting, std::function<Show()> work);
   // The first sheet: the destinations, or word that there are none.
   void presentDestinations(std::vector<PrintService::Destination> destinations);
   // The second sheet, once the picked destination's papers are known: the
@@ -98,7 +102,8 @@ class PrintInteractionController : public std::enable_shared_from_this<PrintInte
   void lookUpOptions(PrintService::Destination destination);
   void presentOptions(PrintService::Destination destination, const std::vector<std::shared_ptr<PrintPaper>>& offered,
                       std::optional<Size> pageSize);
-  uint64_t presentSheet(std::string message, std::vector<std::string> buttons, std::function<void(int)> closed);
+  uint64_t presentSheet(std::string message, std::vector<std::string> buttons, std::function<void(int)> closed,
+                        std::string title = kOptionsTitle);
   std::shared_ptr<PrintPaper> choosePaper(const std::vector<std::shared_ptr<PrintPaper>>& offered,
                                           std::optional<Size> pageSize);
   void optionsClosed(bool print);

@@ -23,6 +23,8 @@ constexpr std::string_view kBindingPrefix = "__quorlaneMessage_";
 constexpr double kPointsPerInch = 72.0;
 // What the waiters of a load hear when it ends without loading.
 constexpr const char* kStopped = "the load was stopped";
+// What a load waited for ends with when another load takes its place.
+constexpr const char* kReplaced = "another page was asked for before it loaded";
 
 std::string base64(const uint8_t* data, size_t size) {
   gchar* text = g_base64_encode(data, size);
@@ -79,6 +81,26 @@ std::optional<std::string> headerValue(const nlohmann::json& headers, std::strin
 }
 
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// The media type of a document's answer the engine would save as a file
+// instead of showing (it shows no PDF, archive or program), or none when it
+// shows the document: text, pictures, sound and video, XML, and an answer
+// that names no type.
+std::optional<std::string> downloadedType(const nlohmann::json& headers) {
+  const std::string disposition = lowercase(headerValue(headers, "Content-Disposition").value_or(""));
+  std::string type = lowercase(headerValue(headers, "Content-Type").value_or(""));
+  type = type.substr(0, type.find(';'));
+  while (!type.empty() && type.back() == ' ') type.pop_back();
+  if (disposition.starts_with("attachment")) return type.empty() ? "a file" : type;
+  if (type.empty()) return std::nullopt;
+  static const std::set<std::string, std::less<>> kShown = {
+      "application/xhtml+xml", "application/xml", "application/json", "application/javascript",
+      "multipart/x-mixed-replace"};
+  const bool shown = type.starts_with("text/") || type.starts_with("image/") || type.starts_with("audio/") ||
+                     type.starts_with("video/") || type.ends_with("+xml") || kShown.count(type) > 0;
+  if (shown) return std::nullopt;
+  return type;
+}
 
 NavigationType navigationTypeOf(const std::string& reason) {
   if (reason == "anchorClick") return NavigationType::LinkClicked;
@@ -210,6 +232,7 @@ void WebView::attach() {
   });
   call("Page.enable");
   call("Runtime.enable");  // binding calls arrive only with it
+  call("Network.enable");  // how a load moves: it ends once nothing moves within the idle limit
   enableInterception();
   auto tree = call("Page.getFrameTree");
   mainFrameId_ = tree.result["frameTree"]["frame"].value("id", std::string());
@@ -279,15 +302,20 @@ void WebView::navigate(const std::string& url, NavigationType) {
     });
     return;
   }
+  loadReplaced();
   ownNavigation_ = url;
   ownRequest_.reset();
   ownFailureReported_ = false;
+  loadingUrl_ = url;
   ++navigationsInFlight_;
+  watchLoad();
   std::weak_ptr<bool> alive = alive_;
   send("Page.navigate", {{"url", url}}, [this, alive, url](const DevToolsReply& reply) {
     auto flag = alive.lock();
     if (!flag || !*flag) return;
     --navigationsInFlight_;
+    // A load given up on for its silence was told of then.
+    if (timedOut_) return;
     std::string error = reply.error.value_or(reply.result.value("errorText", std::string()));
     // A navigation the delegate refused or a newer load replaced is no
     // failure. A move within the document, or a refused load, leaves nothing
@@ -321,8 +349,41 @@ void WebView::setInert(bool inert) {
   enableInterception();
 }
 
+void WebView::loadReplaced() {
+  timedOut_ = false;
+  loadSettled(kReplaced);
+}
+
+void WebView::watchLoad() {
+  lastProgress_ = Clock::current().now();
+  if (loadWatch_.running()) return;
+  std::weak_ptr<bool> alive = alive_;
+  loadWatch_.start(
+      defaultIdleLimit(), [this] { return lastProgress_; },
+      [this, alive] {
+        auto flag = alive.lock();
+        if (flag && *flag && isLoading() && !timedOut_) loadTimedOut();
+      });
+}
+
+void WebView::loadTimedOut() {
+  timedOut_ = true;
+  send("Page.stopLoading");
+  const std::string error = withoutParameters(loadingUrl_) + ": " + inWords("net::ERR_TIMED_OUT");
+  reportStart();
+  loading_ = false;
+  startReported_ = false;
+  QLOG_WARN("web page failed: {} (nothing moved for the idle limit)", error);
+  std::weak_ptr<bool> alive = alive_;
+  if (auto delegate = liveDelegate()) delegate->webView_didFailLoadWithError(*this, error);
+  // Whatever the engine answers the stopped navigation later, this load has
+  // ended.
+  if (auto flag = alive.lock(); flag && *flag) loadSettled(error);
+}
+
 void WebView::reportStart() {
   loading_ = true;
+  watchLoad();
   if (startReported_) return;
   startReported_ = true;
   if (auto delegate = liveDelegate()) delegate->webViewDidStartLoad(*this);
@@ -380,13 +441,21 @@ void WebView::offerForeignAddress(const std::string& url, NavigationType type, b
 }
 
 void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
+  // Any word from the engine about the page or its requests is progress.
+  lastProgress_ = Clock::current().now();
+  if (method.starts_with("Network.")) return;
   if (method == "Fetch.requestPaused") {
     onRequestPaused(params);
   } else if (method == "Page.frameRequestedNavigation") {
     // The page asked for an address (a script, a link, a form): one the
     // engine loads pauses in the fetch stage; any other ends here.
     const std::string url = params.value("url", std::string());
-    if (engineLoads(url)) return;
+    if (engineLoads(url)) {
+      // A link or form followed while a page loads takes its place: what
+      // waited for that page gets nothing later.
+      if (params.value("frameId", std::string()) == mainFrameId_) loadReplaced();
+      return;
+    }
     const std::string reason = params.value("reason", std::string());
     offerForeignAddress(url, navigationTypeOf(reason), params.value("frameId", std::string()) == mainFrameId_,
                         reason == "formSubmissionPost" ? "POST" : "GET");
@@ -415,7 +484,9 @@ void WebView::onEvent(const std::string& method, const nlohmann::json& params) {
                        ": the page could not be loaded");
     }
   } else if (method == "Page.loadEventFired") {
-    if (showingErrorPage_) return;
+    // A page given up on for its silence fires its load once stopped: it
+    // did not load.
+    if (showingErrorPage_ || timedOut_) return;
     reportStart();
     loading_ = false;
     startReported_ = false;
@@ -530,6 +601,7 @@ void WebView::onRequestPaused(const nlohmann::json& params) {
   request.isMainFrame = params.value("frameId", std::string()) == mainFrameId_;
   if (request.isMainFrame) ownFailureReported_ = false;  // another document's load
   const bool redirected = params.contains("redirectedRequestId");
+  if (request.isMainFrame) loadingUrl_ = request.url;
   NavigationType type = NavigationType::LinkClicked;
   if (request.isMainFrame && request.url == ownNavigation_) {
     type = NavigationType::Other;
@@ -615,7 +687,18 @@ void WebView::answerPausedRequest(const std::string& requestId, const WebRequest
 void WebView::onResponsePaused(const nlohmann::json& params) {
   const std::string requestId = params.value("requestId", std::string());
   const int status = params.value("responseStatusCode", 0);
-  const auto location = headerValue(params.value("responseHeaders", nlohmann::json::array()), "Location");
+  const auto headers = params.value("responseHeaders", nlohmann::json::array());
+  const auto location = headerValue(headers, "Location");
+  const bool isMainFrame = params.value("frameId", std::string()) == mainFrameId_;
+  // A file the engine would save instead of showing ends the load at once:
+  // it never finishes as a page.
+  if (const auto type = downloadedType(headers); isMainFrame && status >= 200 && status < 300 && type) {
+    send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
+    const WebRequest from = requestFrom(params.value("request", nlohmann::json::object()));
+    ownFailureReported_ = true;
+    navigationFailed(withoutParameters(from.url) + ": the address holds a file (" + *type + "), not a page");
+    return;
+  }
   if (isRedirect(status) && location) {
     const WebRequest from = requestFrom(params.value("request", nlohmann::json::object()));
     const std::string target = resolveAddress(from.url, *location);
@@ -632,6 +715,7 @@ void WebView::onResponsePaused(const nlohmann::json& params) {
 }
 
 void WebView::stopLoading() {
+  loadWatch_.stop();
   call("Page.stopLoading");
   loading_ = false;
   startReported_ = false;
@@ -639,18 +723,22 @@ void WebView::stopLoading() {
 }
 
 namespace {
-// The history entry `step` away from the current one, if there is one.
+// The history entry `step` away from the current one, if there is one. The
+// blank page a new view starts on is no page to go back to.
 const nlohmann::json* historyEntry(const DevToolsReply& history, int step) {
   if (!history.ok()) return nullptr;
   const int64_t index = history.result.value("currentIndex", int64_t(-1)) + step;
   const auto entries = history.result.find("entries");
   if (entries == history.result.end() || !entries->is_array()) return nullptr;
   if (index < 0 || index >= int64_t(entries->size())) return nullptr;
-  return &(*entries)[size_t(index)];
+  const nlohmann::json& entry = (*entries)[size_t(index)];
+  if (index == 0 && step != 0 && entry.value("url", std::string()) == "about:blank") return nullptr;
+  return &entry;
 }
 }  // namespace
 
 void WebView::reload() {
+  loadReplaced();
   const DevToolsReply history = call("Page.getNavigationHistory");
   const nlohmann::json* current = historyEntry(history, 0);
   ownReload_ = current ? current->value("url", std::string()) : std::string();
@@ -664,6 +752,7 @@ void WebView::goForward() { goToEntry(1); }
 void WebView::goToEntry(int step) {
   const DevToolsReply history = call("Page.getNavigationHistory");
   if (const nlohmann::json* entry = historyEntry(history, step)) {
+    loadReplaced();
     send("Page.navigateToHistoryEntry", {{"entryId", entry->value("id", int64_t(0))}});
   }
 }

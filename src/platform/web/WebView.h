@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/IdleWatch.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/View.h"
 #include "platform/web/Browser.h"
@@ -86,11 +88,15 @@ class WebView : public ui::View {
   bool canGoBack();
   bool canGoForward();
   // From the moment a load is asked for until it has loaded, failed or been
-  // stopped.
+  // stopped. A load during which nothing moves for the HTTP idle limit
+  // ("QUORLANE_HTTP_IDLE_SECONDS", 60 s unless set) fails as timed out, and a
+  // document the engine would save as a file (a PDF, an archive) fails at
+  // once.
   bool isLoading() const { return loading_ || navigationsInFlight_ > 0; }
   // Runs `then` once the page has loaded: at once when no load is under way,
-  // else when the load ends, with the failure's text when it failed or was
-  // stopped. Dropped unrun when the view goes.
+  // else when the load ends, with the failure's text when it failed, was
+  // stopped or another load took its place (a typed address, a link, Back).
+  // Dropped unrun when the view goes.
   using LoadWaiter = std::function<void(WebView& view, const std::optional<std::string>& error)>;
   void whenLoaded(LoadWaiter then);
   std::string url();
@@ -135,6 +141,13 @@ class WebView : public ui::View {
   bool refusedAsInert(const nlohmann::json& params);
   // Tells the delegate that the current load started, once per load.
   void reportStart();
+  // A new load takes the place of the one under way: those waiting for that
+  // one get nothing to print.
+  void loadReplaced();
+  // Watches the load under way: one during which nothing moves for the HTTP
+  // idle limit (a server that stopped sending halfway) ends as timed out.
+  void watchLoad();
+  void loadTimedOut();
   // `error` in words, for the user; `engineCode` (net::ERR_...) goes to the
   // log only.
   void navigationFailed(const std::string& error, const std::string& engineCode = {});
@@ -188,6 +201,11 @@ class WebView : public ui::View {
   gfx::Image displayImage_;
   ui::Size viewport_;
   std::shared_ptr<bool> alive_;
+  std::string loadingUrl_;  // the address the load under way is for
+  Clock::TimePoint lastProgress_{};
+  IdleWatch loadWatch_;
+  // The load under way was given up on for its silence; cleared by the next.
+  bool timedOut_ = false;
   std::string trustedOrigin_;
   std::filesystem::path trustedCaFile_;
 };

@@ -94,6 +94,11 @@ void ContactsController::checkAllBtnTouched() {
 }
 
 void ContactsController::printBtn_Touched() {
+  // Nothing ticked would print a blank sheet.
+  if (dataSource_->selectedCount() == 0) {
+    Utils::alertError(localized("contacts.nothing-to-print"));
+    return;
+  }
   auto provider = std::make_shared<TextPageProvider>();
   provider->setStrings(dataSource_->generateStrings());
   provider->setContentSubType(std::string("Contacts"));

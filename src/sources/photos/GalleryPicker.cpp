@@ -35,7 +35,12 @@ void GalleryPicker::openGalleryController(CustomViewController& from) {
           // Nothing is picked: the picker goes without printing.
           shown->dismissViewControllerAnimated(true, [weakFrom] {
             auto menu = std::dynamic_pointer_cast<CustomViewController>(weakFrom.lock());
-            if (menu) menu->pushDetailController(GalleryAlbumsController::initWithAlbumCache(std::make_shared<PhoneAlbumCache>()));
+            // On the tablet the albums take the menu column, so that an
+            // album's grid opens beside them.
+            if (menu) {
+              menu->pushSplitControllerWithMenu(
+                  GalleryAlbumsController::initWithAlbumCache(std::make_shared<PhoneAlbumCache>()));
+            }
           });
         },
         ui::controlevent::TouchUpInside);

@@ -37,12 +37,9 @@ constexpr double kToolbarHeight = WebToolbar::kHeight;
 constexpr unsigned kAnyArrowDirection = 0xF;
 constexpr const char* kFileScheme = "file://";
 
-std::shared_ptr<web::WebView>& sharedWebView() {
-  static std::shared_ptr<web::WebView> view;
-  return view;
-}
-
-std::string& sharedAddress() {
+// The address the last browser screen showed: a new screen starts with it
+// in its address field, unloaded.
+std::string& lastAddress() {
   static std::string address;
   return address;
 }
@@ -71,15 +68,18 @@ constexpr const char* kAfterLoadScripts[] = {
 
 }  // namespace
 
-std::shared_ptr<web::WebView> WebPageController::webView() { return sharedWebView(); }
-const std::string& WebPageController::currentAddress() { return sharedAddress(); }
+const std::string& WebPageController::currentAddress() { return lastAddress(); }
+
+void WebPageController::setAddress(const std::string& address) {
+  address_ = address;
+  lastAddress() = address;
+}
 
 WebPageController::~WebPageController() {
-  if (ownWebView_) {
-    ownWebView_->setDelegate({});
-    ownWebView_->stopLoading();
-    ownWebView_->removeFromSuperview();
-    if (sharedWebView() == ownWebView_) sharedWebView().reset();
+  if (webView_) {
+    webView_->setDelegate({});
+    webView_->stopLoading();
+    webView_->removeFromSuperview();
   }
   showNetworkActivity(false);
   // Only a copy the application made of an opened document goes; a file the
@@ -137,7 +137,8 @@ void WebPageController::viewDidLoad() {
   txtUrl_->setAutocorrection(false);
   txtUrl_->setKeyboardType(ui::KeyboardType::URL);
   txtUrl_->setReturnKeyType(ui::ReturnKeyType::Go);
-  txtUrl_->setText(sharedAddress());
+  address_ = lastAddress();
+  txtUrl_->setText(address_);
   txtUrl_->setAccessibilityLabel("internet.address");
   vAddress_->addSubview(txtUrl_);
 
@@ -152,16 +153,15 @@ void WebPageController::viewDidLoad() {
   btnStop_->setAccessibilityLabel("browser.stop");
   btnReload_->setAccessibilityLabel("browser.reload");
 
-  if (!sharedWebView()) {
-    ownWebView_ = std::make_shared<web::WebView>(view()->bounds());
-    sharedWebView() = ownWebView_;
-  } else {
-    // A second browser screen takes the view over; the first keeps no claim.
-    ownWebView_ = sharedWebView();
-  }
-  auto& webView = *sharedWebView();
+  // Each browser screen shows its own page: one opened over it (a document
+  // handed over) leaves this one's page as it was. The page lies below the
+  // top bar, which stays reachable on every layout.
+  const double top = topBar_->bottom();
+  webView_ = std::make_shared<web::WebView>(ui::Rect{0, top, view()->width(), view()->height() - top});
+  webView_->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
+  auto& webView = *webView_;
   webView.setDelegate(std::static_pointer_cast<WebPageController>(shared()));
-  view()->addSubview(sharedWebView());
+  view()->insertSubview(webView_, 0);
 
   btnBack_ = makeButton("browser_back", &WebPageController::btnBack_Touched);
   btnBack_->setImage(ui::Image::imageNamed("browser_back_disabled"), ui::controlstate::Disabled);
@@ -225,13 +225,10 @@ void WebPageController::viewDidLoad() {
 
 void WebPageController::viewWillAppear(bool animated) {
   CustomViewController::viewWillAppear(animated);
-  if (auto webView = sharedWebView()) {
-    const double top = topBar_->bottom();
-    webView->setFrame({0, top, view()->width(), view()->height() - top});
-    webView->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
-    // The phone's tool bar lies over the page.
-    if (toolbar_) view()->bringSubviewToFront(toolbar_.get());
-  }
+  const double top = topBar_->bottom();
+  webView_->setFrame({0, top, view()->width(), view()->height() - top});
+  // The phone's tool bar lies over the page.
+  if (toolbar_) view()->bringSubviewToFront(toolbar_.get());
 }
 
 std::string WebPageController::urlWithProtocol(const std::string& text) {
@@ -245,12 +242,12 @@ std::string WebPageController::urlWithoutProtocol(const std::string& text) {
 }
 
 void WebPageController::openUrl(const std::string& text) {
-  sharedAddress() = urlWithProtocol(text);
+  setAddress(urlWithProtocol(text));
   txtUrl_->setText(urlWithoutProtocol(text));
   btnFavorite_->setEnabled(true);
   txtUrl_->resignFirstResponder();
   failureAlerted_ = false;
-  if (auto webView = sharedWebView()) webView->loadURL(sharedAddress());
+  webView_->loadURL(address_);
 }
 
 bool WebPageController::textFieldShouldReturn(ui::TextField& field) {
@@ -306,39 +303,53 @@ void WebPageController::textFieldDidEndEditing(ui::TextField&) {
 }
 
 void WebPageController::printButton_Touched() {
-  auto webView = sharedWebView();
-  if (!webView) return;
   // An empty view would print a blank sheet as if it were a page.
-  if (!webView->isLoading() && webViewContentIsEmpty()) {
+  if (!webView_->isLoading() && webViewContentIsEmpty()) {
     Utils::alertError(localized("internet.nothing-to-print"));
     return;
   }
   // Not stopped: a page still loading has drawn nothing yet, and prints as
-  // it is once it has loaded.
-  MSFilesToPDF::shared()->savePDFFromWebView(*webView, MSFilesToPDF::kOutputName);
+  // it is once it has loaded (not a page asked for after it).
+  MSFilesToPDF::shared()->savePDFFromWebView(*webView_, MSFilesToPDF::kOutputName);
 }
 
-void WebPageController::btnStop_Touched() {
-  if (auto webView = sharedWebView()) webView->stopLoading();
+void WebPageController::btnStop_Touched() { stopLoad(); }
+
+void WebPageController::stopLoad() {
+  webView_->stopLoading();
+  // The page shown stays, and so does what the screen says of it.
+  const std::string shown = webViewContentIsEmpty() ? std::string() : webView_->url();
+  setAddress(shown.starts_with("data:") ? std::string() : shown);
+  txtUrl_->setText(urlWithoutProtocol(address_));
+  loadFailed_ = true;  // nothing new loaded: no history entry
+  requestCount_ = 0;
+  finishLoading();
+  loadFailed_ = false;
 }
+
 void WebPageController::btnReload_Touched() {
   failureAlerted_ = false;
-  if (auto webView = sharedWebView()) webView->reload();
+  webView_->reload();
 }
 void WebPageController::btnBack_Touched() {
   failureAlerted_ = false;
-  if (auto webView = sharedWebView()) webView->goBack();
+  // During a load Back stops it and stays on the page shown.
+  if (webView_->isLoading()) {
+    stopLoad();
+    return;
+  }
+  if (webView_->canGoBack()) webView_->goBack();
 }
 void WebPageController::btnForward_Touched() {
   failureAlerted_ = false;
-  if (auto webView = sharedWebView()) webView->goForward();
+  webView_->goForward();
 }
 
 void WebPageController::btnFavorite_Touched(ui::View& sender) {
   auto dialog = std::make_shared<WebAddBookmarkController>();
   dialog->setDelegate(std::static_pointer_cast<WebPageController>(shared()));
-  dialog->setAddress(sharedAddress());
-  if (auto webView = sharedWebView()) dialog->setName(webView->stringByEvaluatingJavaScript("document.title"));
+  dialog->setAddress(address_);
+  dialog->setName(webView_->stringByEvaluatingJavaScript("document.title"));
   presentDialog(dialog, sender);
 }
 
@@ -376,15 +387,15 @@ void WebPageController::closeDialog() {
 }
 
 bool WebPageController::webViewContentIsEmpty() {
-  auto webView = sharedWebView();
-  return !webView || webView->stringByEvaluatingJavaScript("document.getElementsByTagName('body')[0].innerHTML").empty();
+  return !webView_ ||
+         webView_->stringByEvaluatingJavaScript("document.getElementsByTagName('body')[0].innerHTML").empty();
 }
 
 bool WebPageController::webView_shouldStartLoadWithRequest(web::WebView&, const web::WebRequest& request,
                                                            web::NavigationType type) {
   if (request.isMainFrame &&
       (type == web::NavigationType::LinkClicked || type == web::NavigationType::FormSubmitted)) {
-    sharedAddress() = request.url;
+    setAddress(request.url);
     txtUrl_->setText(urlWithoutProtocol(request.url));
     btnFavorite_->setEnabled(true);
     failureAlerted_ = false;
@@ -446,11 +457,11 @@ void WebPageController::finishLoading() {
   showNetworkActivity(false);
   btnStop_->setHidden(true);
   btnReload_->setHidden(false);
-  auto webView = sharedWebView();
+  auto webView = webView_;
   if (!webView) return;
   btnBack_->setEnabled(webView->canGoBack());
   btnForward_->setEnabled(webView->canGoForward());
-  if (!sharedAddress().empty() && !loadFailed_) recordHistory();
+  if (!address_.empty() && !loadFailed_) recordHistory();
   for (const char* script : kAfterLoadScripts) webView->evaluateScript(script);
   std::string title = webView->stringByEvaluatingJavaScript("document.title");
   setTitle(title.empty() ? std::string("Web Content") : title);
@@ -461,10 +472,10 @@ void WebPageController::recordHistory() {
   if (!settings) return;
   ValueArray history = WebEntries::history();
   const ValueArray* newest = WebEntries::entry(history, 0, WebEntries::kHistorySize);
-  if (newest && WebEntries::text(*newest, 0) == sharedAddress()) return;
+  if (newest && WebEntries::text(*newest, 0) == address_) return;
   if (history.size() > kHistoryLimit - 1) history.pop_back();
-  std::string title = sharedWebView()->stringByEvaluatingJavaScript("document.title");
-  history.insert(history.begin(), Value(ValueArray{Value(sharedAddress()), Value(title), Value(Date::now())}));
+  std::string title = webView_->stringByEvaluatingJavaScript("document.title");
+  history.insert(history.begin(), Value(ValueArray{Value(address_), Value(title), Value(Date::now())}));
   settings->setWebHistory(history);
 }
 

@@ -3,8 +3,8 @@
 // history entry, follows links and prints the page as the web view lays it
 // out. Every completed load is recorded in the browsing history.
 //
-// The web view and the current address are process-wide: the next browser
-// screen shows the last address without loading it, in a new, empty view.
+// Each screen has a web view and an address of its own; a new browser
+// screen shows the last address any screen showed, without loading it.
 // A screen opened for a document shows the document's file first and, when
 // `deleteUrl` is set, removes it on closing if it is a copy the application
 // made (never any other file).
@@ -46,8 +46,11 @@ class WebPageController : public CustomViewController,
   bool deleteUrl() const { return deleteUrl_; }
   void setDeleteUrl(bool remove) { deleteUrl_ = remove; }
 
-  // The process-wide web view and current address.
-  static std::shared_ptr<web::WebView> webView();
+  // The screen's web view, made with its view.
+  const std::shared_ptr<web::WebView>& webView() const { return webView_; }
+  // The address the screen shows.
+  const std::string& address() const { return address_; }
+  // The address the last browser screen showed.
   static const std::string& currentAddress();
 
   const std::shared_ptr<ui::TextField>& txtUrl() const { return txtUrl_; }
@@ -101,6 +104,9 @@ class WebPageController : public CustomViewController,
   static bool isCancellation(const std::string& error);
 
  private:
+  void setAddress(const std::string& address);
+  // Stops the load under way and shows the page that stays as loaded.
+  void stopLoad();
   void loadEnded(web::WebView& webView);
   void incRequestCount();
   void decRequestCount();
@@ -126,9 +132,8 @@ class WebPageController : public CustomViewController,
   bool loadFailed_ = false;
   std::optional<std::string> initialUrl_;
   bool deleteUrl_ = false;
-  // The view this screen made; the process-wide one is cleared only when it
-  // is still this one.
-  std::shared_ptr<web::WebView> ownWebView_;
+  std::shared_ptr<web::WebView> webView_;
+  std::string address_;
 };
 
 }  // namespace quorlane

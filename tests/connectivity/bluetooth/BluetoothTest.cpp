@@ -297,6 +297,33 @@ TEST_F(BluetoothJobTest, AnAbleJobFailsWithoutASessionAndACancelEndsItOnce) {
   EXPECT_FALSE(controller->sessionIsOpen());
 }
 
+// An Able printer that stops reading ends the job within the idle limit, as
+// a network printer does; it got no more than its buffer holds.
+TEST_F(BluetoothJobTest, AnAblePrinterThatStopsReadingEndsTheJobWithinTheIdleLimit) {
+  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "2");
+  test::PtyAccessory able(folder_, "able1", "Able", "AP1300", "com.able-systems.www");
+  auto controller = EADSessionController::sharedController();
+  controller->setupControllerForAccessory(accessory::AccessoryManager::accessoryNamed("able1"),
+                                          "com.able-systems.www");
+  ASSERT_TRUE(controller->openSession());
+  select("Able AP1300", "", 1);
+  manager_->width = 384;
+  manager_->height = 2400;  // some 150 KB of commands, more than the link buffers
+  manager_->pageColor = 0xFF000000u;
+  auto sender = std::make_shared<BluetoothJobSender>();
+  test::startJob(*sender, 3);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return manager_->ends > 0; }, std::chrono::seconds(60)));
+  EXPECT_EQ(manager_->failure, BluetoothJobSender::kStoppedReading);
+  EXPECT_EQ(manager_->ends, 1);
+  EXPECT_EQ(manager_->requests.size(), 1u) << "no page after the one the printer stopped on";
+  EXPECT_FALSE(controller->sessionIsOpen());
+  able.collect();
+  const auto received = able.collected();
+  EXPECT_GT(received.size(), 0u);
+  EXPECT_LT(received.size(), BluetoothJobSender::ablePageText(test::solidPage(384, 2400, 0xFF000000u)).size() / 2)
+      << "the printer read only what its buffer took";
+}
+
 TEST_F(BluetoothJobTest, AStarPageGoesThroughItsBluetoothPort) {
   test::PtyAccessory port(folder_, "star1", "Star Micronics", "SM-L200", "jp.star-m.starpro");
   test::FakeStarPrinter printer(port.master());

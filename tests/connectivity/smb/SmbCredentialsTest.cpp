@@ -79,17 +79,37 @@ TEST_F(SMBManagerTest, NamesWithHyphensSurviveTheStore) {
 }
 
 TEST_F(SMBManagerTest, ItemsWithoutFieldsAreReadByTheirAccountText) {
-  PasswordStore::shared().setPassword("pw", "smb", "bob-HOME");
   PasswordStore::shared().setPassword("pw2", "smb", "carol-OFFICE-2");
+  PasswordStore::shared().setPassword("pw", "smb", "bob-HOME");
   auto stored = manager().storedCredentials();
   ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->username(), "bob");
+  EXPECT_EQ(stored->username(), "bob") << "the newest item is the login typed last";
   EXPECT_EQ(stored->workgroup(), "HOME");
   EXPECT_EQ(stored->password(), "pw");
 
   manager().logoutFor(nullptr);
   EXPECT_TRUE(PasswordStore::shared().accountsForService("smb").empty()) << "every item goes";
   EXPECT_EQ(manager().getUserAccount(), "guest");
+}
+
+// A login typed after the server refused the stored one replaces it: the
+// new one is what every later context carries and what the screens name.
+TEST_F(SMBManagerTest, TheLoginTypedLastIsTheOneUsedAndNamed) {
+  manager().saveUserInfo("olduser", "old", "HOME");
+  manager().saveUserInfo("newuser", "new", "OFFICE");
+  EXPECT_EQ(manager().getUserAccount(), "newuser");
+  EXPECT_EQ(PasswordStore::shared().accountsForService("smb"), std::vector<std::string>{"newuser-OFFICE"});
+  auto context = manager().openContext();
+  ASSERT_TRUE(context && context->userData());
+  EXPECT_EQ(context->userData()->username(), "newuser");
+  EXPECT_EQ(context->userData()->password(), "new");
+  EXPECT_EQ(context->userData()->workgroup(), "OFFICE");
+  manager().closeContext(context);
+
+  // A changed password for the same login replaces the old one.
+  manager().saveUserInfo("newuser", "changed", "OFFICE");
+  EXPECT_EQ(manager().storedCredentials()->password(), "changed");
+  EXPECT_EQ(PasswordStore::shared().accountsForService("smb").size(), 1u);
 }
 
 TEST_F(SMBManagerTest, LogoutClearsTheContextsCredentials) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "KeyringLookup.h"
+#include "connectivity/smb/SMBManager.h"
 #include "core/settings/Settings.h"
 #include "platform/foundation/archive/KeyedArchiver.h"
 #include "platform/security/PasswordStore.h"
@@ -64,6 +65,22 @@ TEST_F(PasswordStoreTest, FieldsTravelWithTheirItemAndGoWhenItIsReplaced) {
   EXPECT_EQ(store().passwordForService("share", "anne-marie-SALES"), "pw2");
   EXPECT_TRUE(store().deletePasswordForService("share", "anne-marie-SALES"));
   EXPECT_TRUE(store().fieldsForService("share", "anne-marie-SALES").empty());
+}
+
+// The Windows login typed last replaces the one before it in the keyring,
+// so it is the one used and named after a restart too.
+TEST_F(PasswordStoreTest, TheWindowsLoginTypedLastIsTheOneKeptAcrossARestart) {
+  ASSERT_TRUE(store().isPersistent());
+  auto& smb = SMBManager::sharedManager();
+  smb.saveUserInfo("olduser", "old", "HOME");
+  smb.saveUserInfo("newuser", "new", "OFFICE");
+  store().reset();  // a restart: nothing kept in this process
+  EXPECT_EQ(smb.getUserAccount(), "newuser");
+  EXPECT_EQ(smb.storedCredentials()->password(), "new");
+  EXPECT_EQ(store().accountsForService("smb"), std::vector<std::string>{"newuser-OFFICE"});
+  EXPECT_EQ(keyringLookup("smb", "newuser-OFFICE"), "new");
+  EXPECT_EQ(keyringLookup("smb", "olduser-HOME"), "");
+  smb.logoutFor(nullptr);
 }
 
 TEST_F(PasswordStoreTest, ThePasswordAndSessionTokenOfAnOldSettingsFileMoveIntoTheKeyring) {

@@ -25,8 +25,10 @@
 #include "integration/support/AvahiPeer.h"
 #include "integration/support/IppJobs.h"
 #include "integration/support/PeerProcess.h"
+#include "integration/support/SlowLink.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PdfDocument.h"
+#include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PrintInteractionController.h"
 #include "platform/ui/PrintService.h"
@@ -137,6 +139,17 @@ class PrintDialogWindowTest : public ::testing::Test {
                                     std::chrono::seconds(seconds));
   }
   bool printing() const { return app.manager->isPrinting(); }
+  // Runs the main loop until `printer` has completed a job after its first
+  // `before`, for up to two minutes; `jobs` holds its jobs then.
+  static bool printerCompletes(test::PeerProcess& printer, size_t before,
+                               std::vector<std::map<std::string, std::string>>& jobs) {
+    return RunLoop::main().runUntil(
+        [&] {
+          jobs = test::ippJobs(printer);
+          return jobs.size() > before && jobs.back()["job-state"] == "completed";
+        },
+        std::chrono::seconds(120));
+  }
 
   test::InProcessApp app;
   ui::HeadlessDriver& driver = app.headless;
@@ -193,6 +206,48 @@ TEST_F(PrintDialogWindowTest, TheWindowAnswersWhileFivePrintersAreLookedFor) {
   EXPECT_TRUE(RunLoop::main().runUntil([&] { return !printing(); }, 10s));
 }
 
+// A printer slow to answer: once it is picked, the dialog says that it asks
+// the printer, and its Cancel closes the dialog. The answer that comes after
+// Cancel opens nothing; the next Print gets its own answer, and its Print
+// reaches the printer.
+TEST_F(PrintDialogWindowTest, ASlowPrinterIsShownBeingAskedAndCanBeLeft) {
+  if (windowTestPrinter->notInstalled()) GTEST_SKIP() << windowTestPrinter->error();
+  auto* printer = windowTestPrinter->peer();
+  ASSERT_TRUE(printer) << windowTestPrinter->error();
+  test::SlowLink link(printer->address(), {.answerDelay = 3s});
+  const std::string name = "127.0.0.1:" + std::to_string(link.port()) + "/ipp/print";
+  test::ScopedEnv uri(ui::PrintService::kPrinterUriVariable, "ipp://" + name);
+  ASSERT_TRUE(test::writeBarsPdf(dir / "one page.pdf", 1));
+  open(dir / "one page.pdf");
+  const size_t jobsBefore = test::ippJobs(*printer).size();
+  auto controller = ui::PrintInteractionController::sharedPrintController();
+
+  app.manager->printWithoutPreview(button);
+  ASSERT_TRUE(dialogShows(name));
+  ASSERT_TRUE(driver.answerAlert(name));
+  const ui::AlertModel* asking = driver.currentAlert();
+  ASSERT_NE(asking, nullptr) << "nothing shows while the printer is asked";
+  EXPECT_EQ(asking->title, ui::PrintInteractionController::kWaitingTitle);
+  EXPECT_EQ(asking->message, "Asking " + name + " for its papers…");
+  ASSERT_EQ(asking->buttons.size(), 1u);
+  EXPECT_EQ(asking->buttons[0].title, ui::PrintInteractionController::kCancelTitle);
+  ASSERT_TRUE(driver.answerAlert(ui::PrintInteractionController::kCancelTitle));
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return !printing(); }, 10s)) << "Cancel ends the print";
+  EXPECT_FALSE(controller->isBusy());
+  EXPECT_EQ(driver.currentAlert(), nullptr);
+
+  app.manager->printWithoutPreview(button);
+  ASSERT_TRUE(dialogShows(name));
+  ASSERT_TRUE(driver.answerAlert(name));
+  ASSERT_TRUE(dialogShows(ui::PrintInteractionController::kPrintTitle, 60));
+  EXPECT_EQ(ui::AlertPresenter::shared().pendingCount(), 1u) << "the answer that came after Cancel opened a sheet";
+  ASSERT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
+  std::vector<std::map<std::string, std::string>> jobs;
+  ASSERT_TRUE(printerCompletes(*printer, jobsBefore, jobs));
+  EXPECT_EQ(jobs.size(), jobsBefore + 1);
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return !printing(); }, 30s));
+}
+
 // A PDF of pictures that no compression makes smaller, past the size that
 // is read whole: its pages are copied for the dialog and sent to the
 // printer without the window waiting, and without the document standing in
@@ -218,12 +273,7 @@ TEST_F(PrintDialogWindowTest, ABigPdfOfPicturesPrintsWholeWhileTheWindowAnswers)
   ASSERT_TRUE(dialogShows(ui::PrintInteractionController::kPrintTitle));
   EXPECT_TRUE(driver.answerAlert(ui::PrintInteractionController::kPrintTitle));
   std::vector<std::map<std::string, std::string>> jobs;
-  ASSERT_TRUE(RunLoop::main().runUntil(
-      [&] {
-        jobs = test::ippJobs(*printer);
-        return jobs.size() > jobsBefore && jobs.back()["job-state"] == "completed";
-      },
-      std::chrono::seconds(120)));
+  ASSERT_TRUE(printerCompletes(*printer, jobsBefore, jobs));
   EXPECT_LT(watch.longestHold(), kLongestHold) << "the window did not answer for that long";
   EXPECT_LT(watch.heapGrowth(), kBytes / 4) << "the document stood in memory";
   EXPECT_TRUE(RunLoop::main().runUntil([&] { return !printing(); }, 10s));

@@ -19,6 +19,7 @@
 #include "integration/support/WallClockWait.h"
 #include "integration/support/SmbWarmUp.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/security/PasswordStore.h"
 #include "support/TempDir.h"
 
@@ -30,6 +31,42 @@ constexpr const char* kPassword = "pa ss-1";
 constexpr const char* kServer = "smb://127.0.0.1";
 
 test::PeerEnvironment* const smbServer = test::PeerEnvironment::add("smbd.sh", {kUser, kPassword});
+// A server that lets anyone list its shares, as an office server does, but
+// prints only for the user's login.
+test::PeerEnvironment* const guestServer = test::PeerEnvironment::add("smbd.sh", {kUser, kPassword, "", "guest"});
+
+// The login form a print job asks with, as the user meets it: each time it
+// shows, it is answered with the next login of the list, and once they are
+// used up it is cancelled. Records how many pages had been asked for when
+// it showed.
+class LoginForm {
+ public:
+  using Login = std::pair<std::string, std::string>;
+  LoginForm(std::vector<Login> logins, test::TestPrintManager& manager) : logins_(std::move(logins)) {
+    SMBManager::sharedManager().setLoginPrompt([this, &manager](const std::string& title, const std::string&,
+                                                                SMBManager::LoginAnswer answer,
+                                                                std::function<void()> cancel) {
+      titles.push_back(title);
+      pagesWhenAsked.push_back(manager.requests.size());
+      const size_t next = titles.size() - 1;
+      // The user answers later, from the window's loop.
+      dispatch::main([this, next, answer = std::move(answer), cancel = std::move(cancel)] {
+        if (next < logins_.size()) {
+          answer(logins_[next].first, logins_[next].second);
+        } else {
+          cancel();
+        }
+      });
+    });
+  }
+  ~LoginForm() { SMBManager::sharedManager().setLoginPrompt(nullptr); }
+
+  std::vector<std::string> titles;
+  std::vector<size_t> pagesWhenAsked;
+
+ private:
+  std::vector<Login> logins_;
+};
 
 // The first login on a server that has just started, before any other
 // listing warmed it up, as a user meets a server that was woken for them.
@@ -66,9 +103,10 @@ TEST(FreshSmbServer, TheFirstLoginIsAnsweredAndKept) {
 
 class SmbPrintTest : public ::testing::Test {
  protected:
+  explicit SmbPrintTest(test::PeerEnvironment* environment = smbServer) : environment_(environment) {}
   void SetUp() override {
-    server = smbServer->peer();
-    if (!server) GTEST_SKIP() << "no smbd: " << smbServer->error();
+    server = environment_->peer();
+    if (!server) GTEST_SKIP() << "no smbd: " << environment_->error();
     port = std::make_unique<test::ScopedEnv>("QUORLANE_SMB_PORT", std::to_string(server->port()));
     security::PasswordStore::shared().reset();
     ASSERT_TRUE(warmedUp()) << "smbd takes its port but never answers a listing";
@@ -92,6 +130,7 @@ class SmbPrintTest : public ::testing::Test {
     world.printer->setAddress(std::string(kServer) + "/" + share);
   }
 
+  test::PeerEnvironment* environment_;
   test::PeerProcess* server = nullptr;
   std::shared_ptr<SMBDiscover> discover;
   // Keeps the tests off any keyring of the machine: the store falls back to memory.
@@ -218,6 +257,75 @@ TEST_F(SmbPrintTest, ACancelWhileTheShareTakesTheJobSendsNoMoreOfIt) {
   EXPECT_LE(link.taken(), readBefore + 2 * kReceiveBuffer + 1'000);
   EXPECT_LT(printed, 300u * 350 * 3 / 2) << "the share printed most of the page";
   EXPECT_FALSE(sender->smbConnection()->isOpen());
+}
+
+// The stored login no longer works (another user's, or a password changed
+// on the server): the job asks before any page is converted, and the login
+// typed prints the job and replaces the stored one, so the screens name it
+// and later jobs use it.
+TEST_F(SmbPrintTest, ARefusedStoredLoginAsksForOneAndTheOneThatPrintedIsKept) {
+  SMBManager::sharedManager().saveUserInfo("olduser", "old", "QTESTGROUP");
+  test::SenderWorld world("", "", 2);
+  shareWorld(world, "laser");
+  LoginForm form({{kUser, "wrong"}, {kUser, kPassword}}, *world.manager);
+  auto sender = std::make_shared<SmbJobSender>();
+  test::startJob(*sender, 2);
+  ASSERT_TRUE(world.manager->waitForEnd(std::chrono::seconds(60)));
+  EXPECT_EQ(world.manager->failure, std::nullopt);
+  EXPECT_EQ(form.titles, (std::vector<std::string>{"Access denied", "Access denied"})) << "a wrong login asks again";
+  EXPECT_EQ(form.pagesWhenAsked, (std::vector<size_t>{0, 0}));
+
+  auto expected = test::expectedJob(*world.manager, 2, 2);
+  auto jobs = server->waitForFiles("out", "smbprn", 1, expected.size());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0] == std::string(expected.begin(), expected.end())) << "received " << jobs[0].size() << " bytes";
+  EXPECT_EQ(SMBManager::sharedManager().getUserAccount(), kUser);
+  EXPECT_EQ(SMBManager::sharedManager().storedCredentials()->password(), kPassword);
+  EXPECT_EQ(security::PasswordStore::shared().accountsForService("smb").size(), 1u);
+}
+
+// Cancel on the login form fails the job saying why; nothing is printed and
+// the stored login stays as it was.
+TEST_F(SmbPrintTest, ACancelledLoginFailsTheJobAndKeepsTheStoredOne) {
+  logIn("wrong");
+  test::SenderWorld world("", "");
+  shareWorld(world, "laser");
+  LoginForm form({}, *world.manager);
+  auto sender = std::make_shared<SmbJobSender>();
+  test::startJob(*sender, 1);
+  ASSERT_TRUE(world.manager->waitForEnd());
+  EXPECT_EQ(world.manager->failure, SmbJobSender::kNotLoggedIn);
+  EXPECT_EQ(form.titles.size(), 1u);
+  EXPECT_TRUE(world.manager->requests.empty());
+  EXPECT_EQ(SMBManager::sharedManager().storedCredentials()->password(), "wrong");
+  EXPECT_FALSE(sender->smbConnection()->isOpen());
+  EXPECT_TRUE(server->waitForFiles("out", "smbprn", 0, 0).empty());
+}
+
+// A server that lists its shares to anyone refuses only the finished job:
+// the job waits in its spool file for the login, and the one that printed
+// is kept.
+class GuestListingSmbServer : public SmbPrintTest {
+ protected:
+  GuestListingSmbServer() : SmbPrintTest(guestServer) {}
+};
+
+TEST_F(GuestListingSmbServer, AShareThatPrintsOnlyForALoginAsksForItOnceThePagesAreDone) {
+  test::SenderWorld world("", "", 2);
+  shareWorld(world, "laser");
+  LoginForm form({{kUser, kPassword}}, *world.manager);
+  auto sender = std::make_shared<SmbJobSender>();
+  test::startJob(*sender, 2);
+  ASSERT_TRUE(world.manager->waitForEnd(std::chrono::seconds(60)));
+  EXPECT_EQ(world.manager->failure, std::nullopt);
+  EXPECT_EQ(form.pagesWhenAsked, std::vector<size_t>{4}) << "asked once, after the two pages of both copies";
+
+  auto expected = test::expectedJob(*world.manager, 2, 2);
+  auto jobs = server->waitForFiles("out", "smbprn", 1, expected.size());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0] == std::string(expected.begin(), expected.end())) << "received " << jobs[0].size() << " bytes";
+  EXPECT_EQ(SMBManager::sharedManager().getUserAccount(), kUser);
+  EXPECT_FALSE(sender->smbConnection()->spoolPath());
 }
 
 TEST_F(SmbPrintTest, APrinterOfAnotherTypeFailsEvenWhenTheShareOpens) {

@@ -3,6 +3,7 @@
 // client's time-out; a test program waits once until a listing answers.
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -12,11 +13,15 @@
 
 namespace quorlane::test {
 
-// Whether `server` answered a listing with the login within twenty seconds;
-// asked once per program, later calls answer at once.
+// Whether `server`, at the port SMBManager::port() names, answered a
+// listing with the login within twenty seconds; asked once per server and
+// program, later calls answer at once.
 inline bool smbServerWarmedUp(const std::string& server, const std::string& user, const std::string& password,
                               const std::string& workgroup) {
-  static const bool answered = [&] {
+  static std::map<std::string, bool> warmed;
+  const std::string key = server + ":" + std::to_string(SMBManager::port());
+  if (auto known = warmed.find(key); known != warmed.end()) return known->second;
+  const bool answered = [&] {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       auto context = SMBManager::sharedManager().openContext();
@@ -28,6 +33,7 @@ inline bool smbServerWarmedUp(const std::string& server, const std::string& user
     }
     return false;
   }();
+  warmed[key] = answered;
   return answered;
 }
 

@@ -273,6 +273,44 @@ TEST_F(WizardShares, AWrongPasswordAsksForALoginThenTheChosenShareGetsTheTestPag
   EXPECT_EQ(pcl.pages.size(), 1u);
 }
 
+// A share that refuses the job for the login: the login form shows over the
+// wizard, as often as the share refuses, and Cancel ends the test page.
+TEST_F(WizardShares, AShareThatRefusesTheJobsLoginAsksForAnotherOnTheTestPage) {
+  SMBManager::sharedManager().saveUserInfo(kUser, kPassword, "QTESTGROUP");
+  const size_t printedBefore = server->files("out").size();
+  open();
+  page = std::make_shared<WizardWinPrintersController>();
+  page->setPath("smb://127.0.0.1");
+  page->setWorkgroup("QTESTGROUP");
+  pages().pushViewController(page, false);
+  ASSERT_TRUE(driver.waitFor([&] { return !page->items().empty() || !page->errorLabel()->text().empty(); }, 30));
+  driver.runUntilIdle();
+  ASSERT_EQ(page->items().size(), 2u) << page->errorLabel()->text();
+  ASSERT_EQ(page->items()[1].name(), "locked");
+  ASSERT_TRUE(driver.tap(*page->printersTableView(), {0, 1}));
+  driver.runUntilIdle();
+  auto* test = top<WizardTestPageController>();
+  ASSERT_NE(test, nullptr);
+  choose(*test->radioGroup(), "wizard.test-print.option.print");
+  next(*test);
+
+  for (int asked = 1; asked <= 2; ++asked) {
+    ASSERT_TRUE(driver.waitFor([&] { return driver.currentAlert() != nullptr; }, 120)) << "asked " << asked;
+    EXPECT_EQ(driver.currentAlert()->title, "Access denied");
+    if (asked == 2) break;
+    ASSERT_TRUE(driver.fillAlert(0, kUser));
+    ASSERT_TRUE(driver.fillAlert(1, kPassword));
+    ASSERT_TRUE(driver.answerAlert("Log in"));
+    driver.runUntilIdle();
+  }
+  ASSERT_TRUE(driver.answerAlert("Cancel"));
+  ASSERT_TRUE(driver.waitFor(
+      [&] { return dynamic_cast<WizardTestPageResultController*>(pages().topViewController().get()) != nullptr; },
+      60));
+  EXPECT_EQ(server->files("out").size(), printedBefore);
+  EXPECT_EQ(SMBManager::sharedManager().storedCredentials()->password(), kPassword);
+}
+
 // The workgroup and computer levels as a network that names the smbd on
 // loopback lists them (NetBIOS browsing does not cross loopback); the
 // computer's own listing is the real server's.

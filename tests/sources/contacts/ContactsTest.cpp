@@ -7,8 +7,10 @@
 #include <chrono>
 
 #include "core/Globals.h"
+#include "core/ModalPresenter.h"
 #include "core/util/AlertDisplay.h"
 #include "core/util/Utils.h"
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/addressbook/VCardParser.h"
 #include "platform/ui/DeviceProfile.h"
@@ -16,6 +18,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableSectionIndex.h"
 #include "platform/ui/TableView.h"
+#include "printing/manager/PrintManager.h"
+#include "printing/manager/PrintScreenMaker.h"
 #include "screens/controls/TopbarCheckGraphicButton.h"
 #include "sources/contacts/ContactsController.h"
 #include "support/SourceTree.h"
@@ -125,6 +129,33 @@ TEST(ContactsDataSourceTest, TickedContactPrintsItsCardInOrder) {
                                        }));
 }
 
+// vCard 2.1 as phones and older mail programs export it: quoted-printable
+// values (soft line breaks included) in UTF-8 or a declared character set.
+TEST(ContactsDataSourceTest, QuotedPrintableAndDeclaredCharsetsReadAsWritten) {
+  test::TempDir dir("contacts-21");
+  test::writeFile(dir.path() / "old.vcf",
+                  "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+                  "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=BCrgen;;;\r\n"
+                  "NOTE;QUOTED-PRINTABLE:Gr=C3=BC=C3=9Fe an die Stra=\r\n=C3=9Fe=0D=0Azweite Zeile\r\n"
+                  "ORG;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:B=E4ckerei H=F6rnchen\r\n"
+                  "TITLE;CHARSET=windows-1252:Caf\xe9 \x80 owner\r\n"
+                  "NICKNAME;CHARSET=no-such-set:plain\r\n"
+                  "END:VCARD\r\n");
+  auto source = readFixtures("first", "first", dir.path());
+  ASSERT_EQ(source->contacts().size(), 1u);
+  EXPECT_EQ(source->contacts()[0].compositeName, "Jürgen Müller");
+  source->contacts()[0].selected = true;
+  EXPECT_EQ(source->generateStrings(), (std::vector<std::string>{
+                                           "\x01" "Jürgen Müller",
+                                           " ",
+                                           "Bäckerei Hörnchen",
+                                           "Café € owner",
+                                           "plain",
+                                           "Grüße an die Straße\r\nzweite Zeile",
+                                           " ",
+                                       }));
+}
+
 TEST(ContactsDataSourceTest, UnreadableFolderRefusesAccess) {
   test::TempDir dir("contacts");
   test::writeFile(dir.path() / "file", "x");
@@ -218,6 +249,42 @@ TEST_F(ContactsControllerTest, TicksCountAndCheckAll) {
   ASSERT_TRUE(table.sectionIndex()) << "the list shows its index strip";
   EXPECT_EQ(table.sectionIndex()->titles().back(), "#");
   EXPECT_TRUE(alerts->shown.empty());
+}
+
+// The previews the print manager opens, in the order asked for.
+struct RecordedPreviews : PrintScreenMaker, ModalPresenter {
+  std::shared_ptr<ui::ViewController> makePreview(const std::shared_ptr<PageProvider>& provider) override {
+    providers.push_back(provider);
+    return std::make_shared<ui::ViewController>();
+  }
+  std::shared_ptr<PrintStatus> makeStatus() override { return nullptr; }
+  ui::ViewController* topModalController() override { return nullptr; }
+  void presentModalController(const std::shared_ptr<ui::ViewController>&) override {}
+  void dismissModalController() override {}
+  std::vector<std::shared_ptr<PageProvider>> providers;
+};
+
+// Print with no contact ticked says so and opens no preview.
+TEST_F(ContactsControllerTest, PrintWithNothingTickedSaysSo) {
+  auto previews = std::make_shared<RecordedPreviews>();
+  PrintScreenMaker::setShared(previews);
+  ModalPresenter::setShared(previews);
+  globals.get().printManager = std::make_shared<PrintManager>();
+  auto controller = open(kFixtures);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return controller->dataSource()->contacts().size() == 6; }, 10s));
+  ASSERT_TRUE(driver.tap(localized("button.print")));
+  driver.runUntilIdle();
+  ASSERT_EQ(alerts->shown.size(), 1u);
+  EXPECT_NE(alerts->shown[0].find("No contact is ticked"), std::string::npos) << alerts->shown[0];
+  EXPECT_TRUE(previews->providers.empty());
+
+  ASSERT_TRUE(driver.tap("All contacts"));
+  ASSERT_TRUE(driver.tap(localized("button.print")));
+  driver.runUntilIdle();
+  EXPECT_EQ(alerts->shown.size(), 1u);
+  EXPECT_EQ(previews->providers.size(), 1u) << "ticked contacts go to the preview";
+  PrintScreenMaker::setShared(nullptr);
+  ModalPresenter::setShared({});
 }
 
 TEST_F(ContactsControllerTest, RefusedAccessAlertsAndDisablesCheckAll) {

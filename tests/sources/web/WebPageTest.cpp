@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "app/AppDelegate.h"
@@ -22,6 +24,7 @@
 #include "core/util/AlertDisplay.h"
 #include "core/util/Utils.h"
 #include "platform/foundation/Paths.h"
+#include "platform/ui/DeviceProfile.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -58,6 +61,7 @@ test::FakeHttpServer& pages() {
                   "<a id=opener href='#' onclick=\"window.open('/c.html', 'w', 'x'); return false;\">C</a>");
     }
     if (path == "/b.html") return page("<title>Page B</title><p>B</p>");
+    if (path == "/report.pdf") return test::FakeHttpResponse{200, "application/pdf", "%PDF-1.4 linked"};
     if (path == "/c.html") return page("<title>Page C</title><p>C</p>");
     if (path == "/untitled.html") return page("<p>no title here</p>");
     if (path == "/opens.html") {
@@ -79,6 +83,40 @@ test::FakeHttpServer& pages() {
 }
 
 std::string at(const std::string& path) { return "http://" + pages().address() + path; }
+
+// Pages answered only once the test lets them go, on threads of their own so
+// that other pages are answered meanwhile: "/held.html" waits whole,
+// "/stalls.html" sends its headers and half its body, then waits.
+class HeldPages {
+ public:
+  ~HeldPages() { release(); }
+  std::string url(const std::string& path) const { return "http://" + server_.address() + path; }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    letGo_.notify_all();
+  }
+
+ private:
+  void hold() {
+    std::unique_lock lock(mutex_);
+    letGo_.wait(lock, [&] { return released_; });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable letGo_;
+  bool released_ = false;
+  test::FakeHttpServer server_{[this](const test::FakeHttpRequest& request) {
+                                 if (request.path() == "/held.html") {
+                                   hold();
+                                   return page("<title>Held</title><p>held</p>");
+                                 }
+                                 auto response = page("<title>Stalls</title><p>" + std::string(4000, 'x') + "</p>");
+                                 response.halfwayHold = [this] { hold(); };
+                                 return response;
+                               },
+                               std::nullopt, true};
+};
 
 // A loopback port nobody listens on.
 int closedPort() {
@@ -232,7 +270,7 @@ TEST_F(WebPageTest, HistoryKeepsTheNewestHundred) {
 TEST_F(WebPageTest, LinksAndWindowsStayInTheViewAndFormsTrackTheAddress) {
   auto browser = openBrowser();
   go(*browser, at("/a.html"), "Page A");
-  auto webView = WebPageController::webView();
+  auto webView = browser->webView();
   webView->evaluateScript("document.getElementById('blank').click()");
   settle(*browser, "Page B");
   EXPECT_EQ(WebPageController::currentAddress(), at("/b.html"));
@@ -278,6 +316,20 @@ TEST_F(WebPageTest, ReplacedLoadsAreQuietAndRefusedPortsAlert) {
   EXPECT_EQ(std::count(history.begin(), history.end(), "http://" + refused), 0);
 }
 
+// A link to a file the engine does not show ends its load at once, told.
+TEST_F(WebPageTest, ALinkToAFileEndsAtOnceSayingSo) {
+  auto browser = openBrowser();
+  go(*browser, at("/b.html"), "Page B");
+  browser->txtUrl()->setText(at("/report.pdf"));
+  browser->textFieldShouldReturn(*browser->txtUrl());
+  ASSERT_TRUE(test::spinUntil([&] { return !alerts->shown.empty(); }, 10));
+  EXPECT_EQ(alerts->shown.front(), at("/report.pdf") + ": the address holds a file (application/pdf), not a page");
+  ASSERT_TRUE(test::spinUntil([&] { return browser->requestCount() == 0; }, 5));
+  EXPECT_TRUE(browser->btnStop()->isHidden());
+  test::spinUntil([&] { return alerts->shown.size() > 1; }, 2);
+  EXPECT_EQ(alerts->shown.size(), 1u);
+}
+
 TEST_F(WebPageTest, APageOpensNoHiddenWindowsAndStopsWithTheScreen) {
   pages().clearRequests();
   auto count = [](const std::string& path) {
@@ -309,6 +361,158 @@ TEST_F(WebPageTest, PrintOpensThePreviewOfThePageAndNoneOfAnEmptyView) {
   auto provider = std::dynamic_pointer_cast<PDFPageProvider>(manager->pageProvider());
   ASSERT_TRUE(provider) << (alerts->shown.empty() ? "no preview" : alerts->shown.front());
   EXPECT_EQ(provider->contentSubType(), "url_requeset");
+}
+
+// A page whose server stops sending halfway ends within the idle limit,
+// told once; the screen works afterwards, and a Print tapped meanwhile
+// prints nothing.
+TEST_F(WebPageTest, APageThatStopsMovingEndsWithinTheIdleLimitToldOnce) {
+  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "2");
+  HeldPages held;
+  auto browser = openBrowser();
+  browser->txtUrl()->setText(held.url("/stalls.html"));
+  browser->textFieldShouldReturn(*browser->txtUrl());
+  ASSERT_TRUE(test::spinUntil([&] { return browser->requestCount() > 0; }));
+  browser->printButton_Touched();
+  ASSERT_TRUE(test::spinUntil([&] { return !alerts->shown.empty(); }, 60));
+  EXPECT_EQ(alerts->shown.front(), held.url("/stalls.html") + ": the server did not answer in time");
+  EXPECT_EQ(browser->requestCount(), 0);
+  EXPECT_TRUE(browser->btnStop()->isHidden());
+  test::spinUntil([&] { return alerts->shown.size() > 1; }, 3);
+  EXPECT_EQ(alerts->shown.size(), 1u) << alerts->shown.back();
+  EXPECT_TRUE(presenter->presented.empty()) << "the page that never loaded is not printed";
+
+  go(*browser, at("/b.html"), "Page B");
+  browser->printButton_Touched();
+  ASSERT_TRUE(test::spinUntil([&] { return !presenter->presented.empty(); }));
+  EXPECT_EQ(presenter->presented.size(), 1u);
+}
+
+// Print prints the page on screen when it was tapped: tapped while a page
+// loads, then another address typed, nothing is printed of the later page.
+TEST_F(WebPageTest, PrintNeverPrintsAPageAskedForAfterIt) {
+  HeldPages held;
+  auto browser = openBrowser();
+  browser->txtUrl()->setText(held.url("/held.html"));
+  browser->textFieldShouldReturn(*browser->txtUrl());
+  ASSERT_TRUE(test::spinUntil([&] { return browser->requestCount() > 0; }));
+  browser->printButton_Touched();
+  go(*browser, at("/b.html"), "Page B");
+  held.release();
+  test::spinUntil([] { return false; }, 1);
+  EXPECT_TRUE(presenter->presented.empty()) << "Page B was put up for printing without a Print tap";
+  EXPECT_TRUE(alerts->shown.empty()) << alerts->shown.front();
+
+  browser->printButton_Touched();
+  ASSERT_TRUE(test::spinUntil([&] { return !presenter->presented.empty(); }));
+  auto provider = std::dynamic_pointer_cast<PDFPageProvider>(manager->pageProvider());
+  ASSERT_TRUE(provider);
+}
+
+// The same for a link followed on the page still shown while another loads.
+TEST_F(WebPageTest, PrintNeverPrintsThePageOfALinkFollowedAfterIt) {
+  HeldPages held;
+  auto browser = openBrowser();
+  driver.setRootViewController(browser);
+  go(*browser, at("/a.html"), "Page A");
+  // Where the user's finger finds the link to page B.
+  const std::string box = browser->webView()->stringByEvaluatingJavaScript(
+      "(function(){var r = document.getElementById('blank').getBoundingClientRect();"
+      "return Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2);})()");
+  const ui::Rect page = driver.frameInWindow(browser->webView().get());
+  const ui::Point link{page.x() + std::stod(box.substr(0, box.find(' '))),
+                       page.y() + std::stod(box.substr(box.find(' ') + 1))};
+  browser->txtUrl()->setText(held.url("/held.html"));
+  browser->textFieldShouldReturn(*browser->txtUrl());
+  ASSERT_TRUE(test::spinUntil([&] { return browser->requestCount() > 0; }));
+  browser->printButton_Touched();
+  driver.touchDown(link);
+  driver.touchUp(link);
+  settle(*browser, "Page B");
+  held.release();
+  test::spinUntil([] { return false; }, 1);
+  EXPECT_TRUE(presenter->presented.empty()) << "Page B was put up for printing without a Print tap";
+  EXPECT_TRUE(alerts->shown.empty()) << alerts->shown.front();
+}
+
+// Back is offered only where there is a page to go back to; during a load
+// it stops the load and stays on the page shown, which Print then prints.
+TEST_F(WebPageTest, BackOnlyGoesToAPageAndDuringALoadStaysOnTheOneShown) {
+  HeldPages held;
+  auto browser = openBrowser();
+  go(*browser, at("/a.html"), "Page A");
+  EXPECT_FALSE(browser->btnBack()->isEnabled()) << "the first page has nothing before it";
+  EXPECT_FALSE(browser->webView()->canGoBack());
+
+  browser->txtUrl()->setText(held.url("/held.html"));
+  browser->textFieldShouldReturn(*browser->txtUrl());
+  ASSERT_TRUE(test::spinUntil([&] { return browser->requestCount() > 0; }));
+  browser->btnBack_Touched();
+  EXPECT_EQ(browser->requestCount(), 0);
+  EXPECT_TRUE(browser->btnStop()->isHidden());
+  EXPECT_EQ(browser->txtUrl()->text(), pages().address() + "/a.html");
+  EXPECT_EQ(browser->address(), at("/a.html"));
+  held.release();
+  test::spinUntil([] { return false; }, 1);
+  EXPECT_EQ(browser->webView()->title(), "Page A");
+  EXPECT_EQ(browser->webView()->url(), at("/a.html"));
+
+  browser->printButton_Touched();
+  ASSERT_TRUE(test::spinUntil([&] { return !presenter->presented.empty() || !alerts->shown.empty(); }));
+  EXPECT_EQ(presenter->presented.size(), 1u) << (alerts->shown.empty() ? "" : alerts->shown.front());
+
+  go(*browser, at("/b.html"), "Page B");
+  EXPECT_TRUE(browser->btnBack()->isEnabled());
+  browser->btnBack_Touched();
+  settle(*browser, "Page A");
+}
+
+// A second browser screen (a document handed over) shows its own page; once
+// it closes, the browser under it still prints its page and loads addresses.
+TEST_F(WebPageTest, EachBrowserScreenKeepsItsOwnPage) {
+  auto first = openBrowser();
+  go(*first, at("/a.html"), "Page A");
+  std::filesystem::create_directories(Paths::inbox());
+  const auto document = Paths::inbox() / "handed.html";
+  test::writeFile(document, "<title>Handed</title><p>over</p>");
+  auto second = openBrowser("file://" + document.string(), true);
+  settle(*second, "Handed");
+  EXPECT_NE(first->webView(), second->webView());
+  second.reset();
+
+  EXPECT_EQ(first->webView()->title(), "Page A");
+  first->printButton_Touched();
+  ASSERT_TRUE(test::spinUntil([&] { return !presenter->presented.empty() || !alerts->shown.empty(); }));
+  EXPECT_EQ(presenter->presented.size(), 1u);
+  go(*first, at("/c.html"), "Page C");
+}
+
+// On the tablet the page lies below the top bar: the address can be typed
+// and Print prints the page, from the menu's row on.
+TEST(WebPageTabletTest, TheTopBarTakesTheAddressAndPrint) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
+  test::TempDir home("web-tablet");
+  test::ScopedEnv documents("QUORLANE_DOCUMENTS", (home / "Documents").string());
+  test::ScopedEnv group("QUORLANE_GROUP", (home / "group").string());
+  ScopedGlobals scoped;
+  ui::HeadlessDriver tablet(ui::DeviceProfile::tabletLandscape());
+  auto delegate = std::make_shared<AppDelegate>();
+  tablet.setRootViewController(delegate->application_didFinishLaunching(true));
+  tablet.advance(1);
+  ASSERT_TRUE(tablet.tap("Web pages"));
+  tablet.advance(1);
+  ASSERT_TRUE(tablet.tap("internet.address"));
+  // The field shows the address the browser showed last.
+  auto* field = dynamic_cast<ui::TextField*>(tablet.find("internet.address"));
+  ASSERT_NE(field, nullptr);
+  while (!field->text().empty()) tablet.deleteBackward();
+  tablet.type(pages().address() + "/b.html");
+  tablet.pressReturn();
+  ASSERT_TRUE(test::spinUntil([&] { return tablet.find("Page B") != nullptr; })) << "the page loads";
+  ASSERT_TRUE(tablet.tap("Print"));
+  ASSERT_TRUE(test::spinUntil([&] { return globals().printManager->pageProvider() || tablet.currentAlert(); }));
+  EXPECT_TRUE(std::dynamic_pointer_cast<PDFPageProvider>(globals().printManager->pageProvider()));
+  ModalPresenter::setShared({});
 }
 
 TEST_F(WebPageTest, OpenedDocumentShowsItsFileAndRemovesOnlyTheApplicationsCopy) {

@@ -1,5 +1,7 @@
 #include "platform/kits/addressbook/VCardParser.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -11,19 +13,32 @@ namespace quorlane::addressbook {
 
 namespace {
 
-// Physical lines joined where the next one begins with a blank or a tab.
+// Whether a logical line's value is quoted-printable: vCard 2.1 writes the
+// parameter bare or as ENCODING=QUOTED-PRINTABLE.
+bool isQuotedPrintable(std::string_view line) {
+  const std::string head = lowercase(line.substr(0, line.find(':')));
+  return head.find("quoted-printable") != std::string::npos;
+}
+
+// Physical lines joined where the next one begins with a blank or a tab, or
+// where a quoted-printable value ends in "=" (its soft line break).
 std::vector<std::string> unfoldedLines(std::string_view text) {
   std::vector<std::string> lines;
+  bool softBreak = false;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty()) {
+    if (softBreak) {
+      lines.back().pop_back();
+      lines.back() += line;
+    } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty()) {
       lines.back() += line.substr(1);
     } else {
       lines.emplace_back(line);
     }
+    softBreak = !lines.empty() && lines.back().ends_with('=') && isQuotedPrintable(lines.back());
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -67,8 +82,49 @@ std::optional<std::string> present(std::string text) {
 struct Property {
   std::string name;                // upper case, without its group
   std::vector<std::string> types;  // lower case, in the order written
-  std::string value;               // raw, still escaped
+  std::string value;               // decoded to UTF-8, still escaped
 };
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string decodeQuotedPrintable(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int high = text[i] == '=' && i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
+    const int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
+    if (low >= 0) {
+      out += char(high * 16 + low);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The text in UTF-8, read in the declared character set; as it stands when
+// the set is UTF-8, unknown, or the text is not written in it.
+std::string toUtf8(const std::string& text, const std::string& charset) {
+  const std::string name = lowercase(charset);
+  if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii") return text;
+  iconv_t converter = iconv_open("UTF-8", charset.c_str());
+  if (converter == iconv_t(-1)) return text;
+  std::string out(text.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* to = out.data();
+  size_t toLeft = out.size();
+  const size_t converted = iconv(converter, &in, &inLeft, &to, &toLeft);
+  iconv_close(converter);
+  if (converted == size_t(-1)) return text;
+  out.resize(out.size() - toLeft);
+  return out;
+}
 
 std::optional<Property> parseProperty(const std::string& line) {
   // The value starts after the first colon outside quotes.
@@ -83,7 +139,8 @@ std::optional<Property> parseProperty(const std::string& line) {
   }
   if (colon == std::string::npos) return std::nullopt;
   Property property;
-  property.value = line.substr(colon + 1);
+  std::string encoding;
+  std::string charset;
   auto head = splitUnescaped(std::string_view(line).substr(0, colon), ';');
   std::string name = head[0];
   if (size_t dot = name.find('.'); dot != std::string::npos) name.erase(0, dot + 1);
@@ -94,10 +151,19 @@ std::optional<Property> parseProperty(const std::string& line) {
     size_t equals = parameter.find('=');
     std::string key = equals == std::string::npos ? "TYPE" : parameter.substr(0, equals);
     std::string values = equals == std::string::npos ? parameter : parameter.substr(equals + 1);
-    if (lowercase(key) != "type") continue;
     std::erase(values, '"');
-    for (const auto& type : splitUnescaped(values, ',')) property.types.push_back(lowercase(type));
+    key = lowercase(key);
+    if (key == "encoding" || (key == "type" && lowercase(values) == "quoted-printable")) {
+      encoding = lowercase(values);
+    } else if (key == "charset") {
+      charset = values;
+    } else if (key == "type") {
+      for (const auto& type : splitUnescaped(values, ',')) property.types.push_back(lowercase(type));
+    }
   }
+  property.value = line.substr(colon + 1);
+  if (encoding == "quoted-printable") property.value = decodeQuotedPrintable(property.value);
+  property.value = toUtf8(property.value, charset);
   return property;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Reads vCard 3.0 and 4.0 text (RFC 2426, RFC 6350): folded lines, groups,
-// parameters, escaped values. Every BEGIN:VCARD ... END:VCARD block becomes
+// Reads vCard 2.1, 3.0 and 4.0 text (RFC 2426, RFC 6350): folded lines,
+// groups, parameters, escaped values, and 2.1's quoted-printable values and
+// declared character sets, read into UTF-8. Every BEGIN:VCARD ... END:VCARD block becomes
 // one person; a block without its END, or outside any block, is skipped.
 
 #include <string_view>
