@@ -148,6 +148,9 @@ TEST(PrintPathTest, OpenedPdfIsPreviewedAndPrintedWithoutTheExcludedPage) {
   }, std::chrono::seconds(120)));
   EXPECT_EQ(status->textLabel()->text(), localized("status.complete"));
   EXPECT_NE(driver.find(localized("status.complete")), nullptr);
+  // Cancel after the end leaves it readable.
+  driver.tap(status->cancelButton().get());
+  EXPECT_EQ(status->textLabel()->text(), localized("status.complete"));
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.has_value(); }, std::chrono::seconds(10)));
   EXPECT_EQ(finished->count("error"), 0u);
   EXPECT_EQ(status->superview(), nullptr);
@@ -281,6 +284,10 @@ TEST(PrintPathTest, CancelEndsAJobToAPrinterThatNeverAnswers) {
   ASSERT_TRUE(driver.waitFor([&] { return status->superview() != nullptr; }, 10)) << "the status shows";
   EXPECT_EQ(status->cancelButton()->currentTitle(), localized("button.cancel"));
   ASSERT_TRUE(driver.tap(status->cancelButton().get()));
+  ASSERT_TRUE(driver.waitFor([&] { return status->textLabel()->text() == "Stopped"; }, 5));
+  // A second Cancel on the job's end leaves it readable.
+  driver.tap(status->cancelButton().get());
+  EXPECT_EQ(status->textLabel()->text(), "Stopped");
   ASSERT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 5)) << "Cancel ends the wait";
   EXPECT_TRUE(driver.waitFor([&] { return status->superview() == nullptr; }, 5));
   EXPECT_TRUE(driver.waitFor([&] { return printer.allClosedByClient(); }, 5)) << "the connection is let go";
