@@ -29,6 +29,7 @@ struct FakeWsdOptions {
   bool createFault = false;
   bool createWithoutJobId = false;
   int uploadStatus = 200;
+  int cancelStatus = 200;
   // How long its HTTP server waits for more of a request.
   std::chrono::milliseconds patience = std::chrono::seconds(5);
 };
@@ -78,6 +79,9 @@ class FakeWsdPrinter {
     return ids;
   }
   int probes() const { return probes_.load(); }
+  // CancelJob is answered only once released, as a busy printer answers late.
+  void holdCancel() { cancelHeld_ = true; }
+  void releaseCancel() { cancelHeld_ = false; }
 
   static std::string soap(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
@@ -131,7 +135,11 @@ class FakeWsdPrinter {
       return response;
     }
     if (request.body.find("CancelJobRequest") != std::string::npos) {
-      response.body = soap("<wprt:CancelJobResponse/>");
+      while (cancelHeld_ && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      response.status = options_.cancelStatus;
+      response.body = options_.cancelStatus == 200
+                          ? soap("<wprt:CancelJobResponse/>")
+                          : soap("<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code></soap:Fault>");
       return response;
     }
     response.status = options_.createStatus;
@@ -158,6 +166,7 @@ class FakeWsdPrinter {
   uint16_t udpPort_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> probes_{0};
+  std::atomic<bool> cancelHeld_{false};
   std::thread thread_;
 };
 
