@@ -20,6 +20,9 @@
 //   expect-no "text"      fail if a view or the alert shows the text
 //   answer "title"        press a button of the current alert
 //   rotate portrait|landscape
+//   close                 close the window as the window manager does; the
+//                         program may ask first, and the script stops once
+//                         the program has ended
 //   dump                  print the visible tree
 // Blank lines and lines starting with # are skipped.
 

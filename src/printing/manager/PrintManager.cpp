@@ -46,6 +46,7 @@ namespace quorlane {
 namespace {
 constexpr int kNoPrinterAlertTag = 1;
 constexpr int kRatingAlertTag = 3;
+constexpr int kCloseAlertTag = 4;
 // 300 dpi in pixels per tenth of a millimetre, as laid out without a printer.
 constexpr float kDefaultScale = 1.1811024f;
 // The version the review prompt is remembered for.
@@ -619,6 +620,7 @@ void PrintManager::endWait() {
   printSender_.reset();
   giveBack();
   showWaitingContent();
+  endProgramIfAsked();
 }
 
 void PrintManager::printBorrowed(const std::shared_ptr<PageProvider>& provider, std::vector<int64_t> pages) {
@@ -755,6 +757,11 @@ void PrintManager::print_Finished(const std::optional<std::string>& error) {
     showRatingAlertIfAppropriate();
   }
   NotificationCenter::defaultCenter().post(kPrintFinishedNotification, this, std::move(userInfo));
+  endProgramIfAsked();
+}
+
+void PrintManager::endProgramIfAsked() {
+  if (std::exchange(endProgramAfterJob_, false)) ui::Application::shared().terminate();
 }
 
 void PrintManager::printStatusView_Cancel() {
@@ -786,6 +793,17 @@ void PrintManager::printStatusView_Cancel() {
   } else {
     jobSender_FailedWithError("Stopped");
   }
+}
+
+bool PrintManager::windowMayClose() {
+  if (!isBusy()) return true;
+  if (endProgramAfterJob_ || (alertView_ && alertView_->tag() == kCloseAlertTag)) return false;
+  alertView_ = std::make_shared<ui::AlertView>(localized("close.job-running"), localized("close.job-running-message"),
+                                               weak_from_this(), localized("close.let-finish"),
+                                               std::vector<std::string>{localized("close.stop-job")});
+  alertView_->setTag(kCloseAlertTag);
+  alertView_->show();
+  return false;
 }
 
 void PrintManager::printAirPrintWithSender() {
@@ -974,6 +992,7 @@ void PrintManager::airPrint_Finished() {
   airPrintSent_ = false;
   airPrintWithdrawing_ = false;
   endJob();
+  endProgramIfAsked();
 }
 
 std::optional<std::string> PrintManager::appStoreLink() {
@@ -994,7 +1013,16 @@ void PrintManager::showRatingAlertIfAppropriate() {
 
 void PrintManager::alertView_didDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) {
   bool cancelled = buttonIndex == alert.cancelButtonIndex();
-  if (alert.tag() == kRatingAlertTag) {
+  if (alert.tag() == kCloseAlertTag) {
+    // Either way the program ends with the job, once its end was told.
+    endProgramAfterJob_ = true;
+    if (!isBusy()) {
+      ui::Application::shared().terminate();
+    } else if (!cancelled && !jobEnding_) {
+      status()->setText(localized("status.stopping"));
+      printStatusView_Cancel();
+    }
+  } else if (alert.tag() == kRatingAlertTag) {
     VNTAnalytics::log("rate_us", AnalyticsParameters{{"user_agreed", cancelled ? "no" : "yes"}});
     if (!cancelled) {
       if (auto link = appStoreLink()) ui::Application::shared().openURL(*link);

@@ -151,6 +151,10 @@ class PrintManager : public ui::AlertViewDelegate,
 
   // The status's Cancel button.
   void printStatusView_Cancel();
+  // The window is asked to close: true when no job is under way. Else the
+  // user is asked whether to let the job finish or stop it, and the program
+  // ends once the job has ended and its end has been told.
+  bool windowMayClose();
   // The print dialog's options closed: after Print the print service has
   // the job, and the status shows until the dialog says how it ended.
   void airPrint_OptionsClosed();
@@ -229,6 +233,8 @@ class PrintManager : public ui::AlertViewDelegate,
   // Leaves the final status on screen for `delay` seconds, then ends the job.
   void scheduleEnd(double delay, std::optional<std::string> error);
   void print_Finished(const std::optional<std::string>& error);
+  // Ends the program when the user closed the window during the job.
+  void endProgramIfAsked();
   // What ends every job: the provider's pass, the status, the sender.
   void endJob();
   void showRatingAlertIfAppropriate();
@@ -291,6 +297,8 @@ class PrintManager : public ui::AlertViewDelegate,
   bool jobActive_ = false;
   bool jobEnding_ = false;
   Timer endTimer_;
+  // The program ends once the job under way has ended.
+  bool endProgramAfterJob_ = false;
   // Set while a Print waits for the selected printer's check.
   NotificationCenter::Observer checkObserver_;
   // Resolution the pages were laid out at.
