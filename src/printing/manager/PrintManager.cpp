@@ -881,6 +881,7 @@ void PrintManager::renderPdfPages() {
 }
 
 void PrintManager::renderPage(int64_t page) {
+  if (!job_) return;  // the job ended meanwhile
   const size_t total = sortedArray_.size();
   status()->setPage(static_cast<int64_t>(counterPage_ + 1), static_cast<int64_t>(total));
   const float progress = static_cast<float>(counterPage_ + 1) / static_cast<float>(total);
