@@ -230,8 +230,7 @@ TEST_P(ClosedDuringAJob, AsksFirstAndEndsOnceTheJobHasEnded) {
                               "await \"the end of the program\" 60\n",
                           {pdf.string()});
   ASSERT_TRUE(test::waitFor([&] { return printer.started(); }, 120s)) << test::readFile(log());
-  ASSERT_TRUE(test::waitFor([&] { return test::readFile(log()).find("\nWindow (") != std::string::npos; }, 60s))
-      << test::readFile(log());
+  ASSERT_TRUE(test::scriptReachedDump(log(), 60s)) << test::readFile(log());
   if (letFinish) printer.release();
   EXPECT_EQ(app->wait(120s), 0) << test::readFile(log());
   if (letFinish) {

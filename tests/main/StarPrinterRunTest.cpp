@@ -18,6 +18,7 @@
 #include "core/Globals.h"
 #include "core/settings/Settings.h"
 #include "integration/support/ChildProcess.h"
+#include "integration/support/StoredPrinterRun.h"
 #include "integration/support/WallClockWait.h"
 #include "printing/model/HXProfile.h"
 #include "printing/drivers/StarPrint.h"
@@ -76,21 +77,16 @@ TEST_F(StarPrinterRun, TheJobIsTheRollTheScreenNamesAtItsLength) {
     star.setFirmwareAnswer("SM-T300 Ver1.0");
     std::filesystem::remove_all(run.path() / "Documents");
     ASSERT_TRUE(storeStarPrinter(c.paper));
-    Settings().setDisplayedWizardPrompt(true);
     const auto before = star.data().size();
     const auto one = run.path() / "one.pdf";
     ASSERT_TRUE(test::writeBarsPdf(one, 1));
-    const auto script = run.path() / "print.quorlane";
-    test::writeFile(script, std::string("await \"Selected: 1 / 1\" 60\n"
-                                        "expect \"") + c.named + "\"\n"
-                                        "expect-no \"Letter\"\n"
-                                        "tap \"Print\"\n"
-                                        "await \"Printing complete\" 120\n");
-    const auto log = run.path() / "quorlane.log";
-    test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", script.string(),
-                            one.string()},
-                           log);
-    ASSERT_EQ(app.wait(180s), 0) << test::readFile(log);
+    std::string log;
+    ASSERT_EQ(test::runScript(run, one,
+                              std::string("await \"Selected: 1 / 1\" 60\nexpect \"") + c.named +
+                                  "\"\nexpect-no \"Letter\"\ntap \"Print\"\nawait \"Printing complete\" 120\n",
+                              log),
+              0)
+        << log;
     const auto data = star.data();
     auto job = test::readStarRaster(std::vector<uint8_t>(data.begin() + ptrdiff_t(before), data.end()));
     EXPECT_EQ(job.error, "");
@@ -106,39 +102,29 @@ TEST_F(StarPrinterRun, PrintDuringTheCheckPrintsTheTappedDocumentAndOneOpenedMea
   star.setFirmwareAnswer("SM-T300 Ver1.0");
   star.hold();
   ASSERT_TRUE(storeStarPrinter());
-  Settings().setDisplayedWizardPrompt(true);
   const auto three = run.path() / "three.pdf";
   const auto one = run.path() / "one.pdf";
   ASSERT_TRUE(test::writeBarsPdf(three, 3));
   ASSERT_TRUE(test::writeBarsPdf(one, 1));
 
-  const auto script = run.path() / "print.quorlane";
-  test::writeFile(script, "await \"Selected: 3 / 3\" 60\n"
-                          "tap \"Print\"\n"
-                          "expect \"Checking the printer...\"\n"
-                          "dump\n"
-                          "await \"Printing complete\" 120\n"
-                          "wait 3\n"
-                          "await \"Selected: 1 / 1\" 30\n"
-                          "expect-no \"Selected: 3 / 3\"\n");
+  auto app = test::startScript(run, three,
+                               "await \"Selected: 3 / 3\" 60\n"
+                               "tap \"Print\"\n"
+                               "expect \"Checking the printer...\"\n"
+                               "dump\n"
+                               "await \"Printing complete\" 120\n"
+                               "wait 3\n"
+                               "await \"Selected: 1 / 1\" 30\n"
+                               "expect-no \"Selected: 3 / 3\"\n");
   const auto log = run.path() / "quorlane.log";
-  test::ChildProcess app({test::binaryDir() + "/bin/quorlane", "--headless", "--script", script.string(),
-                          three.string()},
-                         log);
   // Print waits for the check, held at the Star status question.
-  ASSERT_TRUE(test::waitFor(
-      [&] {
-        const std::string said = test::readFile(log);
-        return said.find("\nWindow (") != std::string::npos || said.find("script failed") != std::string::npos;
-      },
-      90s));
-  ASSERT_EQ(test::readFile(log).find("script failed"), std::string::npos) << test::readFile(log);
+  ASSERT_TRUE(test::scriptReachedDump(log, 90s)) << test::readFile(log);
   test::ChildProcess hand({test::binaryDir() + "/bin/quorlane", one.string()}, run.path() / "hand.log");
   EXPECT_EQ(hand.wait(60s), 0) << test::readFile(run.path() / "hand.log");
   // Long enough for the handed PDF to be read while the check is held.
   std::this_thread::sleep_for(3s);
   star.release();
-  EXPECT_EQ(app.wait(180s), 0) << test::readFile(log);
+  EXPECT_EQ(app->wait(180s), 0) << test::readFile(log);
 
   auto job = test::readStarRaster(star.data());
   EXPECT_EQ(job.error, "");
