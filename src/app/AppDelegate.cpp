@@ -207,6 +207,11 @@ void AppDelegate::createSingletons() {
   g.wifiScanner->checkSelectedPrinter();
   registerPrintServices();
   g.printManager = std::make_shared<PrintManager>();
+  // Closing the window while a job is under way asks first.
+  ui::Application::shared().setCloseHandler([weak = std::weak_ptr<PrintManager>(g.printManager)] {
+    auto manager = weak.lock();
+    return !manager || manager->windowMayClose();
+  });
   // The mail client logs out by itself when the application goes to the background.
   g.imap = Imap::create();
   g.userProfile = std::make_shared<HXUserProfile>();

@@ -19,6 +19,7 @@
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
 #include "core/settings/Settings.h"
 #include "integration/support/ChildProcess.h"
+#include "integration/support/HeldPrinter.h"
 #include "integration/support/LoopbackServer.h"
 #include "integration/support/StoredPrinterRun.h"
 #include "integration/support/WallClockWait.h"
@@ -40,60 +41,6 @@ using namespace std::chrono_literals;
 constexpr int kPages = 10;
 const std::string kPdfShown = "Selected: 10 / 10";
 
-// The most a loopback connection holds while its reader reads nothing: the
-// sender's buffer at its largest and the receiver's as it starts.
-size_t socketsHold() {
-  auto field = [](const char* file, int index) {
-    std::ifstream in(file);
-    size_t value = 0;
-    for (int i = 0; i <= index; ++i) in >> value;
-    return value;
-  };
-  return field("/proc/sys/net/ipv4/tcp_wmem", 2) + field("/proc/sys/net/ipv4/tcp_rmem", 1);
-}
-
-// A raw printer port that takes a job's first bytes and then reads no more
-// until let go: the job runs for as long as the test needs. As a printer
-// does, it also takes connections that only look whether it is there.
-class HeldPrinter {
- public:
-  HeldPrinter()
-      : thread_([this] {
-          while (!stop_) {
-            auto peer = server_.accept(200ms);
-            if (!peer.valid()) continue;
-            auto first = peer.receive(30s, 1000);
-            if (first.empty()) continue;
-            started_ = true;
-            while (!released_ && !stop_) std::this_thread::sleep_for(20ms);
-            auto rest = peer.receiveAll(30s);
-            job_ = std::move(first);
-            job_.insert(job_.end(), rest.begin(), rest.end());
-            return;
-          }
-        }) {}
-  ~HeldPrinter() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  uint16_t port() const { return server_.port(); }
-  bool started() const { return started_; }
-  void release() { released_ = true; }
-  // The whole job once the sender has hung up.
-  const std::vector<uint8_t>& job() {
-    release();
-    if (thread_.joinable()) thread_.join();
-    return job_;
-  }
-
- private:
-  test::LoopbackServer server_;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> started_{false};
-  std::atomic<bool> released_{false};
-  std::vector<uint8_t> job_;
-  std::thread thread_;  // last: it uses the members above
-};
 
 // The real office converter behind a gate: each start records its process
 // and waits for the test to open the gate before converting, so a
@@ -181,7 +128,7 @@ class LaterDocument : public ::testing::Test {
   // The job the printer took: every page of the PDF.
   void expectThePdfPrinted() {
     const auto& job = printer.job();
-    EXPECT_GT(job.size(), socketsHold()) << "a job the sockets hold whole is not held by the printer";
+    EXPECT_GT(job.size(), test::socketsHold()) << "a job the sockets hold whole is not held by the printer";
     auto pcl = test::readPcl(job);
     EXPECT_EQ(pcl.error, "");
     EXPECT_EQ(pcl.pages.size(), size_t(kPages));
@@ -193,7 +140,7 @@ class LaterDocument : public ::testing::Test {
   test::ScopedEnv quiet{"QUORLANE_DISCOVERY_QUIET", "1"};
   test::ScopedEnv snmp{"QUORLANE_SNMP_BROADCAST", "127.0.0.1"};
   test::ScopedEnv group{"QUORLANE_GROUP", (run.path() / "group").string()};
-  HeldPrinter printer;
+  test::HeldPrinter printer;
 };
 
 // The PDF opened last shows and is printed at once; the office conversion
@@ -264,6 +211,38 @@ TEST_F(LaterDocument, OpenedDuringAJobShowsOnceTheJobHasEnded) {
   EXPECT_EQ(app->wait(120s), 0) << test::readFile(log());
   expectThePdfPrinted();
 }
+
+// The window closed (the script's `close`, as the window manager closes it)
+// while a job prints: the program asks first. "Let it finish": the job
+// prints whole, its status says "Printing complete", and then the program
+// ends by itself. "Stop the job": the status says "Stopped", the printer gets
+// no whole job, and the program ends.
+class ClosedDuringAJob : public LaterDocument, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClosedDuringAJob, AsksFirstAndEndsOnceTheJobHasEnded) {
+  const bool letFinish = GetParam();
+  // Closed once the job is under way: the printer holds its first pages.
+  auto app = startRunning("await \"" + kPdfShown + "\" 120\ntap \"Print\"\nawait \"Page 2/10\" 60\nclose\n"
+                          "expect \"A job is being printed\"\n" +
+                              (letFinish ? "answer \"Let it finish\"\ndump\nawait \"Printing complete\" 120\n"
+                                         : "answer \"Stop the job\"\ndump\nawait \"Stopped\" 60\n") +
+                              // The program ends by itself: the script goes no further.
+                              "await \"the end of the program\" 60\n",
+                          {pdf.string()});
+  ASSERT_TRUE(test::waitFor([&] { return printer.started(); }, 120s)) << test::readFile(log());
+  ASSERT_TRUE(test::scriptReachedDump(log(), 60s)) << test::readFile(log());
+  if (letFinish) printer.release();
+  EXPECT_EQ(app->wait(120s), 0) << test::readFile(log());
+  if (letFinish) {
+    expectThePdfPrinted();
+  } else {
+    auto pcl = test::readPcl(printer.job());
+    EXPECT_LT(pcl.pages.size(), size_t(kPages)) << "the stopped job is cut short";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answered, ClosedDuringAJob, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "LetItFinish" : "StopTheJob"; });
 
 }  // namespace
 }  // namespace quorlane

@@ -29,6 +29,7 @@ struct FakeWsdOptions {
   bool createFault = false;
   bool createWithoutJobId = false;
   int uploadStatus = 200;
+  int cancelStatus = 200;
   // How long its HTTP server waits for more of a request.
   std::chrono::milliseconds patience = std::chrono::seconds(5);
 };
@@ -82,6 +83,9 @@ class FakeWsdPrinter {
   // From now on each ProbeMatch leaves from a new UDP port, as some
   // printers' answers do.
   void answerFromNewPorts() { newPorts_ = true; }
+  // CancelJob is answered only once released, as a busy printer answers late.
+  void holdCancel() { cancelHeld_ = true; }
+  void releaseCancel() { cancelHeld_ = false; }
 
   static std::string soap(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
@@ -145,7 +149,11 @@ class FakeWsdPrinter {
       return response;
     }
     if (request.body.find("CancelJobRequest") != std::string::npos) {
-      response.body = soap("<wprt:CancelJobResponse/>");
+      while (cancelHeld_ && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      response.status = options_.cancelStatus;
+      response.body = options_.cancelStatus == 200
+                          ? soap("<wprt:CancelJobResponse/>")
+                          : soap("<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code></soap:Fault>");
       return response;
     }
     response.status = options_.createStatus;
@@ -174,6 +182,7 @@ class FakeWsdPrinter {
   std::atomic<int> probes_{0};
   std::atomic<bool> newPorts_{false};
   std::vector<int> senders_;  // the UDP thread's
+  std::atomic<bool> cancelHeld_{false};
   std::thread thread_;
 };
 

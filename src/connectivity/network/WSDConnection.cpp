@@ -4,6 +4,9 @@
 
 #include "connectivity/network/WSDMessages.h"
 #include "core/util/XmlElement.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/TcpJobEnd.h"
 #include "platform/foundation/http/HttpClient.h"
 
 namespace quorlane {
@@ -88,9 +91,7 @@ void WSDConnection::createPrintJob(std::function<void(std::optional<std::string>
   startRequest(std::move(request), std::move(callbacks));
 }
 
-void WSDConnection::cancelJob() {
-  if (!jobOpen_) return;
-  jobOpen_ = false;
+HttpRequest WSDConnection::cancelRequest() const {
   HttpRequest request;
   request.method = "POST";
   request.url = currentPrinterAddress();
@@ -98,9 +99,36 @@ void WSDConnection::cancelJob() {
   const std::string envelope = wsd::cancelJob(request.url, jobID());
   request.body.assign(envelope.begin(), envelope.end());
   request.idleLimit = 10s;
+  return request;
+}
+
+void WSDConnection::cancelJob() {
+  if (!jobOpen_) return;
+  jobOpen_ = false;
   // Apart from the job's own requests, which end with it; the printer's
   // answer changes nothing for the stopped job.
-  HttpClient::shared().start(std::move(request), {});
+  HttpClient::shared().start(cancelRequest(), {});
+}
+
+bool WSDConnection::withdrawWholeJob() {
+  if (withdrawal_) return true;
+  if (!jobOpen_ || !uploadAcknowledged()) return false;
+  jobOpen_ = false;
+  std::weak_ptr<SocketConnection> weak = weak_from_this();
+  HttpCallbacks callbacks;
+  callbacks.completion = [this, weak](HttpResult result) {
+    if (!weak.lock() || !withdrawal_) return;
+    withdrawal_.reset();
+    // Only a printer that accepted CancelJob has dropped the job; the upload
+    // it holds is let go either way.
+    const bool accepted = !result.error && !refusalOf(result.response.statusCode, result.response.body);
+    if (!accepted) QLOG_WARN("WS-Print: CancelJob not accepted: {}", result.error.value_or(
+                                 fmt::format("HTTP status {}", result.response.statusCode)));
+    dropRequest();
+    uploadEnded(accepted ? std::optional<std::string>("Stopped") : localized(kUnconfirmedJob));
+  };
+  withdrawal_ = HttpClient::shared().start(cancelRequest(), std::move(callbacks));
+  return true;
 }
 
 std::vector<uint8_t> WSDConnection::spoolHead() {
@@ -135,6 +163,9 @@ void WSDConnection::connectToAddress(const std::string& address) {
 }
 
 void WSDConnection::uploadAnswered(const HttpResult& result) {
+  // A Cancel asked the printer to drop the job: its answer to CancelJob
+  // tells how the job ended.
+  if (withdrawal_) return;
   auto failure = result.error ? result.error : refusalOf(result.response.statusCode, result.response.body);
   // The printer took the document: the job is its own to print now.
   if (!failure) jobOpen_ = false;
@@ -144,6 +175,7 @@ void WSDConnection::uploadAnswered(const HttpResult& result) {
 void WSDConnection::close() {
   // A job that failed or stopped would stay open on the printer, waiting for
   // its document or printing the part of it that came.
+  if (auto withdrawal = std::exchange(withdrawal_, nullptr)) withdrawal->cancel();
   cancelJob();
   UploadConnection::close();
 }

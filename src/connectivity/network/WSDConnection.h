@@ -6,6 +6,7 @@
 // upload, stopped or failed, is withdrawn there with CancelJob.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,13 @@ class WSDConnection : public UploadConnection {
   // was done already or the printer took the job's upload; the answer is
   // not waited for.
   void cancelJob();
+  // Main thread, for a Cancel while the upload runs. False while part of the
+  // document still waits in the socket: closing the connection drops it
+  // then. True once the printer has acknowledged all of it, when only
+  // CancelJob stops it: the delegate hears "Stopped" once the printer
+  // accepted CancelJob, and that the printer took the job and may still
+  // print it when it refused it or did not answer.
+  bool withdrawWholeJob();
   // Main thread: uploads the finished spool file to `address`.
   void connectToAddress(const std::string& address) override;
   using UploadConnection::connectToAddress;
@@ -46,7 +54,11 @@ class WSDConnection : public UploadConnection {
   void uploadAnswered(const HttpResult& result) override;
 
  private:
+  // The CancelJob request for the job the printer gave.
+  HttpRequest cancelRequest() const;
+
   std::string jobID_;  // guarded by stateMutex_
+  std::shared_ptr<HttpTask> withdrawal_;  // main thread: CancelJob of a job the printer has whole
   bool jobOpen_ = false;  // main thread: the printer gave jobID_ and has not taken its upload
 };
 

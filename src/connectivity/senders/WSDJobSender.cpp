@@ -43,6 +43,9 @@ void WSDJobSender::openConnection(std::function<void()> opened) {
 }
 
 void WSDJobSender::interruptTransfer() {
+  // A printer that has the whole document prints it whatever becomes of the
+  // connection: the job ends as the printer answers CancelJob.
+  if (!jobEnded() && wsdConnection_->withdrawWholeJob()) return;
   // The printer holds the job from before its first page was made: it would
   // wait for the document, or print the part of it that came.
   if (!jobEnded()) wsdConnection_->cancelJob();

@@ -1,5 +1,7 @@
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/RunLoop.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -53,6 +55,16 @@ void Application::becomeActive() {
 void Application::enterBackground() {
   inBackground_ = true;
   NotificationCenter::defaultCenter().post(DidEnterBackgroundNotification, this);
+}
+
+void Application::requestClose() {
+  if (terminated_) return;
+  if (!closeHandler_ || closeHandler_()) terminate();
+}
+
+void Application::terminate() {
+  terminated_ = true;
+  RunLoop::main().quit();
 }
 
 }  // namespace quorlane::ui

@@ -2,6 +2,7 @@
 // The application object: the key window and the few platform services the
 // screens ask for (opening links, activity and idle flags). Main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,18 @@ class Application {
   void becomeActive();
   void enterBackground();
 
+  // The window is asked to close, by the window system or a script's
+  // `close`. The handler the application installs answers whether the
+  // program may end now; one that holds the close (a job under way, say)
+  // ends it later with terminate(). Without a handler the program ends.
+  void setCloseHandler(std::function<bool()> mayClose) { closeHandler_ = std::move(mayClose); }
+  void requestClose();
+  // Ends the program's run: its main loop and a script under way stop.
+  void terminate();
+  bool isTerminated() const { return terminated_; }
+  // A new run starts: one that ended before no longer counts.
+  void clearTerminated() { terminated_ = false; }
+
  private:
   Application() = default;
   std::shared_ptr<Window> window_;
@@ -51,6 +64,8 @@ class Application {
   bool networkActivity_ = false;
   bool idleTimerDisabled_ = false;
   bool inBackground_ = false;
+  std::function<bool()> closeHandler_;
+  bool terminated_ = false;
 };
 
 }  // namespace quorlane::ui

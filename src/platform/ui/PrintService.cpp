@@ -234,15 +234,26 @@ std::optional<JobState> jobState(DeviceSession& session, const std::string& prin
 
 // Asks after an accepted job until the printer says it is over, for up to
 // PrintService::kFollowSeconds, or until the submission is cancelled. A job
-// the printer stopped is an error.
-PrintService::Outcome followJob(DeviceSession& session, const std::string& printerName, int jobId,
+// the printer stopped is an error. A printer that closes the job's
+// connection once it has answered for the document is asked on a
+// connection of its own.
+PrintService::Outcome followJob(DeviceSession& session, cups_dest_t* dest, const std::string& printerName, int jobId,
                                 PrintService::Submission& submission) {
   const std::string uri = session.printerUri();
   if (uri.empty()) return {};
+  std::optional<DeviceSession> asking;
+  auto state = [&]() -> std::optional<JobState> {
+    if (!asking) {
+      if (auto job = jobState(session, uri, jobId)) return job;
+      QLOG_INFO("{} does not say how job {} stands on the job's connection; asking anew", printerName, jobId);
+      asking.emplace(dest);
+    }
+    return asking->ready() ? jobState(*asking, uri, jobId) : std::nullopt;
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(PrintService::kFollowSeconds);
   for (auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kFollowFirst);;
        wait = std::min(wait * 2, std::chrono::duration_cast<std::chrono::milliseconds>(kFollowLongest))) {
-    auto job = jobState(session, uri, jobId);
+    auto job = state();
     if (!job) return {};
     if (job->state == IPP_JSTATE_COMPLETED) return {std::nullopt, true};
     if (job->state == IPP_JSTATE_CANCELED || job->state == IPP_JSTATE_ABORTED) {
@@ -515,7 +526,7 @@ PrintService::Outcome PrintService::submitOne(const Destination& destination, co
   if (stopped) return cancelled;
   if (error) return {error};
   QLOG_INFO("{} accepted \"{}\" as job {}", destination.name, job.name, jobId);
-  return followJob(session, destination.name, jobId, submission);
+  return followJob(session, dest, destination.name, jobId, submission);
 }
 
 }  // namespace quorlane::ui

@@ -67,10 +67,14 @@ ScriptRunner::ScriptRunner(HeadlessDriver& driver, std::ostream& output) : drive
 std::optional<std::string> ScriptRunner::run(std::istream& script) {
   std::string line;
   int number = 0;
+  Application::shared().clearTerminated();
   driver_.runUntilIdle();
   while (std::getline(script, line)) {
     ++number;
     if (auto error = runLine(line)) return "line " + std::to_string(number) + ": " + *error;
+    // The program ended (its window was closed): the rest of the script has
+    // nothing to drive.
+    if (Application::shared().isTerminated()) return std::nullopt;
   }
   return std::nullopt;
 }
@@ -140,7 +144,9 @@ std::optional<std::string> ScriptRunner::runLine(const std::string& line) {
   } else if (command == "await" && arity(2)) {
     auto seconds = number(w[2]);
     if (!seconds || *seconds < 0) return "await needs a number of seconds";
-    if (!driver_.waitFor([&] { return shows(w[1]); }, *seconds)) {
+    // A program that ends meanwhile shows nothing more.
+    auto ended = [] { return Application::shared().isTerminated(); };
+    if (!driver_.waitFor([&] { return ended() || shows(w[1]); }, *seconds)) {
       return "\"" + w[1] + "\" did not appear within " + w[2] + " s";
     }
   } else if (command == "shot" && arity(1)) {
@@ -168,6 +174,8 @@ std::optional<std::string> ScriptRunner::runLine(const std::string& line) {
     Application::shared().enterBackground();
   } else if (command == "restore" && arity(0)) {
     Application::shared().becomeActive();
+  } else if (command == "close" && arity(0)) {
+    Application::shared().requestClose();
   } else if (command == "dump" && arity(0)) {
     output_ << driver_.dump() << std::flush;
   } else {

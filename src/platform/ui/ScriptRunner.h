@@ -21,6 +21,9 @@
 //   answer "title"        press a button of the current alert
 //   rotate portrait|landscape
 //   minimize / restore    the window goes out of sight / comes back
+//   close                 close the window as the window manager does; the
+//                         program may ask first, and the script stops once
+//                         the program has ended
 //   dump                  print the visible tree
 // Blank lines and lines starting with # are skipped.
 

@@ -132,7 +132,8 @@ void SdlWindowHost::handleEvents() {
   auto at = [&](int x, int y) { return Point{x / scale_, y / scale_}; };
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: RunLoop::main().quit(); break;
+      // The window manager's close: the application may ask first.
+      case SDL_QUIT: Application::shared().requestClose(); break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
           mouseDown_ = true;

@@ -11,8 +11,8 @@
 namespace quorlane {
 
 namespace {
-// Every roll prints 150 points (529 tenths) wide, whatever its width.
-constexpr int32_t kPrintableWidthPoints = 150;
+// The print heads have 8 dots a millimetre.
+constexpr int32_t kDotsPerMillimetre = 8;
 
 constexpr StarPrint::RollRow k58mm[] = {
     {"paper_id_roll1", "2x2 inch (58mm x 50mm)", 124, 124},  {"paper_id_roll2", "2x3 inch (58mm x 80mm)", 230, 230},
@@ -32,13 +32,16 @@ constexpr StarPrint::RollRow k4inch[] = {
 struct Family {
   std::initializer_list<const char*> words;
   int32_t displayWidthPoints;
+  // The dots the head prints across the roll, which the printer's page is
+  // drawn onto: a page laid out as wide as that prints at its own length.
+  int32_t headDots;
   std::span<const StarPrint::RollRow> rows;
 };
 
 const Family kFamilies[] = {
-    {{"l200", "l220", "l230"}, 164, k58mm},
-    {{"t300"}, 246, k80mm},
-    {{"t400"}, 328, k4inch},
+    {{"l200", "l220", "l230"}, 164, 384, k58mm},
+    {{"t300"}, 246, 576, k80mm},
+    {{"t400"}, 328, 832, k4inch},
 };
 
 int32_t tenthsOfMillimetre(int32_t points) { return points * 254 / 72; }
@@ -76,7 +79,12 @@ bool StarPrint::setDriverDetails(HXPrinter& printer) {
   const Family* family = familyOf(printer.title().value_or(""));
   if (!family) return false;
   HXPrinter::Papers papers;
-  for (const auto& row : family->rows) papers.push_back(rollPaper(row, family->displayWidthPoints, kPrintableWidthPoints));
+  const int32_t printableWidth = family->headDots * 10 / kDotsPerMillimetre;
+  for (const auto& row : family->rows) {
+    auto paper = rollPaper(row, family->displayWidthPoints, 0);
+    paper->setWidth(printableWidth);
+    papers.push_back(std::move(paper));
+  }
   printer.setPapers(std::move(papers));
   return true;
 }

@@ -46,6 +46,7 @@ namespace quorlane {
 namespace {
 constexpr int kNoPrinterAlertTag = 1;
 constexpr int kRatingAlertTag = 3;
+constexpr int kCloseAlertTag = 4;
 // 300 dpi in pixels per tenth of a millimetre, as laid out without a printer.
 constexpr float kDefaultScale = 1.1811024f;
 // The version the review prompt is remembered for.
@@ -147,8 +148,8 @@ std::filesystem::path PrintManager::pdfForPrintPath() { return Paths::temp() / "
 
 void PrintManager::setPageProvider(const std::shared_ptr<PageProvider>& provider) {
   // The running job prints its own content to the end: one set meanwhile
-  // waits for the job to end.
-  if (jobActive_ && provider != pageProvider_.lock()) {
+  // waits for the job to end, as it does while a Print waits for the check.
+  if (isBusy() && provider != pageProvider_.lock()) {
     waitingProvider_ = provider;
     return;
   }
@@ -159,6 +160,17 @@ void PrintManager::setPageProvider(const std::shared_ptr<PageProvider>& provider
     includedPages_.clear();
   }
   pageProvider_ = provider;
+}
+
+bool PrintManager::takeBack(const std::shared_ptr<PageProvider>& provider, std::vector<int64_t> excluded,
+                            std::vector<int64_t> included) {
+  if (isBusy() || loan_) return false;
+  if (provider == pageProvider_.lock()) return true;
+  pageProvider_ = provider;
+  excludedPages_ = std::move(excluded);
+  includedPages_ = std::move(included);
+  recalcPage();
+  return true;
 }
 
 void PrintManager::print() {
@@ -249,10 +261,12 @@ void PrintManager::recalcPage() {
   printRect_ = {m, m, width - 2 * m, height - 2 * m};
 }
 
-int64_t PrintManager::countIncludedPages(int64_t n) const {
+int64_t PrintManager::countIncludedPages(int64_t n) const { return countIncluded(n, excludedPages_); }
+
+int64_t PrintManager::countIncluded(int64_t n, const std::vector<int64_t>& excluded) {
   int64_t count = 0;
   for (int64_t page = 1; page <= n; ++page) {
-    if (std::find(excludedPages_.begin(), excludedPages_.end(), page) == excludedPages_.end()) ++count;
+    if (std::find(excluded.begin(), excluded.end(), page) == excluded.end()) ++count;
   }
   return count;
 }
@@ -268,31 +282,37 @@ int64_t PrintManager::includedPageAt(int64_t position, const std::vector<int64_t
 }
 
 void PrintManager::resolveImageForPage(int64_t page, gfx::Size size, ImageCompletion completion) {
+  drawPage(pageProvider_.lock(), page, size, pageSize_, printRect_, false, std::move(completion));
+}
+
+void PrintManager::drawPage(const std::shared_ptr<PageProvider>& provider, int64_t page, gfx::Size size,
+                            gfx::Size pageSize, gfx::Rect printRect, bool forJob, ImageCompletion completion) {
   tempImage_ = gfx::Image();
-  auto provider = pageProvider_.lock();
   if (!provider) {
     // Nothing left to draw: the page comes out white.
-    tempImage_ = renderPreparedPage(nullptr, size);
+    tempImage_ = renderPreparedPage(nullptr, size, pageSize, printRect, forJob);
     completion(tempImage_);
     return;
   }
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
-  provider->preparePage(page, [weakSelf, provider, size, completion = std::move(completion)] {
+  provider->preparePage(page, [weakSelf, provider, size, pageSize, printRect, forJob,
+                               completion = std::move(completion)] {
     auto self = weakSelf.lock();
     if (!self) return;
-    if (auto problem = provider->preparedPageError(); problem && self->jobActive_) {
+    if (auto problem = provider->preparedPageError(); problem && forJob && self->jobActive_) {
       completion(gfx::Image());
       self->failPage(*problem);
       return;
     }
-    self->tempImage_ = self->renderPreparedPage(provider.get(), size);
+    self->tempImage_ = self->renderPreparedPage(provider.get(), size, pageSize, printRect, forJob);
     completion(self->tempImage_);
   });
 }
 
-std::unique_ptr<gfx::BitmapContext> PrintManager::pageContext(gfx::Size size) const {
+std::unique_ptr<gfx::BitmapContext> PrintManager::pageContext(gfx::Size size, gfx::Size pageSize, bool forJob) const {
   const bool wholePixels = size.width == std::floor(size.width) && size.height == std::floor(size.height);
-  if (!jobActive_ || size != pageSize_ || !wholePixels || size.isEmpty() || size.width > 1e6 || size.height > 1e6) {
+  if (!forJob || !jobActive_ || size != pageSize || !wholePixels || size.isEmpty() || size.width > 1e6 ||
+      size.height > 1e6) {
     return gfx::BitmapContext::create(size, 1.0);
   }
   return gfx::BitmapContext::forImage(pagePool_.take(int(size.width), int(size.height)));
@@ -307,7 +327,7 @@ void PrintManager::releasePageRasters() {
 void PrintManager::startPageRendering(const PageProvider& provider) {
   renderAhead_.drop();
   PageDrawer::Factory drawers = provider.threadDrawers();
-  const double pageBytes = std::max(pageSize_.width * pageSize_.height * 4, 1.0);
+  const double pageBytes = std::max(job_->pageSize.width * job_->pageSize.height * 4, 1.0);
   const size_t cores = std::max(std::thread::hardware_concurrency(), 2u);
   if (!drawers || pageBytes > double(kWorkerRasterBudget)) {
     workerRenderer_.reset();
@@ -324,15 +344,19 @@ void PrintManager::startPageRendering(const PageProvider& provider) {
 }
 
 void PrintManager::renderJobPage(int64_t page, gfx::Size size, ImageCompletion completion) {
+  if (!job_) {
+    completion(gfx::Image());
+    return;
+  }
   const bool wholePixels = size.width == std::floor(size.width) && size.height == std::floor(size.height);
-  if (!workerRenderer_ || size != pageSize_ || !wholePixels || size.isEmpty()) {
-    resolveImageForPage(page, size, std::move(completion));
+  if (!workerRenderer_ || size != job_->pageSize || !wholePixels || size.isEmpty()) {
+    drawPage(job_->provider, page, size, job_->pageSize, job_->printRect, true, std::move(completion));
     return;
   }
   gfx::Image raster = pagePool_.take(int(size.width), int(size.height));
   if (!raster) QLOG_ERROR("cannot render a page of {} x {}", size.width, size.height);
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
-  workerRenderer_->render(page, std::move(raster), printRect_,
+  workerRenderer_->render(page, std::move(raster), job_->printRect,
                           [weakSelf, completion = std::move(completion)](gfx::Image image,
                                                                          std::optional<std::string> error) {
                             auto self = weakSelf.lock();
@@ -355,20 +379,21 @@ std::vector<int64_t> PrintManager::pagesAfter(int64_t page, int64_t pageCount, i
     } else {
       break;
     }
-    pages.push_back(includedPageAt(page, excludedPages_));
+    pages.push_back(includedPageAt(page, job_->excludedPages));
   }
   return pages;
 }
 
-gfx::Image PrintManager::renderPreparedPage(PageProvider* provider, gfx::Size size) const {
-  auto context = pageContext(size);
+gfx::Image PrintManager::renderPreparedPage(PageProvider* provider, gfx::Size size, gfx::Size pageSize,
+                                            gfx::Rect printRect, bool forJob) const {
+  auto context = pageContext(size, pageSize, forJob);
   if (!context) {
     QLOG_ERROR("cannot render a page of {} x {}", size.width, size.height);
     return gfx::Image();
   }
   WorkerPageRenderer::paintPage(*context, size, [&](gfx::GraphicsContext& page) {
-    fitPage(page, size, pageSize_);
-    if (provider) provider->drawPreparedPageInRect(page, printRect_);
+    fitPage(page, size, pageSize);
+    if (provider) provider->drawPreparedPageInRect(page, printRect);
   });
   return context->image();
 }
@@ -467,40 +492,55 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
     alertView_->show();
     return;
   }
-  if (jobActive_) {
+  if (isBusy()) {
     QLOG_INFO("a job is already running");
     return;
   }
-  if (!printer->online() && printer->type() != HXPrinter::kTypeInet) {
-    // A stored printer is looked at directly at launch; a tap during that
-    // look waits for its answer instead of calling the printer offline.
-    if (PrinterCheck::pending(*printer)) {
-      waitForPrinterCheck(sender, *printer);
-      return;
-    }
+  const bool offline = !printer->online() && printer->type() != HXPrinter::kTypeInet;
+  if (offline && !PrinterCheck::pending(*printer)) {
     Utils::alertError(localized("options.printer-offline"));
     return;
   }
-  auto provider = pageProvider_.lock();
-  if (!provider) {
+  auto job = takeJob();
+  if (!job) {
     Utils::alertError(localized("options.nopages"));
     return;
   }
-  provider->start();
-  pageCount_ = provider->pageCountInRect(printRect_);
-  int64_t count = countIncludedPages(pageCount_);
+  printSender_ = sender;
+  // A stored printer is looked at directly at launch; a tap during that
+  // look waits for its answer instead of calling the printer offline.
+  if (offline) {
+    waitForPrinterCheck(sender, *printer, std::move(*job));
+    return;
+  }
+  startJob(std::move(*job));
+}
+
+std::optional<PrintManager::Job> PrintManager::takeJob() const {
+  auto provider = pageProvider_.lock();
+  if (!provider) return std::nullopt;
+  return Job{provider, excludedPages_, includedPages_, pageSize_, printRect_, resolution_};
+}
+
+void PrintManager::startJob(Job job) {
+  auto printer = globals().currentPrinter;
+  job_ = std::move(job);
+  auto& provider = *job_->provider;
+  provider.start();
+  pageCount_ = provider.pageCountInRect(job_->printRect);
+  const int64_t count = countIncluded(pageCount_, job_->excludedPages);
   if (count == 0) {
     // A job of no pages would be reported as printed.
-    provider->finish();
+    provider.finish();
     Utils::alertError(localized("options.nopages"));
+    endWait();
     return;
   }
-  startPageRendering(*provider);
+  startPageRendering(provider);
 
   bool airPrint = printer->title() == std::string(AirPrint::kTitle);
   jobType_ = airPrint ? HXPrinter::kTypeAirPrint : printer->type();
   airPrintJob_ = airPrint;
-  printSender_ = sender;
   jobActive_ = true;
   jobEnding_ = false;
   isAirPrint_ = false;
@@ -518,7 +558,7 @@ void PrintManager::printWithoutPreview(const std::shared_ptr<ui::View>& sender) 
     }
     if (kind == SenderKind::Bluetooth) jobSender_->setCurrentQuality(btPrintQuality_);
   }
-  logPrintAnalytics(*provider, *printer);
+  logPrintAnalytics(provider, *printer);
   ui::Application::shared().setIdleTimerDisabled(true);
 
   if (airPrint) {
@@ -543,9 +583,9 @@ void PrintManager::showStatus(int32_t type, int32_t technology) {
   status()->setStartedWithType(type, technology);
 }
 
-void PrintManager::waitForPrinterCheck(const std::shared_ptr<ui::View>& sender, const HXPrinter& printer) {
-  if (checkObserver_.active()) return;
+void PrintManager::waitForPrinterCheck(const std::shared_ptr<ui::View>& sender, const HXPrinter& printer, Job job) {
   printSender_ = sender;
+  job_ = std::move(job);
   showStatus(printer.type(), printer.technology());
   status()->setText(localized("status.checking"));
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
@@ -559,14 +599,32 @@ void PrintManager::waitForPrinterCheck(const std::shared_ptr<ui::View>& sender, 
           if (current && PrinterCheck::pending(*current)) return;
           self->checkObserver_.reset();
           self->status()->dismiss();
-          self->printWithoutPreview(self->printSender_);
-          if (!self->jobActive_) self->giveBack();
+          // The job tapped prints, whatever was opened meanwhile.
+          if (current && (current->online() || current->type() == HXPrinter::kTypeInet)) {
+            self->startJob(std::move(*self->job_));
+            return;
+          }
+          if (current) {
+            Utils::alertError(localized("options.printer-offline"));
+          } else {
+            QLOG_INFO("the printer went away during its check");
+          }
+          self->endWait();
         });
       });
 }
 
+void PrintManager::endWait() {
+  checkObserver_.reset();
+  job_.reset();
+  printSender_.reset();
+  giveBack();
+  showWaitingContent();
+  endProgramIfAsked();
+}
+
 void PrintManager::printBorrowed(const std::shared_ptr<PageProvider>& provider, std::vector<int64_t> pages) {
-  if (jobActive_ || checkObserver_.active() || loan_) return;
+  if (isBusy() || loan_) return;
   loan_ = Loan{pageProvider_, std::move(excludedPages_), std::move(includedPages_), provider};
   pageProvider_ = provider;
   excludedPages_.clear();
@@ -574,7 +632,7 @@ void PrintManager::printBorrowed(const std::shared_ptr<PageProvider>& provider, 
   recalcPage();
   printWithoutPreview(nullptr);
   // A refusal (no printer, printer offline) starts no job.
-  if (!jobActive_ && !checkObserver_.active()) giveBack();
+  if (!isBusy()) giveBack();
 }
 
 void PrintManager::giveBack() {
@@ -584,6 +642,8 @@ void PrintManager::giveBack() {
   pageProvider_ = std::move(loan.provider);
   excludedPages_ = std::move(loan.excludedPages);
   includedPages_ = std::move(loan.includedPages);
+  // Laid out again at its own margins, not at the borrowed content's.
+  recalcPage();
 }
 
 void PrintManager::logPrintAnalytics(const PageProvider& provider, const HXPrinter& printer) const {
@@ -600,17 +660,23 @@ void PrintManager::logPrintAnalytics(const PageProvider& provider, const HXPrint
 
 void PrintManager::jobSender_ImageAsyncForPage(int64_t page, int64_t pageCount, int64_t copy, int64_t copyCount,
                                                ImageCompletion completion) {
+  if (!job_) {
+    // A sender asking after its job ended gets a white page.
+    completion(gfx::Image());
+    return;
+  }
   status()->setPage((copy - 1) * pageCount + page, pageCount * copyCount);
   std::vector<int64_t> next = pagesAfter(page, pageCount, copy, copyCount, renderAhead_.pagesAhead());
-  const int64_t asked = includedPageAt(page, excludedPages_);
+  const int64_t asked = includedPageAt(page, job_->excludedPages);
+  const gfx::Size pageSize = job_->pageSize;
   if (renderAhead_.overlapping()) {
     // Workers draw the next pages alongside the one asked for.
-    renderAhead_.requestPage(asked, pageSize_, std::move(completion));
-    if (jobActive_ && !jobEnding_) renderAhead_.renderAhead(next, pageSize_);
+    renderAhead_.requestPage(asked, pageSize, std::move(completion));
+    if (jobActive_ && !jobEnding_) renderAhead_.renderAhead(next, pageSize);
     return;
   }
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
-  auto deliver = [weakSelf, next = std::move(next), size = pageSize_,
+  auto deliver = [weakSelf, next = std::move(next), size = pageSize,
                   completion = std::move(completion)](gfx::Image image) {
     completion(std::move(image));
     if (next.empty()) return;
@@ -620,7 +686,7 @@ void PrintManager::jobSender_ImageAsyncForPage(int64_t page, int64_t pageCount, 
       if (self && self->jobActive_ && !self->jobEnding_) self->renderAhead_.renderAhead(next, size);
     });
   };
-  renderAhead_.requestPage(asked, pageSize_, std::move(deliver));
+  renderAhead_.requestPage(asked, pageSize, std::move(deliver));
 }
 
 void PrintManager::failPage(const std::string& error) {
@@ -653,7 +719,8 @@ void PrintManager::scheduleEnd(double delay, std::optional<std::string> error) {
 
 void PrintManager::endJob() {
   releasePageRasters();
-  if (auto provider = pageProvider_.lock()) provider->finish();
+  if (job_) job_->provider->finish();
+  job_.reset();
   status()->dismiss();
   jobSender_.reset();
   printSender_.reset();
@@ -661,6 +728,10 @@ void PrintManager::endJob() {
   jobActive_ = false;
   jobEnding_ = false;
   giveBack();
+  showWaitingContent();
+}
+
+void PrintManager::showWaitingContent() {
   // A document opened while the job ran shows once the job's end has been
   // told, unless one opened later took its place.
   if (auto waiting = std::exchange(waitingProvider_, nullptr)) {
@@ -676,7 +747,7 @@ void PrintManager::endJob() {
 
 void PrintManager::print_Finished(const std::optional<std::string>& error) {
   // Asked before the job ends: a borrowed job gives its content back then.
-  const bool testPage = dynamic_cast<TestPageProvider*>(pageProvider_.lock().get()) != nullptr;
+  const bool testPage = job_ && dynamic_cast<TestPageProvider*>(job_->provider.get()) != nullptr;
   endJob();
 
   ValueDict userInfo;
@@ -686,14 +757,18 @@ void PrintManager::print_Finished(const std::optional<std::string>& error) {
     showRatingAlertIfAppropriate();
   }
   NotificationCenter::defaultCenter().post(kPrintFinishedNotification, this, std::move(userInfo));
+  endProgramIfAsked();
+}
+
+void PrintManager::endProgramIfAsked() {
+  if (std::exchange(endProgramAfterJob_, false)) ui::Application::shared().terminate();
 }
 
 void PrintManager::printStatusView_Cancel() {
   if (checkObserver_.active()) {
     // Still waiting for the printer's check: no job was started.
-    checkObserver_.reset();
     status()->dismiss();
-    giveBack();
+    endWait();
     return;
   }
   if (!jobActive_ || jobEnding_) return;
@@ -720,6 +795,17 @@ void PrintManager::printStatusView_Cancel() {
   }
 }
 
+bool PrintManager::windowMayClose() {
+  if (!isBusy()) return true;
+  if (endProgramAfterJob_ || (alertView_ && alertView_->tag() == kCloseAlertTag)) return false;
+  alertView_ = std::make_shared<ui::AlertView>(localized("close.job-running"), localized("close.job-running-message"),
+                                               weak_from_this(), localized("close.let-finish"),
+                                               std::vector<std::string>{localized("close.stop-job")});
+  alertView_->setTag(kCloseAlertTag);
+  alertView_->show();
+  return false;
+}
+
 void PrintManager::printAirPrintWithSender() {
   airPrintStart_.cancel();
   isAirPrint_ = true;
@@ -729,8 +815,8 @@ void PrintManager::printAirPrintWithSender() {
     airPrint_Finished();
     return;
   }
-  auto provider = pageProvider_.lock();
-  sortedArray_ = includedPages_;
+  auto provider = job_ ? job_->provider : nullptr;
+  sortedArray_ = job_ ? job_->includedPages : std::vector<int64_t>();
   std::sort(sortedArray_.begin(), sortedArray_.end());
   if (!provider || sortedArray_.empty()) {
     failAirPrint();
@@ -795,6 +881,7 @@ void PrintManager::renderPdfPages() {
 }
 
 void PrintManager::renderPage(int64_t page) {
+  if (!job_) return;  // the job ended meanwhile
   const size_t total = sortedArray_.size();
   status()->setPage(static_cast<int64_t>(counterPage_ + 1), static_cast<int64_t>(total));
   const float progress = static_cast<float>(counterPage_ + 1) / static_cast<float>(total);
@@ -802,12 +889,13 @@ void PrintManager::renderPage(int64_t page) {
 
   std::weak_ptr<PrintManager> weakSelf = weak_from_this();
   auto cancelled = cancelRendering_;
-  resolveImageForPage(page, pageSize_, [weakSelf, cancelled](gfx::Image image) {
+  drawPage(job_->provider, page, job_->pageSize, job_->pageSize, job_->printRect, true,
+           [weakSelf, cancelled](gfx::Image image) {
     auto self = weakSelf.lock();
-    if (!self || *cancelled) return;
+    if (!self || *cancelled || !self->job_) return;
     // Printer pixels become points, so each page has the paper's own size.
-    const double pointsPerPixel = 72.0 / self->resolution_;
-    const gfx::Size size{self->pageSize_.width * pointsPerPixel, self->pageSize_.height * pointsPerPixel};
+    const double pointsPerPixel = 72.0 / self->job_->resolution;
+    const gfx::Size size{self->job_->pageSize.width * pointsPerPixel, self->job_->pageSize.height * pointsPerPixel};
     self->pdfContext_->beginPage(size);
     if (!image.isNull()) self->pdfContext_->drawImage(image, {0, 0, size.width, size.height});
     self->pdfContext_->endPage();
@@ -905,6 +993,7 @@ void PrintManager::airPrint_Finished() {
   airPrintSent_ = false;
   airPrintWithdrawing_ = false;
   endJob();
+  endProgramIfAsked();
 }
 
 std::optional<std::string> PrintManager::appStoreLink() {
@@ -925,7 +1014,16 @@ void PrintManager::showRatingAlertIfAppropriate() {
 
 void PrintManager::alertView_didDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) {
   bool cancelled = buttonIndex == alert.cancelButtonIndex();
-  if (alert.tag() == kRatingAlertTag) {
+  if (alert.tag() == kCloseAlertTag) {
+    // Either way the program ends with the job, once its end was told.
+    endProgramAfterJob_ = true;
+    if (!isBusy()) {
+      ui::Application::shared().terminate();
+    } else if (!cancelled && !jobEnding_) {
+      status()->setText(localized("status.stopping"));
+      printStatusView_Cancel();
+    }
+  } else if (alert.tag() == kRatingAlertTag) {
     VNTAnalytics::log("rate_us", AnalyticsParameters{{"user_agreed", cancelled ? "no" : "yes"}});
     if (!cancelled) {
       if (auto link = appStoreLink()) ui::Application::shared().openURL(*link);

@@ -67,9 +67,15 @@ class PrintManager : public ui::AlertViewDelegate,
   ~PrintManager() override;
 
   // Content to print. A different content starts from a clean page
-  // selection. While a job runs, a different content waits for its end: the
-  // job goes on printing its own, and print() shows the new one then.
+  // selection. While a job runs or waits for its printer's check, a
+  // different content waits for its end: the job goes on printing its own,
+  // and print() shows the new one then.
   void setPageProvider(const std::shared_ptr<PageProvider>& provider);
+  // Gives the manager back a content it served before, with the page choice
+  // its preview shows; false while a job runs or waits (the content then
+  // stays as it is).
+  bool takeBack(const std::shared_ptr<PageProvider>& provider, std::vector<int64_t> excluded,
+                std::vector<int64_t> included);
   std::shared_ptr<PageProvider> pageProvider() const { return pageProvider_.lock(); }
 
   // Lays the pages out again and opens the preview of the content. The
@@ -100,6 +106,7 @@ class PrintManager : public ui::AlertViewDelegate,
   void setIncludedPages(std::vector<int64_t> pages) { includedPages_ = std::move(pages); }
   // How many of the pages 1 … n are not excluded.
   int64_t countIncludedPages(int64_t n) const;
+  static int64_t countIncluded(int64_t n, const std::vector<int64_t>& excluded);
   // The provider page of the `position`-th included page (1-based); 0 for
   // positions below 1.
   static int64_t includedPageAt(int64_t position, const std::vector<int64_t>& excluded);
@@ -127,6 +134,8 @@ class PrintManager : public ui::AlertViewDelegate,
   // held until then.
   void printBorrowed(const std::shared_ptr<PageProvider>& provider, std::vector<int64_t> pages);
   bool isPrinting() const { return jobActive_; }
+  // A job runs, or a Print waits for its printer's check.
+  bool isBusy() const { return jobActive_ || checkObserver_.active(); }
   const std::shared_ptr<JobSender>& jobSender() const { return jobSender_; }
 
   // The status of the manager's jobs, made by the screen maker on first use.
@@ -142,6 +151,10 @@ class PrintManager : public ui::AlertViewDelegate,
 
   // The status's Cancel button.
   void printStatusView_Cancel();
+  // The window is asked to close: true when no job is under way. Else the
+  // user is asked whether to let the job finish or stop it, and the program
+  // ends once the job has ended and its end has been told.
+  bool windowMayClose();
   // The print dialog's options closed: after Print the print service has
   // the job, and the status shows until the dialog says how it ended.
   void airPrint_OptionsClosed();
@@ -163,9 +176,35 @@ class PrintManager : public ui::AlertViewDelegate,
   // rendered ahead and the one being drawn.
   static constexpr size_t kMainThreadRasters = 3;
 
+  // What a job prints, taken when Print is tapped: the content (held until
+  // the job ends), its page choice and the geometry it was laid out at.
+  // Whatever opens, closes or borrows the manager meanwhile changes none of it.
+  struct Job {
+    std::shared_ptr<PageProvider> provider;
+    std::vector<int64_t> excludedPages;
+    std::vector<int64_t> includedPages;
+    gfx::Size pageSize;
+    gfx::Rect printRect;
+    int32_t resolution = 300;
+  };
+  // The job of what is shown now; none without a content.
+  std::optional<Job> takeJob() const;
+  // Starts the job on the selected printer, which is there.
+  void startJob(Job job);
+  // Renders `page` of `provider` laid out at `pageSize` and `printRect`;
+  // for a job, a page that cannot be drawn as chosen fails it.
+  void drawPage(const std::shared_ptr<PageProvider>& provider, int64_t page, gfx::Size size, gfx::Size pageSize,
+                gfx::Rect printRect, bool forJob, ImageCompletion completion);
+  // Ends a Print that waited for its printer's check and started no job.
+  void endWait();
+  // Shows the content opened while a job ran or waited, unless one opened
+  // later took its place.
+  void showWaitingContent();
+
   // Lays the pages out again and presents the preview of the content.
   void showPreview();
-  gfx::Image renderPreparedPage(PageProvider* provider, gfx::Size size) const;
+  gfx::Image renderPreparedPage(PageProvider* provider, gfx::Size size, gfx::Size pageSize, gfx::Rect printRect,
+                                bool forJob) const;
   // Maps a page of `pageSize` into an image of `size`, fitted and centred,
   // on a white page; nothing when the sizes are the same.
   static void fitPage(gfx::GraphicsContext& context, gfx::Size size, gfx::Size pageSize);
@@ -182,18 +221,20 @@ class PrintManager : public ui::AlertViewDelegate,
                                   size_t count) const;
   // The raster a page of the running job is drawn into: a pooled one when
   // the size is whole pixels, so every pixel is painted again.
-  std::unique_ptr<gfx::BitmapContext> pageContext(gfx::Size size) const;
+  std::unique_ptr<gfx::BitmapContext> pageContext(gfx::Size size, gfx::Size pageSize, bool forJob) const;
   // Forgets the job's rasters: what was rendered ahead and the pool.
   void releasePageRasters();
   // Lays the status over the top screen, started for a printer of `type`.
   void showStatus(int32_t type, int32_t technology);
   // Shows the status until the selected printer's check ends, then starts
   // the job or says the printer is offline.
-  void waitForPrinterCheck(const std::shared_ptr<ui::View>& sender, const HXPrinter& printer);
+  void waitForPrinterCheck(const std::shared_ptr<ui::View>& sender, const HXPrinter& printer, Job job);
   void logPrintAnalytics(const PageProvider& provider, const HXPrinter& printer) const;
   // Leaves the final status on screen for `delay` seconds, then ends the job.
   void scheduleEnd(double delay, std::optional<std::string> error);
   void print_Finished(const std::optional<std::string>& error);
+  // Ends the program when the user closed the window during the job.
+  void endProgramIfAsked();
   // What ends every job: the provider's pass, the status, the sender.
   void endJob();
   void showRatingAlertIfAppropriate();
@@ -249,11 +290,15 @@ class PrintManager : public ui::AlertViewDelegate,
   std::shared_ptr<JobSender> jobSender_;
   std::shared_ptr<ui::AlertView> alertView_;
   std::shared_ptr<PrintStatus> status_;
+  // The running job, or the one waiting for its printer's check.
+  std::optional<Job> job_;
   // Printer type of the running job, for its final status text.
   int32_t jobType_ = 0;
   bool jobActive_ = false;
   bool jobEnding_ = false;
   Timer endTimer_;
+  // The program ends once the job under way has ended.
+  bool endProgramAfterJob_ = false;
   // Set while a Print waits for the selected printer's check.
   NotificationCenter::Observer checkObserver_;
   // Resolution the pages were laid out at.

@@ -34,6 +34,19 @@ void HXProfile::resetFromPrinter(const HXPrinter& printer) {
       break;
     }
   }
+  // A printer that names no default gets one of its own papers, never a
+  // size it does not list: the locale's paper where it has it, else its
+  // first (a roll printer's shortest roll).
+  if (!paper_ && !printer.papers().empty()) {
+    const Size local = localeDefaultPaperSize();
+    for (const auto& candidate : printer.papers()) {
+      if (std::abs(candidate->width() - local.width) <= 10 && std::abs(candidate->height() - local.height) <= 10) {
+        paper_ = candidate;
+        break;
+      }
+    }
+    if (!paper_) paper_ = printer.papers().front();
+  }
   bin_.reset();
   if (!printer.hasLandscape()) landscape_ = false;
   if (color_ != 0 && !printer.hasColor()) color_ = 0;

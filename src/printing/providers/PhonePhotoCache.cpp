@@ -33,6 +33,13 @@ PhotoCache::Loader PhonePhotoCache::threadLoader() const {
   };
 }
 
+std::optional<std::string> PhonePhotoCache::nameOf(int32_t index) const {
+  if (index < 0 || size_t(index) >= indexes_.size()) return std::nullopt;
+  const int64_t asset = indexes_[size_t(index)];
+  if (asset < 0 || size_t(asset) >= assets_.size()) return std::nullopt;
+  return assets_[size_t(asset)].filename().string();
+}
+
 void PhonePhotoCache::resolveImage(int32_t index, Completion completion) {
   // Decoding a large photo takes a while; it runs off the main thread and the
   // answer comes back to it.

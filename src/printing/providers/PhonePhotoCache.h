@@ -21,6 +21,8 @@ class PhonePhotoCache : public PhotoCache {
   uint64_t count() override;
   void resolveImage(int32_t index, Completion completion) override;
   Loader threadLoader() const override;
+  // The chosen photo's file name.
+  std::optional<std::string> nameOf(int32_t index) const override;
 
  private:
   std::vector<std::filesystem::path> assets_;

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <cmath>
+#include <string_view>
 
 #include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/Localization.h"
@@ -14,20 +15,43 @@
 namespace quorlane {
 namespace {
 
-// The bytes as UTF-8 text: kept when they are UTF-8, else each byte read as
-// an ISO 8859-1 character.
+// The bytes as UTF-8 text. A byte-order mark names UTF-16 (either byte
+// order) or UTF-8; without one, bytes that are UTF-8 are kept, and any
+// other bytes are read as ISO 8859-1 characters. NUL characters print
+// nothing and are dropped, so a stray one loses no text after it.
 std::string textFromBytes(std::string bytes) {
-  if (g_utf8_validate_len(bytes.data(), gssize(bytes.size()), nullptr)) return bytes;
+  auto startsWith = [&](std::string_view mark) { return std::string_view(bytes).starts_with(mark); };
+  const char* utf16 = startsWith("\xFF\xFE") ? "UTF-16LE" : startsWith("\xFE\xFF") ? "UTF-16BE" : nullptr;
   std::string text;
-  text.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      text += char(c);
-    } else {
-      text += char(0xC0 | (c >> 6));
-      text += char(0x80 | (c & 0x3F));
+  if (utf16) {
+    const char* data = bytes.data() + 2;
+    gsize read = 0, written = 0;
+    GError* error = nullptr;
+    gchar* converted = g_convert(data, gssize(bytes.size() - 2), "UTF-8", utf16, &read, &written, &error);
+    if (!converted) {
+      // Damaged past some point: what converts up to there is kept.
+      QLOG_WARN("text in {} cannot be read whole: {}", utf16, error ? error->message : "unknown error");
+      g_clear_error(&error);
+      if (read > 0) converted = g_convert(data, gssize(read), "UTF-8", utf16, nullptr, &written, nullptr);
     }
+    if (converted) text.assign(converted, written);
+    g_free(converted);
+  } else {
+    if (startsWith("\xEF\xBB\xBF")) bytes.erase(0, 3);
+    std::erase(bytes, '\0');
+    if (g_utf8_validate_len(bytes.data(), gssize(bytes.size()), nullptr)) return bytes;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+      if (c < 0x80) {
+        text += char(c);
+      } else {
+        text += char(0xC0 | (c >> 6));
+        text += char(0x80 | (c & 0x3F));
+      }
+    }
+    return text;
   }
+  std::erase(text, '\0');
   return text;
 }
 

@@ -127,7 +127,12 @@ void PrintPreviewController::viewDidLoad() {
 }
 
 void PrintPreviewController::viewDidAppear(bool /*animated*/) {
-  if (firstAppear_) return;
+  if (firstAppear_) {
+    // Back from a document opened over this one: the strip is redrawn with
+    // this content's own pages.
+    if (takeContentBack()) reloadData();
+    return;
+  }
   firstAppear_ = true;
   reloadData();
 }
@@ -159,6 +164,7 @@ void PrintPreviewController::reloadPreview() {
   QLOG_INFO("reload preview called");
   auto manager = globals().printManager;
   if (!manager || !pageProvider_) return;
+  takeContentBack();
   ++generation_;
   drawing_ = false;
   // A pass cut off by this reload still owes its finish.
@@ -374,13 +380,23 @@ void PrintPreviewController::refreshCheckedLabel() {
   auto manager = globals().printManager;
   if (!manager) return;
   checkAllBtn_->setChecked(manager->excludedPages().empty());
+  // What the screen shows, for when the manager serves another content.
+  shownExcluded_ = manager->excludedPages();
+  shownIncluded_ = manager->includedPages();
   checkedLabel_->setText(
       fmt::format("{}: {} / {}", localized("preview.selected"), manager->countIncludedPages(pageCount_), pageCount_));
+}
+
+bool PrintPreviewController::takeContentBack() {
+  auto manager = globals().printManager;
+  if (!manager || !pageProvider_ || manager->pageProvider() == pageProvider_) return false;
+  return manager->takeBack(pageProvider_, shownExcluded_, shownIncluded_);
 }
 
 void PrintPreviewController::printBtn_Touched() {
   auto manager = globals().printManager;
   if (!manager) return;
+  takeContentBack();
   if (pageCount_ != 0 && manager->countIncludedPages(pageCount_) != 0 && !manager->includedPages().empty()) {
     auto printer = globals().currentPrinter;
     if (printer && printer->type() == 7) manager->setBtPrintQuality(settingsController_->currentQualityKey());
@@ -393,6 +409,7 @@ void PrintPreviewController::printBtn_Touched() {
 void PrintPreviewController::ivPage_TapActivated(int64_t page) {
   auto manager = globals().printManager;
   if (!manager || !pageProvider_) return;
+  takeContentBack();
   previewPageNumber_ = page;
   // The enlarged page is rendered no larger than the zoom view shows it.
   auto full = manager->pageSize();

@@ -95,6 +95,11 @@ class PrintPreviewController : public CustomViewController,
   void beginPass();
   void endPass();
   void refreshCheckedLabel();
+  // The manager serves one content at a time, and a document opened over
+  // this one takes it: this gives it back this content with the page choice
+  // shown, so the strip and Print serve what is on screen. True when it
+  // was taken back.
+  bool takeContentBack();
   void setIncludeIcon(ui::Button& button, bool included);
   bool isExcluded(int64_t page) const;
   std::shared_ptr<ui::Button> includeButton(int64_t page) const;
@@ -107,6 +112,9 @@ class PrintPreviewController : public CustomViewController,
   std::shared_ptr<ui::Label> checkedLabel_;
   std::shared_ptr<TopbarGraphicButton> printBtn_;
   std::shared_ptr<PrintSettingsController> settingsController_;
+  // The page choice on screen.
+  std::vector<int64_t> shownExcluded_;
+  std::vector<int64_t> shownIncluded_;
   int64_t pageCount_ = 0;
   int64_t lastPageCount_ = -1;
   int64_t previewPageNumber_ = 0;

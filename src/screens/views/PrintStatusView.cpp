@@ -121,6 +121,7 @@ void PrintStatusView::showInView(ui::View& host) {
 void PrintStatusView::setStartedWithType(int32_t type, int32_t /*technology*/) {
   const char* key = type == 6 ? "status.processing" : type == 1 ? "status.printing" : "status.sending";
   showStatus(localized(key));
+  setEnded(false);
   progressLabel_->setText("");
   progressView_->setHidden(true);
   progressView_->setProgress(0);
@@ -143,15 +144,26 @@ void PrintStatusView::setPage(int64_t page, int64_t count) {
 void PrintStatusView::setFinished(int32_t type) {
   bool complete = type == 1 || type == 4 || type == 7;
   showStatus(localized(complete ? "status.complete" : "status.job-sent"));
+  setEnded(true);
   progressLabel_->setText("");
   progressView_->setHidden(true);
 }
 
-void PrintStatusView::setError(const std::string& text) { showStatus(text); }
+void PrintStatusView::setError(const std::string& text) {
+  showStatus(text);
+  setEnded(true);
+}
+
+void PrintStatusView::setEnded(bool ended) {
+  ended_ = ended;
+  cancelButton_->setEnabled(!ended);
+}
 
 void PrintStatusView::setText(const std::string& text) { showStatus(text); }
 
 void PrintStatusView::cancelBtn_Touched() {
+  // How the job ended stays readable.
+  if (ended_) return;
   showStatus(localized("status.stopping"));
   if (auto manager = globals().printManager) manager->printStatusView_Cancel();
 }

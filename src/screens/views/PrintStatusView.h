@@ -46,6 +46,7 @@ class PrintStatusView : public ui::View, public PrintStatus {
   bool showProgress() const { return showProgress_; }
 
  private:
+  void setEnded(bool ended);
   void build();
   void showStatus(const std::string& text);
   void cancelBtn_Touched();
@@ -56,6 +57,8 @@ class PrintStatusView : public ui::View, public PrintStatus {
   std::shared_ptr<CustomProgressView> progressView_;
   std::shared_ptr<ui::Button> cancelButton_;
   bool showProgress_ = false;
+  // The job has ended: its end stays on screen, and Cancel does nothing.
+  bool ended_ = false;
   NotificationCenter::Observer progressObserver_;
 };
 

@@ -19,4 +19,9 @@ void ItemProviderPhotoCache::resolveImage(int32_t index, Completion completion) 
   });
 }
 
+std::optional<std::string> ItemProviderPhotoCache::nameOf(int32_t index) const {
+  if (index < 0 || size_t(index) >= itemProviders_.size()) return std::nullopt;
+  return itemProviders_[size_t(index)].filename().string();
+}
+
 }  // namespace quorlane

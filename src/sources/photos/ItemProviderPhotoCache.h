@@ -19,6 +19,8 @@ class ItemProviderPhotoCache : public PhotoCache {
   // Any index outside the list (the photo provider asks -1 before its first
   // page) completes with a null image.
   void resolveImage(int32_t index, Completion completion) override;
+  // The picked picture's file name.
+  std::optional<std::string> nameOf(int32_t index) const override;
 
  private:
   std::vector<std::filesystem::path> itemProviders_;

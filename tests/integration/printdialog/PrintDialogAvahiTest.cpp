@@ -201,6 +201,27 @@ TEST(PrintDialogApp, AJobThePrinterPrintsEndsWithPrintingComplete) {
   EXPECT_EQ(keptPdfs(*printer).size(), before + 1);
 }
 
+// A printer that closes the job's connection right after its answer to the
+// document, without saying so: the dialog asks how the job stands on a
+// connection of its own, and the user reads "Printing complete", as the
+// printer says the job ended, not "Job sent".
+TEST(PrintDialogApp, APrinterThatClosesAfterItsAnswerEndsWithPrintingComplete) {
+  if (pdfPrinter->notInstalled()) GTEST_SKIP() << pdfPrinter->error();
+  auto* printer = pdfPrinter->peer();
+  ASSERT_TRUE(printer) << pdfPrinter->error();
+  test::TempDir run("print-dialog-closing");
+  auto document = run.path() / "two pages.pdf";
+  ASSERT_TRUE(test::writeNoisePdf(document, 2, 0.3));
+  // Only the document's connection carries that much, and only once the
+  // printer has nearly all of it.
+  test::SlowLink link(printer->address(), {.bytesPerSecond = 100'000'000,
+                                           .receiveBuffer = 1 << 20,
+                                           .closeAfterAnswerPast = std::filesystem::file_size(document) * 9 / 10});
+  const size_t before = keptPdfs(*printer).size();
+  EXPECT_EQ(runApp(link.address(), dialogPrintScript(link.address() + "/ipp/print"), document, run), 0);
+  EXPECT_EQ(keptPdfs(*printer).size(), before + 1);
+}
+
 // A photo on "Photo, 4x6 inch", which this printer does not list (its
 // papers are in the first test): the
 // dialog falls back to the listed paper nearest the page, by the keyword

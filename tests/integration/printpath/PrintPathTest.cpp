@@ -15,6 +15,7 @@
 #include "app/AppDelegate.h"
 #include "core/Globals.h"
 #include "integration/support/LoopbackServer.h"
+#include "integration/support/RawJobListener.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -37,6 +38,7 @@
 #include "sources/photos/GalleryImagesController.h"
 #include "sources/photos/PhotoFixtures.h"
 #include "support/MisbehavingPeer.h"
+#include "support/PclRasterReader.h"
 #include "support/TempDir.h"
 #include "support/TestDocuments.h"
 
@@ -146,11 +148,59 @@ TEST(PrintPathTest, OpenedPdfIsPreviewedAndPrintedWithoutTheExcludedPage) {
   }, std::chrono::seconds(120)));
   EXPECT_EQ(status->textLabel()->text(), localized("status.complete"));
   EXPECT_NE(driver.find(localized("status.complete")), nullptr);
+  // Cancel after the end leaves it readable.
+  driver.tap(status->cancelButton().get());
+  EXPECT_EQ(status->textLabel()->text(), localized("status.complete"));
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.has_value(); }, std::chrono::seconds(10)));
   EXPECT_EQ(finished->count("error"), 0u);
   EXPECT_EQ(status->superview(), nullptr);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener.closed(); }, std::chrono::seconds(10)));
   EXPECT_GT(listener.received(), 0u);
+}
+
+// A document opened over a preview, then closed with Back: the preview
+// below prints what it shows, its own three pages with the page left out,
+// and a settings change redraws its own pages.
+TEST(PrintPathTest, APreviewUncoveredAgainPrintsWhatItShows) {
+  ScopedGlobals scoped;
+  ui::HeadlessDriver driver;
+  test::RawJobListener listener;
+  test::TempDir outside;
+  auto three = outside.path() / "three.pdf";
+  auto one = outside.path() / "one.pdf";
+  ASSERT_TRUE(test::writeBarsPdf(three, 3));
+  ASSERT_TRUE(test::writeBarsPdf(one, 1));
+  auto delegate = std::make_shared<AppDelegate>();
+  driver.setRootViewController(delegate->application_didFinishLaunching(false));
+  ASSERT_TRUE(selectPclPrinter(listener.address(), "_pdl-datastream._tcp."));
+
+  auto* first = openInPreview(driver, *delegate, three);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(driver.waitFor([&] { return first->thumbnailsDrawn() == 3; }, 30));
+  ASSERT_TRUE(driver.tap(localized("preview.page-included") + " 2"));
+  auto* second = openInPreview(driver, *delegate, one);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  ASSERT_TRUE(driver.waitFor([&] { return second->thumbnailsDrawn() == 1; }, 30));
+  ASSERT_TRUE(driver.tap("titlebar_back_button"));
+  driver.advance(1);
+  auto* navigation = navigationOf(delegate->topModalController());
+  ASSERT_NE(navigation, nullptr);
+  ASSERT_EQ(navigation->topViewController().get(), first);
+  ASSERT_TRUE(driver.waitFor([&] { return first->thumbnailsDrawn() == 3; }, 30));
+  EXPECT_NE(driver.find(localized("preview.selected") + ": 2 / 3"), nullptr);
+  EXPECT_EQ(first->pageCount(), 3);
+
+  std::optional<ValueDict> finished;
+  auto observer = NotificationCenter::defaultCenter().addObserver(
+      PrintManager::kPrintFinishedNotification, nullptr, [&](const Notification& note) { finished = note.userInfo; });
+  ASSERT_TRUE(driver.tap(localized("button.print")));
+  EXPECT_EQ(driver.currentAlert(), nullptr) << "no \"No pages selected\"";
+  ASSERT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 120));
+  EXPECT_EQ(finished->count("error"), 0u);
+  auto pcl = test::readPcl(listener.bytes());
+  EXPECT_EQ(pcl.error, "");
+  EXPECT_EQ(pcl.pages.size(), 2u);
 }
 
 // Two photos of the shared album, their folder removed (by the user or another
@@ -234,6 +284,10 @@ TEST(PrintPathTest, CancelEndsAJobToAPrinterThatNeverAnswers) {
   ASSERT_TRUE(driver.waitFor([&] { return status->superview() != nullptr; }, 10)) << "the status shows";
   EXPECT_EQ(status->cancelButton()->currentTitle(), localized("button.cancel"));
   ASSERT_TRUE(driver.tap(status->cancelButton().get()));
+  ASSERT_TRUE(driver.waitFor([&] { return status->textLabel()->text() == "Stopped"; }, 5));
+  // A second Cancel on the job's end leaves it readable.
+  driver.tap(status->cancelButton().get());
+  EXPECT_EQ(status->textLabel()->text(), "Stopped");
   ASSERT_TRUE(driver.waitFor([&] { return finished.has_value(); }, 5)) << "Cancel ends the wait";
   EXPECT_TRUE(driver.waitFor([&] { return status->superview() == nullptr; }, 5));
   EXPECT_TRUE(driver.waitFor([&] { return printer.allClosedByClient(); }, 5)) << "the connection is let go";

@@ -537,7 +537,7 @@ class WholeJob : public StoppedJob, public ::testing::WithParamInterface<Holding
       }
       target = server->address();
     } else {
-      wsd.emplace(test::FakeWsdOptions{.patience = 600s});
+      wsd.emplace(test::FakeWsdOptions{.cancelStatus = cancelStatus, .patience = 600s});
       const std::string service = wsd->printServiceUrl();  // http://HOST:PORT/print
       target = service.substr(7, service.rfind('/') - 7);
     }
@@ -609,6 +609,8 @@ class WholeJob : public StoppedJob, public ::testing::WithParamInterface<Holding
   }
 
   test::ScopedEnv idle{"QUORLANE_HTTP_IDLE_SECONDS", kIdleLimit};
+  // How a WS-Print printer answers CancelJob.
+  int cancelStatus = 200;
   test::PeerProcess* server = nullptr;
   int lastJobBefore = 0;
   std::optional<test::FakeWsdPrinter> wsd;
@@ -662,6 +664,43 @@ TEST_P(WholeJob, SilentWithTheWholeJobStaysAtThePrinterUntilCancel) {
     EXPECT_EQ(wsd->cancelledJobs(), std::vector<std::string>{"42"});
   }
 }
+
+// WS-Print's Cancel while the printer has the whole document and is silent:
+// "Stopping..." stays until the printer answers CancelJob, and the user reads
+// "Stopped" only when it accepted it; a printer that refuses it may print
+// the job, and the user is told so.
+class WithdrawnJob : public WholeJob {
+ protected:
+  // Prints, cancels once the printer has the whole document, and lets the
+  // printer answer CancelJob with `answer` a second later.
+  void cancelAnswered(int answer) {
+    cancelStatus = answer;
+    auto status = printWhole({.hold = 600s});
+    ASSERT_NE(status, nullptr);
+    const std::string showing = status->textLabel()->text();
+    wsd->holdCancel();
+    EXPECT_TRUE(driver.tap(status->cancelButton().get()));
+    ASSERT_TRUE(driver.waitFor([&] { return !wsd->cancelledJobs().empty(); }, 10)) << "CancelJob is sent";
+    driver.waitFor([] { return false; }, 1);
+    EXPECT_EQ(status->textLabel()->text(), localized("status.stopping")) << "told before the printer answered";
+    EXPECT_FALSE(finished.has_value());
+    const auto released = Steady::now();
+    wsd->releaseCancel();
+    auto end = told(*status, showing, released, 15);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->first, answer == 200 ? "Stopped" : localized("status.unconfirmed"));
+    std::printf("CancelJob answered %d: \"%s\" %.1f s after the answer was let go\n", answer, end->first.c_str(),
+                end->second);
+    EXPECT_EQ(wsd->cancelledJobs(), std::vector<std::string>{"42"});
+  }
+};
+
+TEST_P(WithdrawnJob, IsToldStoppedOnceThePrinterAcceptedCancelJob) { cancelAnswered(200); }
+
+TEST_P(WithdrawnJob, ThatThePrinterRefusedToCancelIsToldItMayStillPrint) { cancelAnswered(400); }
+
+INSTANTIATE_TEST_SUITE_P(WsPrint, WithdrawnJob, ::testing::Values(HoldingPrinter{"WsPrint", "WSD/WPRT", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The printer is gone (its connection reset, as by one that restarted) with
 // the whole job and no answer: the user is told at once that it took the

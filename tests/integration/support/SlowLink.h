@@ -52,6 +52,11 @@ struct SlowReading {
   // This long after it began to hold, the printer is gone: both sides of
   // the connection are reset, and what it held never reaches the printer.
   std::optional<std::chrono::seconds> goneAfter = std::nullopt;
+  // A connection that carried more than this many bytes ends once the
+  // printer has answered on it: the printer reads no further request on it
+  // and closes it, as some printers close a job's connection after their
+  // answer to the document, without saying so in the answer.
+  size_t closeAfterAnswerPast = SIZE_MAX;
 };
 
 class SlowLink {
@@ -110,6 +115,8 @@ class SlowLink {
     const auto colon = target_.find(':');
     auto address = net::resolveIPv4(target_.substr(0, colon), static_cast<uint16_t>(std::stoi(target_.substr(colon + 1))));
     if (!address || ::connect(printer.fd(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) return;
+    std::atomic<size_t> carried{0};
+    std::atomic<bool> closing{false};
     std::thread answers([&] {
       std::vector<uint8_t> bytes(65536);
       while (!stop_) {
@@ -118,7 +125,16 @@ class SlowLink {
         ssize_t n = ::recv(printer.fd(), bytes.data(), bytes.size(), 0);
         if (n <= 0) break;
         std::this_thread::sleep_for(reading_.answerDelay);
+        if (carried >= reading_.closeAfterAnswerPast) closing = true;
         ::send(sender.fd(), bytes.data(), static_cast<size_t>(n), MSG_NOSIGNAL);
+        // The rest of the answer follows within a moment; then the printer
+        // hangs up.
+        pollfd more{printer.fd(), POLLIN, 0};
+        if (closing && ::poll(&more, 1, 300) == 0) {
+          ::shutdown(sender.fd(), SHUT_RDWR);
+          ::shutdown(printer.fd(), SHUT_RDWR);
+          break;
+        }
       }
       ::shutdown(sender.fd(), SHUT_WR);  // the printer's end reaches the sender
     });
@@ -189,6 +205,7 @@ class SlowLink {
       part.resize(static_cast<size_t>(n));
       const size_t before = read;
       read += part.size();
+      carried = read;
       taken_ += part.size();
       const size_t now = before >= holdFrom ? 0 : std::min(part.size(), holdFrom - before);
       if (now < part.size()) {
@@ -200,6 +217,7 @@ class SlowLink {
         holding_ += part.size() - now;
         part.resize(now);
       }
+      if (closing) continue;  // a request after the answer is never read
       if (!part.empty() && !printer.send(part)) break;
     }
     // The printer reads what its buffer held before it hears the end, or

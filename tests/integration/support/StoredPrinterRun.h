@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "connectivity/discovery/DiscoveredPrinterRecords.h"
@@ -56,6 +57,20 @@ inline std::unique_ptr<ChildProcess> startScript(const TempDir& run,
   command.insert(command.end(), options.begin(), options.end());
   if (document) command.push_back(document->string());
   return std::make_unique<ChildProcess>(command, run.path() / "quorlane.log");
+}
+
+// Whether the script started by startScript (its output in `log`) has come
+// to a `dump` line within `limit`, as a script does to tell the test it has
+// reached a step; false at once when the script failed.
+inline bool scriptReachedDump(const std::filesystem::path& log, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const std::string said = readFile(log);
+    if (said.find("script failed") != std::string::npos) return false;
+    if (said.find("\nWindow (") != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 // Runs the script as startScript does; answers the exit status and leaves

@@ -168,7 +168,7 @@ expect "Print through a computer"
 
 // The wizard reached from the preview of a three-page document: its test
 // page borrows the print manager, and the preview prints the document whole
-// afterwards.
+// afterwards, at the document's own margins (none), not the test page's.
 TEST_F(WizardApplication, AfterTheTestPageThePreviewPrintsItsOwnDocument) {
   test::TempDir run("wizard-preview");
   const auto document = run.path() / "three pages.pdf";
@@ -202,6 +202,22 @@ await "Printing complete" 120
     auto pcl = test::readPcl(std::vector<uint8_t>(received[i].begin(), received[i].end()));
     EXPECT_EQ(pcl.error, "");
     pages.push_back(pcl.pages.size());
+    if (i + 1 < received.size() || pcl.pages.empty()) continue;
+    // The first page's bar is a third of the PDF page wide (200 of 595
+    // points); fitted onto this printer's paper it prints 0.27 of its width,
+    // laid out inside the test page's margins 0.24.
+    const auto& page = pcl.pages.front();
+    int left = page.width, right = -1;
+    for (int y = 0; y < page.height; y += 4) {
+      for (int x = 0; x < page.width; ++x) {
+        if (page.black(x, y)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    ASSERT_GT(right, left) << "the page is blank";
+    EXPECT_GT(double(right - left) / page.width, 0.26) << "the document is shrunk into the test page's margins";
   }
   EXPECT_EQ(pages, (std::vector<size_t>{1, 3}));
 }

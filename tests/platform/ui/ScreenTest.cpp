@@ -3,6 +3,8 @@
 // the same pixels as the headless renderer.
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -343,6 +345,72 @@ TEST_F(SdlWindow, IsInTheBackgroundOnlyWhileHidden) {
   SDL_ShowWindow(window);
   EXPECT_TRUE(pumpUntil([&] { return foreground == 1 && active == 3; }));
   SDL_DestroyWindow(other);
+}
+
+// The window manager's close (WM_DELETE_WINDOW, sent to the window as a
+// window manager sends it) asks the application first: a handler that holds
+// the close keeps the program running until it ends it; without one, or
+// when it lets the window close, the program ends.
+TEST_F(SdlWindow, TheWindowManagersCloseAsksTheApplicationFirst) {
+  // Xlib, as the window manager speaks it; loaded here, as SDL loads it.
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!x11) GTEST_SKIP() << "libX11 cannot be loaded";
+  using Display = struct _XDisplay;
+  auto openDisplay = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  auto internAtom = reinterpret_cast<unsigned long (*)(Display*, const char*, int)>(dlsym(x11, "XInternAtom"));
+  auto sendEvent = reinterpret_cast<int (*)(Display*, unsigned long, int, long, void*)>(dlsym(x11, "XSendEvent"));
+  auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
+  auto closeDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+  ASSERT_TRUE(openDisplay && internAtom && sendEvent && flush && closeDisplay);
+  Display* display = openDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(host->windowId()), &info));
+  ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+  const unsigned long window = info.info.x11.window;
+  auto askToClose = [&] {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = internAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(internAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    sendEvent(display, window, False, NoEventMask, &event);
+    flush(display);
+  };
+  // The host reads the window system's events on its frame timer.
+  auto pumpUntil = [&](const std::function<bool()>& done) {
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !done() && std::chrono::steady_clock::now() < deadline;) {
+      RunLoop::main().advanceClock(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  };
+
+  int asked = 0;
+  bool mayClose = false;
+  Application::shared().clearTerminated();
+  Application::shared().setCloseHandler([&] {
+    ++asked;
+    return mayClose;
+  });
+  askToClose();
+  ASSERT_TRUE(pumpUntil([&] { return asked == 1; })) << "the close never reached the application";
+  EXPECT_FALSE(Application::shared().isTerminated()) << "a held close keeps the program running";
+
+  mayClose = true;
+  askToClose();
+  EXPECT_TRUE(pumpUntil([&] { return Application::shared().isTerminated(); }));
+  EXPECT_EQ(asked, 2);
+
+  Application::shared().setCloseHandler({});
+  Application::shared().clearTerminated();
+  closeDisplay(display);
+  dlclose(x11);
 }
 
 }  // namespace

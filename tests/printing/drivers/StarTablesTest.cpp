@@ -53,7 +53,9 @@ TEST(StarPrintTest, TheModelWordOfTheTitleChoosesTheRoll) {
   ASSERT_EQ(printer.papers().size(), 6u);
   EXPECT_EQ(printer.papers()[0]->serverId(), "paper_id_roll1");
   EXPECT_EQ(printer.papers()[0]->displayWidth(), 578);
-  EXPECT_EQ(printer.papers()[0]->width(), 529);
+  // Laid out as wide as the head prints (384 dots, 8 a millimetre), so a
+  // page is not stretched longer than its roll.
+  EXPECT_EQ(printer.papers()[0]->width(), 480);
   EXPECT_EQ(printer.papers()[5]->height(), 2794);
 
   printer.setTitle("SM-T300i");
@@ -62,6 +64,7 @@ TEST(StarPrintTest, TheModelWordOfTheTitleChoosesTheRoll) {
   EXPECT_EQ(printer.papers()[1]->displayWidth(), 867);
   EXPECT_EQ(printer.papers()[1]->displayHeight(), 762);
   EXPECT_EQ(printer.papers()[1]->height(), 811);
+  EXPECT_EQ(printer.papers()[1]->width(), 720);
 
   printer.setTitle("SM-T400i");
   ASSERT_TRUE(library.setDriverDetails(printer));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "FakePageProvider.h"
@@ -155,6 +156,9 @@ TEST_F(PrintManagerTest, SenderPositionsSkipExcludedPages) {
 
   globals().currentPrinter = makePrinter(100, 100, 254, false);
   manager->recalcPage();
+  provider->pages = 5;
+  manager->printWithoutPreview(nullptr);
+  ASSERT_EQ(manager->sender->started, 3);
   gfx::Image delivered;
   manager->jobSender_ImageAsyncForPage(1, 3, 2, 2, [&](gfx::Image image) { delivered = image; });
   EXPECT_EQ(statusView().progressLabel()->text(), localized("status.page") + " 4/6");
@@ -307,6 +311,83 @@ TEST_F(PrintManagerTest, APrintTappedWhileTheStoredPrinterIsCheckedWaitsForTheCh
     advance(PrintManager::kSuccessDelay);
     EXPECT_FALSE(manager->isPrinting());
   }
+}
+
+// The job prints what Print was tapped on: the content, its page choice and
+// the geometry it was laid out at, whatever is opened, chosen or laid out
+// while it waits for its printer's check or runs. What was opened meanwhile
+// comes once the job has ended.
+TEST_F(PrintManagerTest, AJobPrintsWhatWasTappedWhateverIsOpenedMeanwhile) {
+  for (bool waitsForCheck : {true, false}) {
+    SCOPED_TRACE(waitsForCheck ? "waiting for the check" : "running");
+    auto printer = makePrinter(1000, 2000, 254, false);
+    globals().currentPrinter = printer;
+    auto tapped = std::make_shared<test::FakePageProvider>();
+    tapped->pages = 3;
+    manager->setPageProvider(tapped);
+    manager->recalcPage();
+    manager->setExcludedPages({2});
+    manager->sender->started.reset();
+    if (waitsForCheck) {
+      printer->setOnline(false);
+      PrinterCheck::begin(printer);
+    }
+    manager->printWithoutPreview(nullptr);
+    EXPECT_EQ(manager->sender->started.has_value(), !waitsForCheck);
+
+    // Another document opened, its pages chosen and laid out on another paper.
+    auto opened = std::make_shared<test::FakePageProvider>();
+    opened->pages = 1;
+    manager->setPageProvider(opened);
+    manager->print();
+    manager->setExcludedPages({});
+    printer->profile()->paper()->setWidth(500);
+    manager->recalcPage();
+    if (waitsForCheck) {
+      printer->setOnline(true);
+      PrinterCheck::end(printer);
+      driver.runUntilIdle();
+    }
+    ASSERT_EQ(manager->sender->started, 2);
+    std::vector<gfx::Size> sizes;
+    for (int64_t page : {1, 2}) {
+      manager->jobSender_ImageAsyncForPage(page, 2, 1, 1, [&](gfx::Image image) {
+        sizes.push_back({double(image.width()), double(image.height())});
+      });
+    }
+    driver.runUntilIdle();
+    // Pages rendered ahead may be drawn twice; none is another's.
+    EXPECT_EQ(std::set<int64_t>(tapped->prepared.begin(), tapped->prepared.end()), (std::set<int64_t>{1, 3}));
+    EXPECT_TRUE(opened->prepared.empty());
+    EXPECT_EQ(sizes, (std::vector<gfx::Size>{{1000, 2000}, {1000, 2000}}));
+    EXPECT_EQ(tapped->starts, tapped->finishes + 1);
+
+    manager->jobSender_Finished();
+    advance(PrintManager::kSuccessDelay);
+    driver.runUntilIdle();
+    EXPECT_FALSE(manager->isBusy());
+    EXPECT_EQ(tapped->starts, tapped->finishes);
+    EXPECT_EQ(manager->pageProvider(), opened) << "the document opened meanwhile shows now";
+  }
+}
+
+// The set-up wizard borrows the manager for its test page: afterwards the
+// open document is laid out at its own margins again, with its page choice.
+TEST_F(PrintManagerTest, ABorrowedJobGivesTheContentBackWithItsLayout) {
+  globals().currentPrinter = makePrinter(2100, 2970, 300, false);
+  manager->recalcPage();
+  manager->setExcludedPages({2});
+  const gfx::Rect rect = manager->printRect();
+  auto testPage = std::make_shared<test::FakePageProvider>();
+  testPage->margin = 300;
+  manager->printBorrowed(testPage, {1});
+  ASSERT_TRUE(manager->isPrinting());
+  EXPECT_NE(manager->printRect(), rect);
+  manager->jobSender_Finished();
+  advance(PrintManager::kSuccessDelay);
+  EXPECT_EQ(manager->pageProvider(), provider);
+  EXPECT_EQ(manager->printRect(), rect);
+  EXPECT_EQ(manager->excludedPages(), std::vector<int64_t>{2});
 }
 
 TEST_F(PrintManagerTest, PrinterWithoutSenderEndsTheJob) {

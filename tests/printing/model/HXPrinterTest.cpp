@@ -4,6 +4,7 @@
 #include "printing/model/HXPaper.h"
 #include "printing/model/HXPrinter.h"
 #include "printing/model/HXProfile.h"
+#include "support/TempDir.h"
 
 namespace quorlane {
 namespace {
@@ -301,10 +302,28 @@ TEST(PrintProfileTest, ResetFromPrinterFitsTheChoicesToTheCapabilities) {
   printer.setHasColor(false);
   printer.setDefaultPaperId("Tabloid");
   profile.resetFromPrinter(printer);
-  EXPECT_FALSE(profile.paper());
   EXPECT_FALSE(profile.landscape());
   EXPECT_EQ(profile.color(), 0);
-  EXPECT_EQ(profile.getPaperSize(), (HXProfile::Size{2160, 2790}));
+
+  // A default the printer does not list, or none: one of its own papers,
+  // the locale's where it has it, else its first; never a size it lacks.
+  struct Case {
+    const char* locale;
+    std::optional<std::string> defaultId;
+    HXPrinter::Papers papers;
+    size_t chosen;
+  };
+  const HXPrinter::Papers office = printer.papers();
+  const HXPrinter::Papers rolls = {paper("paper_id_roll1", 720, 437), paper("paper_id_roll2", 720, 811)};
+  for (const auto& c : {Case{"en_US.UTF-8", "Tabloid", office, 1}, Case{"de_DE.UTF-8", std::nullopt, office, 0},
+                        Case{"en_US.UTF-8", std::nullopt, rolls, 0}}) {
+    SCOPED_TRACE(c.locale);
+    test::ScopedEnv locale("LC_ALL", c.locale);
+    printer.setPapers(c.papers);
+    printer.setDefaultPaperId(c.defaultId);
+    profile.resetFromPrinter(printer);
+    EXPECT_EQ(profile.paper(), c.papers[c.chosen]);
+  }
 }
 
 TEST(PrintProfileTest, CustomPaperUsesTheProfileSize) {

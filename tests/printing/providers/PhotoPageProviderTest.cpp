@@ -131,6 +131,39 @@ TEST(PhotoPageProviderTest, PhonePhotoCacheReadsChosenLibraryPhotos) {
   EXPECT_EQ(fewerAssets.count(), 3u);
 }
 
+// A chosen album photo that cannot be read fails its page naming the file,
+// whether the page is drawn on the main thread or on a worker.
+TEST(PhotoPageProviderTest, AnAlbumPhotoThatCannotBeReadIsNamed) {
+  test::SelectedPrinter selected(30);
+  test::TempDir pictures;
+  std::vector<uint8_t> png = gfx::PngCodec::encode(photo(10, 5));
+  test::writeFile(pictures / "beach.png", std::string(png.begin(), png.end()));
+  test::writeFile(pictures / "damaged.png", "not a picture");
+  std::vector<std::filesystem::path> assets = gfx::PhotoLibrary(pictures.path()).fetchAssets();
+  ASSERT_EQ(assets.size(), 2u);
+  PhotoPageProvider provider(std::make_shared<PhonePhotoCache>(assets, std::vector<int64_t>{0, 1}));
+  provider.start();
+  ASSERT_EQ(provider.pageCountInRect({0, 0, 50, 50}), 2);
+  for (int64_t page : {1, 2}) {
+    bool prepared = false;
+    provider.preparePage(page, [&] { prepared = true; });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return prepared; }, std::chrono::seconds(10)));
+    const auto error = provider.preparedPageError();
+    if (page == 1) {
+      EXPECT_FALSE(error) << *error;
+    } else {
+      ASSERT_TRUE(error);
+      EXPECT_NE(error->find("damaged.png"), std::string::npos) << *error;
+    }
+  }
+  auto drawer = provider.threadDrawers()();
+  ASSERT_NE(drawer, nullptr);
+  auto context = gfx::BitmapContext::create({50, 50});
+  drawer->drawPageInRect(2, *context, {0, 0, 50, 50});
+  ASSERT_TRUE(drawer->lastPageError());
+  EXPECT_NE(drawer->lastPageError()->find("damaged.png"), std::string::npos) << *drawer->lastPageError();
+}
+
 TEST(PhotoPageProviderTest, TwoPassesGiveTheSamePages) {
   test::SelectedPrinter selected(30);
   test::TempDir pictures;

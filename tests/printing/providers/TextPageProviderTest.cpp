@@ -206,7 +206,13 @@ TEST(TextPageProviderTest, ReadsAFileUpToItsBoundAsUtf8) {
   const Case cases[] = {
       {"UTF-8 as it is", "caf\xc3\xa9", 0, "caf\xc3\xa9", ""},
       {"other bytes as ISO 8859-1", "caf\xe9", 0, "caf\xc3\xa9", ""},
-      {"exactly the bound", "", bound, std::string(bound, '\0'), ""},
+      {"UTF-16 little-endian with its mark", std::string("\xFF\xFEH\0\xE9\0\n\0" "2\0", 10), 0, "H\xc3\xa9\n2", ""},
+      {"UTF-16 big-endian with its mark", std::string("\xFE\xFF\0H\0\xE9\xD8\x3D\xDE\x00", 10), 0,
+       "H\xc3\xa9\xf0\x9f\x98\x80", ""},
+      {"UTF-16 cut in a character", std::string("\xFF\xFEH\0i\0!", 7), 0, "Hi", ""},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" "caf\xc3\xa9", 0, "caf\xc3\xa9", ""},
+      {"UTF-8 with a stray NUL", std::string("caf\xc3\xa9\0 cr\xc3\xa8me\n2", 15), 0, "caf\xc3\xa9 cr\xc3\xa8me\n2", ""},
+      {"exactly the bound, NULs that print nothing", "", bound, std::string(), ""},
       {"one byte over", "", bound + 1, std::nullopt, "cloud.text-too-large"},
   };
   for (const Case& c : cases) {

@@ -124,6 +124,9 @@ TEST(PhotoCachesTest, PickedPicturesPrintInPickOrderAndOutOfRangeAsksGetNull) {
   test::writeFile(folder / "broken.png", "not a picture");
   ItemProviderPhotoCache cache({folder / "b.png", folder / "a.png", folder / "broken.png"});
   EXPECT_EQ(widthsOf(cache), (std::vector<int>{22, 21, 0}));
+  // A picture that cannot be read is told by its name.
+  EXPECT_EQ(cache.nameOf(2), "broken.png");
+  EXPECT_EQ(cache.nameOf(3), std::nullopt);
   // The photo page provider asks for index -1 before its first page.
   for (int index : {-1, 3}) {
     auto image = resolve(cache, index);
