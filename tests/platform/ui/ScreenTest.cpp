@@ -38,7 +38,6 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowSnapshot.h"
 #include "support/TempDir.h"
-#include "support/Xvfb.h"
 #include "integration/support/LoopbackServer.h"
 #include "platform/foundation/http/HttpClient.h"
 
@@ -264,11 +263,46 @@ TEST_F(ScreenTest, RotationSwitchesTheTabletProfile) {
   EXPECT_EQ(nav->navigationBar()->width(), 1024);
 }
 
+// An X server of our own for the window tests; skipped where none is
+// installed. SDL opens its display once per process, so the tests share one.
+class Xvfb {
+ public:
+  Xvfb() {
+    for (int display = 90; display < 120; ++display) {
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) continue;
+      std::string name = ":" + std::to_string(display);
+      const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "800x1100x24", "-nolisten", "tcp", nullptr};
+      if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return;
+      for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      display_ = name;
+      return;
+    }
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+Xvfb& xServer() {
+  static Xvfb server;
+  return server;
+}
+
 // A real window on the shared X server, showing the demo screens.
 class SdlWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::Xvfb& server = test::xServer();
+    Xvfb& server = xServer();
     if (server.display().empty()) GTEST_SKIP() << "Xvfb is not available";
     display_.emplace("DISPLAY", server.display().c_str());
     host = SdlWindowHost::open(DeviceProfile::phone(), 1);

@@ -30,7 +30,7 @@
 #include "platform/ui/SdlWindowHost.h"
 #include "support/TempDir.h"
 #include "support/WebEngine.h"
-#include "support/Xvfb.h"
+#include "support/XServer.h"
 
 namespace quorlane {
 namespace {
@@ -194,7 +194,7 @@ TEST(WebArchiveReaderTest, ReadsTheMainResourceOrSaysWhy) {
 class WindowClipboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::Xvfb& server = test::xServer();
+    test::Xvfb& server = test::Xvfb::shared();
     if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
     display_.emplace("DISPLAY", server.display());
     std::string problem;
