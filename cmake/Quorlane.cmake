@@ -23,6 +23,7 @@ set(QUORLANE_UNITY_SKIP
   src/platform/ui/PrintService.cpp
   src/platform/ui/TableViewCell.cpp
   src/platform/ui/TextField.cpp
+  src/platform/ui/X11Clipboard.cpp
   src/platform/web/OfficeConverter.cpp
   src/printing/drivers/BrotherPJMWRJ.cpp
   src/printing/drivers/Canon.cpp

@@ -2,13 +2,13 @@
 
 #include <plist/plist.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "core/util/NamedFileProblem.h"
+#include "extension/SharedNames.h"
 #include "platform/foundation/TypeIdentifiers.h"
 #include "platform/graphics/ImageDecoder.h"
 
@@ -27,15 +27,11 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path, std::strin
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// "scheme:" made of letters, digits, "+", "-" and ".", starting with a letter.
-bool hasScheme(const std::string& text) {
-  auto colon = text.find(':');
-  if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
-  for (size_t i = 1; i < colon; ++i) {
-    char c = text[i];
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
-  }
-  return true;
+// "~/" as a shell would expand it; every other argument as it stands.
+std::string expandHome(const std::string& argument) {
+  const char* home = std::getenv("HOME");
+  if (!argument.starts_with("~/") || !home || !*home) return argument;
+  return (fs::path(home) / argument.substr(2)).string();
 }
 
 std::string fileURLString(const fs::path& path) { return "file://" + path.string(); }
@@ -63,20 +59,23 @@ std::optional<std::string> imageTypeOfFile(const fs::path& path) {
 std::shared_ptr<ItemProvider> CommandLineItems::itemForArgument(const std::string& argument) {
   auto provider = std::make_shared<ItemProvider>();
   std::error_code code;
-  if (fs::is_regular_file(argument, code)) {
-    fs::path path = fs::absolute(argument, code);
-    ItemURL url{fileURLString(path), path};
+  const std::string path = expandHome(argument);
+  if (fs::is_regular_file(path, code)) {
+    fs::path file = fs::absolute(path, code);
+    ItemURL url{fileURLString(file), file};
     auto deliver = [url](std::string&) -> SharedItem { return url; };
-    if (auto imageType = imageTypeOfFile(path)) provider->registerItem(*imageType, deliver);
+    if (auto imageType = imageTypeOfFile(file)) provider->registerItem(*imageType, deliver);
     provider->registerItem(uttype::kFileURL, deliver);
-  } else if (looksLikePath(argument) || fs::exists(argument, code)) {
+  } else if (looksLikePath(argument) || fs::exists(path, code)) {
     // A file that is not there is an error to show, never text to print.
-    bool exists = fs::exists(argument, code);
+    bool exists = fs::exists(path, code);
     provider->registerItem(uttype::kFileURL, [argument, exists](std::string& error) -> SharedItem {
       error = exists ? NamedFileProblem::notAFile(argument) : NamedFileProblem::doesNotExist(argument);
       return std::monostate{};
     });
-  } else if (hasScheme(argument)) {
+  } else if (SharedNames::webHost(argument)) {
+    // Only a web address is a link to load; any other text, "Note: ..." or
+    // a mailto: address among it, is a note.
     provider->registerItem(uttype::kURL, [argument](std::string&) -> SharedItem { return ItemURL{argument, {}}; });
   } else {
     provider->registerItem(uttype::kPlainText, [argument](std::string&) -> SharedItem { return argument; });

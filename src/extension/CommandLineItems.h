@@ -1,7 +1,8 @@
 #pragma once
 // Turns qfpext's arguments into the attachments of a share request: an
-// existing file is a file URL (an image file also offers its image type),
-// an address with a scheme is a URL, anything else is plain text.
+// existing file ("~/" is the home folder) is a file URL (an image file also
+// offers its image type), an http or https address is a URL, anything else
+// is plain text.
 // "--image FILE" hands over the file's bytes as an image object, "--page FILE"
 // a property list with the browser's "htmlBody", "siteUrl" and "htmlTitle".
 

@@ -23,6 +23,16 @@ std::string escapeHTML(const std::string& text) {
   return replaceAll(replaceAll(replaceAll(text, "&", "&amp;"), "<", "&lt;"), ">", "&gt;");
 }
 
+// Markup a browser copied with its styles ("<p style=...>...</p>") is shown
+// as the page it is; any other text prints as written, "<p>" and "style="
+// in it included.
+bool isStyledMarkup(const std::string& text) {
+  constexpr const char* kBlank = " \t\r\n";
+  const size_t first = text.find_first_not_of(kBlank);
+  if (first == std::string::npos || text[first] != '<') return false;
+  return text[text.find_last_not_of(kBlank)] == '>' && text.find("style=") != std::string::npos;
+}
+
 std::string stringFor(const ValueDict& dict, const std::string& key) {
   auto it = dict.find(key);
   const std::string* text = it == dict.end() ? nullptr : it->second.string();
@@ -84,7 +94,7 @@ std::optional<DocumentOperation::PageSource> DocumentOperation::pageSourceFor(co
       fileName_ = *host;
       return PageSource{*text, {}, {}};
     }
-    if (text->find("style=") != std::string::npos) {
+    if (isStyledMarkup(*text)) {
       fileName_ = "PlainText";
       return PageSource{{}, *text, {}, true};
     }
@@ -118,7 +128,9 @@ void DocumentOperation::webViewDidFinishLoad(web::WebView& webView) {
   std::optional<std::string> error;
   if (!isCancelled()) {
     std::string problem;
-    if (!pdfConverter_.convertSharedItemToPDF(webView_, fileName_, problem)) error = localized("extension.could-not-save");
+    if (!pdfConverter_.convertSharedItemToPDF(webView_, fileName_, problem)) {
+      error = ExtensionError::couldNotStore(PDFConverter::fileNameFor(fileName_), problem).localizedDescription;
+    }
   }
   finishLoad(error);
 }
@@ -145,10 +157,11 @@ void DocumentOperation::cancel() {
 }
 
 void DocumentOperation::copyDocument(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
   std::string error;
-  if (!SharedFileWriter::copy(DirectoryManager::shareDirectoryPath(), path.filename().string(), path, error,
+  if (!SharedFileWriter::copy(DirectoryManager::shareDirectoryPath(), name, path, error,
                               [this] { return isCancelled(); })) {
-    if (!isCancelled()) delegateError(ExtensionError::couldNotSaveFile());
+    if (!isCancelled()) delegateError(ExtensionError::couldNotStore(name, error));
   }
 }
 

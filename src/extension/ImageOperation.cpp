@@ -1,7 +1,9 @@
 #include "extension/ImageOperation.h"
 
 #include "core/util/DirectoryManager.h"
+#include "core/util/NamedFileProblem.h"
 #include "extension/SharedFileWriter.h"
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/JpegCodec.h"
 
 namespace quorlane {
@@ -23,7 +25,7 @@ void ImageOperation::main() {
   }
 }
 
-std::optional<std::filesystem::path> ImageOperation::albumPath() {
+std::optional<std::filesystem::path> ImageOperation::albumPath(const std::string& item) {
   auto share = DirectoryManager::shareDirectoryPath();
   auto album = share / "Album.imgprint";
   std::error_code code;
@@ -33,29 +35,51 @@ std::optional<std::filesystem::path> ImageOperation::albumPath() {
     std::filesystem::permissions(album, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, code);
     return album;
   }
-  delegateError(ExtensionError::couldNotSaveFile());
+  if (share.empty()) {
+    delegateError(ExtensionError::couldNotSaveFile(item, "no shared folder"));
+  } else {
+    delegateError(ExtensionError::couldNotSaveFile(
+        item, code ? code.message() : album.filename().string() + " is no folder"));
+  }
   return std::nullopt;
 }
 
 void ImageOperation::createImage(const gfx::Image& image) {
-  auto album = albumPath();
+  auto album = albumPath(kImageObjectName);
   if (!album) return;
   std::vector<uint8_t> jpeg = gfx::JpegCodec::encode(image, kJpegQuality);
   std::string error;
-  if (jpeg.empty() || !SharedFileWriter::write(*album, "1.jpeg", jpeg, error)) {
-    delegateError(ExtensionError::couldNotSaveFile());
+  if (jpeg.empty()) error = "the picture could not be encoded";
+  auto written = jpeg.empty() ? std::nullopt : SharedFileWriter::write(*album, kImageObjectName, jpeg, error);
+  if (!written) {
+    delegateError(ExtensionError::couldNotStore(kImageObjectName, error));
+    return;
   }
+  SharedFileWriter::markNewest(*written);
 }
 
 void ImageOperation::copyImage(const ItemURL& url) {
-  auto album = albumPath();
-  if (!album || !url.file) return;
-  std::string extension = url.file->extension().string();
-  if (!extension.empty()) extension.erase(0, 1);
-  std::string error;
-  if (!SharedFileWriter::copy(*album, "image." + extension, *url.file, error, [this] { return isCancelled(); })) {
-    if (!isCancelled()) delegateError(ExtensionError::couldNotSaveFile());
+  if (!url.file) return;
+  const std::string name = url.file->filename().string();
+  // A picture that cannot be printed is refused now, by the user's name for
+  // it, never filed as ready to print.
+  std::string decodeError;
+  if (gfx::ImageDecoder::load(*url.file, &decodeError).isNull()) {
+    delegateError(ExtensionError::couldNotSaveFile(name, NamedFileProblem::pictureProblem(decodeError)));
+    return;
   }
+  if (isCancelled()) return;
+  auto album = albumPath(name);
+  if (!album) return;
+  // Stored under its own name, so whatever names it later names it as the
+  // user does.
+  std::string error;
+  auto written = SharedFileWriter::copy(*album, name, *url.file, error, [this] { return isCancelled(); });
+  if (!written) {
+    if (!isCancelled()) delegateError(ExtensionError::couldNotStore(name, error));
+    return;
+  }
+  SharedFileWriter::markNewest(*written);
 }
 
 }  // namespace quorlane

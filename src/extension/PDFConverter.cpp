@@ -27,13 +27,16 @@ std::optional<std::filesystem::path> PDFConverter::convertSharedItemToPDF(std::s
                                                                           const std::string& documentName,
                                                                           std::string& error) {
   webView_ = std::move(webView);
-  std::string base = SharedNames::fallback(SharedNames::withoutSlashes(documentName));
   std::vector<uint8_t> pdf = renderPDF(error);
   if (pdf.empty()) {
     if (error.empty()) error = "the page gave no PDF";
     return std::nullopt;
   }
-  return SharedFileWriter::write(DirectoryManager::shareDirectoryPath(), base + ".pdf", pdf, error);
+  return SharedFileWriter::write(DirectoryManager::shareDirectoryPath(), fileNameFor(documentName), pdf, error);
+}
+
+std::string PDFConverter::fileNameFor(const std::string& documentName) {
+  return SharedNames::fallback(SharedNames::withoutSlashes(documentName)) + ".pdf";
 }
 
 }  // namespace quorlane

@@ -30,6 +30,8 @@ class PDFConverter {
   // Writes "<name>.pdf" (made free) and answers its path; none with `error` set.
   std::optional<std::filesystem::path> convertSharedItemToPDF(std::shared_ptr<web::WebView> webView,
                                                               const std::string& documentName, std::string& error);
+  // The name a document is stored under before the free-name search.
+  static std::string fileNameFor(const std::string& documentName);
   // The paper and insets of the pages.
   web::PdfPrintOptions pageGeometry() const;
   std::vector<uint8_t> renderPDF(std::string& error);

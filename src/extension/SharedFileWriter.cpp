@@ -1,9 +1,11 @@
 #include "extension/SharedFileWriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "core/util/DirectoryManager.h"
 #include "platform/foundation/AtomicFile.h"
@@ -21,6 +23,13 @@ std::optional<std::filesystem::path> writeUnderFreeName(const std::filesystem::p
                                                         const AtomicFile::Filler& fill, std::string& error) {
   if (folder.empty()) {
     error = "no shared folder";
+    return std::nullopt;
+  }
+  // A folder that cannot be made is the reason to tell, not the file in it.
+  std::error_code made;
+  if (!std::filesystem::is_directory(folder, made) && !std::filesystem::create_directories(folder, made) && made) {
+    error = "cannot make " + folder.string() + ": " + made.message();
+    QLOG_ERROR("Cannot save {}: {}", name, error);
     return std::nullopt;
   }
   // A shared item is the user's document: only its owner reads it.
@@ -57,7 +66,7 @@ std::optional<std::filesystem::path> SharedFileWriter::copy(const std::filesyste
                                                             const std::function<bool()>& stop) {
   FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) {
-    error = "cannot read " + source.string();
+    error = "cannot read " + source.string() + ": " + std::strerror(errno);
     return std::nullopt;
   }
   return writeUnderFreeName(
@@ -68,12 +77,36 @@ std::optional<std::filesystem::path> SharedFileWriter::copy(const std::filesyste
           if (stop && stop()) return std::string("cancelled");
           ssize_t n = ::read(in.get(), piece.data(), piece.size());
           if (n < 0 && errno == EINTR) continue;
-          if (n < 0) return "cannot read " + source.string();
+          if (n < 0) return "cannot read " + source.string() + ": " + std::strerror(errno);
           if (n == 0) return std::nullopt;
           if (auto problem = AtomicFile::writeAll(fd, std::span(piece.data(), size_t(n)))) return problem;
         }
       },
       error);
+}
+
+void SharedFileWriter::markNewest(const std::filesystem::path& file) {
+  timespec newest{};
+  ::clock_gettime(CLOCK_REALTIME, &newest);
+  auto later = [](const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+  };
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(file.parent_path(), error), end; !error && it != end;
+       it.increment(error)) {
+    struct stat other {};
+    if (it->path() == file || ::stat(it->path().c_str(), &other) != 0) continue;
+    timespec after = other.st_mtim;
+    if (++after.tv_nsec == 1000000000) {
+      after.tv_nsec = 0;
+      ++after.tv_sec;
+    }
+    if (later(after, newest)) newest = after;
+  }
+  const timespec times[2] = {{0, UTIME_OMIT}, newest};
+  if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) {
+    QLOG_WARN("{} keeps its time: {}", file.string(), std::strerror(errno));
+  }
 }
 
 }  // namespace quorlane

@@ -35,6 +35,12 @@ class SharedFileWriter {
   static std::optional<std::filesystem::path> copy(const std::filesystem::path& folder, const std::string& name,
                                                     const std::filesystem::path& source, std::string& error,
                                                     const std::function<bool()>& stop = {});
+  // Gives `file` a modification time after that of every other file in its
+  // folder: the album has no index, and its readers list the pictures by
+  // that time, so they come in the order they were shared even when two are
+  // written within one tick of the file system's clock.
+  static void markNewest(const std::filesystem::path& file);
+
   // The bytes one piece of a copy moves.
   static constexpr size_t kCopyPiece = 1 << 20;
 };

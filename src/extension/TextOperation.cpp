@@ -18,7 +18,7 @@ void TextOperation::main() {
   std::vector<uint8_t> bytes(text->begin(), text->end());
   std::string error;
   if (!SharedFileWriter::write(DirectoryManager::shareDirectoryPath(), base + ".txt", bytes, error)) {
-    delegateError(ExtensionError::couldNotSaveFile());
+    delegateError(ExtensionError::couldNotStore(base + ".txt", error));
   }
 }
 

@@ -34,9 +34,9 @@ constexpr const char* kUsage =
 constexpr const char* kHelp =
     "Receives items shared from other programs and leaves them, one at a time, as printable files in the\n"
     "folder shared with Quorlane, whose \"Shared\" row lists them.\n"
-    "  ITEM           a file (copied: images into the Album.imgprint album, others under their own name),\n"
-    "                 an http or https address (loaded and stored as a PDF named after its host), or any\n"
-    "                 other text (stored as a PDF named after its first line)\n"
+    "  ITEM           a file (copied under its own name, pictures into the Album.imgprint album once\n"
+    "                 decoded), an http or https address (loaded and stored as a PDF named after its host),\n"
+    "                 or any other text (stored as a PDF named after its first line); ~/ is the home folder\n"
     "  --image FILE   the file's bytes as an image object (stored as JPEG)\n"
     "  --page FILE    a property list with htmlBody, siteUrl and htmlTitle (stored as a PDF named after the title)\n"
     "  --edition NAME the edition the Done screen names, with its icon and \"Please switch back to the ... app.\":\n"

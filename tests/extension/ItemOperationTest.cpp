@@ -14,6 +14,7 @@
 #include "platform/foundation/TypeIdentifiers.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/ImageDecoder.h"
+#include "sources/photos/PhotoFixtures.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -91,16 +92,17 @@ TEST_F(ItemOperationTest, ImageObjectsAreStoredAsJpegUnderFreeNames) {
   }
 }
 
-TEST_F(ItemOperationTest, ImageFilesAreCopiedByteForByteAndTheAlbumComesBack) {
-  test::writeFile(group / "shot.png", "not really a png");
-  test::writeFile(group / "noext", "raw");
+TEST_F(ItemOperationTest, ImageFilesAreCopiedByteForByteUnderTheirNamesAndTheAlbumComesBack) {
+  test::writePng(group / "shot.png", 6);
+  test::writePng(group / "noext", 7);
   run({ProviderOperation::initWithItemProvider(
       providerOf({uttype::kPNG}, ItemURL{"file://x", group / "shot.png"}))});
+  EXPECT_EQ(test::readFile(shared() / "Album.imgprint" / "shot.png"), test::readFile(group / "shot.png"));
   fs::remove_all(shared() / "Album.imgprint");
   run({ProviderOperation::initWithItemProvider(providerOf({uttype::kJPEG}, ItemURL{"file://y", group / "noext"}))});
   EXPECT_TRUE(delegate->errors.empty());
-  EXPECT_EQ(test::readFile(shared() / "Album.imgprint" / "image."), "raw");
-  EXPECT_FALSE(fs::exists(shared() / "Album.imgprint" / "image.png"));
+  EXPECT_EQ(test::readFile(shared() / "Album.imgprint" / "noext."), test::readFile(group / "noext"));
+  EXPECT_FALSE(fs::exists(shared() / "Album.imgprint" / "shot.png"));
 }
 
 TEST_F(ItemOperationTest, ItemsThatCannotBeStoredReportAnErrorAndLeaveNothing) {
@@ -118,7 +120,7 @@ TEST_F(ItemOperationTest, ItemsThatCannotBeStoredReportAnErrorAndLeaveNothing) {
   run({ProviderOperation::initWithItemProvider(failing)});
   ASSERT_EQ(delegate->errors.size(), 3u);
   EXPECT_EQ(delegate->errors[0], "Could not save file");
-  EXPECT_EQ(delegate->errors[1], "Could not save file");
+  EXPECT_EQ(delegate->errors[1], "Could not save file gone.pdf: No such file or directory.");
   EXPECT_EQ(delegate->errors[2], "The host took the item back.");
   for (auto& entry : fs::recursive_directory_iterator(shared())) {
     EXPECT_TRUE(entry.is_directory()) << entry.path();
@@ -132,7 +134,8 @@ TEST_F(ItemOperationTest, AMissingSharedFolderIsReportedNotDone) {
   text->setItemProvider(providerOf({uttype::kPlainText}, std::string("note")));
   text->setTypeIdentifier(uttype::kPlainText);
   run({ProviderOperation::initWithItemProvider(providerOf({uttype::kPNG}, redImage())), text});
-  EXPECT_EQ(delegate->errors, (std::vector<std::string>{"Could not save file", "Could not save file"}));
+  EXPECT_EQ(delegate->errors, (std::vector<std::string>{"Could not save file 1.jpeg: Not a directory.",
+                                                        "Could not save file note.txt: Not a directory."}));
   EXPECT_EQ(test::readFile(group / "SharedItems"), "in the way");
 }
 

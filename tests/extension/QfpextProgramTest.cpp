@@ -8,13 +8,18 @@
 #include <filesystem>
 
 #include "extension/DoneViewController.h"
+#include "extension/ImageOperation.h"
 #include "extension/ExtensionContext.h"
 #include "integration/support/ChildProcess.h"
 #include "integration/support/LoopbackServer.h"
 #include "support/FakeHttpServer.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
+#include "platform/foundation/Localization.h"
+#include "platform/graphics/ImageDecoder.h"
 #include "sources/photos/PhotoFixtures.h"
+#include "sources/photos/SharedImageThumbnailCache.h"
+#include "support/TestDocuments.h"
 #include "support/WebEngine.h"
 
 namespace quorlane {
@@ -53,6 +58,17 @@ class QfpextProgramTest : public ::testing::Test {
     return {status, test::readFile(dir / "output.log")};
   }
   fs::path shared() const { return dir / "group" / "SharedItems"; }
+  fs::path album() const { return shared() / "Album.imgprint"; }
+  // A run with no window and no script, which ends once the items are
+  // handled; its standard error apart in errors.log.
+  ProgramRun unattended(std::vector<std::string> arguments, std::vector<std::string> prefix = {}) {
+    std::vector<std::string> command = std::move(prefix);
+    command.push_back(test::binaryDir() + "/bin/qfpext");
+    command.push_back("--headless");
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return start(command, dir / "errors.log");
+  }
+  std::string errors() const { return test::readFile(dir / "errors.log"); }
 
   test::TempDir dir{"qfpext-program"};
   test::ScopedEnv groupEnv{"QUORLANE_GROUP", (dir / "group").string()};
@@ -110,14 +126,113 @@ TEST_F(QfpextProgramTest, FilesAreStoredOwnerOnlyAndImagesGoToTheAlbumByTheirCon
   EXPECT_EQ(run.status, ExtensionContext::kExitCompleted) << run.output;
   EXPECT_FALSE(fs::exists(shared() / "pic.")) << "an image is no document";
   auto album = shared() / "Album.imgprint";
-  EXPECT_EQ(test::readFile(album / "image."), test::readFile(dir / "pic"));
+  // Under its own name, which the free-name search ends with a dot.
+  EXPECT_EQ(test::readFile(album / "pic."), test::readFile(dir / "pic"));
   const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
   for (const auto& folder : {dir / "group", shared(), album}) {
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
   }
-  for (const auto& file : {shared() / "notes.pdf", album / "image."}) {
+  for (const auto& file : {shared() / "notes.pdf", album / "pic."}) {
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, ownerOnly) << file;
   }
+}
+
+// Whatever a user types is stored: text that merely holds a colon, a mailto:
+// address or a link with words after it is a note, "~/" is the home folder,
+// and text that holds "style=" or "<p>" without being markup prints as written.
+TEST_F(QfpextProgramTest, PlainTextAndHomePathsAreStoredAsTheUserWroteThem) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
+  test::ScopedEnv home("HOME", dir.path().string());
+  test::writeFile(dir / "mine.pdf", "%PDF-1.4 mine");
+  struct Case {
+    std::string text;
+    std::string stored;  // the PDF's name
+    std::vector<std::string> printed;  // lines the PDF must hold, in order
+  };
+  const Case cases[] = {
+      {"Note: call Bob at 5", "Note: call Bob .pdf", {"Note: call Bob at 5"}},
+      {"Recipe:\nflour and salt", "Recipe:.pdf", {"Recipe:", "flour and salt"}},
+      {"mailto:bob@example.com", "mailto:bob@exam.pdf", {"mailto:bob@example.com"}},
+      {"https://example.com/a then some words", "https:example.pdf", {"https://example.com/a then some words"}},
+      {"Use a<b and c>d\n<p>style=bold</p> <div>", "Use a<b and c>d.pdf",
+       {"Use a<b and c>d", "<p>style=bold</p> <div>"}},
+  };
+  std::vector<std::string> items{"~/mine.pdf"};
+  for (const auto& c : cases) items.push_back(c.text);
+  auto run = unattended(items);
+  ASSERT_EQ(run.status, ExtensionContext::kExitCompleted) << errors();
+  EXPECT_EQ(test::readFile(shared() / "mine.pdf"), "%PDF-1.4 mine");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(fs::exists(shared() / c.stored));
+    const std::string text = test::pdfText(shared() / c.stored);
+    size_t from = 0;
+    for (const auto& line : c.printed) {
+      const size_t at = text.find(line, from);
+      EXPECT_NE(at, std::string::npos) << "\"" << line << "\" in " << text;
+      if (at != std::string::npos) from = at + line.size();
+    }
+  }
+}
+
+// Pictures are decoded as they are shared: a damaged one is refused by its
+// own name and nothing is filed; good ones keep their names and the order
+// they were shared in, and a transparent one lies on white.
+TEST_F(QfpextProgramTest, PicturesAreCheckedNamedAndKeptInTheOrderOfSharing) {
+  test::writeFile(dir / "broken.jpg", "not a picture at all");
+  test::writeFile(dir / "empty.jpg", "");
+  for (const char* name : {"broken.jpg", "empty.jpg"}) {
+    SCOPED_TRACE(name);
+    auto run = unattended({(dir / name).string()});
+    EXPECT_EQ(run.status, ExtensionContext::kExitCancelled);
+    const std::string told =
+        "qfpext: Could not save file " + std::string(name) + ": " + localized("document.bad-image") + "\n";
+    EXPECT_NE(errors().find(told), std::string::npos) << errors();
+    EXPECT_FALSE(fs::exists(album() / name));
+  }
+
+  // Shared in an order no sort of their names gives, in one run and then in
+  // another; a name already in the album gets a number.
+  for (const char* name : {"p10.png", "p2.png", "p1.png"}) test::writePng(dir / name, 8);
+  ASSERT_EQ(unattended({(dir / "p10.png").string(), (dir / "p2.png").string(), (dir / "p1.png").string()}).status,
+            ExtensionContext::kExitCompleted)
+      << errors();
+  ASSERT_EQ(unattended({(dir / "p2.png").string()}).status, ExtensionContext::kExitCompleted) << errors();
+  std::vector<std::string> order;
+  SharedImageThumbnailCache cache(album());
+  for (const auto& path : cache.sharedImages()) order.push_back(path.filename());
+  EXPECT_EQ(order, (std::vector<std::string>{"p10.png", "p2.png", "p1.png", "p2-1.png"}));
+  EXPECT_EQ(test::readFile(album() / "p2-1.png"), test::readFile(dir / "p2.png"));
+
+  // Left half blue, right half transparent.
+  auto context = gfx::BitmapContext::create({20, 10});
+  context->fillRect({0, 0, 10, 10}, {0.2, 0.4, 0.8});
+  auto png = gfx::PngCodec::encode(context->image());
+  test::writeFile(dir / "clear.png", std::string(png.begin(), png.end()));
+  ASSERT_EQ(unattended({"--image", (dir / "clear.png").string()}).status, ExtensionContext::kExitCompleted)
+      << errors();
+  auto bytes = test::readFile(album() / ImageOperation::kImageObjectName);
+  auto stored = gfx::ImageDecoder::decode(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  ASSERT_FALSE(stored.isNull());
+  auto pixel = [&](int x, int y) { return stored.data() + size_t(y) * size_t(stored.stride()) + size_t(x) * 4; };
+  for (int channel = 0; channel < 3; ++channel) EXPECT_GE(pixel(17, 5)[channel], 245) << "white, not black";
+  EXPECT_GT(pixel(3, 5)[0], 150) << "the blue half stays blue";
+  EXPECT_LT(pixel(3, 5)[2], 100) << "the blue half stays blue";
+}
+
+// A file that cannot be read is named with the reason, and nothing is
+// stored. Root reads anything, so it runs without that power.
+TEST_F(QfpextProgramTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+  test::writeFile(dir / "secret.pdf", "%PDF-1.4 secret");
+  fs::permissions(dir / "secret.pdf", fs::perms::none);
+  std::vector<std::string> withoutOverride;
+  if (::geteuid() == 0) withoutOverride = {"setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
+  auto run = unattended({(dir / "secret.pdf").string()}, withoutOverride);
+  fs::permissions(dir / "secret.pdf", fs::perms::owner_all);
+  EXPECT_EQ(run.status, ExtensionContext::kExitCancelled);
+  EXPECT_NE(errors().find("qfpext: Could not save file secret.pdf: Permission denied.\n"), std::string::npos)
+      << errors();
+  EXPECT_FALSE(fs::exists(shared() / "secret.pdf"));
 }
 
 TEST_F(QfpextProgramTest, AFileThatIsNotThereIsAnErrorNotText) {
@@ -142,7 +257,7 @@ TEST_F(QfpextProgramTest, ASharedFolderThatCannotBeWrittenShowsCouldNotSave) {
   fs::permissions(dir / "group", fs::perms(0500));
   std::vector<std::string> withoutOverride;
   if (::geteuid() == 0) withoutOverride = {"setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
-  auto run = qfpext("await \"Error\" 30\nexpect \"Could not save file\"\nanswer \"Close\"\n",
+  auto run = qfpext("await \"Error\" 30\nexpect \"Could not save file notes.pdf: Permission denied.\"\nanswer \"Close\"\n",
                     {(dir / "notes.pdf").string()}, withoutOverride);
   fs::permissions(dir / "group", fs::perms::owner_all);
   EXPECT_EQ(run.status, ExtensionContext::kExitCancelled) << run.output;

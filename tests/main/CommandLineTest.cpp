@@ -125,6 +125,41 @@ TEST_F(CommandLineTest, EachCommandLineAnswersWithItsStatusAndSaysWhy) {
   }
 }
 
+// A display that is named but cannot be reached (a closed X server, a stale
+// DISPLAY over ssh) is said once, and the run goes on as without one: qfpext
+// stores its items and ends, quorlane runs its screens without a window.
+TEST_F(CommandLineTest, ADisplayThatCannotBeReachedIsToldAndTheRunGoesOnWithoutAWindow) {
+  test::ScopedEnv unreachable{"DISPLAY", ":77"};
+  const std::string note = (run.path() / "note.pdf").string();
+  test::writeFile(note, "%PDF-1.4 note");
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::optional<int> status;  // none: it runs on
+  };
+  const Case cases[] = {{"qfpext", {note}, 0}, {"quorlane", {}, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const auto err = run.path() / (c.program + ".err");
+    std::vector<std::string> command{programPath(c.program)};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    test::ChildProcess child(command, "/dev/null", err);
+    const std::string told = c.program + ": cannot open a window: ";
+    if (c.status) {
+      EXPECT_EQ(child.wait(60s), c.status) << test::readFile(err);
+    } else {
+      EXPECT_TRUE(test::waitFor([&] { return test::readFile(err).find(told) != std::string::npos; }, 60s));
+      EXPECT_FALSE(child.wait(0s)) << "runs on without a window";
+    }
+    const std::string errors = test::readFile(err);
+    const size_t at = errors.find(told);
+    ASSERT_NE(at, std::string::npos) << errors;
+    EXPECT_NE(errors.find("; running without a window\n", at), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(told, at + 1), std::string::npos) << "told once: " << errors;
+  }
+  EXPECT_EQ(test::readFile(run.path() / "group" / "SharedItems" / "note.pdf"), "%PDF-1.4 note");
+}
+
 // A start cleans what a killed run left: in a relative Documents folder's
 // Temp and in the Temp folder a setting names (each made by an earlier
 // start), and the hidden files of writes the kill interrupted in Documents

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "platform/foundation/Localization.h"
+#include "platform/graphics/ImageDecoder.h"
 
 namespace quorlane {
 
@@ -35,6 +36,13 @@ std::string NamedFileProblem::nothingWritten(const std::string& name, double sec
   char shown[32];
   std::snprintf(shown, sizeof shown, "%g", seconds);
   return naming("document.pipe-silent", {name, shown});
+}
+
+std::string NamedFileProblem::pictureProblem(const std::string& decoderError) {
+  if (decoderError != gfx::ImageDecoder::kTooLargeError) return localized("document.bad-image");
+  std::string bound = std::to_string(gfx::Image::kMaxPixels);
+  for (size_t at = bound.size(); at > 3; at -= 3) bound.insert(at - 3, ",");
+  return naming("document.image-too-large", {bound});
 }
 
 }  // namespace quorlane

@@ -15,6 +15,9 @@ class NamedFileProblem {
   // "Nothing was written into the pipe NAME within SECONDS s." (a named pipe
   // whose writer never came)
   static std::string nothingWritten(const std::string& name, double seconds);
+  // Why a picture yields no page, from the decoder's error: over the pixel
+  // bound, or damaged or of an unknown kind.
+  static std::string pictureProblem(const std::string& decoderError);
 };
 
 }  // namespace quorlane

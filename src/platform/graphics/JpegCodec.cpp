@@ -168,8 +168,17 @@ std::vector<uint8_t> JpegCodec::encode(const Image& image, int quality) {
   jpeg_start_compress(&info, TRUE);
   const uint8_t* pixels = image.data();
   const size_t stride = size_t(image.stride());
+  // JPEG has no alpha: what is transparent lies on white, as on paper. The
+  // pixels are premultiplied, so white shows through by the missing alpha.
+  std::vector<uint8_t> row(size_t(image.width()) * 4);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[1] = {const_cast<uint8_t*>(pixels + size_t(info.next_scanline) * stride)};
+    const uint8_t* source = pixels + size_t(info.next_scanline) * stride;
+    for (size_t at = 0; at < row.size(); at += 4) {
+      const uint8_t uncovered = uint8_t(255 - source[at + 3]);
+      for (size_t c = 0; c < 3; ++c) row[at + c] = uint8_t(std::min(255, source[at + c] + uncovered));
+      row[at + 3] = 255;
+    }
+    JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
   }
   jpeg_finish_compress(&info);

@@ -69,11 +69,15 @@ int ApplicationHost::run(const HostOptions& options, const std::function<std::sh
       errors << program_invocation_short_name << ": cannot open a window: " << *missing << "\n";
       return 1;
     }
-    if (auto host = SdlWindowHost::open(options.profile, options.scale)) {
+    std::string problem;
+    if (auto host = SdlWindowHost::open(options.profile, options.scale, &problem)) {
       host->setRootViewController(makeRoot());
       host->run();
       return 0;
     }
+    // Then as without a display: said once, and the run goes on without a window.
+    errors << program_invocation_short_name << ": cannot open a window: " << problem
+           << "; running without a window\n";
   }
   if (options.unattended) options.unattended();
   HeadlessDriver driver(options.profile, options.scale);

@@ -4,8 +4,11 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <string_view>
 
+#include "platform/foundation/Localization.h"
 #include "platform/graphics/ImageDecoder.h"
+#include "platform/ui/X11Clipboard.h"
 
 namespace quorlane::ui {
 
@@ -25,7 +28,14 @@ std::vector<std::string> Pasteboard::types() const {
 }
 
 std::optional<std::string> Pasteboard::string() const {
+  stringProblem_.reset();
   if (!usesWindowClipboard()) return text_;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "x11") {
+    auto read = X11Clipboard::readText(kMaxTextBytes, localized("clipboard.text-too-large"));
+    stringProblem_ = std::move(read.problem);
+    return std::move(read.text);
+  }
   if (!SDL_HasClipboardText()) return std::nullopt;
   char* text = SDL_GetClipboardText();
   std::optional<std::string> out;

@@ -27,6 +27,8 @@ std::optional<std::string> load() {
   QUORLANE_LAZY_FORWARD(quorlane::ui::sdl::library(), Result, name, missing, Params, Args)
 
 QUORLANE_SDL_FORWARD(int, SDL_Init, -1, (Uint32 flags), (flags))
+QUORLANE_SDL_FORWARD(void, SDL_QuitSubSystem, void(), (Uint32 flags), (flags))
+QUORLANE_SDL_FORWARD(const char*, SDL_GetCurrentVideoDriver, nullptr, (void), ())
 QUORLANE_SDL_FORWARD(const char*, SDL_GetError, quorlane::ui::sdl::library().error().c_str(), (void), ())
 QUORLANE_SDL_FORWARD(SDL_Window*, SDL_CreateWindow, nullptr, (const char* title, int x, int y, int w, int h, Uint32 flags),
                      (title, x, y, w, h, flags))

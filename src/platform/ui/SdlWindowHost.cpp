@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <string>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
@@ -22,12 +25,24 @@ constexpr double kWheelStep = 40;
 constexpr double kZoomStep = 1.1;
 }  // namespace
 
-std::unique_ptr<SdlWindowHost> SdlWindowHost::open(const DeviceProfile& profile, double scale) {
+std::unique_ptr<SdlWindowHost> SdlWindowHost::open(const DeviceProfile& profile, double scale,
+                                                   std::string* problem) {
   // SDL's video layer starts once and stays for the life of the process:
   // quitting it unloads the display libraries it opened.
-  static const bool videoReady = SDL_Init(SDL_INIT_VIDEO) == 0;
-  if (!videoReady) {
-    QLOG_INFO("no display for a window: {}", SDL_GetError());
+  static const std::optional<std::string> videoProblem = []() -> std::optional<std::string> {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string(SDL_GetError());
+    // Unless the user picked a driver, only a window system shows a window:
+    // SDL tries the screen's own device or an off-screen one when the
+    // display named cannot be reached.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (env::text("SDL_VIDEODRIVER") || driver == "x11" || driver == "wayland") return std::nullopt;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (auto display = env::text("DISPLAY")) return "no window system answers at DISPLAY=" + *display;
+    return "no window system answers at WAYLAND_DISPLAY=" + env::text("WAYLAND_DISPLAY", "");
+  }();
+  if (videoProblem) {
+    QLOG_INFO("no display for a window: {}", *videoProblem);
+    if (problem) *problem = *videoProblem;
     return nullptr;
   }
   Device::current().setProfile(profile);
@@ -36,11 +51,13 @@ std::unique_ptr<SdlWindowHost> SdlWindowHost::open(const DeviceProfile& profile,
   SDL_Window* sdl = SDL_CreateWindow("Quorlane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
   if (!sdl) {
     QLOG_INFO("cannot open a window: {}", SDL_GetError());
+    if (problem) *problem = SDL_GetError();
     return nullptr;
   }
   SDL_Renderer* renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     QLOG_INFO("cannot draw into the window: {}", SDL_GetError());
+    if (problem) *problem = SDL_GetError();
     SDL_DestroyWindow(sdl);
     return nullptr;
   }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
@@ -24,8 +25,11 @@ class Window;
 
 class SdlWindowHost {
  public:
-  // None when no display can be opened.
-  static std::unique_ptr<SdlWindowHost> open(const DeviceProfile& profile, double scale);
+  // None when no window can be shown, with why in `problem` when given: no
+  // window system answers (a display that cannot be reached makes SDL fall
+  // back to a device nobody sees, which is no window either).
+  static std::unique_ptr<SdlWindowHost> open(const DeviceProfile& profile, double scale,
+                                             std::string* problem = nullptr);
   ~SdlWindowHost();
   SdlWindowHost(const SdlWindowHost&) = delete;
   SdlWindowHost& operator=(const SdlWindowHost&) = delete;

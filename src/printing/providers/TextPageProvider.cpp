@@ -98,8 +98,13 @@ void TextPageProvider::start() {
   // it, so the preview shows the pages a first printer will print.
   float f = float(HXProfile().fontSize());
   if (auto profile = selectedProfile()) f = float(profile->fontSize());
-  regularFont_ = gfx::Font::system(d / 120 * (f + 4));
-  headerFont_ = gfx::Font::system(d / 120 * (f + 10));
+  const gfx::Font regular = gfx::Font::system(d / 120 * (f + 4));
+  const gfx::Font header = gfx::Font::system(d / 120 * (f + 10));
+  // The same text in the same fonts keeps its pages: a text paginated ahead
+  // of its preview, away from the main thread, is not laid out again there.
+  if (pagination_ && regular == regularFont_ && header == headerFont_) return;
+  regularFont_ = regular;
+  headerFont_ = header;
   pagination_.reset();
   lastLayout_.reset();
 }

@@ -34,6 +34,20 @@ constexpr const char* kSubType = "clipboard";
 
 ui::Pasteboard& pasteboard() { return ui::Pasteboard::generalPasteboard(); }
 
+// The beginning of a long text, cut at a line's end where one is near and
+// never inside a character, followed by how much more prints.
+std::string shownPart(const std::string& text) {
+  if (text.size() <= PasteToPrintController::kShownBytes) return text;
+  size_t end = PasteToPrintController::kShownBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  if (size_t line = text.rfind('\n', end); line != std::string::npos && line > end / 2) end = line;
+  size_t more = 0;
+  for (size_t i = end; i < text.size(); ++i) more += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  std::string note = localized("clipboard.text-continues");
+  if (size_t at = note.find("%@"); at != std::string::npos) note.replace(at, 2, std::to_string(more));
+  return text.substr(0, end) + "\n\n" + note;
+}
+
 bool hasWebArchive() {
   auto types = pasteboard().types();
   return std::find(types.begin(), types.end(), ui::Pasteboard::kWebArchiveType) != types.end();
@@ -124,7 +138,8 @@ void PasteToPrintController::segmentedControl_ValueChanged() {
   webView_->setHidden(segment != kWebArchive);
   imageView_->setHidden(segment != kImage);
   if (segment == kText) {
-    textView_->setText(pasteboard().string().value_or(""));
+    copiedText_ = pasteboard().string().value_or("");
+    textView_->setText(shownPart(copiedText_));
   } else if (segment == kImage) {
     auto image = pasteboard().image();
     imageView_->setImage(image.isNull() ? nullptr : std::make_shared<ui::Image>(image, 1.0));
@@ -163,14 +178,39 @@ void PasteToPrintController::printBtn_Touched() {
     manager->setPageProvider(photoPageProvider_);
     manager->print();
   } else if (!textView_->isHidden()) {
-    if (!manager) return;
-    textPageProvider_->setStrings({textView_->text()});
-    manager->setPageProvider(textPageProvider_);
-    manager->print();
+    if (manager) printText(copiedText_);
   } else {
-    // The pasteboard holds no kind the screen shows.
-    Utils::alertError(localized("clipboard.nothing-to-print"));
+    // The pasteboard holds no kind the screen shows, or a text it cannot take.
+    Utils::alertError(pasteboard().stringProblem().value_or(localized("clipboard.nothing-to-print")));
   }
+}
+
+void PasteToPrintController::printText(std::string text) {
+  auto manager = globals().printManager;
+  // A provider of its own for each print: the one laid out on the worker is
+  // touched by nothing else until its preview shows.
+  auto provider = std::make_shared<TextPageProvider>();
+  provider->setContentSubType(std::string(kSubType));
+  textPageProvider_ = provider;
+  const uint64_t opening = manager->beginOpening();
+  // The pages' rectangle and fonts are the printer's, read here; the text
+  // is split into its lines and paginated for them on the worker, and the
+  // preview then finds the pages counted.
+  manager->setPageProvider(provider);
+  manager->recalcPage();
+  provider->start();
+  const gfx::Rect rect = manager->printRect();
+  std::weak_ptr<PrintManager> weakManager = manager;
+  dispatch::global([provider, rect, weakManager, opening, text = std::move(text)] {
+    provider->setStrings(TextPageProvider::paragraphsOf(text));
+    provider->pageCountInRect(rect);
+    dispatch::main([provider, weakManager, opening] {
+      auto manager = weakManager.lock();
+      if (!manager || !manager->isLatestOpening(opening)) return;
+      manager->setPageProvider(provider);
+      manager->print();
+    });
+  });
 }
 
 }  // namespace quorlane

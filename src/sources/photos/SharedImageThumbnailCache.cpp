@@ -1,6 +1,7 @@
 #include "sources/photos/SharedImageThumbnailCache.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/util/DirectoryManager.h"
 #include "platform/foundation/Log.h"
@@ -13,14 +14,60 @@ SharedImageThumbnailCache::SharedImageThumbnailCache() : SharedImageThumbnailCac
 
 SharedImageThumbnailCache::SharedImageThumbnailCache(std::filesystem::path album) : album_(std::move(album)) { setup(); }
 
+namespace {
+
+// Names as a person orders them: a run of digits counts as its number, so
+// "image-2" comes before "image-10", and a name before its numbered twins
+// ("image.jpg", then "image-1.jpg").
+bool naturallyBefore(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const std::string x = a.stem().string() + '\0' + a.extension().string();
+  const std::string y = b.stem().string() + '\0' + b.extension().string();
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, j = 0;
+  while (i < x.size() && j < y.size()) {
+    if (isDigit(x[i]) && isDigit(y[j])) {
+      size_t endX = i, endY = j;
+      while (endX < x.size() && isDigit(x[endX])) ++endX;
+      while (endY < y.size() && isDigit(y[endY])) ++endY;
+      const std::string_view numberX = std::string_view(x).substr(i, endX - i);
+      const std::string_view numberY = std::string_view(y).substr(j, endY - j);
+      const auto trimmedX = numberX.substr(std::min(numberX.find_first_not_of('0'), numberX.size()));
+      const auto trimmedY = numberY.substr(std::min(numberY.find_first_not_of('0'), numberY.size()));
+      if (trimmedX.size() != trimmedY.size()) return trimmedX.size() < trimmedY.size();
+      if (trimmedX != trimmedY) return trimmedX < trimmedY;
+      i = endX;
+      j = endY;
+      continue;
+    }
+    if (x[i] != y[j]) return static_cast<unsigned char>(x[i]) < static_cast<unsigned char>(y[j]);
+    ++i;
+    ++j;
+  }
+  return x.size() - i < y.size() - j;
+}
+
+}  // namespace
+
 void SharedImageThumbnailCache::setup() {
+  struct Picture {
+    std::filesystem::path path;
+    std::filesystem::file_time_type written;
+  };
+  std::vector<Picture> pictures;
   std::error_code error;
   for (std::filesystem::directory_iterator it(album_, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (!name.starts_with(".")) sharedImages_.push_back(it->path());
+    if (name.starts_with(".")) continue;
+    std::error_code ignored;
+    pictures.push_back({it->path(), it->last_write_time(ignored)});
   }
-  // Name order: the extension numbers its files, so this is the order of sharing.
-  std::sort(sharedImages_.begin(), sharedImages_.end());
+  // The order of sharing: the extension makes each picture it stores newer
+  // than those before it; pictures of one moment go by name.
+  std::sort(pictures.begin(), pictures.end(), [](const Picture& a, const Picture& b) {
+    if (a.written != b.written) return a.written < b.written;
+    return naturallyBefore(a.path, b.path);
+  });
+  for (auto& picture : pictures) sharedImages_.push_back(std::move(picture.path));
 }
 
 gfx::Image SharedImageThumbnailCache::createThumbnailForPath(const std::filesystem::path& path) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/DocumentOpener.h"
 #include "core/Globals.h"
 #include "core/util/DirectoryManager.h"
 #include "core/util/Utils.h"
@@ -19,6 +20,7 @@
 #include "printing/providers/PDFPageProvider.h"
 #include "printing/providers/TextPageProvider.h"
 #include "screens/containers/CustomNavigationController.h"
+#include "screens/containers/HXCustomSplitViewController.h"
 #include "screens/controls/TopbarGraphicButton.h"
 #include "screens/views/Palette.h"
 #include "screens/views/TopBar.h"
@@ -148,19 +150,25 @@ void SharedItemController::tableView_didSelectRowAtIndexPath(ui::TableView& tabl
     auto grid = GalleryImagesController::initWithCache(std::make_shared<SharedImageThumbnailCache>());
     grid->setTitle("Shared images");
     grid->setContentSubType(std::string("images"));
+    albumGrid_ = grid;
     // The phone's navigation, or the tablet's detail column.
     pushDetailController(grid);
     return;
   }
   const auto kind = uttype::documentKind(extension);
-  if (uttype::isOfficeDocument(kind)) {
-    auto converter = MSFilesToPDF::shared();
-    converter->convertToPDF(file, extension);
-    converter->setDeleteFileOnClose(false);
-    return;
-  }
   if (kind == uttype::DocumentKind::PlainText) {
     openTextProviderWithFilePath(file);
+    return;
+  }
+  // Pictures, office documents, pages and whatever else was shared open as
+  // the same file opened with the program does; a file without extension is
+  // most likely a PDF saved without one.
+  if (kind != uttype::DocumentKind::PDF && !extension.empty()) {
+    if (auto opener = DocumentOpener::shared()) {
+      opener->openFile(file);
+    } else {
+      QLOG_WARN("{} not opened: nothing opens documents", file.string());
+    }
     return;
   }
   auto manager = globals().printManager;
@@ -178,15 +186,32 @@ void SharedItemController::tableView_didSelectRowAtIndexPath(ui::TableView& tabl
   });
 }
 
+void SharedItemController::closeAlbumGrid() {
+  // On the tablet the grid stands beside the list: it goes with its album.
+  auto grid = albumGrid_.lock();
+  auto split = hxSplitViewController();
+  if (!grid || !split || split->detailController() != grid) return;
+  auto blank = std::make_shared<ui::ViewController>();
+  blank->view()->setBackgroundColor(ui::Color::whiteColor());
+  split->setDetailController(blank);
+}
+
 void SharedItemController::tableView_commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
                                                         const ui::IndexPath& path) {
   if (style != ui::TableViewCellEditingStyle::Delete || size_t(path.row) >= sharedItems_.size()) return;
+  const std::string name = sharedItems_[size_t(path.row)];
   std::error_code error;
-  std::filesystem::remove_all(shareDirectoryPath() / sharedItems_[size_t(path.row)], error);
+  std::filesystem::remove_all(shareDirectoryPath() / name, error);
   if (error) {
     QLOG_ERROR("deleting file error: {}", error.message());
+    std::string title = localized("shared.cannot-delete");
+    if (size_t at = title.find("%@"); at != std::string::npos) {
+      title.replace(at, 2, name == kImageAlbum ? localized("gallery.title") : name);
+    }
+    Utils::alertError(title + "\n" + error.message());
     return;
   }
+  if (name == kImageAlbum) closeAlbumGrid();
   sharedItems_.erase(sharedItems_.begin() + path.row);
   table.beginUpdates();
   table.deleteRowsAtIndexPaths({path}, ui::TableViewRowAnimation::Automatic);

@@ -1,7 +1,9 @@
 #pragma once
 // What the share extension left in the shared folder: one row per file and
-// one for the image album, hidden files left out. A tap prints the entry by
-// its extension; the files stay until the user swipes one away. The list is
+// one for the image album, hidden files left out. A tap opens the entry by
+// its extension as the program opens a file handed to it (a PDF, or a file
+// without extension, and text print at once); the files stay until the user
+// deletes one. The list is
 // read again whenever the screen appears and when the program is active again.
 
 #include <filesystem>
@@ -46,8 +48,11 @@ class SharedItemController : public CustomTableViewController {
 
  private:
   static void printProvider(const std::shared_ptr<PageProvider>& provider);
+  // Empties the tablet's column when it shows the grid of the album deleted.
+  void closeAlbumGrid();
   std::vector<std::string> sharedItems_;
   std::shared_ptr<TopbarGraphicButton> editButton_;
+  std::weak_ptr<ui::ViewController> albumGrid_;
   NotificationCenter::Observer foregroundObserver_;
 };
 

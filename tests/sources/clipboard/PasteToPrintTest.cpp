@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "core/ModalPresenter.h"
 #include "core/util/Utils.h"
+#include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertModel.h"
 #include "platform/ui/Application.h"
@@ -24,7 +25,12 @@
 #include "screens/views/CustomSegmentedControl.h"
 #include "sources/clipboard/PasteToPrintController.h"
 #include "sources/clipboard/WebArchiveReader.h"
+#include "integration/support/ChildProcess.h"
+#include "integration/support/WallClockWait.h"
+#include "platform/ui/SdlWindowHost.h"
+#include "support/TempDir.h"
 #include "support/WebEngine.h"
+#include "support/XServer.h"
 
 namespace quorlane {
 namespace {
@@ -122,8 +128,11 @@ TEST_F(PasteToPrintTest, TextAndImagePrintThroughTheScreensProviders) {
   screen->segmentedControl_ValueChanged();
   EXPECT_EQ(shown(*screen), "text");
   screen->printBtn_Touched();
+  // The text is laid out on a worker; its preview follows.
+  ASSERT_TRUE(driver.waitFor([&] { return !screen->textPageProvider()->strings().empty(); }, 30));
+  driver.runUntilIdle();
   EXPECT_EQ(manager->pageProvider(), screen->textPageProvider());
-  EXPECT_EQ(screen->textPageProvider()->strings(), std::vector<std::string>{"first line\nsecond line"});
+  EXPECT_EQ(screen->textPageProvider()->strings(), (std::vector<std::string>{"first line", "second line"}));
   EXPECT_EQ(screen->textPageProvider()->contentSubType(), "clipboard");
 
   // A kind the pasteboard does not hold cannot be chosen.
@@ -176,6 +185,144 @@ TEST(WebArchiveReaderTest, ReadsTheMainResourceOrSaysWhy) {
     EXPECT_FALSE(WebArchiveReader::read(bad, &error));
     EXPECT_FALSE(error.empty());
   }
+}
+
+// The clipboard of a real X server, owned by real programs: GTK hands a text
+// of some 256 KB and more over in increments, Tk one of more than 4 KB. The
+// screen runs in a real window, as a user's does. Opening SDL's window
+// system lasts for the rest of the process, so these tests come last.
+class WindowClipboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::Xvfb& server = test::Xvfb::shared();
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    display_.emplace("DISPLAY", server.display());
+    std::string problem;
+    host_ = ui::SdlWindowHost::open(ui::DeviceProfile::phone(), 1, &problem);
+    ASSERT_TRUE(host_) << problem;
+    registerPrintServices();
+    ModalPresenter::setShared(delegate_);
+    Utils::setAlertDisplay(alerts_);
+    scope_.get().printManager = manager_;
+  }
+  void TearDown() override {
+    ModalPresenter::setShared({});
+    Utils::setAlertDisplay({});
+  }
+
+  // A GTK program (through its Python binding) that owns `text`.
+  std::unique_ptr<test::ChildProcess> gtkOwner(const std::string& text) {
+    test::writeFile(dir_ / "owner.py",
+                    "import sys, gi\n"
+                    "gi.require_version('Gtk', '3.0')\n"
+                    "from gi.repository import Gtk, Gdk\n"
+                    "text = open(sys.argv[1], encoding='utf-8').read()\n"
+                    "Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(text, -1)\n"
+                    "print('owned', flush=True)\n"
+                    "Gtk.main()\n");
+    return owner({"/usr/bin/python3", (dir_ / "owner.py").string()}, text);
+  }
+  // A Tk program that owns `text`.
+  std::unique_ptr<test::ChildProcess> tkOwner(const std::string& text) {
+    test::writeFile(dir_ / "owner.tcl",
+                    "set in [open [lindex $argv 0]]\n"
+                    "fconfigure $in -encoding utf-8\n"
+                    "set text [read $in]\n"
+                    "close $in\n"
+                    "clipboard clear\n"
+                    "clipboard append -- $text\n"
+                    "puts owned\n"
+                    "flush stdout\n");
+    return owner({"wish", (dir_ / "owner.tcl").string()}, text);
+  }
+  static bool hasGtk() {
+    test::ChildProcess probe(
+        {"/usr/bin/python3", "-c", "import gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk"});
+    return probe.wait(std::chrono::seconds(60)) == 0;
+  }
+
+  // The clipboard screen in the window, reading what the owner holds.
+  std::shared_ptr<PasteToPrintController> open() {
+    auto screen = std::make_shared<PasteToPrintController>();
+    host_->setRootViewController(screen);
+    host_->present();
+    return screen;
+  }
+  // The text the preview shown prints, its lines joined again; empty while
+  // no preview shows.
+  std::string printed() {
+    auto provider = std::dynamic_pointer_cast<TextPageProvider>(manager_->pageProvider());
+    if (!provider || !delegate_->topModalController()) return {};
+    std::string text;
+    for (const auto& line : provider->strings()) text += (text.empty() ? "" : "\n") + line;
+    return text;
+  }
+  // Numbered words in lines of twelve, `bytes` long.
+  static std::string words(size_t bytes) {
+    std::string text;
+    for (int n = 0; text.size() < bytes; ++n) text += "word" + std::to_string(n) + (n % 12 == 11 ? "\n" : " ");
+    text.resize(bytes);
+    return text;
+  }
+
+  test::TempDir dir_{"window-clipboard"};
+  std::optional<test::ScopedEnv> display_;
+  ScopedGlobals scope_;
+  std::unique_ptr<ui::SdlWindowHost> host_;
+  std::shared_ptr<AppDelegate> delegate_ = std::make_shared<AppDelegate>();
+  std::shared_ptr<PrintManager> manager_ = std::make_shared<PrintManager>();
+  std::shared_ptr<test::RecordingAlerts> alerts_ = std::make_shared<test::RecordingAlerts>();
+
+ private:
+  // Starts the owner, which says "owned" once it holds the clipboard.
+  std::unique_ptr<test::ChildProcess> owner(std::vector<std::string> command, const std::string& text) {
+    test::writeFile(dir_ / "text", text);
+    command.push_back((dir_ / "text").string());
+    std::filesystem::remove(dir_ / "owner.log");
+    auto child = std::make_unique<test::ChildProcess>(command, dir_ / "owner.log");
+    EXPECT_TRUE(test::waitFor([&] { return test::readFile(dir_ / "owner.log").find("owned") != std::string::npos; },
+                              std::chrono::seconds(60)))
+        << command[0] << " did not take the clipboard: " << test::readFile(dir_ / "owner.log");
+    return child;
+  }
+};
+
+TEST_F(WindowClipboardTest, TextsHandedOverInIncrementsArriveWholeAndPrint) {
+  struct Case {
+    const char* owner;
+    size_t bytes;
+  };
+  if (!hasGtk()) GTEST_SKIP() << "GTK's Python binding is not installed (python3-gi, gir1.2-gtk-3.0)";
+  if (!test::isExecutable("/usr/bin/wish")) GTEST_SKIP() << "Tk (wish) is not installed";
+  const Case cases[] = {{"tk", 100 << 10}, {"gtk", 1 << 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.owner);
+    const bool gtk = std::string(c.owner) == "gtk";
+    const std::string text = words(c.bytes);
+    auto owner = gtk ? gtkOwner(text) : tkOwner(text);
+    auto screen = open();
+    ASSERT_FALSE(screen->textView()->isHidden()) << "the clipboard reads as empty";
+    // The screen shows the beginning, and says that the rest prints too.
+    const std::string shown = screen->textView()->text();
+    EXPECT_LE(shown.size(), PasteToPrintController::kShownBytes + 100);
+    EXPECT_TRUE(shown.starts_with(text.substr(0, PasteToPrintController::kShownBytes / 2))) << shown.substr(0, 200);
+    EXPECT_NE(shown.find("more characters, which print too."), std::string::npos) << shown.substr(shown.size() - 200);
+    screen->printBtn_Touched();
+    ASSERT_TRUE(test::waitFor([&] { return !printed().empty(); }, std::chrono::seconds(120)));
+    EXPECT_TRUE(printed() == text) << "the printed text differs from the copied one";
+    EXPECT_TRUE(alerts_->messages.empty());
+  }
+}
+
+TEST_F(WindowClipboardTest, ATextPastTheBoundIsRefusedWithItsReason) {
+  if (!hasGtk()) GTEST_SKIP() << "GTK's Python binding is not installed (python3-gi, gir1.2-gtk-3.0)";
+  auto owner = gtkOwner(words(ui::Pasteboard::kMaxTextBytes + 1));
+  auto screen = open();
+  EXPECT_TRUE(screen->textView()->isHidden());
+  screen->printBtn_Touched();
+  EXPECT_TRUE(test::waitFor([&] { return !alerts_->messages.empty(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(alerts_->messages, std::vector<std::string>{localized("clipboard.text-too-large")});
+  EXPECT_EQ(manager_->pageProvider(), nullptr) << "nothing of it is printed";
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "app/AppDelegate.h"
 #include "core/Globals.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/AlertModel.h"
 #include "platform/ui/HeadlessDriver.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Label.h"
+#include "platform/graphics/JpegCodec.h"
+#include "printing/manager/PrintManager.h"
 #include "printing/providers/PDFPageProvider.h"
+#include "printing/providers/PhotoPageProvider.h"
 #include "printing/providers/ProviderTestSupport.h"
 #include "printing/providers/TextPageProvider.h"
 #include "screens/containers/CustomNavigationController.h"
@@ -16,7 +23,9 @@
 #include "sources/photos/GalleryImagesController.h"
 #include "sources/photos/PhotoFixtures.h"
 #include "sources/photos/PhotoScreenFixture.h"
+#include "sources/photos/SharedImageThumbnailCache.h"
 #include "sources/photos/SharedItemController.h"
+#include "sources/web/WebPageController.h"
 #include "support/TestDocuments.h"
 
 namespace quorlane {
@@ -189,6 +198,134 @@ TEST_F(SharedItemsTest, DeletingRemovesAFileOrTheWholeAlbumAndNewFilesShowOnRetu
   driver.runUntilIdle();
   EXPECT_EQ(screen->sharedItems(), (std::vector<std::string>{"Letter.DOCX", "Note.txt", "new.pdf", "scan"}));
   EXPECT_NE(driver.find("new.pdf"), nullptr);
+}
+
+// Root writes anywhere: for as long as it lives, this thread of a test that
+// runs as root obeys file modes as every other user does.
+class WithoutFileOverride {
+ public:
+  WithoutFileOverride() {
+    if (::geteuid() != 0) return;
+    ::syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~WithoutFileOverride() {
+    if (lowered_) ::syscall(SYS_capset, &header_, saved_);
+  }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool lowered_ = false;
+};
+
+// The whole program on the phone: the main menu's "Shared" row, then each
+// kind opened as `quorlane FILE` opens it, and a delete that fails told.
+class SharedItemsAppTest : public ::testing::Test {
+ protected:
+  void launch(ui::DeviceProfile profile) {
+    driver = std::make_unique<ui::HeadlessDriver>(profile);
+    driver->setRootViewController(delegate->application_didFinishLaunching(profile.idiom != ui::UserInterfaceIdiom::Phone));
+    driver->advance(1);
+    ASSERT_TRUE(driver->tap("Shared"));
+    driver->advance(1);
+  }
+  CustomNavigationController* mainNavigation() {
+    auto* modal = dynamic_cast<ModalViewController*>(driver->window().rootViewController().get());
+    return modal ? dynamic_cast<CustomNavigationController*>(modal->contentController().get()) : nullptr;
+  }
+  // Deletes the row named `text` with the list's delete control.
+  void deleteRow(SharedItemController& screen, const std::string& name) {
+    const auto& names = screen.sharedItems();
+    const int row = int(std::find(names.begin(), names.end(), name) - names.begin());
+    ASSERT_LT(size_t(row), names.size()) << name;
+    auto frame = driver->frameInWindow(screen.tableView()->cellForRowAtIndexPath({0, row}).get());
+    driver->touchDown({frame.origin.x + 10, frame.origin.y + frame.size.height / 2});
+    driver->touchUp({frame.origin.x + 10, frame.origin.y + frame.size.height / 2});
+    driver->runUntilIdle();
+  }
+
+  test::TempDir outside{"shared-app"};
+  test::ScopedEnv documents{"QUORLANE_DOCUMENTS", (outside / "Documents").string()};
+  test::ScopedEnv groupEnv{"QUORLANE_GROUP", (outside / "group").string()};
+  fs::path items = outside / "group" / "SharedItems";
+  ScopedVirtualClock clock;
+  ScopedGlobals scoped;
+  std::unique_ptr<ui::HeadlessDriver> driver;
+  std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
+};
+
+TEST_F(SharedItemsAppTest, EachKindOpensAsAnOpenedFileDoesAndAFailedDeleteIsTold) {
+  fs::create_directories(items);
+  test::writeFile(items / "page.html", "<html><body><p>Shared page</p></body></html>");
+  test::writeFile(items / "data.csv", "a,b\n1,2\n");
+  auto jpeg = gfx::JpegCodec::encode(test::plainImage(30, 20), 90);
+  test::writeFile(items / "photo.jpg", std::string(jpeg.begin(), jpeg.end()));
+  launch(ui::DeviceProfile::phone());
+  auto* navigation = mainNavigation();
+  ASSERT_NE(navigation, nullptr);
+  auto screen = std::dynamic_pointer_cast<SharedItemController>(navigation->topViewController());
+  ASSERT_NE(screen, nullptr);
+
+  // A folder the user may not change: the row stays, and the user is told.
+  ASSERT_TRUE(driver->tap("Edit"));
+  fs::permissions(items, fs::perms(0500));
+  {
+    WithoutFileOverride asAUser;
+    deleteRow(*screen, "data.csv");
+  }
+  fs::permissions(items, fs::perms::owner_all);
+  ASSERT_NE(driver->currentAlert(), nullptr);
+  EXPECT_EQ(driver->currentAlert()->message, "Cannot delete data.csv\nPermission denied");
+  EXPECT_TRUE(fs::exists(items / "data.csv"));
+  EXPECT_NE(driver->find("data.csv"), nullptr) << "the row stays";
+  driver->answerAlert(0);
+  ASSERT_TRUE(driver->tap("Done"));
+
+  for (const char* name : {"page.html", "data.csv"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(driver->tap(name));
+    driver->advance(1);
+    EXPECT_NE(std::dynamic_pointer_cast<WebPageController>(navigation->topViewController()), nullptr)
+        << "shown by the browser, as an opened file is";
+    EXPECT_EQ(driver->currentAlert(), nullptr);
+    ASSERT_TRUE(driver->tap("titlebar_back_button"));
+    driver->advance(1);
+    EXPECT_TRUE(fs::exists(items / name));
+  }
+
+  ASSERT_TRUE(driver->tap("photo.jpg"));
+  driver->advance(1);
+  EXPECT_EQ(driver->currentAlert(), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<PhotoPageProvider>(globals().printManager->pageProvider()), nullptr)
+      << "a picture prints as a picture, not as a PDF";
+  EXPECT_TRUE(fs::exists(items / "photo.jpg"));
+}
+
+// On the tablet the album's grid stands beside the list: deleting the album
+// takes the grid with it, so nothing of it is left to print.
+TEST_F(SharedItemsAppTest, OnTheTabletADeletedAlbumTakesItsGridAlong) {
+  fs::create_directories(items / SharedItemController::kImageAlbum);
+  test::writePng(items / SharedItemController::kImageAlbum / "1.png", 12);
+  launch(ui::DeviceProfile::tabletLandscape());
+  ASSERT_TRUE(driver->tap(localized("gallery.title")));
+  driver->advance(1);
+  auto root = std::dynamic_pointer_cast<HXCustomSplitViewController>(mainNavigation()->rootViewController());
+  ASSERT_NE(root, nullptr);
+  auto sources = std::dynamic_pointer_cast<HXCustomSplitViewController>(root->detailController());
+  ASSERT_NE(sources, nullptr);
+  auto screen = std::dynamic_pointer_cast<SharedItemController>(sources->menuController());
+  ASSERT_NE(screen, nullptr);
+  ASSERT_NE(std::dynamic_pointer_cast<GalleryImagesController>(sources->detailController()), nullptr);
+
+  ASSERT_TRUE(driver->tap("Edit"));
+  deleteRow(*screen, SharedItemController::kImageAlbum);
+  EXPECT_FALSE(fs::exists(items / SharedItemController::kImageAlbum));
+  EXPECT_EQ(std::dynamic_pointer_cast<GalleryImagesController>(sources->detailController()), nullptr)
+      << "the deleted album's grid is gone";
+  EXPECT_EQ(driver->find("Shared images"), nullptr);
 }
 
 // On the tablet the main menu's row shows the list, and the album's grid
