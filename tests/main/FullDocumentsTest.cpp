@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "integration/imapreplies/ScriptedImapServer.h"
 #include "integration/support/ChildProcess.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
@@ -69,9 +70,9 @@ class FullDocumentsTest : public ::testing::Test {
 };
 
 // The mail hint shown and the mail account (host, port, security and user,
-// written one by one, then reset when the server cannot be reached): two
-// alerts, each once, naming what was lost and the disk's reason; the
-// settings file never holds the account.
+// written once the server has accepted the login): two alerts, each once,
+// naming what was lost and the disk's reason; the settings file never holds
+// the account.
 TEST_F(FullDocumentsTest, EachUnsavedSettingIsToldOnceWithItsReason) {
   // A first run makes what a start needs (the lock, the logs' folder).
   test::writeFile(run.path() / "idle.quorlane", "wait 1\n");
@@ -81,6 +82,11 @@ TEST_F(FullDocumentsTest, EachUnsavedSettingIsToldOnceWithItsReason) {
                              run.path() / "first.log");
     ASSERT_EQ(first.wait(60s), 0) << test::readFile(run.path() / "first.log");
   }
+  // A server that takes the login: only an account it accepted is stored.
+  test::ScriptedImapServer server([](const std::string& tag, const std::string& command) -> std::string {
+    if (command.starts_with("LIST")) return "* LIST () \"/\" \"INBOX\"\r\n" + tag + " OK done\r\n";
+    return tag + " OK done\r\n";
+  });
   fill();
   const std::string hint = "Failed to save settings (the mail hint shown): write: No space left on device";
   const std::string account = "Failed to save settings (the mail account): write: No space left on device";
@@ -92,10 +98,11 @@ TEST_F(FullDocumentsTest, EachUnsavedSettingIsToldOnceWithItsReason) {
                   "answer \"OK\"\n"
                   "await \"" + hint + "\" 30\n"
                   "answer \"OK\"\n"
-                  "tap \"name@example.com\"\n"
-                  "type \"bob@mail.invalid\"\n"
-                  "tap \"password\"\n"
-                  "type \"secret\"\n"
+                  "tap \"Show advanced settings\"\n"
+                  "tap \"user\"\ntype \"bob\"\n"
+                  "tap \"password\"\ntype \"secret\"\n"
+                  "tap \"imap.example.com\"\ntype \"127.0.0.1\"\n"
+                  "tap \"143\"\ntype \"" + std::to_string(server.port()) + "\"\n"
                   "tap \"Verify\"\n"
                   "await \"" + account + "\" 60\n"
                   "answer \"OK\"\n"
@@ -108,7 +115,7 @@ TEST_F(FullDocumentsTest, EachUnsavedSettingIsToldOnceWithItsReason) {
   const std::string said = test::readFile(log);
   EXPECT_EQ(occurrences(said, "Alert error: " + hint), 1u) << said;
   EXPECT_EQ(occurrences(said, "Alert error: " + account), 1u) << said;
-  EXPECT_EQ(test::readFile(documents / "settings.archive").find("mail.invalid"), std::string::npos);
+  EXPECT_EQ(test::readFile(documents / "settings.archive").find("127.0.0.1"), std::string::npos);
 }
 
 }  // namespace

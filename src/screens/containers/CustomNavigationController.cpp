@@ -289,8 +289,13 @@ void CustomNavigationController::refreshBackButton() {
 void CustomNavigationController::backButton_Touched() {
   // One Back per step the user sees: a second click while the screen below
   // still slides in (a double-click, say) would close that screen too. A
-  // screen the user opened meanwhile is theirs to close.
-  if (auto coming = comingBack_.lock(); coming && coming == topViewController()) return;
+  // screen the user opened meanwhile is theirs to close; once the slide has
+  // come to rest (at once when animations complete immediately, as in a
+  // scripted run) the screen is the user's to leave.
+  if (auto coming = comingBack_.lock(); coming && coming == topViewController() && coming->isViewLoaded() &&
+                                        coming->view()->hasRunningAnimations()) {
+    return;
+  }
   if (stack_.size() > 1) {
     popViewControllerAnimated(true);
     return;

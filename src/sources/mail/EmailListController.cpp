@@ -76,6 +76,8 @@ void EmailListController::viewDidLoad() {
   lLogin_->setAutoresizingMask(ui::autoresizing::FlexibleWidth);
   lLogin_->setBackgroundColor(ui::Color::clearColor());
   lLogin_->setUserInteractionEnabled(false);
+  // Two lines: the set-up prompt needs them in the tablet's narrow column.
+  lLogin_->setNumberOfLines(2);
   // Inside the button, whose name it then is for a script.
   loginButton_->addSubview(lLogin_);
   ivLogin_ = ui::make<ui::ImageView>(ui::Rect{0, 9, 49, 42});
