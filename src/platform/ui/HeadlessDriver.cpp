@@ -118,20 +118,9 @@ bool HeadlessDriver::waitFor(const std::function<bool()>& done, double seconds) 
   }
 }
 
-namespace {
-
-// A view of the tree that still moves: a navigation slide, a sheet rising.
-bool animating(const View& view) {
-  if (view.hasRunningAnimations()) return true;
-  return std::any_of(view.subviews().begin(), view.subviews().end(),
-                     [](const std::shared_ptr<View>& sub) { return sub && animating(*sub); });
-}
-
-}  // namespace
-
 bool HeadlessDriver::transitioning() const {
   const auto& root = window_->rootViewController();
-  return (root && root->isTransitioning()) || animating(*window_);
+  return root && root->isTransitioning();
 }
 
 void HeadlessDriver::playTransition(double limitSeconds) {

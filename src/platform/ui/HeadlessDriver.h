@@ -116,8 +116,7 @@ class HeadlessDriver {
   // posted to the main thread.
   static constexpr std::chrono::milliseconds kPollInterval{10};
 
-  // Whether a screen is being presented or dismissed, or a view still moves
-  // (a navigation slide): a finger touches the screen once it stands still.
+  // Whether a screen is being presented or dismissed.
   bool transitioning() const;
   // Runs a transition's frames on a virtual Clock, up to `limitSeconds` of it.
   void playTransition(double limitSeconds);

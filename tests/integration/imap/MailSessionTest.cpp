@@ -162,7 +162,9 @@ std::optional<std::array<double, 4>> dumpedFrame(const std::string& log, const s
   return frame;
 }
 
-constexpr const char* kLeaveAndComeBack = "tap \"titlebar_back_button\"\nwait 1\ntap \"E-mail\"\n";
+// The mailboxes show as the set-up form slides away: Back waits until the
+// list has come to rest, as a user's would.
+constexpr const char* kLeaveAndComeBack = "wait 1\ntap \"titlebar_back_button\"\nwait 1\ntap \"E-mail\"\n";
 
 // The user logs out while the server still answers the log-in, and types
 // another account with a wrong password: the server gets that account's
