@@ -167,8 +167,11 @@ TEST_F(ShareTest, TwitterSendsOnePostPerTapAndItsAnswerClosesOnlyTheComposer) {
   ASSERT_NE(composer, nullptr);
   driver.type("twice");
   alerts->messages.clear();
+  // The refusal waits at the service until Post has been seen taken.
+  test::plainTwitter().holdStatusAnswers();
   ASSERT_TRUE(driver.tap(composer->postButton().get()));
   EXPECT_FALSE(composer->postButton()->isEnabled());
+  test::plainTwitter().releaseStatusAnswers();
   ASSERT_TRUE(driver.waitFor([&] { return !alerts->messages.empty(); }, 20));
   EXPECT_EQ(alerts->messages, std::vector<std::string>{"Could not authenticate you."});
   EXPECT_TRUE(composer->postButton()->isEnabled());
