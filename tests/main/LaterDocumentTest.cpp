@@ -171,12 +171,13 @@ TEST_P(LaterThanAnOfficeDocument, ShowsAndPrintsAndTheConversionNeverReplacesIt)
     handOver(pdf);
   } else {
     // Both in the Shared list: the office document tapped, which starts its
-    // conversion, then the PDF.
+    // conversion under a sign covering the list; Cancel on it, then the PDF.
     const auto shared = run.path() / "group" / "SharedItems";
     fs::create_directories(shared);
     fs::copy_file(docx, shared / "report.docx");
     fs::copy_file(pdf, shared / "noise.pdf");
-    app = startRunning("tap \"Shared\"\nwait 1\ntap \"report.docx\"\nwait 1\ntap \"noise.pdf\"\n" + kPrintTheLaterPdf,
+    app = startRunning("tap \"Shared\"\nwait 1\ntap \"report.docx\"\nwait 1\n"
+                       "tap \"Cancel\"\ntap \"noise.pdf\"\n" + kPrintTheLaterPdf,
                        {});
   }
   ASSERT_TRUE(test::waitFor([&] { return printer.started(); }, 120s)) << test::readFile(log());

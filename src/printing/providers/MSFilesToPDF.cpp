@@ -14,6 +14,7 @@
 #include "platform/foundation/archive/ArchiveFile.h"
 #include "platform/graphics/PdfContext.h"
 #include "platform/graphics/PdfDocument.h"
+#include "platform/ui/AlertPresenter.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PDFPageProvider.h"
 
@@ -79,6 +80,7 @@ web::PdfPrintOptions MSFilesToPDF::pageLayout(bool isPresentation, bool isTable)
 
 void MSFilesToPDF::abandon() {
   ++generation_;  // a page waiting for its load, or a layout on a worker, is dropped
+  hideConverting();
   // The office process of an unfinished document is killed; its copy goes as
   // it would have gone at the end.
   if (converter_ && deleteFileOnClose_) deleteSourceFile(deleteFilePath_);
@@ -123,7 +125,28 @@ void MSFilesToPDF::convertToPDF(const std::filesystem::path& path, const std::st
         if (auto self = weakSelf.lock()) self->officeConversionEnded(result);
       },
       "pdf", documentName_);
+  if (converter_) showConverting();
 }
+
+void MSFilesToPDF::showConverting() {
+  // The office program takes seconds: the user sees that it works and may
+  // stop it. The sign covers the screens, so no other one is gone to while
+  // the document it would open over is on its way.
+  ui::AlertModel model;
+  model.title = localized("convert.waiting");
+  model.message = localized("convert.converting") + " " + documentName_;
+  model.buttons.push_back({localized("button.cancel"), ui::AlertActionStyle::Cancel});
+  std::weak_ptr<MSFilesToPDF> weakSelf = weak_from_this();
+  model.onDismiss = [weakSelf, generation = generation_](int button) {
+    auto self = weakSelf.lock();
+    if (!self || button != 0 || generation != self->generation_) return;
+    self->sign_ = 0;
+    self->abandon();
+  };
+  sign_ = ui::AlertPresenter::shared().present(std::move(model));
+}
+
+void MSFilesToPDF::hideConverting() { ui::AlertPresenter::shared().dismiss(std::exchange(sign_, 0), -1); }
 
 void MSFilesToPDF::officeConversionEnded(const web::OfficeConverter::Result& result) {
   const std::filesystem::path source = deleteFilePath_;
@@ -133,6 +156,7 @@ void MSFilesToPDF::officeConversionEnded(const web::OfficeConverter::Result& res
   converter_.reset();
   deleteFilePath_.clear();
   if (result.error) {
+    hideConverting();
     QLOG_ERROR("error: {}", *result.error);
     fail(*result.error);
     return;
@@ -163,6 +187,7 @@ void MSFilesToPDF::officeConversionEnded(const web::OfficeConverter::Result& res
       if (!problem) std::filesystem::rename(laidOut, output, moved);
       if (moved) problem = "cannot write " + output.string() + ": " + moved.message();
       if (problem) {
+        self->hideConverting();
         std::filesystem::remove(laidOut, ignored);
         QLOG_ERROR("error: {}", *problem);
         fail(localized("convert.document-failed") + " (" + name + "): " + *problem);
@@ -263,6 +288,7 @@ void MSFilesToPDF::deleteSourceFile(const std::filesystem::path& file) {
 }
 
 void MSFilesToPDF::printFile(const std::filesystem::path& file) {
+  hideConverting();
   auto manager = globals().printManager;
   if (!manager) return;
   auto provider = std::make_shared<PDFPageProvider>(file);

@@ -8,8 +8,9 @@
 //
 // One conversion at a time: a new one abandons the one under way, whose
 // result is then dropped; so does any other document opened or shown
-// meanwhile (the print manager's openings). Failures end in an alert and
-// open no preview. Main thread only.
+// meanwhile (the print manager's openings). An office conversion shows a
+// sign with Cancel until its PDF is handed to the preview. Failures end in an
+// alert and open no preview. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -66,6 +67,10 @@ class MSFilesToPDF : public web::WebViewDelegate, public std::enable_shared_from
   // Abandons the work under way and begins the print manager's opening of
   // the work that follows.
   void beginOpening();
+  // The sign with Cancel that shows while an office document converts and
+  // is laid out.
+  void showConverting();
+  void hideConverting();
   void officeConversionEnded(const web::OfficeConverter::Result& result);
   void webPageEnded(const std::optional<std::string>& error);
   void renderWebView(web::WebView& webView, const std::string& fileName);
@@ -74,6 +79,7 @@ class MSFilesToPDF : public web::WebViewDelegate, public std::enable_shared_from
   static void fail(const std::string& message);
 
   std::unique_ptr<web::OfficeConverter> converter_;
+  uint64_t sign_ = 0;  // the alert of the conversion under way
   std::filesystem::path deleteFilePath_;
   std::string fileType_;
   std::string documentName_;  // what a failed conversion names

@@ -2,6 +2,10 @@
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "core/Globals.h"
@@ -12,6 +16,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/Label.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/web/OfficeConverter.h"
 #include "printing/manager/PrintManager.h"
 #include "printing/providers/PDFPageProvider.h"
 #include "printing/providers/PhotoPageProvider.h"
@@ -26,7 +31,9 @@
 #include "sources/photos/SharedImageThumbnailCache.h"
 #include "sources/photos/SharedItemController.h"
 #include "sources/web/WebPageController.h"
+#include "support/SourceTree.h"
 #include "support/TestDocuments.h"
+#include "support/WebEngine.h"
 
 namespace quorlane {
 namespace {
@@ -302,6 +309,90 @@ TEST_F(SharedItemsAppTest, EachKindOpensAsAnOpenedFileDoesAndAFailedDeleteIsTold
   EXPECT_NE(std::dynamic_pointer_cast<PhotoPageProvider>(globals().printManager->pageProvider()), nullptr)
       << "a picture prints as a picture, not as a PDF";
   EXPECT_TRUE(fs::exists(items / "photo.jpg"));
+}
+
+// The office programs this test program started that still run.
+std::vector<pid_t> officeProcesses() {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    std::ifstream cmdline(entry.path() / "cmdline");
+    const std::string command((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    if (command.find("office") == std::string::npos) continue;
+    // Ours when this program is among its ancestors; a zombie runs no more.
+    for (pid_t at = pid; at > 1;) {
+      std::ifstream status("/proc/" + std::to_string(at) + "/stat");
+      std::string line;
+      std::getline(status, line);
+      const size_t close = line.rfind(')');
+      if (close == std::string::npos) break;
+      char state = 0;
+      pid_t parent = 0;
+      std::istringstream(line.substr(close + 2)) >> state >> parent;
+      if (at == pid && state == 'Z') break;
+      if (parent == getpid()) {
+        found.push_back(pid);
+        break;
+      }
+      at = parent;
+    }
+  }
+  return found;
+}
+
+// An office document from the list converts under a sign that covers the
+// screens: Cancel ends the office program and opens nothing; left alone, the
+// document's preview follows on the screen it was opened from, and a tap
+// meant for another screen meanwhile goes nowhere.
+TEST_F(SharedItemsAppTest, AnOfficeDocumentConvertsUnderASignWhoseCancelEndsTheOfficeProgram) {
+  QUORLANE_REQUIRE_OFFICE();
+  // A Word document as the office program writes one.
+  fs::path made;
+  std::optional<std::string> error;
+  bool converted = false;
+  auto maker = web::OfficeConverter::convert(
+      fs::path(test::sourceDir()) / "tests/printing/providers/fixtures/report.fodt", "fodt", outside.path() / "made",
+      [&](const web::OfficeConverter::Result& result) {
+        converted = true;
+        error = result.error;
+        made = result.output;
+      },
+      "docx:MS Word 2007 XML");
+  ASSERT_TRUE(test::spinUntil([&] { return converted; }, 170));
+  ASSERT_FALSE(error) << *error;
+  fs::create_directories(items);
+  fs::copy_file(made, items / "Report.docx");
+  launch(ui::DeviceProfile::phone());
+  auto* navigation = mainNavigation();
+  ASSERT_NE(navigation, nullptr);
+  auto list = navigation->topViewController();
+  ASSERT_NE(std::dynamic_pointer_cast<SharedItemController>(list), nullptr);
+
+  ASSERT_TRUE(driver->tap("Report.docx"));
+  ASSERT_NE(driver->currentAlert(), nullptr) << "nothing shows that the document converts";
+  EXPECT_EQ(driver->currentAlert()->title, "Please wait");
+  EXPECT_EQ(driver->currentAlert()->message, "Converting Report.docx");
+  EXPECT_FALSE(officeProcesses().empty());
+  ASSERT_TRUE(driver->answerAlert("Cancel"));
+  EXPECT_TRUE(driver->waitFor([] { return officeProcesses().empty(); }, 10)) << "the office program still runs";
+  driver->waitFor([] { return false; }, 3);
+  EXPECT_EQ(globals().printManager->pageProvider(), nullptr) << "a cancelled conversion opened its preview";
+  EXPECT_EQ(driver->currentAlert(), nullptr);
+  EXPECT_EQ(navigation->topViewController(), list);
+  EXPECT_TRUE(fs::exists(items / "Report.docx")) << "the user's document stays";
+
+  ASSERT_TRUE(driver->tap("Report.docx"));
+  ASSERT_NE(driver->currentAlert(), nullptr);
+  // The way back to the menu (and Contacts) lies under the sign.
+  driver->tap("titlebar_back_button");
+  EXPECT_EQ(navigation->topViewController(), list);
+  ASSERT_TRUE(driver->waitFor([] { return globals().printManager->pageProvider() != nullptr; }, 170))
+      << "the preview never came";
+  EXPECT_NE(std::dynamic_pointer_cast<PDFPageProvider>(globals().printManager->pageProvider()), nullptr);
+  EXPECT_EQ(driver->currentAlert(), nullptr) << "the sign stays after the conversion";
+  EXPECT_TRUE(officeProcesses().empty());
 }
 
 // On the tablet the album's grid stands beside the list: deleting the album
