@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Environment.h"
@@ -70,6 +71,8 @@ struct HttpClient::Transfer {
   curl_off_t lastDown = 0;
   size_t unacknowledged = 0;  // of the request's own sockets, at the last look
   bool bodyRead = true;  // the body file was read to its end, or there is none
+  // Of a body held in memory: its size, until libcurl has written it whole.
+  std::optional<curl_off_t> bodyUnsent;
   // Of a body file of a stated length: the bytes libcurl asks for, after
   // which it asks no more.
   std::optional<uint64_t> bodyLeft;
@@ -188,6 +191,7 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCallbacks c
     }
   } else if (request.method == "POST" || !request.body.empty()) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    if (!request.body.empty()) transfer->bodyUnsent = static_cast<curl_off_t>(request.body.size());
     static const char kNoBytes = 0;
     curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS,
                      request.body.empty() ? &kNoBytes : reinterpret_cast<const char*>(request.body.data()));
@@ -373,7 +377,13 @@ bool HttpClient::requestAcknowledged(uint64_t id) const {
   auto it = transfers_.find(id);
   if (it == transfers_.end()) return false;
   const auto& transfer = *it->second;
-  if (!transfer.bodyRead || transfer.sending || transfer.sockets.empty()) return false;
+  if (!transfer.bodyRead || transfer.bodyUnsent || transfer.sending || transfer.sockets.empty()) return false;
+  // Before the request goes out (while TLS is set up, say) the socket holds
+  // nothing unacknowledged either; that is not a request the peer has.
+  curl_off_t pretransfer = 0;
+  if (curl_easy_getinfo(transfer.easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) != CURLE_OK || pretransfer <= 0) {
+    return false;
+  }
   return std::all_of(transfer.sockets.begin(), transfer.sockets.end(),
                      [](curl_socket_t socket) { return unacknowledgedBytes(socket) == 0; });
 }
@@ -500,6 +510,7 @@ int HttpClient::onProgress(void* data, curl_off_t downTotal, curl_off_t down, cu
   bool receivedMore = down != transfer->lastDown;
   transfer->lastUp = up;
   transfer->lastDown = down;
+  if (transfer->bodyUnsent && up >= *transfer->bodyUnsent) transfer->bodyUnsent.reset();
   if (static_cast<uint64_t>(up + down - transfer->movedAtDeadline) >= kResponseBytesPerLimit) {
     // A transfer that keeps moving earns its next span.
     shared().startResponseClock(*transfer);
