@@ -156,8 +156,11 @@ std::optional<Clock::TimePoint> RunLoop::nextTimerDeadline() const {
 }
 
 void RunLoop::run() {
-  quit_ = false;
+  // A quit that came before the run (its task run by runUntil or runPending
+  // while the program started) ends it at once: a request that ended that
+  // early must not leave the program waiting for ever.
   while (!quit_) g_main_context_iteration(context_, TRUE);
+  quit_ = false;
 }
 
 void RunLoop::quit() {

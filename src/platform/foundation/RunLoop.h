@@ -48,7 +48,8 @@ class RunLoop {
   class FdWatch;
   [[nodiscard]] std::unique_ptr<FdWatch> watchFd(int fd, unsigned events, std::function<void(unsigned revents)> handler);
 
-  // Runs until quit().
+  // Runs until quit(), or returns at once when a quit came since the last
+  // run ended.
   void run();
   void quit();
   // Spins the loop until `done` answers true or `timeout` of Clock time has

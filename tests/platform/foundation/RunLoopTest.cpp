@@ -206,5 +206,31 @@ TEST(RunLoopTest, QuitEndsRun) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
 }
 
+// A program whose work ended while it was still starting (its quit run by a
+// loop spun before run()) ends, rather than waiting for ever.
+TEST(RunLoopTest, AQuitBeforeTheRunEndsIt) {
+  bool guardFired = false;
+  // Ends a run that missed the quit, so that the fault fails the test
+  // instead of hanging it.
+  Timer guard(std::chrono::seconds(5), [&] {
+    guardFired = true;
+    RunLoop::main().quit();
+  });
+  RunLoop::main().quit();
+  RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(1));
+  RunLoop::main().runPending();
+  RunLoop::main().run();
+  EXPECT_FALSE(guardFired);
+  // The quit is spent: the next run waits for its own.
+  bool second = false;
+  dispatch::main([&] {
+    second = true;
+    RunLoop::main().quit();
+  });
+  RunLoop::main().run();
+  EXPECT_TRUE(second);
+  EXPECT_FALSE(guardFired);
+}
+
 }  // namespace
 }  // namespace quorlane
