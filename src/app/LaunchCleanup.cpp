@@ -218,7 +218,7 @@ void LaunchCleanup::cleanUpAfterEarlierRuns() {
   if (removed > 0) QLOG_INFO("removed {} unfinished files of ended runs", removed);
   const size_t copies = InboxCopies::removeCopiesOfEndedRuns(Paths::documents(), Paths::inbox());
   if (copies > 0) QLOG_INFO("removed {} Inbox copies of ended runs, whole or unfinished", copies);
-  web::Browser::removeLeftoverProfiles();
+  web::Browser::removeLeftovers();
   web::OfficeConverter::removeLeftoverFolders();
 }
 

@@ -62,11 +62,16 @@ void DocumentOperation::main() {
   dispatch::main([self = std::static_pointer_cast<DocumentOperation>(shared_from_this()), page = *source] {
     self->loadPage(page);
   });
-  bool ended = semaphore_.try_acquire_for(kLoadTimeout);
+  waitForLoad();
   std::optional<std::string> error;
   {
     std::lock_guard lock(mutex_);
-    if (!ended || !loadEnded_) error = localized("extension.load-timeout");
+    // The end of the wait ends a load nothing else ended: what the view
+    // says later changes nothing.
+    if (!loadEnded_) {
+      loadEnded_ = true;
+      error = localized("extension.load-timeout");
+    }
     if (loadError_) error = loadError_;
   }
   // The view belongs to the main thread; it goes there, stopped.
@@ -76,6 +81,15 @@ void DocumentOperation::main() {
     self->pdfConverter_.setWebView(nullptr);
   });
   if (error && !isCancelled()) delegateError(ExtensionError::withDescription(*error));
+}
+
+void DocumentOperation::waitForLoad() {
+  // A document on its way takes as long as it keeps coming: the view ends
+  // it when it stalls for the idle limit.
+  while (!semaphore_.try_acquire_for(kLoadTimeout)) {
+    std::lock_guard lock(mutex_);
+    if (!receivedName_) return;
+  }
 }
 
 std::optional<DocumentOperation::PageSource> DocumentOperation::pageSourceFor(const SharedItem& item) {
@@ -137,6 +151,34 @@ void DocumentOperation::webViewDidFinishLoad(web::WebView& webView) {
 
 void DocumentOperation::webView_didFailLoadWithError(web::WebView& webView, const std::string& error) {
   if (&webView != webView_.get()) return;
+  finishLoad(error);
+}
+
+bool DocumentOperation::webView_shouldReceiveFile(web::WebView& webView, const web::WebFile& file) {
+  if (&webView != webView_.get() || isCancelled()) return false;
+  auto name = SharedNames::linkedDocumentName(file.url, file.suggestedName, file.mediaType);
+  if (!name) return false;
+  std::lock_guard lock(mutex_);
+  if (loadEnded_) return false;
+  receivedName_ = name;
+  return true;
+}
+
+void DocumentOperation::webView_didReceiveFile(web::WebView& webView, const web::WebFile& file) {
+  if (&webView != webView_.get() || isCancelled()) return;
+  std::string name;
+  {
+    std::lock_guard lock(mutex_);
+    if (loadEnded_) return;
+    name = *receivedName_;
+  }
+  // Copied here, while the view keeps the file.
+  std::string problem;
+  std::optional<std::string> error;
+  if (!SharedFileWriter::copy(DirectoryManager::shareDirectoryPath(), name, file.path, problem,
+                              [this] { return isCancelled(); })) {
+    error = ExtensionError::couldNotStore(name, problem).localizedDescription;
+  }
   finishLoad(error);
 }
 

@@ -1,15 +1,36 @@
 #include "extension/SharedNames.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cctype>
 
 #include "platform/foundation/TextCase.h"
+#include "platform/foundation/TypeIdentifiers.h"
 
 namespace quorlane {
 
 namespace {
 
 bool isLineBreak(char c) { return c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// What follows the last "/" or "\" of `path`, control characters left out:
+// a name a server suggests may hold a path, never one to follow.
+std::string lastPart(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  std::string part = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::erase_if(part, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+  return part;
+}
+
+// `text` with its %XX escapes decoded; as it stands when they do not decode
+// to UTF-8.
+std::string percentDecoded(const std::string& text) {
+  gchar* decoded = g_uri_unescape_string(text.c_str(), nullptr);
+  std::string result = decoded && g_utf8_validate(decoded, -1, nullptr) ? decoded : text;
+  g_free(decoded);
+  return result;
+}
 
 }  // namespace
 
@@ -62,6 +83,23 @@ std::optional<std::string> SharedNames::webHost(const std::string& text) {
   }
   if (host.empty()) return std::nullopt;
   return host;
+}
+
+std::optional<std::string> SharedNames::linkedDocumentName(const std::string& url, const std::string& suggestedName,
+                                                            const std::string& mediaType) {
+  std::string name = lastPart(suggestedName);
+  if (fallback(name) != name) {
+    const size_t start = url.find("://");
+    const size_t path = url.find('/', start == std::string::npos ? 0 : start + 3);
+    const size_t end = url.find_first_of("?#", path);
+    name = path == std::string::npos ? std::string()
+                                     : lastPart(percentDecoded(url.substr(path, end == std::string::npos ? end : end - path)));
+  }
+  if (fallback(name) != name) name = webHost(url).value_or(fallback(name));
+  if (uttype::isPagedDocument(uttype::documentKind(uttype::lowerExtension(name)))) return name;
+  auto extension = uttype::documentExtensionForMediaType(mediaType);
+  if (!extension) return std::nullopt;
+  return name + "." + *extension;
 }
 
 }  // namespace quorlane

@@ -22,6 +22,12 @@ class SharedNames {
   static std::string fallback(const std::string& name);
   // The host of an http or https address, none for any other text.
   static std::optional<std::string> webHost(const std::string& text);
+  // The name a PDF or office document a link led to is stored under: the one
+  // its server suggested, else the last part of its address, else the host,
+  // with the extension of its media type added when it has none of a
+  // document. None when it is no such document (an archive, a program).
+  static std::optional<std::string> linkedDocumentName(const std::string& url, const std::string& suggestedName,
+                                                        const std::string& mediaType);
 };
 
 }  // namespace quorlane

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   std::string folderError;
   auto sharedFolder = SharedFileWriter::holdSharedFolder(folderError);
   if (!sharedFolder) QLOG_WARN("shared folder not locked, nothing of killed runs removed: {}", folderError);
-  web::Browser::removeLeftoverProfiles();
+  web::Browser::removeLeftovers();
   web::OfficeConverter::removeLeftoverFolders();
 
   auto context = std::make_shared<ExtensionContext>(std::vector<ExtensionItem>{std::move(shared)});

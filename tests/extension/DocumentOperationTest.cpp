@@ -7,6 +7,8 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <random>
+#include <thread>
 
 #include "extension/DocumentOperation.h"
 #include "extension/OperationQueue.h"
@@ -14,6 +16,7 @@
 #include "platform/foundation/TypeIdentifiers.h"
 #include "integration/support/LoopbackServer.h"
 #include "platform/foundation/Paths.h"
+#include "platform/web/FileDownload.h"
 #include "support/AnswerGate.h"
 #include "support/FakeHttpServer.h"
 #include "support/TempDir.h"
@@ -95,8 +98,31 @@ class DocumentOperationTest : public ::testing::Test {
     return count;
   }
 
+  // The files on their way (the view's downloads) and their folders.
+  std::vector<fs::path> temporaryFiles() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(temporary)) files.push_back(entry.path());
+    return files;
+  }
+  uintmax_t bytesOnTheirWay() const {
+    uintmax_t bytes = 0;
+    for (const auto& file : temporaryFiles()) {
+      std::error_code code;
+      if (fs::is_regular_file(file, code)) bytes += fs::file_size(file, code);
+    }
+    return bytes;
+  }
+
   test::TempDir group{"qfpext-documents"};
   test::ScopedEnv groupEnv{"QUORLANE_GROUP", group.path().string()};
+  // The engine runs from the system's temporary folder before this test's
+  // own takes its place, so that its profile outlives the test.
+  std::shared_ptr<web::Browser> engine = web::Browser::shared();
+  fs::path temporary = [this] {
+    fs::create_directories(group / "tmp");
+    return group / "tmp";
+  }();
+  test::ScopedEnv temporaryEnv{"TMPDIR", temporary.string()};
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 };
 
@@ -207,6 +233,84 @@ TEST_F(DocumentOperationTest, CancelWhileAPageLoadsWritesNoPdf) {
   });
   EXPECT_TRUE(delegate->errors.empty());
   EXPECT_EQ(storedFiles(), 0u);
+}
+
+// A document of `size` bytes that no compression makes smaller, as a PDF
+// begins, served half at first: the rest follows once `halfway` opens, or,
+// when `cutOff`, never, as the server hangs up.
+struct HalfwayServer {
+  explicit HalfwayServer(size_t size) {
+    std::mt19937 random(7);
+    document = "%PDF-1.4\n";
+    while (document.size() < size) document += char(random() & 0xff);
+  }
+  // No answer stays held when the test ends.
+  ~HalfwayServer() { halfway.open(); }
+  std::string link(const std::string& path) const { return "http://" + server.address() + path; }
+
+  std::string document;
+  test::AnswerGate halfway;
+  std::atomic<bool> cutOff = false;
+  test::FakeHttpServer server{[this](const test::FakeHttpRequest&) {
+    test::FakeHttpResponse response{200, "application/pdf", document};
+    if (cutOff) {
+      response.halfwayThenHangUp = [this] { halfway.pass(); };
+    } else {
+      response.halfwayHold = [this] { halfway.pass(); };
+    }
+    return response;
+  }};
+};
+
+// The bytes arrive through the engine a piece at a time; a document cut off
+// on its way, or cancelled by the user, leaves nothing, stored or temporary.
+TEST_F(DocumentOperationTest, ADocumentCutOffOrCancelledOnItsWayLeavesNothing) {
+  HalfwayServer server(3 << 20);
+  const std::string link = server.link("/report.pdf");
+  // Let go once the first piece of the half sent is in the temporary file.
+  auto whenHalfIsIn = [&](const std::function<void()>& then) {
+    return [&, then] {
+      ASSERT_TRUE(test::spinUntil(
+          [&] { return bytesOnTheirWay() >= uintmax_t(web::FileDownload::kPiece); },
+          60));
+      then();
+    };
+  };
+
+  server.halfway.close();
+  auto cancelled = operationFor(uttype::kURL, ItemURL{link, {}});
+  run(cancelled, whenHalfIsIn([&] {
+        cancelled->cancel();
+        server.halfway.open();
+      }));
+  EXPECT_TRUE(delegate->errors.empty()) << delegate->errors.front();
+
+  server.cutOff = true;
+  server.halfway.close();
+  run(operationFor(uttype::kURL, ItemURL{link, {}}), whenHalfIsIn([&] { server.halfway.open(); }));
+  ASSERT_EQ(delegate->errors.size(), 1u);
+  EXPECT_NE(delegate->errors[0].find(link + ": the file could not be received"), std::string::npos)
+      << delegate->errors[0];
+
+  EXPECT_EQ(storedFiles(), 0u);
+  EXPECT_TRUE(test::spinUntil([&] { return temporaryFiles().empty(); }, 10));
+}
+
+// A page must load within the operation's limit; a document keeps coming for
+// as long as it moves, however long that is.
+TEST_F(DocumentOperationTest, ADocumentLongerThanAPageMayTakeIsStoredWhole) {
+  test::ScopedEnv idle("QUORLANE_HTTP_IDLE_SECONDS", "300");
+  HalfwayServer server(1 << 20);
+  server.halfway.close();
+  run(operationFor(uttype::kURL, ItemURL{server.link("/slow.pdf"), {}}), [&] {
+    ASSERT_TRUE(test::spinUntil([&] { return server.halfway.held() == 1; }, 60));
+    const auto past = std::chrono::steady_clock::now() + DocumentOperation::kLoadTimeout + std::chrono::seconds(2);
+    ASSERT_TRUE(test::spinUntil([&] { return std::chrono::steady_clock::now() > past; }, 120));
+    server.halfway.open();
+  });
+  EXPECT_TRUE(delegate->errors.empty()) << delegate->errors.front();
+  EXPECT_EQ(test::readFile(shared() / "slow.pdf"), server.document);
+  EXPECT_TRUE(test::spinUntil([&] { return temporaryFiles().empty(); }, 10));
 }
 
 }  // namespace

@@ -173,5 +173,30 @@ TEST(SharedNamesTest, NamesComeFromTheContentSafely) {
   for (const auto& c : cases) EXPECT_EQ(SharedNames::webHost(c.text), c.host) << c.text;
 }
 
+// A linked document is named by its server, else its address; what a server
+// suggests is a name, never a path, and only documents are taken.
+TEST(SharedNamesTest, ALinkedDocumentIsNamedSafelyAfterItsServerOrAddress) {
+  struct Case {
+    const char* url;
+    const char* suggested;
+    const char* type;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"https://example.org/a/Report.PDF?x=1#top", "", "application/octet-stream", "Report.PDF"},
+      {"https://example.org/a/b%2F..%2Fplan%20B.pdf", "", "application/pdf", "plan B.pdf"},
+      {"https://example.org/get", "../../../etc/passwd", "application/pdf", "passwd.pdf"},
+      {"https://example.org/get", "C:\\Users\\me\\notes.docx", "", "notes.docx"},
+      {"https://example.org/get", "..", "application/msword", "get.doc"},
+      {"https://example.org/", "line\nbreak.xlsx", "", "linebreak.xlsx"},
+      {"https://example.org/", "", "application/pdf", "example.org.pdf"},
+      {"https://example.org/photos.zip", "", "application/zip", std::nullopt},
+      {"https://example.org/tool", "setup.exe", "application/octet-stream", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SharedNames::linkedDocumentName(c.url, c.suggested, c.type), c.name) << c.url << " " << c.suggested;
+  }
+}
+
 }  // namespace
 }  // namespace quorlane

@@ -101,22 +101,68 @@ TEST_F(QfpextProgramTest, AFailureShowsTheErrorKeepsEarlierFilesAndStopsTheRest)
   EXPECT_FALSE(fs::exists(shared() / "Never stored.pdf"));
 }
 
-// A link to a PDF is a file, not a page: the request ends at once with an
-// error that says so, instead of waiting out the load.
+// A link to a file that is no document (an archive) is neither a page nor
+// anything to print: the request ends at once with an error that says so,
+// instead of waiting out the load.
 TEST_F(QfpextProgramTest, ALinkToAFileEndsAtOnceSayingSo) {
   QUORLANE_REQUIRE_WEB_ENGINE();
   test::FakeHttpServer server([](const test::FakeHttpRequest&) {
-    return test::FakeHttpResponse{200, "application/pdf", "%PDF-1.4 linked"};
+    return test::FakeHttpResponse{200, "application/zip", "PK\x03\x04 linked"};
   });
-  const std::string link = "http://" + server.address() + "/report.pdf";
+  const std::string link = "http://" + server.address() + "/photos.zip";
   const auto started = std::chrono::steady_clock::now();
-  auto run = qfpext("await \"Error\" 30\nexpect \"" + link + ": the address holds a file (application/pdf), not a page\"\n"
+  auto run = qfpext("await \"Error\" 30\nexpect \"" + link + ": the address holds a file (application/zip), not a page\"\n"
                     "answer \"Close\"\n",
                     {link});
   EXPECT_EQ(run.status, ExtensionContext::kExitCancelled) << run.output;
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "no wait for a load that never ends";
   EXPECT_EQ(server.requests().size(), 1u);
-  EXPECT_FALSE(fs::exists(shared() / (server.address().substr(0, server.address().find(':')) + ".pdf")));
+  EXPECT_TRUE(!fs::exists(shared()) || fs::is_empty(shared()));
+}
+
+// A link to a PDF or office document stores that document, byte for byte,
+// under the name its server gives it, else the last part of the address; a
+// suggested name is never a path to follow.
+TEST_F(QfpextProgramTest, ALinkToADocumentStoresTheDocument) {
+  QUORLANE_REQUIRE_WEB_ENGINE();
+  struct Case {
+    std::string path;
+    test::FakeHttpResponse answer;
+    std::string stored;
+  };
+  std::string large = "%PDF-1.4\n";
+  for (uint32_t state = 7; large.size() < (3u << 20);) {
+    state = state * 1664525u + 1013904223u;  // incompressible, more than one piece
+    large += char(state >> 24);
+  }
+  const std::vector<Case> cases = {
+      {"/files/Quarterly%20report.pdf", {200, "application/pdf", large}, "Quarterly report.pdf"},
+      {"/download?id=7",
+       {200, "application/octet-stream", "PK docx bytes", false,
+        {{"Content-Disposition", "attachment; filename*=UTF-8''Bericht%20%C3%BCber.docx"}}},
+       "Bericht über.docx"},
+      {"/get",
+       {200, "application/vnd.ms-excel", "xls bytes", false,
+        {{"Content-Disposition", "attachment; filename=\"../../escape.xls\""}}},
+       "escape.xls"},
+      {"/export/", {200, "application/pdf; charset=binary", "%PDF-1.4 export"}, "127.0.0.1.pdf"},
+  };
+  test::FakeHttpServer server([&](const test::FakeHttpRequest& request) {
+    for (const auto& one : cases) {
+      if (one.path == request.target) return one.answer;
+    }
+    return test::FakeHttpResponse{404, "text/plain", "no"};
+  });
+  std::vector<std::string> links;
+  for (const auto& one : cases) links.push_back("http://" + server.address() + one.path);
+  auto run = qfpext("await \"Done\" 90\ntap \"Done\"\n", links);
+  EXPECT_EQ(run.status, ExtensionContext::kExitCompleted) << run.output;
+  for (const auto& one : cases) {
+    EXPECT_EQ(test::readFile(shared() / one.stored), one.answer.body) << one.stored;
+  }
+  EXPECT_EQ(server.requests().size(), cases.size()) << "each document fetched once";
+  EXPECT_FALSE(fs::exists(dir / "escape.xls"));
+  EXPECT_FALSE(fs::exists(dir / "group" / "escape.xls"));
 }
 
 TEST_F(QfpextProgramTest, FilesAreStoredOwnerOnlyAndImagesGoToTheAlbumByTheirContent) {

@@ -147,9 +147,13 @@ void FakeHttpServer::answer(Peer& peer) {
                      "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   head += "Connection: close\r\n\r\n";
-  if (response.halfwayUntilHangUp || response.halfwayHold) {
+  if (response.halfwayUntilHangUp || response.halfwayHold || response.halfwayThenHangUp) {
     size_t half = response.body.size() / 2;
     channel.send(head + response.body.substr(0, half));
+    if (response.halfwayThenHangUp) {
+      response.halfwayThenHangUp();
+      return;
+    }
     if (response.halfwayHold) {
       response.halfwayHold();
     } else {

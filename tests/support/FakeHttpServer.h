@@ -42,6 +42,9 @@ struct FakeHttpResponse {
   // When set, runs between the halves instead: a test holds the answer
   // half-sent until it lets go.
   std::function<void()> halfwayHold = {};
+  // When set, runs between the halves, and the connection is then closed:
+  // an answer cut off half-way, once the test lets it.
+  std::function<void()> halfwayThenHangUp = {};
 
   static FakeHttpResponse hangingUp() {
     FakeHttpResponse response;

@@ -88,6 +88,23 @@ bool isOfficeDocument(DocumentKind kind) {
   return kind == DocumentKind::Word || kind == DocumentKind::Spreadsheet || kind == DocumentKind::Presentation;
 }
 
+bool isPagedDocument(DocumentKind kind) { return kind == DocumentKind::PDF || isOfficeDocument(kind); }
+
+std::optional<std::string> documentExtensionForMediaType(const std::string& mediaType) {
+  static const std::map<std::string, std::string, std::less<>> table = {
+      {"application/pdf", "pdf"},
+      {"application/msword", "doc"},
+      {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx"},
+      {"application/vnd.ms-excel", "xls"},
+      {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx"},
+      {"application/vnd.ms-powerpoint", "ppt"},
+      {"application/vnd.openxmlformats-officedocument.presentationml.presentation", "pptx"},
+  };
+  auto it = table.find(lowercase(mediaType));
+  if (it == table.end()) return std::nullopt;
+  return it->second;
+}
+
 bool isPreviewable(DocumentKind kind) {
   return kind == DocumentKind::Image || kind == DocumentKind::PDF || isOfficeDocument(kind);
 }

@@ -55,6 +55,11 @@ std::string lowerExtension(const std::filesystem::path& file);
 DocumentKind documentKind(const std::string& lowerExtension);
 // Word, spreadsheet and presentation files: printed through the office converter.
 bool isOfficeDocument(DocumentKind kind);
+// PDF and office documents: what is printed as the pages it holds.
+bool isPagedDocument(DocumentKind kind);
+// The extension of a PDF or office document's media type ("application/pdf":
+// "pdf"), in lower case; none for any other type.
+std::optional<std::string> documentExtensionForMediaType(const std::string& mediaType);
 // Images, PDF and office documents: what a print preview takes as it comes.
 // Plain text needs laying out first, which only some sources do.
 bool isPreviewable(DocumentKind kind);

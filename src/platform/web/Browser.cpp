@@ -9,6 +9,8 @@
 
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ScratchFolder.h"
+#include "platform/web/FileDownload.h"
 
 namespace quorlane::web {
 namespace {
@@ -35,9 +37,12 @@ std::filesystem::path Browser::executablePath() {
   return env::text("QUORLANE_CHROMIUM", kDefaultExecutable);
 }
 
-void Browser::removeLeftoverProfiles() {
+void Browser::removeLeftovers() {
   if (size_t removed = ScratchFolder::removeLeftovers(kEngineProfilePrefix)) {
     QLOG_INFO("removed {} web engine profiles of ended runs", removed);
+  }
+  if (size_t removed = ScratchFolder::removeLeftovers(FileDownload::kFolderPrefix)) {
+    QLOG_INFO("removed {} files that ended runs were receiving", removed);
   }
 }
 

@@ -9,7 +9,8 @@
 // with a private, throw-away profile and without any of its own network
 // services, so it only fetches what a page asks for. Pages open only through
 // openPage(): a page's own windows are never created. The profile folders of
-// killed runs are removed by the next start (removeLeftoverProfiles).
+// killed runs, and their files on the way in, are removed by the next start
+// (removeLeftovers).
 
 #include <filesystem>
 #include <memory>
@@ -36,9 +37,9 @@ class Browser {
   // Ends the engine (tests, program end); the next shared() starts a new one.
   static void shutdown();
   static std::filesystem::path executablePath();
-  // Start-up: removes the profile folders that killed runs of either program
-  // left, never one a running program still uses.
-  static void removeLeftoverProfiles();
+  // Start-up: removes the profile and download folders that killed runs of
+  // either program left, never one a running program still uses.
+  static void removeLeftovers();
 
   ~Browser();
   Browser(const Browser&) = delete;

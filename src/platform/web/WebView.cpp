@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/Touch.h"
+#include "platform/web/FileDownload.h"
 
 namespace quorlane::web {
 namespace {
@@ -83,15 +85,15 @@ std::optional<std::string> headerValue(const nlohmann::json& headers, std::strin
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 // The media type of a document's answer the engine would save as a file
-// instead of showing (it shows no PDF, archive or program), or none when it
-// shows the document: text, pictures, sound and video, XML, and an answer
-// that names no type.
+// instead of showing (it shows no PDF, archive or program), empty when the
+// answer names none; nothing when it shows the document: text, pictures,
+// sound and video, XML, and an answer that names no type.
 std::optional<std::string> downloadedType(const nlohmann::json& headers) {
   const std::string disposition = lowercase(headerValue(headers, "Content-Disposition").value_or(""));
   std::string type = lowercase(headerValue(headers, "Content-Type").value_or(""));
   type = type.substr(0, type.find(';'));
   while (!type.empty() && type.back() == ' ') type.pop_back();
-  if (disposition.starts_with("attachment")) return type.empty() ? "a file" : type;
+  if (disposition.starts_with("attachment")) return type;
   if (type.empty()) return std::nullopt;
   static const std::set<std::string, std::less<>> kShown = {
       "application/xhtml+xml", "application/xml", "application/json", "application/javascript",
@@ -100,6 +102,64 @@ std::optional<std::string> downloadedType(const nlohmann::json& headers) {
                      type.starts_with("video/") || type.ends_with("+xml") || kShown.count(type) > 0;
   if (shown) return std::nullopt;
   return type;
+}
+
+// The value of `parameter` in a header like Content-Disposition, unquoted;
+// empty when it is not there.
+std::string headerParameter(const std::string& header, const std::string& parameter) {
+  for (size_t at = header.find(';'); at != std::string::npos; at = header.find(';', at)) {
+    ++at;
+    while (at < header.size() && header[at] == ' ') ++at;
+    const size_t equals = header.find('=', at);
+    if (equals == std::string::npos) return {};
+    std::string name = header.substr(at, equals - at);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    size_t value = equals + 1;
+    while (value < header.size() && header[value] == ' ') ++value;
+    std::string text;
+    size_t end = value;
+    if (value < header.size() && header[value] == '"') {
+      for (end = value + 1; end < header.size() && header[end] != '"'; ++end) {
+        if (header[end] == '\\' && end + 1 < header.size()) ++end;
+        text += header[end];
+      }
+    } else {
+      end = header.find(';', value);
+      text = header.substr(value, end == std::string::npos ? std::string::npos : end - value);
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+    }
+    if (g_ascii_strcasecmp(name.c_str(), parameter.c_str()) == 0) return text;
+    at = end;
+    if (at == std::string::npos) break;
+  }
+  return {};
+}
+
+// The file name a Content-Disposition gives: its UTF-8 "filename*" where
+// there is one, else its "filename"; empty for none.
+std::string suggestedFileName(const nlohmann::json& headers) {
+  const std::string disposition = headerValue(headers, "Content-Disposition").value_or("");
+  const std::string extended = headerParameter(disposition, "filename*");
+  constexpr std::string_view kUtf8 = "utf-8''";
+  if (extended.size() > kUtf8.size() && g_ascii_strncasecmp(extended.c_str(), kUtf8.data(), kUtf8.size()) == 0) {
+    gchar* decoded = g_uri_unescape_string(extended.c_str() + kUtf8.size(), nullptr);
+    std::string name = decoded && g_utf8_validate(decoded, -1, nullptr) ? decoded : "";
+    g_free(decoded);
+    if (!name.empty()) return name;
+  }
+  return headerParameter(disposition, "filename");
+}
+
+// The bytes an answer's body has as the engine hands it over: its
+// Content-Length, unless it was sent compressed (the engine unpacks it).
+std::optional<uint64_t> announcedLength(const nlohmann::json& headers) {
+  const std::string encoding = lowercase(headerValue(headers, "Content-Encoding").value_or("identity"));
+  const auto length = headerValue(headers, "Content-Length");
+  if (encoding != "identity" || !length || length->empty() ||
+      length->find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::strtoull(length->c_str(), nullptr, 10);
 }
 
 NavigationType navigationTypeOf(const std::string& reason) {
@@ -212,6 +272,7 @@ int64_t ScriptResult::integer() const {
 WebView::WebView(const ui::Rect& frame) : ui::View(frame), alive_(std::make_shared<bool>(true)) { attach(); }
 
 WebView::~WebView() {
+  download_.reset();  // lets go of the engine's stream while the page is there
   *alive_ = false;
   if (browser_ && page_) browser_->closePage(*page_);
 }
@@ -350,6 +411,7 @@ void WebView::setInert(bool inert) {
 }
 
 void WebView::loadReplaced() {
+  download_.reset();
   timedOut_ = false;
   loadSettled(kReplaced);
 }
@@ -367,6 +429,7 @@ void WebView::watchLoad() {
 }
 
 void WebView::loadTimedOut() {
+  download_.reset();
   timedOut_ = true;
   send("Page.stopLoading");
   const std::string error = withoutParameters(loadingUrl_) + ": " + inWords("net::ERR_TIMED_OUT");
@@ -693,10 +756,16 @@ void WebView::onResponsePaused(const nlohmann::json& params) {
   // A file the engine would save instead of showing ends the load at once:
   // it never finishes as a page.
   if (const auto type = downloadedType(headers); isMainFrame && status >= 200 && status < 300 && type) {
-    send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
     const WebRequest from = requestFrom(params.value("request", nlohmann::json::object()));
+    const WebFile file{from.url, *type, suggestedFileName(headers), {}};
     ownFailureReported_ = true;
-    navigationFailed(withoutParameters(from.url) + ": the address holds a file (" + *type + "), not a page");
+    if (auto delegate = liveDelegate(); delegate && delegate->webView_shouldReceiveFile(*this, file)) {
+      receiveFile(requestId, file, announcedLength(headers));
+      return;
+    }
+    send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
+    navigationFailed(withoutParameters(from.url) + ": the address holds a file (" +
+                     (type->empty() ? std::string("a file") : *type) + "), not a page");
     return;
   }
   if (isRedirect(status) && location) {
@@ -714,7 +783,34 @@ void WebView::onResponsePaused(const nlohmann::json& params) {
   send("Fetch.continueResponse", {{"requestId", requestId}});
 }
 
+void WebView::receiveFile(const std::string& requestId, WebFile file, std::optional<uint64_t> length) {
+  reportStart();
+  std::weak_ptr<bool> alive = alive_;
+  download_ = std::make_unique<FileDownload>(
+      requestId, length,
+      [this](const std::string& method, nlohmann::json params, DevToolsConnection::ReplyHandler handler) {
+        send(method, std::move(params), std::move(handler));
+      },
+      // A piece of the file is progress of the load, as any word of the engine is.
+      [this] { lastProgress_ = Clock::current().now(); },
+      [this, alive, file](const std::optional<std::string>& error) mutable {
+        // Kept until this call ends: the file goes with it.
+        std::unique_ptr<FileDownload> finished = std::move(download_);
+        if (error) {
+          navigationFailed(withoutParameters(file.url) + ": the file could not be received: " + *error);
+          return;
+        }
+        QLOG_INFO("web view received {} ({})", withoutParameters(file.url), file.mediaType);
+        loading_ = false;
+        startReported_ = false;
+        file.path = finished->path();
+        if (auto delegate = liveDelegate()) delegate->webView_didReceiveFile(*this, file);
+      });
+  download_->start();
+}
+
 void WebView::stopLoading() {
+  download_.reset();
   loadWatch_.stop();
   call("Page.stopLoading");
   loading_ = false;

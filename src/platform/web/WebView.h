@@ -47,6 +47,8 @@ struct PdfPrintOptions {
   double insetRight = 0;
 };
 
+class FileDownload;
+
 class WebView : public ui::View {
  public:
   using MessageHandler = std::function<void(const nlohmann::json& body)>;
@@ -91,7 +93,7 @@ class WebView : public ui::View {
   // stopped. A load during which nothing moves for the HTTP idle limit
   // ("QUORLANE_HTTP_IDLE_SECONDS", 60 s unless set) fails as timed out, and a
   // document the engine would save as a file (a PDF, an archive) fails at
-  // once.
+  // once, unless the delegate takes it (webView_shouldReceiveFile).
   bool isLoading() const { return loading_ || navigationsInFlight_ > 0; }
   // Runs `then` once the page has loaded: at once when no load is under way,
   // else when the load ends, with the failure's text when it failed, was
@@ -130,6 +132,9 @@ class WebView : public ui::View {
   void onEvent(const std::string& method, const nlohmann::json& params);
   void onRequestPaused(const nlohmann::json& params);
   void onResponsePaused(const nlohmann::json& params);
+  // Reads the file a paused answer holds for the delegate, which took it.
+  // A body that ends short of `length` is a failure.
+  void receiveFile(const std::string& requestId, WebFile file, std::optional<uint64_t> length);
   // Lets an allowed request go on, with the program's own body or document.
   void answerPausedRequest(const std::string& requestId, const WebRequest& request, NavigationType type);
   void navigate(const std::string& url, NavigationType type);
@@ -208,6 +213,8 @@ class WebView : public ui::View {
   bool timedOut_ = false;
   std::string trustedOrigin_;
   std::filesystem::path trustedCaFile_;
+  // The file the delegate took, while it arrives.
+  std::unique_ptr<FileDownload> download_;
 };
 
 }  // namespace quorlane::web

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -41,16 +40,6 @@ constexpr const char* kViewport =
     "<meta name=\"viewport\" content=\"width=device-width; initial-scale=1\">"
     "<style> body { font-family: Helvetica; font-size: 11pt; }</style>";
 constexpr const char* kDivStyle = "font-family:Helvetica; font-size:10pt; margin-bottom:0.2em;";
-
-// Office types whose names often carry another extension.
-constexpr std::array<std::pair<const char*, const char*>, 6> kOfficeExtensions = {{
-    {"application/msword", "doc"},
-    {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx"},
-    {"application/vnd.ms-excel", "xls"},
-    {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx"},
-    {"application/vnd.ms-powerpoint", "ppt"},
-    {"application/vnd.openxmlformats-officedocument.presentationml.presentation", "pptx"},
-}};
 
 EmailMessageController::GmailAttachmentLoader& gmailLoader() {
   static EmailMessageController::GmailAttachmentLoader loader;
@@ -434,9 +423,9 @@ std::string EmailMessageController::extensionForPart(const ImapBodypart& part) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
   });
   if (!letters) extension = "txt";
-  for (const auto& [type, officeExtension] : kOfficeExtensions) {
-    if (part.contentType() == type) return officeExtension;
-  }
+  // Office types' names often carry another extension: the type names them.
+  const auto typed = uttype::documentExtensionForMediaType(part.contentType());
+  if (typed && uttype::isOfficeDocument(uttype::documentKind(*typed))) return *typed;
   return extension;
 }
 
