@@ -785,7 +785,6 @@ void WebView::onResponsePaused(const nlohmann::json& params) {
 
 void WebView::receiveFile(const std::string& requestId, WebFile file, std::optional<uint64_t> length) {
   reportStart();
-  std::weak_ptr<bool> alive = alive_;
   download_ = std::make_unique<FileDownload>(
       requestId, length,
       [this](const std::string& method, nlohmann::json params, DevToolsConnection::ReplyHandler handler) {
@@ -793,7 +792,7 @@ void WebView::receiveFile(const std::string& requestId, WebFile file, std::optio
       },
       // A piece of the file is progress of the load, as any word of the engine is.
       [this] { lastProgress_ = Clock::current().now(); },
-      [this, alive, file](const std::optional<std::string>& error) mutable {
+      [this, file](const std::optional<std::string>& error) mutable {
         // Kept until this call ends: the file goes with it.
         std::unique_ptr<FileDownload> finished = std::move(download_);
         if (error) {
