@@ -78,6 +78,11 @@ class AirPrintJobTest : public ::testing::Test {
     useProvider(std::make_shared<test::FakePageProvider>());
   }
   ~AirPrintJobTest() override {
+    // The dialog's printer look-ups read the environment on workers: the
+    // test ends once they have, before its locale is put back and the next
+    // test sets its own (a variable added meanwhile moves the environment
+    // they read).
+    WorkerPool::shared().waitIdle();
     Utils::setAlertDisplay(nullptr);
     ModalPresenter::setShared({});
   }

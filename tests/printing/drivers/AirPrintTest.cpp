@@ -51,6 +51,9 @@ class AirPrintTest : public ::testing::Test {
     globals().printerList->setSelectedPrinter(airPrint->airPrintPrinter());
     driver.setRootViewController(std::make_shared<ui::ViewController>());
   }
+  // The dialog's printer look-ups read the environment on workers: the test
+  // ends once they have, before its locale is put back.
+  ~AirPrintTest() override { WorkerPool::shared().waitIdle(); }
 
   HXProfile& profile() { return *airPrint->airPrintPrinter()->profile(); }
   std::shared_ptr<const ui::PrintingItem> pdfOfPages(const std::vector<gfx::Size>& pages) {
