@@ -90,8 +90,10 @@ FakeHttpServer::FakeHttpServer(Handler handler, std::optional<TlsIdentity> tls, 
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    serving_.count_down();
     serve();
   });
+  serving_.wait();
 }
 
 FakeHttpServer::~FakeHttpServer() {

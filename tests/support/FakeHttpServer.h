@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -96,6 +97,10 @@ class FakeHttpServer {
   std::vector<FakeHttpRequest> requests_;
   bool concurrent_;
   std::vector<std::thread> workers_;  // the concurrent answers, joined by serve()
+  // Counted down once the server's thread is at work: the constructor returns
+  // with it waiting for connections, so a test that forks next hands its child
+  // no lock the thread held while it started.
+  std::latch serving_{1};
   std::thread thread_;
 };
 

@@ -32,6 +32,7 @@
 #include "platform/foundation/http/HttpClient.h"
 #include "sources/cloud/CloudServicesHelper.h"
 #include "support/FakeHttpServer.h"
+#include "support/ForkAtRest.h"
 #include "core/settings/Settings.h"
 #include "core/util/DirectoryManager.h"
 #include "core/util/InboxCopies.h"
@@ -212,12 +213,11 @@ std::vector<std::string> leftoversAfterNextStart() {
 
 // Runs `store.write(2)` in a child that is killed at its `at`-th file
 // operation (never, when `at` is 0); answers the number of operations the
-// write made, or -1 when it was killed.
+// write made, -1 when it was killed, or -2 when it ended otherwise.
 long writeInChild(const Store& store, long at) {
   int pipe[2];
   if (::pipe(pipe) != 0) return -2;
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
+  const pid_t child = test::forkAtRest();
   if (child == 0) {
     ::alarm(20);
     crashAt = at == 0 ? -1 : at;  // -1 counts without ever reaching the crash
@@ -233,14 +233,17 @@ long writeInChild(const Store& store, long at) {
   int status = 0;
   ::waitpid(child, &status, 0);
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && reported ? made : -2;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && reported) return made;
+  ADD_FAILURE() << "the writing child " << (WIFSIGNALED(status) ? "was ended by signal " + std::to_string(WTERMSIG(status))
+                                                                 : "ended with status " + std::to_string(WEXITSTATUS(status)))
+                << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? " (it did not end within 20 s)" : "");
+  return -2;
 }
 
 // Runs `work` in a child process that then ends normally: a run of the
 // program that has come and gone.
 void inARunOfItsOwn(const std::function<void()>& work) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
+  const pid_t child = test::forkAtRest();
   if (child == 0) {
     ::alarm(20);
     work();

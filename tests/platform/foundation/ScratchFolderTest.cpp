@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/foundation/ScratchFolder.h"
+#include "support/ForkAtRest.h"
 #include "support/TempDir.h"
 
 namespace quorlane {
@@ -27,7 +28,7 @@ TEST(ScratchFolderTest, OnlyFoldersOfEndedProcessesAreRemoved) {
   EXPECT_EQ(fs::status(live->path()).permissions() & fs::perms::mask, fs::perms::owner_all);
 
   // A process killed with its folder: nothing of it runs to remove it.
-  const pid_t child = ::fork();
+  const pid_t child = test::forkAtRest();
   if (child == 0) {
     auto folder = ScratchFolder::make("quorlane-web", nullptr);
     test::writeFile(folder->path() / "Default" / "Cookies", "session");
