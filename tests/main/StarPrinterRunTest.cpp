@@ -55,11 +55,14 @@ class StarPrinterRun : public ::testing::Test {
  protected:
   test::TempDir run{"star-run"};
   test::FakeStarPrinter star;
-  test::ScopedEnv settings[4] = {
+  test::ScopedEnv settings[5] = {
       {"QUORLANE_DOCUMENTS", (run.path() / "Documents").string()},
       {"QUORLANE_DISCOVERY_QUIET", "1"},
       {"QUORLANE_SNMP_BROADCAST", "127.0.0.1"},
       {"QUORLANE_STAR_PORT", std::to_string(star.port())},
+      // A held status answer waits for the test, however long the steps
+      // before its release take on a busy machine.
+      {"QUORLANE_STAR_WAIT_SECONDS", "600"},
   };
 };
 

@@ -15,6 +15,7 @@
 #include "core/util/StringUtils.h"
 #include "core/util/Utils.h"
 #include "core/util/XmlElement.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -36,7 +37,14 @@ using Records = DiscoveredPrinterRecords;
 constexpr auto kPhase = 3s;
 constexpr auto kEndDelay = 8s;
 constexpr auto kProbeTimeLimit = 1000ms;
-constexpr uint32_t kStarPortTimeLimitMillis = 10000;
+
+// How long a Star printer's status answer is waited for when its address is
+// checked, for each of the two ways the port is opened; a setting, like the
+// other waits for a peer.
+uint32_t starPortTimeLimitMillis() {
+  const auto limit = env::seconds("QUORLANE_STAR_WAIT_SECONDS", 10s);
+  return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count());
+}
 
 // Runs `work` on the main thread and waits for its result; the printer list
 // and its records belong to the main thread.
@@ -471,7 +479,7 @@ int WiFiScanner::detectPrinterAtHost(const std::string& host, const std::shared_
 std::optional<star::FirmwareInformation> WiFiScanner::findStarMicronPortAtHost(const std::string& host) {
   for (const char* settings : {"Portable;ESCPOS", "Portable"}) {
     // Asked while the port is open; the port is released on return.
-    if (auto port = star::Port::getPort("TCP:" + host, settings, kStarPortTimeLimitMillis)) {
+    if (auto port = star::Port::getPort("TCP:" + host, settings, starPortTimeLimitMillis())) {
       return port->getFirmwareInformation();
     }
   }

@@ -19,6 +19,8 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   static WorkerPool& shared();
+  // How many tasks run at once (startThread's aside).
+  size_t threadCount() const { return threads_.size(); }
   void submit(std::function<void()> task);
   // Runs `task` on a thread of its own, for work that would hold a pool
   // thread for long (a page going to a printer). It counts as the pool's

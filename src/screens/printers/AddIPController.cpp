@@ -88,9 +88,10 @@ void AddIPController::btnAction_Touched() {
   // the text and the printer selected as the user tapped.
   auto& list = globals().printerList;
   std::shared_ptr<HXPrinter> chosen = list ? list->selectedPrinter() : nullptr;
-  dispatch::global([weak, text = textField_->text(), chosen, answer = std::move(answer)]() mutable {
-    auto self = weak.lock();
-    if (!self) return;
+  // The check runs whatever the user does meanwhile, and a printer it finds
+  // is listed: the worker holds the screen from the tap on, since on a busy
+  // machine it may start only once the user has gone elsewhere.
+  dispatch::global([self = weak.lock(), text = textField_->text(), chosen, answer = std::move(answer)]() mutable {
     auto problem = self->check(text, chosen);
     self->hideActivityIndicator();
     // The screen may have closed during the probe: its last reference goes

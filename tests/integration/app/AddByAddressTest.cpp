@@ -126,6 +126,9 @@ TEST_P(AddByAddress, ACheckEndingAfterTheUserMovedOnLeavesTheirScreenAndTheirPri
       {"QUORLANE_RAW_PORT", std::to_string(bravo.port())},
       {"QUORLANE_LPD_PORT", std::to_string(test::LoopbackServer::closedPort())},
       {"QUORLANE_STAR_PORT", std::to_string(starPort)},
+      // The check stays at the Star question until the test answers or
+      // closes the port, however long the user's steps take on a busy machine.
+      {"QUORLANE_STAR_WAIT_SECONDS", "600"},
   };
   ASSERT_TRUE(test::storeSelectedPrinter(rawPrinter(kBravo, bravo.port(), "Bravo")));
   ASSERT_TRUE(test::storeSelectedPrinter(rawPrinter(kCharlie, bravo.port(), "Charlie")));

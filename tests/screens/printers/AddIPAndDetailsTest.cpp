@@ -8,6 +8,7 @@
 #include "PrinterScreensFixture.h"
 #include "connectivity/discovery/WiFiScanner.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Label.h"
@@ -17,6 +18,7 @@
 #include "screens/printers/AddIPController.h"
 #include "screens/printers/PrinterDetailsController.h"
 #include "screens/views/CustomShapedTextField.h"
+#include "support/AnswerGate.h"
 
 namespace quorlane {
 namespace {
@@ -142,6 +144,35 @@ TEST_F(AddIPTest, ReturnIsIgnoredWhileAProbeRuns) {
   driver.runUntilIdle();
   EXPECT_EQ(list().printers().size(), 1u);
   EXPECT_TRUE(alerts->messages.empty());  // no "already known" from a second probe
+}
+
+// Every worker is busy when Check is tapped, and the user goes back before
+// one is free: the check starts after the screen has closed, and still lists
+// the printer it finds, telling nothing on the screen the user is on.
+TEST_F(AddIPTest, ACheckThatStartsAfterTheUserLeftStillListsThePrinter) {
+  test::TcpListener raw("127.0.0.66", 19126);
+  ASSERT_TRUE(raw.ok());
+  auto& pool = WorkerPool::shared();
+  test::AnswerGate busy;
+  busy.close();
+  for (size_t i = 0; i < pool.threadCount(); ++i) pool.submit([&busy] { busy.pass(); });
+  RunLoop::main().runUntil([&] { return size_t(busy.held()) == pool.threadCount(); }, 10s);
+  ASSERT_EQ(size_t(busy.held()), pool.threadCount());
+
+  addIP->textField()->setText("127.0.0.66");
+  addIP->btnAction_Touched();
+  navigation->popViewControllerAnimated(false);
+  std::weak_ptr<AddIPController> screen = addIP;
+  addIP.reset();
+  driver.advance(1);
+  busy.open();
+
+  RunLoop::main().runUntil([&] { return screen.expired(); }, 10s);
+  EXPECT_TRUE(screen.expired()) << "the check ended and let the screen go";
+  ASSERT_EQ(list().printers().size(), 1u);
+  EXPECT_EQ(list().printers()[0]->address(), "127.0.0.66:19126");
+  EXPECT_TRUE(alerts->messages.empty());
+  EXPECT_EQ(navigation->topViewController(), root);
 }
 
 class PrinterDetailsTest : public PrinterScreensFixture {
