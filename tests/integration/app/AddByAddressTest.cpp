@@ -151,6 +151,8 @@ TEST_P(AddByAddress, ACheckEndingAfterTheUserMovedOnLeavesTheirScreenAndTheirPri
   }
   if (star) {
     EXPECT_EQ(star->firmwareRequests(), 0) << "the check is still at the Star question";
+    // On a busy machine the check may reach its question only now.
+    ASSERT_TRUE(test::waitFor([&] { return star->statusRequests() > 0; }, 60s)) << test::readFile(log);
     star->release();
     ASSERT_TRUE(test::waitFor([&] { return star->firmwareRequests() > 0; }, 30s)) << test::readFile(log);
   } else {
